@@ -1,0 +1,14 @@
+#include "tests/support/EngineTestEnvironment.h"
+
+#include "engine/base/Clock.h"
+#include "engine/base/PoolManager.h"
+
+namespace engine::testing {
+
+void resetEngineSingletons()
+{
+    PoolManager::destroyInstance();
+    Clock::setSource(nullptr);
+}
+
+} // namespace engine::testing
