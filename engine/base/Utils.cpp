@@ -1,6 +1,5 @@
 #include "engine/base/Utils.h"
 
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
@@ -17,20 +16,6 @@ locale_t cLocale()
 {
     static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     return locale;
-}
-
-// Used only when the "C" locale object cannot be had: decimal and
-// exponent forms, which is all the engine's texts hold.
-double parseWithoutLocale(const char* text)
-{
-    const char* p = text;
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
-        ++p;
-    if (*p == '+' && p[1] != '-')
-        ++p;
-    double value = 0.0;
-    std::from_chars(p, p + std::strlen(p), value, std::chars_format::general);
-    return value;
 }
 
 } // namespace
@@ -50,10 +35,7 @@ double atof(const char* text)
             buffer[cut] = '\0';
     }
 
-    const locale_t locale = cLocale();
-    if (locale == static_cast<locale_t>(nullptr))
-        return parseWithoutLocale(buffer);
-    return strtod_l(buffer, nullptr, locale);
+    return strtod_l(buffer, nullptr, cLocale());
 }
 
 } // namespace engine::utils

@@ -1,12 +1,14 @@
 #include "tests/support/EngineTestEnvironment.h"
 
 #include "engine/base/Clock.h"
+#include "engine/base/IMEDispatcher.h"
 #include "engine/base/PoolManager.h"
 
 namespace engine::testing {
 
 void resetEngineSingletons()
 {
+    IMEDispatcher::destroyInstance();
     PoolManager::destroyInstance();
     Clock::setSource(nullptr);
 }
