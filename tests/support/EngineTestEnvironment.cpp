@@ -3,6 +3,7 @@
 #include "engine/base/Clock.h"
 #include "engine/base/IMEDispatcher.h"
 #include "engine/base/PoolManager.h"
+#include "engine/base/UserDefault.h"
 #include "engine/platform/FileUtils.h"
 
 namespace engine::testing {
@@ -10,6 +11,7 @@ namespace engine::testing {
 void resetEngineSingletons()
 {
     IMEDispatcher::destroyInstance();
+    UserDefault::destroyInstance();
     FileUtils::destroyInstance();
     PoolManager::destroyInstance();
     Clock::setSource(nullptr);
