@@ -14,12 +14,12 @@ namespace engine {
 // store with setInstance; getInstance then returns it. Main thread only.
 class UserDefault {
 public:
-    virtual bool getBoolForKey(const char* key, bool defaultValue = false);
-    virtual int getIntegerForKey(const char* key, int defaultValue = 0);
-    virtual float getFloatForKey(const char* key, float defaultValue = 0.0f);
-    virtual double getDoubleForKey(const char* key, double defaultValue = 0.0);
-    virtual std::string getStringForKey(const char* key, const std::string& defaultValue = std::string());
-    virtual Data getDataForKey(const char* key, const Data& defaultValue = Data::Null);
+    virtual bool getBoolForKey(const char* key, bool defaultValue);
+    virtual int getIntegerForKey(const char* key, int defaultValue);
+    virtual float getFloatForKey(const char* key, float defaultValue);
+    virtual double getDoubleForKey(const char* key, double defaultValue);
+    virtual std::string getStringForKey(const char* key, const std::string& defaultValue);
+    virtual Data getDataForKey(const char* key, const Data& defaultValue);
 
     // Keys must be XML names (a letter, '_' or ':' first; then also digits,
     // '-' and '.'); other keys are refused with a log line.
