@@ -1,0 +1,46 @@
+#pragma once
+
+#include "engine/platform/FileUtils.h"
+
+namespace engine {
+
+// The file utilities on the POSIX file API. Paths are UTF-8 end to end, so
+// the base's fopen path (the path itself) and its test for a leading '/'
+// hold here.
+class FileUtilsPosix : public FileUtils {
+public:
+    std::string getStringFromFile(const std::string& filename) override;
+    Data getDataFromFile(const std::string& filename) override;
+    unsigned char* getFileData(const std::string& filename, const char* mode, ssize_t* size) override;
+
+    // $XDG_DATA_HOME (else ~/.local/share) followed by the program's file
+    // name without its extension and a '/'; created when missing. The
+    // program's own folder when that cannot be had.
+    std::string getWritablePath() const override;
+
+    bool createDirectory(const std::string& dirPath) override;
+    // Links inside the tree are removed, never followed.
+    bool removeDirectory(const std::string& dirPath) override;
+    bool removeFile(const std::string& filepath) override;
+    // One rename(2): an existing target is replaced atomically.
+    bool renameFile(const std::string& oldfullpath, const std::string& newfullpath) override;
+    bool renameFile(const std::string& path, const std::string& oldname, const std::string& name) override;
+    long getFileSize(const std::string& filepath) override;
+
+protected:
+    friend class FileUtils;
+    FileUtilsPosix();
+
+    bool init() override;
+    bool isFileExistAtPath(const std::string& path) const override;
+    bool isDirectoryExistAtPath(const std::string& dirPath) const override;
+    std::string getPathForFilename(const std::string& filename, const std::string& resolutionDirectory,
+                                   const std::string& searchPath) const override;
+    std::string getFullPathForDirectoryAndFilename(const std::string& directory,
+                                                   const std::string& filename) const override;
+
+    // The running program's file (/proc/self/exe); empty when unknown.
+    virtual std::string getExecutablePath() const;
+};
+
+} // namespace engine
