@@ -39,8 +39,8 @@ GLTestContext::GLTestContext(int width, int height)
     glewExperimental = GL_TRUE;
     GLenum status = glewInit();
     // GLEW 2.1 reports "no GLX display" under some servers although the
-    // entry points are loaded; only a missing glClear is fatal.
-    if (status != GLEW_OK && !glClear) {
+    // entry points are loaded; only missing GL 2 entry points are fatal.
+    if (status != GLEW_OK && !glCreateShader) {
         _error = "glewInit failed";
         glfwDestroyWindow(_window);
         _window = nullptr;
