@@ -1,5 +1,8 @@
 #include "engine/base/Log.h"
 
+#include "engine/base/Console.h"
+#include "engine/base/Director.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -80,6 +83,12 @@ void log(const char* format, ...)
         buffer[length++] = '\n';
         buffer[length] = '\0';
         emit(buffer, length);
+        // The non-creating accessor: a log line must never build a director
+        // (workers log too, and the first line may come before it exists).
+        if (Director* director = Director::getInstanceIfExists()) {
+            if (Console* console = director->getConsole())
+                console->log(buffer);
+        }
         std::free(buffer);
         return;
     }

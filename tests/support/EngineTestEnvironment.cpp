@@ -1,6 +1,8 @@
 #include "tests/support/EngineTestEnvironment.h"
 
 #include "engine/base/Clock.h"
+#include "engine/base/Configuration.h"
+#include "engine/base/Director.h"
 #include "engine/base/IMEDispatcher.h"
 #include "engine/base/PoolManager.h"
 #include "engine/base/UserDefault.h"
@@ -11,8 +13,15 @@ namespace engine::testing {
 void resetEngineSingletons()
 {
     IMEDispatcher::destroyInstance();
+    // The purge of a director's last main loop: scenes exited, services
+    // torn down, view ended, director destroyed.
+    if (Director* director = Director::getInstanceIfExists()) {
+        director->end();
+        director->mainLoop();
+    }
     UserDefault::destroyInstance();
     FileUtils::destroyInstance();
+    Configuration::destroyInstance();
     PoolManager::destroyInstance();
     Clock::setSource(nullptr);
 }

@@ -505,7 +505,8 @@ TEST_F(FileUtilsTest, WritablePathIsTheDataFolderNamedAfterTheProgram)
 
     // The real program's folder.
     const std::string own = files->getWritablePath();
-    EXPECT_EQ(own, home + "/.local/share/engine_platform_unit_tests/");
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").filename().string();
+    EXPECT_EQ(own, home + "/.local/share/" + self + "/");
 }
 
 TEST_F(FileUtilsTest, WritablePathFallsBackToTheProgramFolder)

@@ -1,0 +1,563 @@
+#include "engine/base/Director.h"
+#include "engine/base/UserDefault.h"
+#include "engine/platform/FileUtils.h"
+
+#include "engine/2d/Node.h"
+#include "engine/base/ActionManager.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Clock.h"
+#include "engine/base/Configuration.h"
+#include "engine/base/Console.h"
+#include "engine/base/DisplayLinkDirector.h"
+#include "engine/base/PoolManager.h"
+#include "engine/base/Scheduler.h"
+#include "engine/platform/GLCall.h"
+#include "engine/platform/GLView.h"
+
+#include <atomic>
+
+namespace engine {
+
+namespace {
+
+// Written on the main thread only; read by the log and by workers.
+std::atomic<Director*> s_sharedDirector{nullptr};
+
+constexpr size_t kSceneStackCapacity = 15;
+constexpr float kEyeDistanceDivisor = 1.1566f;
+constexpr float kFieldOfView = 60.0f;
+constexpr float kNearPlane3D = 10.0f;
+constexpr float kOrthoDepth = 1024.0f;
+
+} // namespace
+
+Director* Director::getInstance()
+{
+    Director* director = s_sharedDirector.load(std::memory_order_acquire);
+    if (director)
+        return director;
+    director = new DisplayLinkDirector;
+    // Stored before init, so code that asks during init gets this one.
+    s_sharedDirector.store(director, std::memory_order_release);
+    director->init();
+    return director;
+}
+
+Director* Director::getInstanceIfExists()
+{
+    return s_sharedDirector.load(std::memory_order_acquire);
+}
+
+bool Director::performInMainThread(const std::function<void()>& function)
+{
+    Director* director = getInstanceIfExists();
+    if (!director || !director->_scheduler)
+        return false;
+    director->_scheduler->performFunctionInMainThread(function);
+    return true;
+}
+
+Director::Director() = default;
+
+Director::~Director()
+{
+    // statistics labels: release the three labels
+    safeRelease(_runningScene);
+    safeRelease(_notificationNode);
+    if (_scheduler && _actionManager)
+        _scheduler->unscheduleUpdate(_actionManager);
+    safeRelease(_scheduler);
+    safeRelease(_actionManager);
+    // frame buffer: delete the default frame buffer
+    // event dispatcher: delete the four custom events; renderer: delete it
+    safeRelease(_console);
+    // event dispatcher: release it
+
+    Configuration::destroyInstance();
+    Director* self = this;
+    s_sharedDirector.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
+    _scenesStack.clear();
+}
+
+bool Director::init()
+{
+    setDefaultValues();
+
+    _runningScene = nullptr;
+    _nextScene = nullptr;
+    _notificationNode = nullptr;
+    _scenesStack.reserve(kSceneStackCapacity);
+    _accumDt = 0.0f;
+    _frameRate = 0.0f;
+    _totalFrames = 0;
+    _lastUpdate = TimeOfDay();
+    _secondsPerFrame = 1.0f;
+    _purgeDirectorInNextLoop = false;
+    _restartDirectorInNextLoop = false;
+    _winSizeInPoints = Size::ZERO;
+    _openGLView = nullptr;
+    _contentScaleFactor = 1.0f;
+
+    _console = new Console;
+    _scheduler = new Scheduler;
+    _actionManager = new ActionManager;
+    registerActionManagerUpdate();
+    // event dispatcher: create it and the four custom events (after draw,
+    // after visit, after update, projection changed), each with this
+    // director as user data.
+    // texture cache: create it.
+
+    initMatrixStack();
+
+    // renderer: create it.
+    // render-state default block: create and retain it when missing.
+    return true;
+}
+
+void Director::registerActionManagerUpdate()
+{
+    ActionManager* actionManager = _actionManager;
+    _scheduler->schedulePerFrame([actionManager](float dt) { actionManager->update(dt); }, actionManager,
+                                 Scheduler::PRIORITY_SYSTEM, false);
+}
+
+void Director::setDefaultValues()
+{
+    Configuration* configuration = Configuration::getInstance();
+
+    const double fps = configuration->getValue("engine.fps", Value(60)).asDouble();
+    _animationInterval = static_cast<float>(1.0 / fps);
+
+    _displayStats = configuration->getValue("engine.display_fps", Value(false)).asBool();
+
+    const std::string projection = configuration->getValue("engine.gl.projection", Value("3d")).asString();
+    if (projection == "3d")
+        _projection = Projection::_3D;
+    else if (projection == "2d")
+        _projection = Projection::_2D;
+    else if (projection == "custom")
+        _projection = Projection::CUSTOM;
+
+    // textures: "engine.texture.pixel_format_for_png" (default "rgba8888")
+    // sets the default texture pixel format (rgba8888, rgba4444 or rgba5551).
+    // images: "engine.texture.pvrv2_has_alpha_premultiplied" (default false).
+}
+
+float Director::getZEye() const
+{
+    return _winSizeInPoints.height / kEyeDistanceDivisor;
+}
+
+void Director::setOpenGLView(GLView* openGLView)
+{
+    if (!openGLView || openGLView == _openGLView)
+        return;
+
+    Configuration::getInstance()->gatherGPUInfo();
+
+    openGLView->retain();
+    if (_openGLView)
+        _openGLView->release();
+    _openGLView = openGLView;
+
+    _winSizeInPoints = _openGLView->getDesignResolutionSize();
+    _isStatusLabelUpdated = true;
+
+    setGLDefaultValues();
+
+    // renderer: initGLView.
+    // event dispatcher: setEnabled(true).
+    // frame buffer: get (or create) the default frame buffer for the view and retain it.
+}
+
+void Director::setNotificationNode(Node* node)
+{
+    if (node)
+        node->retain();
+    if (_notificationNode)
+        _notificationNode->release();
+    _notificationNode = node;
+}
+
+void Director::setGLDefaultValues()
+{
+    setAlphaBlending(true);
+    // renderer: setDepthTest(false).
+    setProjection(_projection);
+}
+
+void Director::setAlphaBlending(bool)
+{
+    // GL state cache: blend function (GL_ONE, GL_ONE_MINUS_SRC_ALPHA) when on.
+}
+
+void Director::setProjection(Projection projection)
+{
+    const Size size = _winSizeInPoints;
+    if (_openGLView)
+        _openGLView->setViewPortInPoints(0, 0, size.width, size.height);
+
+    switch (projection) {
+    case Projection::_2D: {
+        loadIdentityMatrix(MatrixStackType::PROJECTION);
+        Mat4 orthographic;
+        Mat4::createOrthographicOffCenter(0, size.width, 0, size.height, -kOrthoDepth, kOrthoDepth, &orthographic);
+        multiplyMatrix(MatrixStackType::PROJECTION, orthographic);
+        loadIdentityMatrix(MatrixStackType::MODELVIEW);
+        break;
+    }
+    case Projection::_3D: {
+        const float zEye = getZEye();
+        Mat4 perspective;
+        Mat4::createPerspective(kFieldOfView, size.width / size.height, kNearPlane3D, zEye + size.height / 2,
+                                &perspective);
+        Mat4 lookAt;
+        Mat4::createLookAt(size.width / 2, size.height / 2, zEye, size.width / 2, size.height / 2, 0, 0, 1, 0,
+                           &lookAt);
+        loadIdentityMatrix(MatrixStackType::PROJECTION);
+        multiplyMatrix(MatrixStackType::PROJECTION, perspective);
+        multiplyMatrix(MatrixStackType::PROJECTION, lookAt);
+        loadIdentityMatrix(MatrixStackType::MODELVIEW);
+        break;
+    }
+    default:
+        break;
+    }
+
+    _projection = projection;
+    // event dispatcher: dispatch "director_projection_changed".
+}
+
+void Director::setViewport()
+{
+    if (_openGLView)
+        _openGLView->setViewPortInPoints(0, 0, _winSizeInPoints.width, _winSizeInPoints.height);
+}
+
+Vec2 Director::getVisibleOrigin() const
+{
+    return _openGLView ? _openGLView->getVisibleOrigin() : Vec2::ZERO;
+}
+
+Size Director::getVisibleSize() const
+{
+    return _openGLView ? _openGLView->getVisibleSize() : Size::ZERO;
+}
+
+// Scenes
+
+void Director::runWithScene(Scene* scene)
+{
+    if (!scene)
+        return;
+    _sendCleanupToScene = false;
+    _scenesStack.pushBack(scene);
+    _nextScene = scene;
+    startAnimation();
+}
+
+void Director::replaceScene(Scene* scene)
+{
+    if (!scene)
+        return;
+    if (!_runningScene) {
+        runWithScene(scene);
+        return;
+    }
+    if (scene == _nextScene)
+        return;
+
+    if (_nextScene) {
+        if (_nextScene->isRunning())
+            _nextScene->onExit();
+        _nextScene->cleanup();
+        _nextScene = nullptr;
+    }
+
+    _sendCleanupToScene = true;
+    if (_scenesStack.empty())
+        _scenesStack.pushBack(scene);
+    else
+        _scenesStack.replace(_scenesStack.size() - 1, scene);
+    _nextScene = scene;
+}
+
+void Director::setNextScene()
+{
+    if (_runningScene) {
+        _runningScene->onExitTransitionDidStart();
+        _runningScene->onExit();
+        if (_sendCleanupToScene)
+            _runningScene->cleanup();
+        _runningScene->release();
+    }
+    _runningScene = _nextScene;
+    if (_runningScene)
+        _runningScene->retain();
+    _nextScene = nullptr;
+
+    if (_runningScene) {
+        _runningScene->onEnter();
+        _runningScene->onEnterTransitionDidFinish();
+    }
+}
+
+// Matrix stacks
+
+std::deque<Mat4>& Director::matrixStack(MatrixStackType type)
+{
+    switch (type) {
+    case MatrixStackType::PROJECTION:
+        return _projectionMatrixStack;
+    case MatrixStackType::TEXTURE:
+        return _textureMatrixStack;
+    default:
+        return _modelViewMatrixStack;
+    }
+}
+
+const std::deque<Mat4>& Director::matrixStack(MatrixStackType type) const
+{
+    return const_cast<Director*>(this)->matrixStack(type);
+}
+
+void Director::initMatrixStack()
+{
+    for (std::deque<Mat4>* stack : {&_modelViewMatrixStack, &_projectionMatrixStack, &_textureMatrixStack}) {
+        stack->clear();
+        stack->push_back(Mat4::IDENTITY);
+    }
+}
+
+void Director::pushMatrix(MatrixStackType type)
+{
+    std::deque<Mat4>& stack = matrixStack(type);
+    stack.push_back(stack.back());
+}
+
+void Director::popMatrix(MatrixStackType type)
+{
+    matrixStack(type).pop_back();
+}
+
+void Director::loadIdentityMatrix(MatrixStackType type)
+{
+    if (type == MatrixStackType::MODELVIEW || type == MatrixStackType::PROJECTION)
+        matrixStack(type).back().setIdentity();
+}
+
+void Director::loadMatrix(MatrixStackType type, const Mat4& matrix)
+{
+    matrixStack(type).back() = matrix;
+}
+
+void Director::multiplyMatrix(MatrixStackType type, const Mat4& matrix)
+{
+    Mat4& top = matrixStack(type).back();
+    Mat4::multiply(top, matrix, &top);
+}
+
+const Mat4& Director::getMatrix(MatrixStackType type) const
+{
+    return matrixStack(type).back();
+}
+
+void Director::GLToClipTransform(Mat4* transform) const
+{
+    if (!transform)
+        return;
+    Mat4::multiply(getMatrix(MatrixStackType::PROJECTION), getMatrix(MatrixStackType::MODELVIEW), transform);
+}
+
+Vec2 Director::convertToGL(const Vec2& point) const
+{
+    if (!_openGLView)
+        return Vec2::ZERO;
+
+    Mat4 transform;
+    GLToClipTransform(&transform);
+    const Mat4 inverse = transform.getInversed();
+
+    const float zClip = transform.m[14] / transform.m[15];
+    const Size glSize = _openGLView->getDesignResolutionSize();
+    const Vec4 clip(2.0f * point.x / glSize.width - 1.0f, 1.0f - 2.0f * point.y / glSize.height, zClip, 1.0f);
+
+    Vec4 glCoord;
+    inverse.transformVector(clip, &glCoord);
+    const float factor = static_cast<float>(1.0 / static_cast<double>(glCoord.w));
+    return Vec2(glCoord.x * factor, glCoord.y * factor);
+}
+
+// Lifecycle
+
+void Director::end()
+{
+    _purgeDirectorInNextLoop = true;
+}
+
+void Director::restart()
+{
+    _restartDirectorInNextLoop = true;
+}
+
+void Director::reset()
+{
+    if (_runningScene) {
+        _runningScene->onExit();
+        _runningScene->cleanup();
+        _runningScene->release();
+    }
+    _runningScene = nullptr;
+    _nextScene = nullptr;
+
+    _scheduler->unscheduleAll();
+    // event dispatcher: removeAllEventListeners.
+
+    _scenesStack.clear();
+    stopAnimation();
+
+    safeRelease(_notificationNode);
+    // statistics labels: release and forget the three labels.
+
+    // Engine caches and singletons, in this order. Steps whose service does
+    // not exist yet are named where they go.
+    // FontFNT::purgeCachedData; FreeType shut down when started; the
+    // primitive-drawing program released and primitive drawing marked
+    // uninitialised; AnimationCache::destroyInstance;
+    // SpriteFrameCache::destroyInstance; GLProgramCache::destroyInstance;
+    // GLProgramStateCache::destroyInstance.
+    FileUtils::destroyInstance();
+    // AsyncTaskPool::destroyInstance.
+    UserDefault::destroyInstance();
+    // GL::invalidateStateCache; the render-state default block released;
+    // destroyTextureCache.
+}
+
+void Director::restartDirector()
+{
+    reset();
+    // render-state default block: create it again (retained) when missing.
+    // texture cache: create a new one.
+    registerActionManagerUpdate();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+void Director::purgeCachedData()
+{
+    // FontFNT::purgeCachedData; FontAtlasCache::purgeCachedData; with a view:
+    // SpriteFrameCache::removeUnusedSpriteFrames,
+    // TextureCache::removeUnusedTextures and the cache's report logged with
+    // "%s\n". Each comes with its cache.
+    FileUtils::getInstance()->purgeCachedEntries();
+}
+
+// The frame
+
+void Director::drawScene()
+{
+    calculateDeltaTime();
+
+    if (_openGLView)
+        _openGLView->pollEvents();
+
+    _scheduler->update(_deltaTime);
+    // event dispatcher: dispatch "director_after_update".
+
+    // The renderer's clear: its clear colour replaces black, and depth
+    // writing off is recorded in the render-state default block.
+    glcall::depthMask(GL_TRUE);
+    glcall::clearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glcall::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glcall::depthMask(GL_FALSE);
+
+    // frame buffer: FrameBuffer::clearAllFBOs.
+
+    if (_nextScene)
+        setNextScene();
+
+    pushMatrix(MatrixStackType::MODELVIEW);
+
+    if (_runningScene) {
+        // renderer: clear the drawn-batch and drawn-vertex counters;
+        // Scene::render with the renderer; dispatch "director_after_visit".
+    }
+
+    // notification node: visit it with the renderer, the identity and flags 0.
+
+    if (_displayStats)
+        showStats();
+
+    // renderer: Renderer::render.
+    // event dispatcher: dispatch "director_after_draw".
+
+    popMatrix(MatrixStackType::MODELVIEW);
+
+    _totalFrames++;
+
+    if (_openGLView)
+        _openGLView->swapBuffers();
+
+    if (_displayStats)
+        calculateMPF();
+}
+
+Director::TimeOfDay Director::readTimeOfDay()
+{
+    const int64_t counter = Clock::now();
+    const int64_t frequency = Clock::kTicksPerSecond;
+    TimeOfDay time;
+    time.seconds = static_cast<int32_t>(counter / frequency);
+    time.microseconds = static_cast<int32_t>(static_cast<double>(counter) * 1000000.0 / static_cast<double>(frequency)
+                                             - static_cast<double>(time.seconds) * 1000000.0);
+    return time;
+}
+
+void Director::calculateDeltaTime()
+{
+    const TimeOfDay now = readTimeOfDay();
+    if (_nextDeltaTimeZero) {
+        _deltaTime = 0.0f;
+        _nextDeltaTimeZero = false;
+    } else {
+        _deltaTime = static_cast<float>(now.microseconds - _lastUpdate.microseconds) / 1000000.0f
+            + static_cast<float>(now.seconds - _lastUpdate.seconds);
+        // A clock that went backwards gives 0; a long stall is not capped.
+        if (!(_deltaTime > 0.0f))
+            _deltaTime = 0.0f;
+    }
+    _lastUpdate = now;
+}
+
+void Director::calculateMPF()
+{
+    const TimeOfDay now = readTimeOfDay();
+    const float raw = static_cast<float>(now.microseconds - _lastUpdate.microseconds) / 1000000.0f
+        + static_cast<float>(now.seconds - _lastUpdate.seconds);
+    _secondsPerFrame = raw * 0.1f + 0.9f * _prevSecondsPerFrame;
+    _prevSecondsPerFrame = _secondsPerFrame;
+}
+
+void Director::showStats()
+{
+    if (_isStatusLabelUpdated) {
+        createStatsLabel();
+        _isStatusLabelUpdated = false;
+    }
+
+    _accumDt += _deltaTime;
+
+    // statistics labels: while all three exist, the frame rate is smoothed
+    // (dt = delta x 0.1 + previous x 0.9) and shown as "%.1f / %.3f" with the
+    // seconds per frame; the renderer's draw calls and vertices as
+    // "GL calls:%6lu" and "GL verts:%6lu"; then the labels are visited.
+    if (_accumDt > 0.1f)
+        _accumDt = 0.0f;
+}
+
+void Director::createStatsLabel()
+{
+    // statistics labels: three LabelAtlas labels over the built-in digits
+    // picture, made with the labels and the texture cache.
+}
+
+} // namespace engine

@@ -1,0 +1,203 @@
+#pragma once
+
+#include "engine/2d/Scene.h"
+#include "engine/base/Ref.h"
+#include "engine/base/Vector.h"
+#include "engine/math/Mat4.h"
+#include "engine/math/Size.h"
+#include "engine/math/Vec2.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+
+namespace engine {
+
+class ActionManager;
+class Console;
+class GLView;
+class Node;
+class Scheduler;
+
+// The engine's single root object: the per-run services (scheduler, action
+// manager, console), the scene stack with the running and the pending
+// scene, the three matrix stacks, the GL view and the projection. The only
+// concrete class is DisplayLinkDirector, which runs the frames.
+// Main thread only, except getInstanceIfExists and performInMainThread.
+class Director : public Ref {
+public:
+    enum class Projection {
+        _2D = 0,
+        _3D = 1,
+        CUSTOM = 2,
+    };
+
+    enum class MatrixStackType {
+        MODELVIEW = 0,
+        PROJECTION = 1,
+        TEXTURE = 2,
+    };
+
+    // The single director, created on first use (on the main thread, before
+    // any worker starts).
+    static Director* getInstance();
+    // The director if one exists; never creates one. For the log and for
+    // worker threads, which must not build or resurrect a director.
+    static Director* getInstanceIfExists();
+    // Any thread: queues the function for the main thread's next scheduler
+    // tick. Without a director the function is dropped and the result is false.
+    static bool performInMainThread(const std::function<void()>& function);
+
+    ~Director() override;
+
+    virtual bool init();
+    virtual void setAnimationInterval(float interval) = 0;
+    virtual void stopAnimation() = 0;
+    virtual void startAnimation() = 0;
+    virtual void mainLoop() = 0;
+
+    GLView* getOpenGLView() const { return _openGLView; }
+    // Attaches the view (retained): GPU facts, window size, GL defaults and
+    // projection. A null view is ignored.
+    void setOpenGLView(GLView* openGLView);
+
+    Scheduler* getScheduler() const { return _scheduler; }
+    ActionManager* getActionManager() const { return _actionManager; }
+    Console* getConsole() const { return _console; }
+
+    Scene* getRunningScene() const { return _runningScene; }
+    // Window size in points.
+    const Size& getWinSize() const { return _winSizeInPoints; }
+    float getContentScaleFactor() const { return _contentScaleFactor; }
+    float getAnimationInterval() const { return _animationInterval; }
+    float getDeltaTime() const { return _deltaTime; }
+    uint32_t getTotalFrames() const { return _totalFrames; }
+    float getSecondsPerFrame() const { return _secondsPerFrame; }
+    float getFrameRate() const { return _frameRate; }
+    bool isDisplayStats() const { return _displayStats; }
+    void setDisplayStats(bool displayStats) { _displayStats = displayStats; }
+    // The eye distance of the 3D projection for the window height.
+    float getZEye() const;
+
+    Node* getNotificationNode() const { return _notificationNode; }
+    // Retained; visited after the running scene.
+    void setNotificationNode(Node* node);
+
+    void setGLDefaultValues();
+    Projection getProjection() const { return _projection; }
+    // Sets the matrices for the window size (other values change none) and
+    // stores the projection.
+    void setProjection(Projection projection);
+    void setAlphaBlending(bool on);
+    void setViewport();
+
+    // The GL view's visible area, or zero without a view.
+    Vec2 getVisibleOrigin() const;
+    Size getVisibleSize() const;
+
+    // The first scene: pushed (retained), made the next scene, animation started.
+    void runWithScene(Scene* scene);
+    // Takes effect at the next drawn frame.
+    void replaceScene(Scene* scene);
+    // Switches to the pending scene (drawScene calls it).
+    void setNextScene();
+
+    void pushMatrix(MatrixStackType type);
+    void popMatrix(MatrixStackType type);
+    // Model-view and projection only.
+    void loadIdentityMatrix(MatrixStackType type);
+    void loadMatrix(MatrixStackType type, const Mat4& matrix);
+    // top = top x matrix.
+    void multiplyMatrix(MatrixStackType type, const Mat4& matrix);
+    const Mat4& getMatrix(MatrixStackType type) const;
+    // Empties the stacks and pushes the identity on each.
+    void initMatrixStack();
+
+    // out = projection x model-view.
+    void GLToClipTransform(Mat4* transform) const;
+    // Window point (y downwards) to GL point.
+    Vec2 convertToGL(const Vec2& point) const;
+
+    // The next main loop purges the director.
+    void end();
+    // The next main loop restarts the director.
+    void restart();
+    // Exits the running scene, empties the scheduler and the scene stack,
+    // stops the animation and tears down the engine's caches.
+    void reset();
+    void restartDirector();
+    void purgeCachedData();
+
+    // One frame, in a fixed order.
+    void drawScene();
+    void calculateDeltaTime();
+    void calculateMPF();
+    void showStats();
+    void createStatsLabel();
+
+protected:
+    Director();
+
+    // Frame time as read from the clock: whole seconds and microseconds.
+    struct TimeOfDay {
+        int32_t seconds = 0;
+        int32_t microseconds = 0;
+    };
+    static TimeOfDay readTimeOfDay();
+
+    void setDefaultValues();
+    void registerActionManagerUpdate();
+    std::deque<Mat4>& matrixStack(MatrixStackType type);
+    const std::deque<Mat4>& matrixStack(MatrixStackType type) const;
+
+    bool _purgeDirectorInNextLoop = false;
+    bool _restartDirectorInNextLoop = false;
+
+    std::deque<Mat4> _modelViewMatrixStack;
+    std::deque<Mat4> _projectionMatrixStack;
+    std::deque<Mat4> _textureMatrixStack;
+
+    Scheduler* _scheduler = nullptr;
+    ActionManager* _actionManager = nullptr;
+    // event dispatcher and its four custom events ("director_projection_changed",
+    // "director_after_draw", "director_after_visit", "director_after_update")
+    // come with the events.
+
+    float _deltaTime = 0.0f;
+
+    GLView* _openGLView = nullptr;
+    // texture cache: comes with the textures.
+
+    float _animationInterval = 0.0f;
+    bool _displayStats = false;
+    float _accumDt = 0.0f;
+    float _frameRate = 0.0f;
+    // statistics labels (frame rate, draw calls, vertices) come with the labels.
+
+    uint32_t _totalFrames = 0;
+    float _secondsPerFrame = 1.0f;
+
+    Scene* _runningScene = nullptr;
+    Scene* _nextScene = nullptr; // no reference of its own
+    bool _sendCleanupToScene = false;
+    Vector<Scene*> _scenesStack;
+
+    TimeOfDay _lastUpdate;
+    bool _nextDeltaTimeZero = false;
+
+    // Until the configuration says otherwise (an unknown text leaves it).
+    Projection _projection = Projection::_3D;
+
+    Size _winSizeInPoints;
+    float _contentScaleFactor = 1.0f;
+
+    Node* _notificationNode = nullptr;
+    // renderer and default frame buffer come with the renderer.
+    Console* _console = nullptr;
+    bool _isStatusLabelUpdated = true;
+
+    // Smoothing state of calculateMPF.
+    float _prevSecondsPerFrame = 0.0f;
+};
+
+} // namespace engine

@@ -1,0 +1,222 @@
+#include "engine/2d/Scene.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Configuration.h"
+#include "engine/base/Director.h"
+#include "engine/base/PoolManager.h"
+#include "engine/base/Scheduler.h"
+#include "engine/platform/GLCall.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/GLTestContext.h"
+#include "tests/support/TestGLView.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace engine;
+using engine::testing::FakeClock;
+using engine::testing::GLTestContext;
+using engine::testing::TestGLView;
+
+namespace {
+
+using Journal = std::vector<std::string>;
+using Type = Director::MatrixStackType;
+
+class JournalScene : public Scene {
+public:
+    static JournalScene* create(const std::string& label, Journal* journal)
+    {
+        auto* scene = new JournalScene;
+        scene->_label = label;
+        scene->_journal = journal;
+        scene->init();
+        scene->autorelease();
+        return scene;
+    }
+    void onEnter() override
+    {
+        note("enter");
+        Scene::onEnter();
+    }
+    void onEnterTransitionDidFinish() override
+    {
+        note("enterDone");
+        Scene::onEnterTransitionDidFinish();
+    }
+    void onExitTransitionDidStart() override
+    {
+        note("exitStart");
+        Scene::onExitTransitionDidStart();
+    }
+    void onExit() override
+    {
+        note("exit");
+        Scene::onExit();
+    }
+    void cleanup() override
+    {
+        note("cleanup");
+        Scene::cleanup();
+    }
+
+private:
+    void note(const char* what) { _journal->push_back(_label + ":" + what); }
+
+    std::string _label;
+    Journal* _journal = nullptr;
+};
+
+// Purges the director while the test's locals still live.
+struct PurgeAtExit {
+    ~PurgeAtExit()
+    {
+        if (Director* d = Director::getInstanceIfExists()) {
+            d->end();
+            d->mainLoop();
+        }
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+};
+
+} // namespace
+
+TEST(DirectorGL, AttachingAViewGathersGpuFactsAndSizesTheWindow)
+{
+    GLTestContext context;
+    KORVANT_REQUIRE_GL_CONTEXT(context);
+    Director* director = Director::getInstance();
+    TestGLView* view = TestGLView::create(800.0f, 600.0f);
+
+    director->setOpenGLView(view);
+    EXPECT_EQ(director->getOpenGLView(), view);
+    EXPECT_EQ(view->getReferenceCount(), 2u);
+    EXPECT_EQ(director->getWinSize(), Size(800.0f, 600.0f));
+    EXPECT_EQ(director->getVisibleSize(), Size(800.0f, 600.0f));
+    EXPECT_EQ(director->getVisibleOrigin(), Vec2::ZERO);
+    EXPECT_TRUE(view->lastViewPortInPoints().equals(Rect(0.0f, 0.0f, 800.0f, 600.0f)));
+    EXPECT_FALSE(Configuration::getInstance()->getValue("gl.version").asString().empty());
+
+    director->setOpenGLView(view);
+    EXPECT_EQ(view->getReferenceCount(), 2u);
+}
+
+TEST(DirectorGL, TwoDProjectionOf800By600)
+{
+    GLTestContext context;
+    KORVANT_REQUIRE_GL_CONTEXT(context);
+    Director* director = Director::getInstance();
+    director->setOpenGLView(TestGLView::create(800.0f, 600.0f));
+
+    director->setProjection(Director::Projection::_2D);
+    const Mat4& projection = director->getMatrix(Type::PROJECTION);
+    EXPECT_FLOAT_EQ(projection.m[0], 0.0025f);
+    EXPECT_FLOAT_EQ(projection.m[5], 0.0033333334f);
+    EXPECT_EQ(projection.m[10], -0.0009765625f);
+    EXPECT_EQ(projection.m[12], -1.0f);
+    EXPECT_EQ(projection.m[13], -1.0f);
+    EXPECT_EQ(projection.m[14], 0.0f);
+    EXPECT_EQ(projection.m[15], 1.0f);
+    for (int i : {1, 2, 3, 4, 6, 7, 8, 9, 11})
+        EXPECT_EQ(projection.m[i], 0.0f) << i;
+    EXPECT_EQ(director->getProjection(), Director::Projection::_2D);
+
+    // CUSTOM leaves the matrices but is stored.
+    director->setProjection(Director::Projection::CUSTOM);
+    EXPECT_FLOAT_EQ(director->getMatrix(Type::PROJECTION).m[0], 0.0025f);
+    EXPECT_EQ(director->getProjection(), Director::Projection::CUSTOM);
+}
+
+TEST(DirectorGL, ConvertToGLUnderTheDefault3DProjection)
+{
+    GLTestContext context;
+    KORVANT_REQUIRE_GL_CONTEXT(context);
+    Director* director = Director::getInstance();
+    director->setOpenGLView(TestGLView::create(800.0f, 600.0f));
+    ASSERT_EQ(director->getProjection(), Director::Projection::_3D);
+
+    const Vec2 centre = director->convertToGL(Vec2(400.0f, 300.0f));
+    EXPECT_NEAR(centre.x, 400.0f, 0.01f);
+    EXPECT_NEAR(centre.y, 300.0f, 0.01f);
+    // Window y runs downwards. The eye distance h / 1.1566 is a little short
+    // of h / (2 tan 30 degrees), so the corner lands just inside the window.
+    const double halfHeight = 600.0 / 1.1566 * std::tan(30.0 * 3.14159265358979 / 180.0);
+    const Vec2 corner = director->convertToGL(Vec2(0.0f, 0.0f));
+    EXPECT_NEAR(corner.x, 400.0 - halfHeight * 800.0 / 600.0, 0.01);
+    EXPECT_NEAR(corner.y, 300.0 + halfHeight, 0.01);
+}
+
+TEST(DirectorGL, SceneSwitchTakesEffectAtTheNextDrawScene)
+{
+    GLTestContext context;
+    KORVANT_REQUIRE_GL_CONTEXT(context);
+    FakeClock clock;
+    Journal journal;
+    PurgeAtExit purge;
+    Director* director = Director::getInstance();
+    TestGLView* view = TestGLView::create(800.0f, 600.0f);
+    director->setOpenGLView(view);
+
+    JournalScene* first = JournalScene::create("first", &journal);
+    JournalScene* second = JournalScene::create("second", &journal);
+    int target = 0;
+    director->getScheduler()->schedulePerFrame(
+        [&](float dt) {
+            Scene* running = director->getRunningScene();
+            journal.push_back(std::string("tick ") + std::to_string(dt) + " "
+                              + (running == first ? "first" : running == second ? "second" : "none"));
+        },
+        &target, 0, false);
+
+    director->replaceScene(first);
+    EXPECT_EQ(director->getRunningScene(), nullptr);
+    glcall::resetCallCounts();
+    clock.advanceSeconds(0.5);
+    director->drawScene();
+    EXPECT_EQ(journal, (Journal{"tick 0.000000 none", "first:enter", "first:enterDone"}));
+    EXPECT_EQ(glcall::callCount(glcall::Fn::Clear), 1u);
+    EXPECT_EQ(glcall::callCount(glcall::Fn::ClearColor), 1u);
+    EXPECT_EQ(glcall::callCount(glcall::Fn::DepthMask), 2u);
+    journal.clear();
+
+    director->replaceScene(second);
+    EXPECT_EQ(director->getRunningScene(), first);
+    clock.advanceSeconds(0.25);
+    director->drawScene();
+    EXPECT_EQ(journal, (Journal{"tick 0.250000 first", "first:exitStart", "first:exit", "first:cleanup",
+                                "second:enter", "second:enterDone"}));
+    EXPECT_EQ(director->getRunningScene(), second);
+    EXPECT_EQ(director->getTotalFrames(), 2u);
+    EXPECT_EQ(view->swapCount(), 2);
+    EXPECT_EQ(view->pollCount(), 2);
+    EXPECT_EQ(director->getMatrix(Type::MODELVIEW).m[0], 1.0f);
+    director->getScheduler()->unscheduleUpdate(&target);
+}
+
+TEST(DirectorGL, MainLoopDrawsThenEmptiesThePoolAndPurgesOnEnd)
+{
+    GLTestContext context;
+    KORVANT_REQUIRE_GL_CONTEXT(context);
+    const int destroyedBefore = TestGLView::destroyedCount();
+    Director* director = Director::getInstance();
+    TestGLView* view = TestGLView::create(800.0f, 600.0f);
+    director->setOpenGLView(view);
+    director->runWithScene(Scene::create());
+
+    director->mainLoop();
+    EXPECT_EQ(view->swapCount(), 1);
+    EXPECT_EQ(PoolManager::getInstance()->getCurrentPool()->size(), 0u);
+    EXPECT_EQ(view->getReferenceCount(), 1u); // the director's
+
+    view->retain();
+    director->end();
+    director->mainLoop();
+    EXPECT_EQ(Director::getInstanceIfExists(), nullptr);
+    EXPECT_EQ(view->endCount(), 1);
+    EXPECT_EQ(view->swapCount(), 1);
+    EXPECT_EQ(view->getReferenceCount(), 1u); // ours: the view let go of its own in end()
+    view->release();
+    EXPECT_EQ(TestGLView::destroyedCount(), destroyedBefore + 1);
+}
