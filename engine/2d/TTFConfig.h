@@ -9,7 +9,8 @@ namespace engine {
 // The configuration of a TrueType label: which file, at which size, with
 // which glyphs and effects. Copied by value.
 struct TTFConfig {
-    TTFConfig(const std::string& filePath = {}, int size = 12, GlyphCollection glyphCollection = GlyphCollection::DYNAMIC)
+    TTFConfig(const std::string& filePath = {}, int size = 12,
+              GlyphCollection glyphCollection = GlyphCollection::DYNAMIC)
         : fontFilePath(filePath)
         , fontSize(size)
         , glyphs(glyphCollection)

@@ -382,7 +382,8 @@ int BitmapDC::drawText(const std::string& text, int& width, int& height, int ali
     return static_cast<int>(std::min<int64_t>(measuredHeight, INT32_MAX));
 }
 
-void BitmapDC::drawLine(const std::u32string& text, const Line& line, int64_t x, int64_t baseline, const int64_t clip[4])
+void BitmapDC::drawLine(const std::u32string& text, const Line& line, int64_t x, int64_t baseline,
+                        const int64_t clip[4])
 {
     if (clip[0] >= clip[2] || clip[1] >= clip[3])
         return;
