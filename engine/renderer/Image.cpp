@@ -1,5 +1,6 @@
 #include "engine/renderer/Image.h"
 
+#include "engine/platform/FileUtils.h"
 #include "engine/renderer/TextureContainers.h"
 #include "engine/renderer/TgaImage.h"
 
@@ -347,20 +348,6 @@ bool encodePng(PngEncode* encode)
     return true;
 }
 
-// ".png" for "shot.PNG"; empty without a '.'.
-std::string lowerCaseExtension(const std::string& path)
-{
-    const size_t dot = path.rfind('.');
-    if (dot == std::string::npos)
-        return {};
-    std::string extension = path.substr(dot);
-    for (char& c : extension) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return extension;
-}
-
 bool startsWith(const unsigned char* data, const char* text)
 {
     return std::memcmp(data, text, std::strlen(text)) == 0;
@@ -411,6 +398,20 @@ void Image::adoptLevels(unsigned char* data, size_t dataLen, const MipmapInfo* l
         _data = data;
         _dataLen = static_cast<ssize_t>(dataLen);
     }
+}
+
+bool Image::initWithImageFile(const std::string& path)
+{
+    _filePath = FileUtils::getInstance()->fullPathForFilename(path);
+    const Data data = FileUtils::getInstance()->getDataFromFile(_filePath);
+    return data.getSize() > 0 && initWithImageData(data.getBytes(), data.getSize());
+}
+
+bool Image::initWithImageFileThreadSafe(const std::string& fullpath)
+{
+    _filePath = fullpath;
+    const Data data = FileUtils::getInstance()->getDataFromFile(fullpath);
+    return data.getSize() > 0 && initWithImageData(data.getBytes(), data.getSize());
 }
 
 bool Image::initWithImageData(const unsigned char* data, ssize_t dataLen)
@@ -619,7 +620,8 @@ bool Image::saveToFile(const std::string& filename)
 {
     if (isCompressed() || (_renderFormat != PixelFormat::RGB888 && _renderFormat != PixelFormat::RGBA8888))
         return false;
-    const std::string extension = lowerCaseExtension(filename);
+    FileUtils* files = FileUtils::getInstance();
+    const std::string extension = files->getFileExtension(filename);
     const bool png = extension == ".png";
     if (!png && extension != ".jpg")
         return false;
@@ -628,7 +630,7 @@ bool Image::saveToFile(const std::string& filename)
     if (!_data || pixels == 0 || static_cast<size_t>(_dataLen) < pixels * inBytes)
         return false;
 
-    FILE* file = std::fopen(filename.c_str(), "wb");
+    FILE* file = std::fopen(files->getFopenPath(filename).c_str(), "wb");
     if (!file)
         return false;
 

@@ -55,6 +55,12 @@ public:
     Image();
     ~Image() override;
 
+    // Reads and decodes a file found through the file utilities; the image
+    // keeps its full path.
+    bool initWithImageFile(const std::string& path);
+    // The same for a path that is already full, without resolving it (for
+    // worker threads).
+    bool initWithImageFileThreadSafe(const std::string& fullpath);
     // Decodes an image file held in memory (PNG, JPEG, PVR, PKM, DDS, KTX,
     // TGA, optionally inside a TXZ or gzip envelope).
     bool initWithImageData(const unsigned char* data, ssize_t dataLen);

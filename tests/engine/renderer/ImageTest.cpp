@@ -1,5 +1,6 @@
 #include "engine/renderer/Image.h"
 
+#include "engine/platform/FileUtils.h"
 #include "tests/engine/renderer/ImageFixtures.h"
 #include "tests/support/TempDir.h"
 
@@ -353,6 +354,32 @@ TEST(Image, RefusesBadTxzHeaders)
         ImageRef image;
         EXPECT_FALSE(image->initWithImageData(c.file.data(), static_cast<ssize_t>(c.file.size()))) << c.name;
     }
+}
+
+TEST(Image, ReadsFilesThroughTheFileUtilities)
+{
+    TempDir dir;
+    const Bytes rows = noise(3 * 2 * 3, 11);
+    const Bytes png = rgbPng(3, 2, rows);
+    const std::string path = dir.write("pics/a.png", std::string(png.begin(), png.end()));
+    FileUtils::getInstance()->setSearchPaths({dir.path() + "pics/"});
+
+    ImageRef byName;
+    ASSERT_TRUE(byName->initWithImageFile("a.png"));
+    EXPECT_EQ(byName->getFilePath(), path);
+    EXPECT_EQ(pixelsOf(*byName.image), rows);
+
+    ImageRef byFullPath;
+    ASSERT_TRUE(byFullPath->initWithImageFileThreadSafe(path));
+    EXPECT_EQ(byFullPath->getFilePath(), path);
+    EXPECT_EQ(byFullPath->getRenderFormat(), PixelFormat::RGB888);
+
+    ImageRef missing;
+    EXPECT_FALSE(missing->initWithImageFile("missing.png"));
+    EXPECT_FALSE(missing->initWithImageFileThreadSafe(dir.path() + "missing.png"));
+    ImageRef empty;
+    dir.write("pics/empty.png", "");
+    EXPECT_FALSE(empty->initWithImageFile("empty.png"));
 }
 
 TEST(Image, SavesPngWithoutAlpha)
