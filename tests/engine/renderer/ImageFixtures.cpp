@@ -1,0 +1,163 @@
+#include "tests/engine/renderer/ImageFixtures.h"
+
+#include <jpeglib.h>
+#include <png.h>
+#include <zlib.h>
+
+#include <gtest/gtest.h>
+
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+
+namespace engine::testing {
+
+namespace {
+
+void appendToBytes(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* out = static_cast<Bytes*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void flushNothing(png_structp) {}
+
+// Plain data only: libpng may longjmp back into writePng.
+struct PngWriteState {
+    png_structp png;
+    png_infop info;
+    png_bytep* rows;
+};
+
+bool writePng(const PngSpec& spec, Bytes* out, PngWriteState* state)
+{
+    state->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    state->info = png_create_info_struct(state->png);
+    if (setjmp(png_jmpbuf(state->png))) {
+        png_destroy_write_struct(&state->png, &state->info);
+        std::free(state->rows);
+        return false;
+    }
+    png_set_write_fn(state->png, out, appendToBytes, flushNothing);
+    png_set_IHDR(state->png, state->info, spec.width, spec.height, spec.bitDepth, spec.colorType,
+                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (!spec.palette.empty())
+        png_set_PLTE(state->png, state->info, reinterpret_cast<png_const_colorp>(spec.palette.data()),
+                     static_cast<int>(spec.palette.size() / 3));
+    if (!spec.transparency.empty())
+        png_set_tRNS(state->png, state->info, spec.transparency.data(), static_cast<int>(spec.transparency.size()),
+                     nullptr);
+    png_write_info(state->png, state->info);
+    const size_t rowBytes = spec.rows.size() / spec.height;
+    state->rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * spec.height));
+    for (int y = 0; y < spec.height; ++y)
+        state->rows[y] = const_cast<unsigned char*>(spec.rows.data()) + y * rowBytes;
+    png_write_image(state->png, state->rows);
+    png_write_end(state->png, state->info);
+    png_destroy_write_struct(&state->png, &state->info);
+    std::free(state->rows);
+    return true;
+}
+
+} // namespace
+
+Bytes makePng(const PngSpec& spec)
+{
+    Bytes out;
+    PngWriteState state{};
+    EXPECT_TRUE(writePng(spec, &out, &state));
+    return out;
+}
+
+Bytes makeJpeg(int width, int height, int components, const Bytes& pixels, int quality)
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = width;
+    info.image_height = height;
+    info.input_components = components;
+    info.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
+    jpeg_set_defaults(&info);
+    if (components == 4)
+        jpeg_set_colorspace(&info, JCS_CMYK);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    const size_t rowBytes = static_cast<size_t>(width) * components;
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<unsigned char*>(pixels.data()) + info.next_scanline * rowBytes;
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    Bytes out(buffer, buffer + size);
+    std::free(buffer);
+    return out;
+}
+
+Bytes gzipBytes(const Bytes& bytes)
+{
+    z_stream stream{};
+    // 15 + 16: gzip header and trailer.
+    EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    Bytes out(deflateBound(&stream, bytes.size()) + 32);
+    stream.next_in = const_cast<Bytef*>(bytes.data());
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+Bytes txzBytes(const Bytes& bytes, uint16_t version)
+{
+    uLongf packedLen = compressBound(bytes.size());
+    Bytes packed(packedLen);
+    EXPECT_EQ(compress(packed.data(), &packedLen, bytes.data(), bytes.size()), Z_OK);
+    Bytes out(16);
+    putText(out, 0, "TXZ!");
+    putBig16(out, 4, 0);
+    putBig16(out, 6, version);
+    putBig32(out, 12, static_cast<uint32_t>(bytes.size()));
+    out.insert(out.end(), packed.begin(), packed.begin() + packedLen);
+    return out;
+}
+
+void putLittle16(Bytes& out, size_t offset, uint32_t value)
+{
+    out.at(offset) = value & 0xFF;
+    out.at(offset + 1) = (value >> 8) & 0xFF;
+}
+
+void putLittle32(Bytes& out, size_t offset, uint32_t value)
+{
+    putLittle16(out, offset, value & 0xFFFF);
+    putLittle16(out, offset + 2, value >> 16);
+}
+
+void putBig16(Bytes& out, size_t offset, uint32_t value)
+{
+    out.at(offset) = (value >> 8) & 0xFF;
+    out.at(offset + 1) = value & 0xFF;
+}
+
+void putBig32(Bytes& out, size_t offset, uint32_t value)
+{
+    putBig16(out, offset, value >> 16);
+    putBig16(out, offset + 2, value & 0xFFFF);
+}
+
+void putText(Bytes& out, size_t offset, const std::string& text)
+{
+    for (size_t i = 0; i < text.size(); ++i)
+        out.at(offset + i) = static_cast<unsigned char>(text[i]);
+}
+
+} // namespace engine::testing

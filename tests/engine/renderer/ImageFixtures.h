@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine::testing {
+
+using Bytes = std::vector<unsigned char>;
+
+// A PNG made with libpng. `rows` holds height rows of packed samples as the
+// colour type and bit depth lay them out (16-bit samples big-endian).
+struct PngSpec {
+    int width = 0;
+    int height = 0;
+    int colorType = 0;
+    int bitDepth = 8;
+    Bytes rows;
+    Bytes palette; // R, G, B per entry
+    Bytes transparency; // tRNS entries (palette images)
+    bool interlaced = false;
+};
+Bytes makePng(const PngSpec& spec);
+
+// A baseline JPEG made with libjpeg: components 1 (grey), 3 (RGB input,
+// stored as YCbCr) or 4 (CMYK input, stored as CMYK).
+Bytes makeJpeg(int width, int height, int components, const Bytes& pixels, int quality = 95);
+
+// The bytes wrapped in a gzip stream, or in a "TXZ!" container.
+Bytes gzipBytes(const Bytes& bytes);
+Bytes txzBytes(const Bytes& bytes, uint16_t version = 2);
+
+// Little- and big-endian field writers for container headers.
+void putLittle16(Bytes& out, size_t offset, uint32_t value);
+void putLittle32(Bytes& out, size_t offset, uint32_t value);
+void putBig16(Bytes& out, size_t offset, uint32_t value);
+void putBig32(Bytes& out, size_t offset, uint32_t value);
+void putText(Bytes& out, size_t offset, const std::string& text);
+
+} // namespace engine::testing

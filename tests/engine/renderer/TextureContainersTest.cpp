@@ -1,0 +1,651 @@
+#include "engine/renderer/TextureContainers.h"
+
+#include "engine/renderer/AtitcDecoder.h"
+#include "engine/renderer/Etc1Decoder.h"
+#include "engine/renderer/Image.h"
+#include "engine/renderer/PvrtcDecoder.h"
+#include "engine/renderer/S3tcDecoder.h"
+#include "engine/renderer/TgaImage.h"
+
+#include "tests/engine/renderer/ImageFixtures.h"
+
+#include <zlib.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace engine;
+using namespace engine::testing;
+
+namespace {
+
+struct ImageRef {
+    Image* image = new Image();
+    ~ImageRef() { image->release(); }
+    Image* operator->() const { return image; }
+};
+
+// Every test starts from a GPU that takes nothing, and leaves it so.
+class TextureContainers : public ::testing::Test {
+protected:
+    void SetUp() override { Image::setGpuSupport({}); }
+    void TearDown() override
+    {
+        Image::setGpuSupport({});
+        Image::setPVRImagesHavePremultipliedAlpha(false);
+    }
+
+    static Image::GpuSupport support(bool Image::GpuSupport::*flag)
+    {
+        Image::GpuSupport s;
+        s.*flag = true;
+        return s;
+    }
+};
+
+Bytes noise(size_t size, unsigned seed)
+{
+    Bytes out(size);
+    for (unsigned char& b : out) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<unsigned char>(seed >> 16);
+    }
+    return out;
+}
+
+Bytes join(const Bytes& a, const Bytes& b)
+{
+    Bytes out = a;
+    out.insert(out.end(), b.begin(), b.end());
+    return out;
+}
+
+Bytes pixelsOf(const Image& image)
+{
+    return Bytes(image.getData(), image.getData() + image.getDataLen());
+}
+
+Bytes levelOf(const Image& image, int level)
+{
+    const MipmapInfo& info = image.getMipmaps()[level];
+    return Bytes(info.address, info.address + info.len);
+}
+
+bool decode(Image* image, const Bytes& file)
+{
+    return image->initWithImageData(file.data(), static_cast<ssize_t>(file.size()));
+}
+
+Bytes pvr2File(uint32_t width, uint32_t height, uint32_t pixelType, const Bytes& payload)
+{
+    Bytes header(52, 0);
+    putLittle32(header, 0, 52);
+    putLittle32(header, 4, height);
+    putLittle32(header, 8, width);
+    putLittle32(header, 16, pixelType);
+    putLittle32(header, 20, static_cast<uint32_t>(payload.size()));
+    putText(header, 44, "PVR!");
+    putLittle32(header, 48, 1);
+    return join(header, payload);
+}
+
+constexpr uint64_t kPvr3Rgba8888 = 0x0808080861626772ull;
+constexpr uint64_t kPvr3Etc1 = 6;
+constexpr uint64_t kPvr3Pvrtc4 = 2;
+constexpr uint64_t kPvr3Dxt1 = 7;
+
+Bytes pvr3File(uint32_t width, uint32_t height, uint64_t format, uint32_t levels, const Bytes& payload,
+               uint32_t flags = 0, const Bytes& metadata = {})
+{
+    Bytes header(52, 0);
+    putText(header, 0, std::string("PVR\x03", 4));
+    putLittle32(header, 4, flags);
+    putLittle32(header, 8, static_cast<uint32_t>(format));
+    putLittle32(header, 12, static_cast<uint32_t>(format >> 32));
+    putLittle32(header, 24, height);
+    putLittle32(header, 28, width);
+    putLittle32(header, 32, 1);
+    putLittle32(header, 36, 1);
+    putLittle32(header, 40, 1);
+    putLittle32(header, 44, levels);
+    putLittle32(header, 48, static_cast<uint32_t>(metadata.size()));
+    return join(join(header, metadata), payload);
+}
+
+Bytes pkmHeader(uint32_t encodedWidth, uint32_t encodedHeight, uint32_t width, uint32_t height)
+{
+    Bytes header(16, 0);
+    putText(header, 0, "PKM 10");
+    putBig16(header, 6, 0);
+    putBig16(header, 8, encodedWidth);
+    putBig16(header, 10, encodedHeight);
+    putBig16(header, 12, width);
+    putBig16(header, 14, height);
+    return header;
+}
+
+Bytes ddsFile(uint32_t width, uint32_t height, uint32_t levels, const char* fourCC, const Bytes& payload)
+{
+    Bytes header(128, 0);
+    putText(header, 0, "DDS ");
+    putLittle32(header, 4, 124);
+    putLittle32(header, 12, height);
+    putLittle32(header, 16, width);
+    putLittle32(header, 28, levels);
+    putText(header, 84, fourCC);
+    return join(header, payload);
+}
+
+Bytes ktxFile(uint32_t width, uint32_t height, uint32_t internalFormat, const std::vector<Bytes>& levels,
+              const Bytes& keyValues = {})
+{
+    Bytes header(64, 0);
+    const Bytes identifier = {0xAB, 'K', 'T', 'X', ' ', '1', '1', 0xBB, 0x0D, 0x0A, 0x1A, 0x0A};
+    std::copy(identifier.begin(), identifier.end(), header.begin());
+    putLittle32(header, 12, 0x04030201);
+    putLittle32(header, 20, 1);
+    putLittle32(header, 28, internalFormat);
+    putLittle32(header, 36, width);
+    putLittle32(header, 40, height);
+    putLittle32(header, 52, 1);
+    putLittle32(header, 56, static_cast<uint32_t>(levels.size()));
+    putLittle32(header, 60, static_cast<uint32_t>(keyValues.size()));
+    Bytes file = join(header, keyValues);
+    for (const Bytes& level : levels) {
+        Bytes size(4, 0);
+        putLittle32(size, 0, static_cast<uint32_t>(level.size()));
+        file = join(join(file, size), level);
+    }
+    return file;
+}
+
+Bytes tgaFile(unsigned char type, uint16_t width, uint16_t height, unsigned char depth, unsigned char descriptor,
+              const Bytes& pixels)
+{
+    Bytes header(18, 0);
+    header[2] = type;
+    putLittle16(header, 12, width);
+    putLittle16(header, 14, height);
+    header[16] = depth;
+    header[17] = descriptor;
+    return join(header, pixels);
+}
+
+// A DXT5 block: alpha end points, sixteen 3-bit alpha indices, then a
+// colour part of red end points with every index 0.
+Bytes dxt5Block(unsigned char a0, unsigned char a1, const std::vector<unsigned>& alphaIndices)
+{
+    Bytes block(16, 0);
+    block[0] = a0;
+    block[1] = a1;
+    uint64_t bits = 0;
+    for (size_t i = 0; i < alphaIndices.size(); ++i)
+        bits |= static_cast<uint64_t>(alphaIndices[i] & 7) << (3 * i);
+    for (int i = 0; i < 6; ++i)
+        block[2 + i] = static_cast<unsigned char>(bits >> (8 * i));
+    putLittle16(block, 8, 0xF800);
+    putLittle16(block, 10, 0xF800);
+    return block;
+}
+
+} // namespace
+
+TEST_F(TextureContainers, InflateMemoryGrowsItsBufferPastTheFirstQuarterMegabyte)
+{
+    const Bytes original = noise((1 << 20) + 3, 1);
+    const Bytes gz = gzipBytes(original);
+    unsigned char* out = nullptr;
+    ssize_t outLen = 0;
+    ASSERT_EQ(inflateMemory(gz.data(), static_cast<ssize_t>(gz.size()), &out, &outLen), Z_OK);
+    EXPECT_EQ(Bytes(out, out + outLen), original);
+    std::free(out);
+
+    // A zlib stream is recognised as well.
+    uLongf packedLen = compressBound(original.size());
+    Bytes packed(packedLen);
+    ASSERT_EQ(compress(packed.data(), &packedLen, original.data(), original.size()), Z_OK);
+    ASSERT_EQ(inflateMemory(packed.data(), static_cast<ssize_t>(packedLen), &out, &outLen), Z_OK);
+    EXPECT_EQ(outLen, static_cast<ssize_t>(original.size()));
+    std::free(out);
+}
+
+TEST_F(TextureContainers, InflateMemoryRejectsCutAndCorruptStreams)
+{
+    const Bytes gz = gzipBytes(noise(1000, 2));
+    unsigned char* out = reinterpret_cast<unsigned char*>(1);
+    ssize_t outLen = 5;
+    EXPECT_NE(inflateMemory(gz.data(), static_cast<ssize_t>(gz.size() - 9), &out, &outLen), Z_OK);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(outLen, 0);
+
+    Bytes corrupt = gz;
+    corrupt[20] ^= 0xFF;
+    corrupt[21] ^= 0xFF;
+    EXPECT_NE(inflateMemory(corrupt.data(), static_cast<ssize_t>(corrupt.size()), &out, &outLen), Z_OK);
+    EXPECT_EQ(out, nullptr);
+}
+
+TEST_F(TextureContainers, TxzReportsTheBytesItUnpacked)
+{
+    const Bytes original = noise(300, 3);
+    Bytes file = txzBytes(original);
+    unsigned char* out = nullptr;
+    ASSERT_EQ(inflateTXZBuffer(file.data(), static_cast<ssize_t>(file.size()), &out), 300);
+    EXPECT_EQ(Bytes(out, out + 300), original);
+    std::free(out);
+
+    // Announcing more than the stream holds leaves no unwritten tail behind.
+    putBig32(file, 12, 310);
+    ASSERT_EQ(inflateTXZBuffer(file.data(), static_cast<ssize_t>(file.size()), &out), 300);
+    std::free(out);
+}
+
+TEST_F(TextureContainers, PkmHeaderValidity)
+{
+    struct Case {
+        const char* name;
+        Bytes header;
+        bool valid;
+    };
+    Bytes badMagic = pkmHeader(8, 4, 5, 4);
+    badMagic[3] = '!';
+    Bytes badVersion = pkmHeader(8, 4, 5, 4);
+    badVersion[5] = '1';
+    Bytes badFormat = pkmHeader(8, 4, 5, 4);
+    putBig16(badFormat, 6, 1);
+    const std::vector<Case> cases = {
+        {"encoded 8 for 5", pkmHeader(8, 4, 5, 4), true},
+        {"encoded 8 for 8", pkmHeader(8, 8, 8, 8), true},
+        {"encoded 8 for 4", pkmHeader(8, 4, 4, 4), false},
+        {"encoded 4 for 5", pkmHeader(4, 4, 5, 4), false},
+        {"height encoded 8 for 4", pkmHeader(8, 8, 8, 4), false},
+        {"bad magic", badMagic, false},
+        {"bad version", badVersion, false},
+        {"format 1", badFormat, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(etc1PkmIsValid(c.header.data()), c.valid) << c.name;
+}
+
+TEST_F(TextureContainers, DevicePixelFormats)
+{
+    EXPECT_EQ(getDevicePixelFormat(PixelFormat::PVRTC4A), PixelFormat::RGBA8888);
+    EXPECT_EQ(getDevicePixelFormat(PixelFormat::ETC), PixelFormat::RGB888);
+    EXPECT_EQ(getDevicePixelFormat(PixelFormat::RGB565), PixelFormat::RGB565);
+    Image::setGpuSupport(support(&Image::GpuSupport::pvrtc));
+    EXPECT_EQ(getDevicePixelFormat(PixelFormat::PVRTC2), PixelFormat::PVRTC2);
+    EXPECT_EQ(getDevicePixelFormat(PixelFormat::ETC), PixelFormat::RGB888);
+
+    EXPECT_TRUE(testFormatForPvr3Support(kPvr3Etc1));
+    EXPECT_FALSE(testFormatForPvr3Support(kPvr3Dxt1));
+    EXPECT_FALSE(testFormatForPvr3Support(0x0808080861726762ull)); // "bgra" 8888
+    EXPECT_FALSE(testFormatForPvr3Support(42));
+    Image::setGpuSupport(support(&Image::GpuSupport::s3tc));
+    EXPECT_TRUE(testFormatForPvr3Support(kPvr3Dxt1));
+}
+
+TEST_F(TextureContainers, Pvr2PlainLevelsPointIntoTheData)
+{
+    // 2 x 2 then 1 x 1: the last level is counted as 2 x 2 pixels and cut to
+    // what is left.
+    const Bytes payload = noise(16 + 4, 4);
+    ImageRef image;
+    Image::setPVRImagesHavePremultipliedAlpha(true);
+    ASSERT_TRUE(decode(image.image, pvr2File(2, 2, 0x12, payload)));
+    EXPECT_EQ(image->getFileType(), Image::Format::PVR);
+    EXPECT_EQ(image->getRenderFormat(), PixelFormat::RGBA8888);
+    EXPECT_EQ(image->getNumberOfMipmaps(), 2);
+    EXPECT_FALSE(image->isUnpacked());
+    EXPECT_TRUE(image->hasPremultipliedAlpha());
+    EXPECT_EQ(pixelsOf(*image.image), payload);
+    EXPECT_EQ(levelOf(*image.image, 0), Bytes(payload.begin(), payload.begin() + 16));
+    EXPECT_EQ(levelOf(*image.image, 1), Bytes(payload.begin() + 16, payload.end()));
+
+    Image::setPVRImagesHavePremultipliedAlpha(false);
+    ImageRef plain;
+    ASSERT_TRUE(decode(plain.image, pvr2File(2, 2, 0x12, payload)));
+    EXPECT_FALSE(plain->hasPremultipliedAlpha());
+}
+
+TEST_F(TextureContainers, Pvr2RefusesWhatTheGpuOrTheFileCannotBack)
+{
+    const Bytes payload = noise(3 * 2 * 4, 5);
+    ImageRef npot;
+    EXPECT_FALSE(decode(npot.image, pvr2File(3, 2, 0x12, payload)));
+    Image::setGpuSupport(support(&Image::GpuSupport::npot));
+    ImageRef npotSupported;
+    EXPECT_TRUE(decode(npotSupported.image, pvr2File(3, 2, 0x12, payload)));
+
+    Image::setGpuSupport({});
+    ImageRef bgra;
+    EXPECT_FALSE(decode(bgra.image, pvr2File(2, 2, 0x1A, noise(16, 6))));
+    Image::setGpuSupport(support(&Image::GpuSupport::bgra8888));
+    ImageRef bgraSupported;
+    ASSERT_TRUE(decode(bgraSupported.image, pvr2File(2, 2, 0x1A, noise(16, 6))));
+    EXPECT_EQ(bgraSupported->getRenderFormat(), PixelFormat::BGRA8888);
+
+    ImageRef unknownType;
+    EXPECT_FALSE(decode(unknownType.image, pvr2File(2, 2, 0x20, noise(16, 6))));
+
+    // The header claims more data than the file holds.
+    Bytes longer = pvr2File(2, 2, 0x12, noise(16, 7));
+    putLittle32(longer, 20, 17);
+    ImageRef claimsMore;
+    EXPECT_FALSE(decode(claimsMore.image, longer));
+
+    // A level shorter than its pixels.
+    ImageRef shortLevel;
+    EXPECT_FALSE(decode(shortLevel.image, pvr2File(2, 2, 0x12, noise(15, 7))));
+
+    ImageRef huge;
+    EXPECT_FALSE(decode(huge.image, pvr2File(Image::kMaxDimension * 2, 2, 0x12, noise(16, 7))));
+}
+
+TEST_F(TextureContainers, Pvr2PvrtcIsDecodedInSoftwareLevelByLevel)
+{
+    // 4 x 4, 2 x 2, 1 x 1: each level takes 2 x 2 words of 8 bytes.
+    const Bytes payload = noise(3 * 32, 8);
+    ImageRef image;
+    ASSERT_TRUE(decode(image.image, pvr2File(4, 4, 0x19, payload)));
+    EXPECT_EQ(image->getRenderFormat(), PixelFormat::RGBA8888);
+    EXPECT_TRUE(image->isUnpacked());
+    ASSERT_EQ(image->getNumberOfMipmaps(), 3);
+    const int sizes[] = {4, 2, 1};
+    for (int level = 0; level < 3; ++level) {
+        const int side = sizes[level];
+        Bytes expected(static_cast<size_t>(side) * side * 4);
+        pvrtcDecompress(payload.data() + 32 * level, false, side, side, expected.data());
+        EXPECT_EQ(levelOf(*image.image, level), expected) << "level " << level;
+    }
+    EXPECT_EQ(pixelsOf(*image.image), levelOf(*image.image, 0));
+
+    // The decoder reads whole words: a last level cut short is refused.
+    ImageRef cut;
+    EXPECT_FALSE(decode(cut.image, pvr2File(4, 4, 0x19, noise(3 * 32 - 16, 8))));
+
+    // A GPU that takes PVRTC leaves a format with no table entry.
+    Image::setGpuSupport(support(&Image::GpuSupport::pvrtc));
+    ImageRef supported;
+    EXPECT_FALSE(decode(supported.image, pvr2File(4, 4, 0x19, payload)));
+}
+
+TEST_F(TextureContainers, Pvr3PlainImageSkipsItsMetadataAndStaysPremultiplied)
+{
+    const Bytes payload = noise(2 * 1 * 4, 9);
+    for (uint32_t flags : {0u, 2u}) {
+        ImageRef image;
+        ASSERT_TRUE(decode(image.image, pvr3File(2, 1, kPvr3Rgba8888, 1, payload, flags, noise(5, 1))));
+        EXPECT_EQ(image->getRenderFormat(), PixelFormat::RGBA8888);
+        EXPECT_EQ(image->getNumberOfMipmaps(), 1);
+        EXPECT_TRUE(image->hasPremultipliedAlpha());
+        EXPECT_EQ(levelOf(*image.image, 0), payload);
+    }
+}
+
+TEST_F(TextureContainers, Pvr3EtcAndPvrtcAreDecodedInSoftware)
+{
+    // 5 x 3 ETC1: 2 x 1 blocks.
+    const Bytes etc = noise(16, 10);
+    ImageRef image;
+    ASSERT_TRUE(decode(image.image, pvr3File(5, 3, kPvr3Etc1, 1, etc)));
+    EXPECT_EQ(image->getRenderFormat(), PixelFormat::RGB888);
+    EXPECT_TRUE(image->isUnpacked());
+    Bytes expected(5 * 3 * 3);
+    etc1DecodeImage(etc.data(), expected.data(), 5, 3, 15);
+    EXPECT_EQ(pixelsOf(*image.image), expected);
+
+    const Bytes pvrtc = noise(32, 11);
+    ImageRef pvrtcImage;
+    ASSERT_TRUE(decode(pvrtcImage.image, pvr3File(4, 4, kPvr3Pvrtc4, 1, pvrtc)));
+    EXPECT_EQ(pvrtcImage->getRenderFormat(), PixelFormat::RGBA8888);
+    Bytes expectedPvrtc(4 * 4 * 4);
+    pvrtcDecompress(pvrtc.data(), false, 4, 4, expectedPvrtc.data());
+    EXPECT_EQ(pixelsOf(*pvrtcImage.image), expectedPvrtc);
+}
+
+TEST_F(TextureContainers, Pvr3RefusesBadHeaders)
+{
+    ImageRef dxt;
+    Image::setGpuSupport(support(&Image::GpuSupport::s3tc));
+    EXPECT_FALSE(decode(dxt.image, pvr3File(4, 4, kPvr3Dxt1, 1, noise(8, 1))));
+
+    Bytes metadata = pvr3File(2, 1, kPvr3Rgba8888, 1, noise(8, 1));
+    putLittle32(metadata, 48, 9);
+    ImageRef longMetadata;
+    EXPECT_FALSE(decode(longMetadata.image, metadata));
+
+    ImageRef noLevels;
+    EXPECT_FALSE(decode(noLevels.image, pvr3File(2, 1, kPvr3Rgba8888, 0, noise(8, 1))));
+
+    ImageRef shortLevel;
+    EXPECT_FALSE(decode(shortLevel.image, pvr3File(2, 1, kPvr3Rgba8888, 1, noise(7, 1))));
+
+    ImageRef shortEtc;
+    EXPECT_FALSE(decode(shortEtc.image, pvr3File(9, 4, kPvr3Etc1, 1, noise(16, 1))));
+}
+
+TEST_F(TextureContainers, PkmDecodesFiveByThreePixels)
+{
+    const Bytes blocks = noise(16, 12);
+    ImageRef image;
+    ASSERT_TRUE(decode(image.image, join(pkmHeader(8, 4, 5, 3), blocks)));
+    EXPECT_EQ(image->getFileType(), Image::Format::ETC);
+    EXPECT_EQ(image->getRenderFormat(), PixelFormat::RGB888);
+    EXPECT_EQ(image->getWidth(), 5);
+    EXPECT_EQ(image->getHeight(), 3);
+    EXPECT_TRUE(image->hasPremultipliedAlpha());
+    Bytes expected(5 * 3 * 3);
+    etc1DecodeImage(blocks.data(), expected.data(), 5, 3, 15);
+    EXPECT_EQ(pixelsOf(*image.image), expected);
+
+    ImageRef cut;
+    EXPECT_FALSE(decode(cut.image, join(pkmHeader(8, 4, 5, 3), noise(15, 12))));
+    ImageRef empty;
+    EXPECT_FALSE(decode(empty.image, join(pkmHeader(0, 0, 0, 0), blocks)));
+}
+
+TEST_F(TextureContainers, DdsDxt5AlphaVectorsHoldWhenDecodedInSoftware)
+{
+    // Two blocks side by side: a0 > a1 in the first, a0 < a1 in the second.
+    const Bytes payload = join(dxt5Block(255, 0, {2, 0, 1, 7}), dxt5Block(0, 255, {6, 7, 2, 0}));
+    ImageRef image;
+    ASSERT_TRUE(decode(image.image, ddsFile(8, 4, 1, "DXT5", payload)));
+    EXPECT_EQ(image->getFileType(), Image::Format::S3TC);
+    EXPECT_EQ(image->getRenderFormat(), PixelFormat::RGBA8888);
+    ASSERT_EQ(image->getDataLen(), 8 * 4 * 4);
+    const unsigned char* pixels = image->getData();
+    auto alphaAt = [&](int x, int y) { return pixels[(y * 8 + x) * 4 + 3]; };
+    EXPECT_EQ(alphaAt(0, 0), 218); // (6 x 255) / 7
+    EXPECT_EQ(alphaAt(1, 0), 255);
+    EXPECT_EQ(alphaAt(2, 0), 0);
+    EXPECT_EQ(alphaAt(3, 0), (255 + 6 * 0) / 7);
+    EXPECT_EQ(alphaAt(4, 0), 0);
+    EXPECT_EQ(alphaAt(5, 0), 255);
+    EXPECT_EQ(alphaAt(6, 0), 51); // (4 x 0 + 255) / 5
+    EXPECT_EQ(alphaAt(7, 0), 0);
+    EXPECT_EQ(pixels[0], 248);
+    EXPECT_EQ(pixels[1], 0);
+    EXPECT_EQ(pixels[2], 0);
+}
+
+TEST_F(TextureContainers, DdsLevelChainEndsAtOneByOne)
+{
+    // 16 x 8 has five levels: 64, 16, 8, 8 and 8 packed bytes.
+    const Bytes payload = noise(104, 13);
+    Image::setGpuSupport(support(&Image::GpuSupport::s3tc));
+    ImageRef packed;
+    ASSERT_TRUE(decode(packed.image, ddsFile(16, 8, 10, "DXT1", payload)));
+    EXPECT_EQ(packed->getRenderFormat(), PixelFormat::S3TC_DXT1);
+    EXPECT_TRUE(packed->isCompressed());
+    ASSERT_EQ(packed->getNumberOfMipmaps(), 5);
+    const int offsets[] = {0, 64, 80, 88, 96};
+    const int sizes[] = {64, 16, 8, 8, 8};
+    for (int level = 0; level < 5; ++level) {
+        EXPECT_EQ(packed->getMipmaps()[level].address, packed->getData() + offsets[level]);
+        EXPECT_EQ(packed->getMipmaps()[level].len, sizes[level]);
+    }
+
+    Image::setGpuSupport({});
+    ImageRef decoded;
+    ASSERT_TRUE(decode(decoded.image, ddsFile(16, 8, 10, "DXT1", payload)));
+    ASSERT_EQ(decoded->getNumberOfMipmaps(), 5);
+    EXPECT_EQ(decoded->getDataLen(), 512 + 128 + 32 + 8 + 4);
+    Bytes expected(16 * 8 * 4);
+    s3tcDecode(payload.data(), expected.data(), 16, 8, 1);
+    EXPECT_EQ(levelOf(*decoded.image, 0), expected);
+    // Levels narrower than a block are left as the zeroed buffer was.
+    EXPECT_EQ(levelOf(*decoded.image, 3), Bytes(8, 0));
+    EXPECT_EQ(levelOf(*decoded.image, 4), Bytes(4, 0));
+
+    ImageRef unknown;
+    EXPECT_FALSE(decode(unknown.image, ddsFile(16, 8, 1, "DXT2", payload)));
+    ImageRef cut;
+    EXPECT_FALSE(decode(cut.image, ddsFile(16, 8, 10, "DXT1", noise(103, 13))));
+}
+
+TEST_F(TextureContainers, KtxAtcLevelsSkipTheirSizeFields)
+{
+    const Bytes level0 = noise(32, 14); // 8 x 8: four blocks
+    const Bytes level1 = noise(8, 15); // 4 x 4: one block
+    const Bytes file = ktxFile(8, 8, 0x8C92, {level0, level1}, noise(12, 16));
+
+    Image::setGpuSupport(support(&Image::GpuSupport::atitc));
+    ImageRef packed;
+    ASSERT_TRUE(decode(packed.image, file));
+    EXPECT_EQ(packed->getFileType(), Image::Format::ATITC);
+    EXPECT_EQ(packed->getRenderFormat(), PixelFormat::ATC_RGB);
+    ASSERT_EQ(packed->getNumberOfMipmaps(), 2);
+    EXPECT_EQ(levelOf(*packed.image, 0), level0);
+    EXPECT_EQ(levelOf(*packed.image, 1), level1);
+
+    Image::setGpuSupport({});
+    ImageRef decoded;
+    ASSERT_TRUE(decode(decoded.image, file));
+    EXPECT_EQ(decoded->getRenderFormat(), PixelFormat::RGBA8888);
+    Bytes expected0(8 * 8 * 4);
+    atitcDecode(level0.data(), expected0.data(), 8, 8, 1);
+    Bytes expected1(4 * 4 * 4);
+    atitcDecode(level1.data(), expected1.data(), 4, 4, 1);
+    EXPECT_EQ(levelOf(*decoded.image, 0), expected0);
+    EXPECT_EQ(levelOf(*decoded.image, 1), expected1);
+
+    ImageRef unknown;
+    EXPECT_FALSE(decode(unknown.image, ktxFile(8, 8, 0x1234, {level0, level1})));
+    Bytes longKeyValues = file;
+    putLittle32(longKeyValues, 60, 0xFFFFFFF0);
+    ImageRef keyValues;
+    EXPECT_FALSE(decode(keyValues.image, longKeyValues));
+}
+
+TEST_F(TextureContainers, TgaSwapsColoursAndSkipsTheImageIdAndColourMap)
+{
+    // Two BGR pixels behind a 5-byte image ID and a 2-entry 24-bit colour map.
+    Bytes file = tgaFile(2, 2, 1, 24, 0, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                          /* pixels */ 3, 2, 1, 6, 5, 4});
+    file[0] = 5;
+    file[1] = 1;
+    putLittle16(file, 5, 2);
+    file[7] = 24;
+    ImageRef image;
+    ASSERT_TRUE(decode(image.image, file));
+    EXPECT_EQ(image->getFileType(), Image::Format::TGA);
+    EXPECT_EQ(image->getRenderFormat(), PixelFormat::RGB888);
+    EXPECT_FALSE(image->hasPremultipliedAlpha());
+    EXPECT_EQ(pixelsOf(*image.image), (Bytes{1, 2, 3, 4, 5, 6}));
+}
+
+TEST_F(TextureContainers, TgaRunLengthPackets)
+{
+    // 0x83 repeats the next pixel four times; 0x03 copies four pixels.
+    const Bytes stream = {0x83, 1, 2, 3, 4, 0x03, 10, 11, 12, 13, 20, 21, 22, 23, 30, 31, 32, 33, 40, 41, 42, 43};
+    ImageRef image;
+    ASSERT_TRUE(decode(image.image, tgaFile(10, 4, 2, 32, 0, stream)));
+    EXPECT_EQ(image->getRenderFormat(), PixelFormat::RGBA8888);
+    EXPECT_EQ(pixelsOf(*image.image), (Bytes{3, 2, 1, 4, 3, 2, 1, 4, 3, 2, 1, 4, 3, 2, 1, 4,
+                                             12, 11, 10, 13, 22, 21, 20, 23, 32, 31, 30, 33, 42, 41, 40, 43}));
+
+    // A stream that ends before the last pixel is a cut file.
+    const Bytes cutStream(stream.begin(), stream.end() - 1);
+    const auto cut = tgaLoadBuffer(tgaFile(10, 4, 2, 32, 0, cutStream).data(), 18 + 21);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(cut->status, TgaImage::kReadError);
+    EXPECT_EQ(cut->imageData, nullptr);
+}
+
+TEST_F(TextureContainers, TgaDescriptorBitFiveFlipsTheRows)
+{
+    const Bytes rows = {1, 2, 3, 4, 5, 6};
+    ImageRef flipped;
+    ASSERT_TRUE(decode(flipped.image, tgaFile(3, 3, 2, 8, 0x20, rows)));
+    EXPECT_EQ(flipped->getRenderFormat(), PixelFormat::I8);
+    EXPECT_EQ(pixelsOf(*flipped.image), (Bytes{4, 5, 6, 1, 2, 3}));
+
+    ImageRef kept;
+    ASSERT_TRUE(decode(kept.image, tgaFile(3, 3, 2, 8, 0, rows)));
+    EXPECT_EQ(pixelsOf(*kept.image), rows);
+}
+
+TEST_F(TextureContainers, TgaStatusCodes)
+{
+    struct Case {
+        const char* name;
+        Bytes file;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"header too short", Bytes(17, 0), TgaImage::kHeaderOrMemory},
+        {"colour-mapped", tgaFile(1, 1, 1, 8, 0, {0}), TgaImage::kColourMapped},
+        {"run-length colour-mapped", tgaFile(9, 1, 1, 8, 0, {0}), TgaImage::kUnsupported},
+        {"pixels missing", tgaFile(2, 2, 2, 24, 0, Bytes(11, 0)), TgaImage::kReadError},
+        {"no width", tgaFile(2, 0, 2, 24, 0, {}), TgaImage::kUnsupported},
+        {"16-bit", tgaFile(2, 1, 1, 16, 0, {0x1F, 0x80}), TgaImage::kOk},
+    };
+    for (const Case& c : cases) {
+        const auto tga = tgaLoadBuffer(c.file.data(), static_cast<ssize_t>(c.file.size()));
+        ASSERT_NE(tga, nullptr) << c.name;
+        EXPECT_EQ(tga->status, c.status) << c.name;
+    }
+    EXPECT_EQ(tgaLoadBuffer(nullptr, 10), nullptr);
+
+    ImageRef rgb5a1;
+    ASSERT_TRUE(decode(rgb5a1.image, tgaFile(2, 1, 1, 16, 0, {0x1F, 0x80})));
+    EXPECT_EQ(rgb5a1->getRenderFormat(), PixelFormat::RGB5A1);
+    EXPECT_EQ(pixelsOf(*rgb5a1.image), (Bytes{0x1F, 0x80}));
+    ImageRef greyOf16;
+    EXPECT_FALSE(decode(greyOf16.image, tgaFile(3, 1, 1, 16, 0, {1, 2})));
+}
+
+TEST_F(TextureContainers, TruncatedContainersFail)
+{
+    const std::vector<Bytes> files = {
+        pvr2File(4, 4, 0x12, noise(64 + 16 + 4, 20)),
+        pvr2File(8, 8, 0x19, noise(32 + 32 + 32 + 32, 21)),
+        pvr3File(4, 4, kPvr3Rgba8888, 1, noise(64, 22), 0, noise(7, 1)),
+        pvr3File(8, 8, kPvr3Etc1, 1, noise(32, 23)),
+        join(pkmHeader(8, 8, 8, 7), noise(32, 24)),
+        ddsFile(8, 8, 4, "DXT5", noise(64 + 16 + 16 + 16, 25)),
+        ktxFile(8, 8, 0x87EE, {noise(64, 26), noise(16, 27)}),
+        tgaFile(2, 4, 4, 24, 0x20, noise(48, 28)),
+        tgaFile(10, 4, 4, 32, 0, join(Bytes{0x87, 1, 2, 3, 4, 0x07}, noise(8 * 4, 29))),
+    };
+    for (bool gpuTakesAll : {false, true}) {
+        Image::GpuSupport gpu;
+        gpu.s3tc = gpu.atitc = gpu.npot = gpuTakesAll;
+        Image::setGpuSupport(gpu);
+        for (size_t f = 0; f < files.size(); ++f) {
+            const Bytes& file = files[f];
+            {
+                ImageRef whole;
+                ASSERT_TRUE(decode(whole.image, file)) << "file " << f;
+            }
+            for (int k = 0; k < 10; ++k) {
+                const Bytes cut(file.begin(), file.begin() + file.size() * k / 10);
+                ImageRef image;
+                EXPECT_FALSE(decode(image.image, cut)) << "file " << f << " cut at " << cut.size();
+            }
+        }
+    }
+}
