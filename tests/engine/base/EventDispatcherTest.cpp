@@ -164,16 +164,14 @@ TEST_F(EventDispatcherTest, ListenerAddedDuringDispatchOnlySeesTheNextEvent)
     Journal journal;
     EventListenerCustom* late = journalListener(&journal, "late", false);
     bool added = false;
-    dispatcher->addEventListenerWithFixedPriority(
-        EventListenerCustom::create(kEvent,
-                                    [&](EventCustom*) {
-                                        journal.push_back("adder");
-                                        if (!added) {
-                                            added = true;
-                                            dispatcher->addEventListenerWithFixedPriority(late, 5);
-                                        }
-                                    }),
-        1);
+    auto adder = [&](EventCustom*) {
+        journal.push_back("adder");
+        if (!added) {
+            added = true;
+            dispatcher->addEventListenerWithFixedPriority(late, 5);
+        }
+    };
+    dispatcher->addEventListenerWithFixedPriority(EventListenerCustom::create(kEvent, adder), 1);
 
     dispatcher->dispatchCustomEvent(kEvent);
     EXPECT_EQ(journal, (Journal{"adder"}));
@@ -192,13 +190,12 @@ TEST_F(EventDispatcherTest, ListenerRemovedDuringDispatchIsSkippedAndReleasedAtT
     EXPECT_EQ(victim->getReferenceCount(), 3u); // test, pool, dispatcher
 
     uint32_t countInside = 0;
-    dispatcher->addEventListenerWithFixedPriority(EventListenerCustom::create(kEvent,
-                                                                              [&](EventCustom*) {
-                                                                                  journal.push_back("remover");
-                                                                                  dispatcher->removeEventListener(victim);
-                                                                                  countInside = victim->getReferenceCount();
-                                                                              }),
-                                                  1);
+    auto remover = [&](EventCustom*) {
+        journal.push_back("remover");
+        dispatcher->removeEventListener(victim);
+        countInside = victim->getReferenceCount();
+    };
+    dispatcher->addEventListenerWithFixedPriority(EventListenerCustom::create(kEvent, remover), 1);
 
     dispatcher->dispatchCustomEvent(kEvent);
     EXPECT_EQ(journal, (Journal{"remover"}));
@@ -217,13 +214,12 @@ TEST_F(EventDispatcherTest, NestedDispatchDeliversFullyAndSweepsOnlyAtTheOuterEn
     dispatcher->addEventListenerWithFixedPriority(journalListener(&journal, "inner-second", false, "inner"), 2);
 
     uint32_t countAfterNested = 0;
-    dispatcher->addEventListenerWithFixedPriority(EventListenerCustom::create(kEvent,
-                                                                              [&](EventCustom*) {
-                                                                                  dispatcher->removeEventListener(inner);
-                                                                                  dispatcher->dispatchCustomEvent("inner");
-                                                                                  countAfterNested = inner->getReferenceCount();
-                                                                              }),
-                                                  1);
+    auto outer = [&](EventCustom*) {
+        dispatcher->removeEventListener(inner);
+        dispatcher->dispatchCustomEvent("inner");
+        countAfterNested = inner->getReferenceCount();
+    };
+    dispatcher->addEventListenerWithFixedPriority(EventListenerCustom::create(kEvent, outer), 1);
 
     dispatcher->dispatchCustomEvent(kEvent);
     EXPECT_EQ(journal, (Journal{"inner-second"}));
@@ -363,12 +359,11 @@ TEST_F(EventDispatcherTest, RemovingByIdAndQueuedRemovalsRelease)
     EXPECT_EQ(a->getReferenceCount(), 2u);
 
     // Queued during a dispatch and removed before it ended: never filed.
-    dispatcher->addEventListenerWithFixedPriority(EventListenerCustom::create("other",
-                                                                              [&](EventCustom*) {
-                                                                                  dispatcher->addEventListenerWithFixedPriority(b, 1);
-                                                                                  dispatcher->removeEventListener(b);
-                                                                              }),
-                                                  1);
+    auto addThenRemove = [&](EventCustom*) {
+        dispatcher->addEventListenerWithFixedPriority(b, 1);
+        dispatcher->removeEventListener(b);
+    };
+    dispatcher->addEventListenerWithFixedPriority(EventListenerCustom::create("other", addThenRemove), 1);
     dispatcher->dispatchCustomEvent("other");
     EXPECT_FALSE(b->isRegistered());
     EXPECT_EQ(b->getReferenceCount(), 2u);
