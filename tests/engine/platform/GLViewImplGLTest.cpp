@@ -136,8 +136,12 @@ TEST(GLViewImpl, EnterGivesOnePressAndOneReleaseWhateverTheRepeats)
     KORVANT_REQUIRE_GL_CONTEXT(fixture);
     Journal journal;
     EventListenerKeyboard* listener = EventListenerKeyboard::create();
-    listener->onKeyPressed = [&](KeyCode code, Event*) { journal.push_back("pressed " + std::to_string(static_cast<int>(code))); };
-    listener->onKeyReleased = [&](KeyCode code, Event*) { journal.push_back("released " + std::to_string(static_cast<int>(code))); };
+    listener->onKeyPressed = [&](KeyCode code, Event*) {
+        journal.push_back("pressed " + std::to_string(static_cast<int>(code)));
+    };
+    listener->onKeyReleased = [&](KeyCode code, Event*) {
+        journal.push_back("released " + std::to_string(static_cast<int>(code)));
+    };
     Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
 
     GLViewImpl* view = fixture.view();
