@@ -9,7 +9,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fontconfig fonts-dejavu-core
   libcurl4-openssl-dev
   libopenal-dev libmpg123-dev libvorbis-dev libogg-dev
-  libglfw3-dev libglew-dev libglu1-mesa-dev libgl-dev libgl1-mesa-dri libglx-mesa0
+  libglfw3-dev libglew-dev libx11-dev libglu1-mesa-dev libgl-dev libgl1-mesa-dri libglx-mesa0
   libtinyxml2-dev libminizip-dev rapidjson-dev libxxhash-dev libenet-dev uthash-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth

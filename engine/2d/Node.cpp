@@ -5,6 +5,7 @@
 #include "engine/2d/Scene.h"
 #include "engine/base/ActionManager.h"
 #include "engine/base/Director.h"
+#include "engine/base/EventDispatcher.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/StringUtils.h"
@@ -70,6 +71,8 @@ Node::Node()
     _scheduler->retain();
     _actionManager = _director->getActionManager();
     _actionManager->retain();
+    _eventDispatcher = _director->getEventDispatcher();
+    _eventDispatcher->retain();
 }
 
 Node::~Node()
@@ -89,7 +92,8 @@ Node::~Node()
     _scheduler->unscheduleAllForTarget(this);
     safeRelease(_actionManager);
     safeRelease(_scheduler);
-    // event dispatcher: remove this node's listeners (not recursive)
+    _eventDispatcher->removeEventListenersForTarget(this);
+    safeRelease(_eventDispatcher);
 
     _children.clear();
 }
@@ -115,7 +119,7 @@ void Node::setLocalZOrder(int localZOrder)
     _localZOrder = localZOrder;
     if (_parent)
         _parent->reorderChild(this, localZOrder);
-    // event dispatcher: setDirtyForNode(this)
+    _eventDispatcher->setDirtyForNode(this);
 }
 
 void Node::setZOrder(int localZOrder)
@@ -143,7 +147,7 @@ void Node::setGlobalZOrder(float globalZOrder)
     if (globalZOrder == _globalZOrder)
         return;
     _globalZOrder = globalZOrder;
-    // event dispatcher: setDirtyForNode(this)
+    _eventDispatcher->setDirtyForNode(this);
 }
 
 float Node::getGlobalZOrder() const
@@ -993,7 +997,23 @@ Scene* Node::getScene() const
     return dynamic_cast<Scene*>(const_cast<Node*>(root));
 }
 
-// Scheduler and actions
+// Event dispatcher, scheduler and actions
+
+void Node::setEventDispatcher(EventDispatcher* dispatcher)
+{
+    // A node always has a dispatcher: its z order and pause hooks call it.
+    if (!dispatcher || dispatcher == _eventDispatcher)
+        return;
+    _eventDispatcher->removeEventListenersForTarget(this);
+    dispatcher->retain();
+    _eventDispatcher->release();
+    _eventDispatcher = dispatcher;
+}
+
+EventDispatcher* Node::getEventDispatcher() const
+{
+    return _eventDispatcher;
+}
 
 void Node::setActionManager(ActionManager* actionManager)
 {
@@ -1047,14 +1067,14 @@ void Node::resume()
 {
     _scheduler->resumeTarget(this);
     _actionManager->resumeTarget(this);
-    // event dispatcher: resumeEventListenersForTarget(this, not recursive)
+    _eventDispatcher->resumeEventListenersForTarget(this);
 }
 
 void Node::pause()
 {
     _scheduler->pauseTarget(this);
     _actionManager->pauseTarget(this);
-    // event dispatcher: pauseEventListenersForTarget(this, not recursive)
+    _eventDispatcher->pauseEventListenersForTarget(this);
 }
 
 void Node::scheduleUpdate()

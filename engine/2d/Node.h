@@ -20,6 +20,7 @@ class ActionManager;
 class Component;
 class ComponentContainer;
 class Director;
+class EventDispatcher;
 class Scene;
 class Scheduler;
 
@@ -171,6 +172,9 @@ public:
     // The scene at the root of the parent chain, or null.
     virtual Scene* getScene() const;
 
+    // Moving to another dispatcher drops the node's listeners on the old one.
+    virtual void setEventDispatcher(EventDispatcher* dispatcher);
+    virtual EventDispatcher* getEventDispatcher() const;
     virtual void setActionManager(ActionManager* actionManager);
     virtual ActionManager* getActionManager();
     virtual const ActionManager* getActionManager() const;
@@ -232,7 +236,8 @@ public:
     int32_t getOrderOfArrival() const { return _orderOfArrival; }
 
 protected:
-    // Captures the director and retains its scheduler and action manager.
+    // Captures the director and retains its scheduler, action manager and
+    // event dispatcher.
     Node();
 
     virtual void updateCascadeOpacity();
@@ -298,6 +303,7 @@ protected:
 
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;
+    EventDispatcher* _eventDispatcher = nullptr;
 
     bool _running = false;
     bool _visible = true;

@@ -1,5 +1,6 @@
 #include "engine/base/Configuration.h"
 
+#include "engine/base/EventCustom.h"
 #include "engine/platform/GLCall.h"
 
 namespace engine {
@@ -19,9 +20,15 @@ constexpr GLenum kMaxCombinedTextureImageUnits = 0x8B4D;
 
 } // namespace
 
-Configuration::Configuration() = default;
+Configuration::Configuration()
+    : _loadedEvent(new EventCustom("config_file_loaded"))
+{
+}
 
-Configuration::~Configuration() = default;
+Configuration::~Configuration()
+{
+    safeRelease(_loadedEvent);
+}
 
 Configuration* Configuration::getInstance()
 {

@@ -12,6 +12,8 @@ namespace engine {
 // gatherGPUInfo once a GL context is current (the director does it when a
 // view is attached); until then the flags are false and the limits 0.
 // Main thread only.
+class EventCustom;
+
 class Configuration : public Ref {
 public:
     static Configuration* getInstance();
@@ -71,8 +73,9 @@ private:
     int _maxPointLightInShader = 1;
     int _maxSpotLightInShader = 1;
     ValueMap _valueDict;
-    // config_file_loaded: the custom event comes with the event classes;
-    // nothing in the system loads a configuration file.
+    // "config_file_loaded"; nothing in the system loads a configuration
+    // file, so nothing dispatches it.
+    EventCustom* _loadedEvent = nullptr;
 };
 
 } // namespace engine

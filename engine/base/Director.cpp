@@ -9,6 +9,8 @@
 #include "engine/base/Configuration.h"
 #include "engine/base/Console.h"
 #include "engine/base/DisplayLinkDirector.h"
+#include "engine/base/EventCustom.h"
+#include "engine/base/EventDispatcher.h"
 #include "engine/base/PoolManager.h"
 #include "engine/base/Scheduler.h"
 #include "engine/platform/GLCall.h"
@@ -69,9 +71,13 @@ Director::~Director()
     safeRelease(_scheduler);
     safeRelease(_actionManager);
     // frame buffer: delete the default frame buffer
-    // event dispatcher: delete the four custom events; renderer: delete it
+    safeRelease(_eventAfterDraw);
+    safeRelease(_eventAfterVisit);
+    safeRelease(_eventAfterUpdate);
+    safeRelease(_eventProjectionChanged);
+    // renderer: delete it
     safeRelease(_console);
-    // event dispatcher: release it
+    safeRelease(_eventDispatcher);
 
     Configuration::destroyInstance();
     Director* self = this;
@@ -102,9 +108,15 @@ bool Director::init()
     _scheduler = new Scheduler;
     _actionManager = new ActionManager;
     registerActionManagerUpdate();
-    // event dispatcher: create it and the four custom events (after draw,
-    // after visit, after update, projection changed), each with this
-    // director as user data.
+    _eventDispatcher = new EventDispatcher;
+    _eventAfterDraw = new EventCustom(EVENT_AFTER_DRAW);
+    _eventAfterDraw->setUserData(this);
+    _eventAfterVisit = new EventCustom(EVENT_AFTER_VISIT);
+    _eventAfterVisit->setUserData(this);
+    _eventAfterUpdate = new EventCustom(EVENT_AFTER_UPDATE);
+    _eventAfterUpdate->setUserData(this);
+    _eventProjectionChanged = new EventCustom(EVENT_PROJECTION_CHANGED);
+    _eventProjectionChanged->setUserData(this);
     // texture cache: create it.
 
     initMatrixStack();
@@ -166,7 +178,7 @@ void Director::setOpenGLView(GLView* openGLView)
     setGLDefaultValues();
 
     // renderer: initGLView.
-    // event dispatcher: setEnabled(true).
+    _eventDispatcher->setEnabled(true);
     // frame buffer: get (or create) the default frame buffer for the view and retain it.
 }
 
@@ -225,7 +237,7 @@ void Director::setProjection(Projection projection)
     }
 
     _projection = projection;
-    // event dispatcher: dispatch "director_projection_changed".
+    _eventDispatcher->dispatchEvent(_eventProjectionChanged);
 }
 
 void Director::setViewport()
@@ -411,7 +423,7 @@ void Director::reset()
     _nextScene = nullptr;
 
     _scheduler->unscheduleAll();
-    // event dispatcher: removeAllEventListeners.
+    _eventDispatcher->removeAllEventListeners();
 
     _scenesStack.clear();
     stopAnimation();
@@ -461,7 +473,7 @@ void Director::drawScene()
         _openGLView->pollEvents();
 
     _scheduler->update(_deltaTime);
-    // event dispatcher: dispatch "director_after_update".
+    _eventDispatcher->dispatchEvent(_eventAfterUpdate);
 
     // The renderer's clear: its clear colour replaces black, and depth
     // writing off is recorded in the render-state default block.
@@ -479,7 +491,8 @@ void Director::drawScene()
 
     if (_runningScene) {
         // renderer: clear the drawn-batch and drawn-vertex counters;
-        // Scene::render with the renderer; dispatch "director_after_visit".
+        // Scene::render with the renderer.
+        _eventDispatcher->dispatchEvent(_eventAfterVisit);
     }
 
     // notification node: visit it with the renderer, the identity and flags 0.
@@ -488,7 +501,7 @@ void Director::drawScene()
         showStats();
 
     // renderer: Renderer::render.
-    // event dispatcher: dispatch "director_after_draw".
+    _eventDispatcher->dispatchEvent(_eventAfterDraw);
 
     popMatrix(MatrixStackType::MODELVIEW);
 

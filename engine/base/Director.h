@@ -15,6 +15,8 @@ namespace engine {
 
 class ActionManager;
 class Console;
+class EventCustom;
+class EventDispatcher;
 class GLView;
 class Node;
 class Scheduler;
@@ -37,6 +39,13 @@ public:
         PROJECTION = 1,
         TEXTURE = 2,
     };
+
+    // Names of the director's frame events (custom events whose user data
+    // is the director).
+    static constexpr const char* EVENT_PROJECTION_CHANGED = "director_projection_changed";
+    static constexpr const char* EVENT_AFTER_DRAW = "director_after_draw";
+    static constexpr const char* EVENT_AFTER_VISIT = "director_after_visit";
+    static constexpr const char* EVENT_AFTER_UPDATE = "director_after_update";
 
     // The single director, created on first use (on the main thread, before
     // any worker starts).
@@ -63,6 +72,7 @@ public:
 
     Scheduler* getScheduler() const { return _scheduler; }
     ActionManager* getActionManager() const { return _actionManager; }
+    EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     Console* getConsole() const { return _console; }
 
     Scene* getRunningScene() const { return _runningScene; }
@@ -136,6 +146,9 @@ public:
     void createStatsLabel();
 
 protected:
+    // The view tells the director when its design resolution changes.
+    friend class GLView;
+
     Director();
 
     // Frame time as read from the clock: whole seconds and microseconds.
@@ -159,9 +172,12 @@ protected:
 
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;
-    // event dispatcher and its four custom events ("director_projection_changed",
-    // "director_after_draw", "director_after_visit", "director_after_update")
-    // come with the events.
+    EventDispatcher* _eventDispatcher = nullptr;
+    // Owned, with the director as user data.
+    EventCustom* _eventProjectionChanged = nullptr;
+    EventCustom* _eventAfterDraw = nullptr;
+    EventCustom* _eventAfterVisit = nullptr;
+    EventCustom* _eventAfterUpdate = nullptr;
 
     float _deltaTime = 0.0f;
 

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "engine/base/Event.h"
+
 namespace engine {
 
-// Key codes only for now; the event itself comes with the event dispatcher.
-class EventKeyboard {
+// A key pressed or released in the window. Key repeat produces no keyboard
+// events (the window sends repeats to the text input only).
+class EventKeyboard : public Event {
 public:
     // The desktop window maps its keys onto these numbers; the dialogs' key
     // names and the text field's editing keys rely on the exact values.
@@ -107,6 +110,16 @@ public:
         KEY_Z = 149,
         KEY_ENTER = 164,
     };
+
+    EventKeyboard(KeyCode keyCode, bool isPressed);
+    ~EventKeyboard() override;
+
+    KeyCode getKeyCode() const { return _keyCode; }
+    bool isPressed() const { return _isPressed; }
+
+private:
+    KeyCode _keyCode;
+    bool _isPressed;
 };
 
 } // namespace engine

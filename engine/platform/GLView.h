@@ -1,10 +1,12 @@
 #pragma once
 
+#include "engine/base/EventTouch.h"
 #include "engine/base/Ref.h"
 #include "engine/math/Rect.h"
 #include "engine/math/Size.h"
 #include "engine/math/Vec2.h"
 
+#include <cstdint>
 #include <string>
 
 namespace engine {
@@ -32,7 +34,9 @@ struct GLContextAttrs {
 
 // The engine's view of the window: the frame size, the design resolution
 // the game lays its scenes out in, and the scale and viewport between them.
-// A platform window derives from it and supplies the window itself.
+// It also turns raw touch reports (window pixels, origin top left) into
+// touches and touch events. A platform window derives from it and supplies
+// the window itself. Main thread only.
 class GLView : public Ref {
 public:
     ~GLView() override;
@@ -60,10 +64,30 @@ public:
     virtual Size getVisibleSize() const;
     virtual Vec2 getVisibleOrigin() const;
     virtual Rect getVisibleRect() const;
+    // A zero width or height is ignored.
+    virtual void setDesignResolutionSize(float width, float height, ResolutionPolicy resolutionPolicy);
     virtual const Size& getDesignResolutionSize() const;
     // Sets the cameras' default viewport in window pixels; no GL call.
     virtual void setViewPortInPoints(float x, float y, float width, float height);
+    // glScissor of the rectangle in design points.
+    virtual void setScissorInPoints(float x, float y, float width, float height);
+    virtual bool isScissorEnabled();
+    // The GL scissor box back in design points.
+    virtual Rect getScissorRect() const;
     virtual void setViewName(const std::string& viewName);
+
+    // Raw touch reports: num touches with the platform's ids and their
+    // window-pixel positions. Began takes the lowest free of 15 slots;
+    // unknown ids are skipped elsewhere.
+    virtual void handleTouchesBegin(int num, intptr_t ids[], float xs[], float ys[]);
+    virtual void handleTouchesMove(int num, intptr_t ids[], float xs[], float ys[]);
+    virtual void handleTouchesEnd(int num, intptr_t ids[], float xs[], float ys[]);
+    virtual void handleTouchesCancel(int num, intptr_t ids[], float xs[], float ys[]);
+
+    // Whether the window is minimised, and bringing it back; a view without
+    // a window is never minimised.
+    virtual bool isIconified() const;
+    virtual void restore();
 
     const std::string& getViewName() const { return _viewName; }
     const Rect& getViewPortRect() const { return _viewPortRect; }
@@ -78,6 +102,11 @@ public:
 
 protected:
     GLView();
+
+    // Scale and viewport from the frame size, design size and policy; the
+    // director takes the design size as its window size.
+    void updateDesignResolutionSize();
+    void handleTouchesOfEndOrCancel(EventTouch::EventCode eventCode, int num, intptr_t ids[], float xs[], float ys[]);
 
     Size _screenSize;
     Size _designResolutionSize;

@@ -2,9 +2,13 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Configuration.h"
 #include "engine/base/Director.h"
+#include "engine/base/EventCustom.h"
+#include "engine/base/EventDispatcher.h"
+#include "engine/base/EventListenerCustom.h"
 #include "engine/base/PoolManager.h"
 #include "engine/base/Scheduler.h"
 #include "engine/platform/GLCall.h"
+#include "tests/support/DirectorGLFixture.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/GLTestContext.h"
 #include "tests/support/TestGLView.h"
@@ -219,4 +223,32 @@ TEST(DirectorGL, MainLoopDrawsThenEmptiesThePoolAndPurgesOnEnd)
     EXPECT_EQ(view->getReferenceCount(), 1u); // ours: the view let go of its own in end()
     view->release();
     EXPECT_EQ(TestGLView::destroyedCount(), destroyedBefore + 1);
+}
+
+TEST(DirectorGL, FrameEventsComeInFrameOrderWithTheDirectorAsUserData)
+{
+    engine::testing::DirectorGLFixture fixture;
+    KORVANT_REQUIRE_GL_CONTEXT(fixture);
+    Director* director = fixture.director();
+    Journal journal;
+    for (const char* name :
+         {Director::EVENT_AFTER_UPDATE, Director::EVENT_AFTER_VISIT, Director::EVENT_AFTER_DRAW}) {
+        director->getEventDispatcher()->addEventListenerWithFixedPriority(
+            EventListenerCustom::create(name,
+                                        [&journal, name, director](EventCustom* event) {
+                                            EXPECT_EQ(event->getUserData(), director);
+                                            journal.push_back(name);
+                                        }),
+            1);
+    }
+
+    // No scene runs yet: nothing is visited.
+    std::vector<uint8_t> frame = fixture.drawFrame();
+    EXPECT_EQ(journal, (Journal{"director_after_update", "director_after_draw"}));
+    EXPECT_EQ(fixture.pixelAt(frame, 10, 10), (std::vector<uint8_t>{0, 0, 0, 255}));
+
+    journal.clear();
+    director->runWithScene(Scene::create());
+    fixture.drawFrame();
+    EXPECT_EQ(journal, (Journal{"director_after_update", "director_after_visit", "director_after_draw"}));
 }
