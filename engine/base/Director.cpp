@@ -4,6 +4,7 @@
 
 #include "engine/2d/Node.h"
 #include "engine/base/ActionManager.h"
+#include "engine/base/AsyncTaskPool.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Configuration.h"
@@ -427,7 +428,7 @@ void Director::reset()
     // SpriteFrameCache::destroyInstance; GLProgramCache::destroyInstance;
     // GLProgramStateCache::destroyInstance.
     FileUtils::destroyInstance();
-    // AsyncTaskPool::destroyInstance.
+    AsyncTaskPool::destroyInstance();
     UserDefault::destroyInstance();
     // GL::invalidateStateCache; the render-state default block released;
     // destroyTextureCache.

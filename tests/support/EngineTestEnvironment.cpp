@@ -1,5 +1,6 @@
 #include "tests/support/EngineTestEnvironment.h"
 
+#include "engine/base/AsyncTaskPool.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Configuration.h"
 #include "engine/base/Director.h"
@@ -19,6 +20,7 @@ void resetEngineSingletons()
         director->end();
         director->mainLoop();
     }
+    AsyncTaskPool::destroyInstance();
     UserDefault::destroyInstance();
     FileUtils::destroyInstance();
     Configuration::destroyInstance();
