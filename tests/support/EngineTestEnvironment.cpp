@@ -1,5 +1,6 @@
 #include "tests/support/EngineTestEnvironment.h"
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/base/AsyncTaskPool.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Configuration.h"
@@ -20,6 +21,7 @@ void resetEngineSingletons()
         director->end();
         director->mainLoop();
     }
+    experimental::AudioEngine::end();
     AsyncTaskPool::destroyInstance();
     UserDefault::destroyInstance();
     FileUtils::destroyInstance();
