@@ -265,3 +265,22 @@ TEST(AudioEngine, EndingWhileAFileDecodesDropsItsStartSafely)
     EXPECT_EQ(AudioEngine::getImpl(), nullptr);
     EXPECT_FALSE(isLive(id));
 }
+
+TEST(AudioEngine, ADirectorRestartEndsSoundAndTheNextPlayIsCollectedAgain)
+{
+    Director* director = Director::getInstance();
+    const int id = AudioEngine::play2d(audioFixture("long.ogg"), true);
+    ASSERT_GE(id, 0);
+    director->restart();
+    director->mainLoop();
+    // The restart emptied the scheduler; the back end went with it rather
+    // than wait for a tick that was no longer scheduled.
+    EXPECT_EQ(AudioEngine::getImpl(), nullptr);
+    EXPECT_FALSE(isLive(id));
+
+    const int next = AudioEngine::play2d(audioFixture("tone440.ogg"));
+    ASSERT_GE(next, 0);
+    EXPECT_TRUE(AudioEngine::getImpl()->isTickScheduled());
+    EXPECT_TRUE(runFramesUntil([&] { return !isLive(next); }, kPatience));
+    EXPECT_EQ(AudioEngine::getImpl()->getSourcesInUse(), 0);
+}
