@@ -3,7 +3,9 @@
 #include "engine/platform/FileUtils.h"
 
 #include "engine/2d/Node.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/base/ActionManager.h"
+#include "engine/base/AsyncTaskPool.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Configuration.h"
@@ -438,8 +440,12 @@ void Director::reset()
     // uninitialised; AnimationCache::destroyInstance;
     // SpriteFrameCache::destroyInstance; GLProgramCache::destroyInstance;
     // GLProgramStateCache::destroyInstance.
+    // Sound ends after the scene's exit (which may still stop sounds) and
+    // before the services its threads use go; a restart's unscheduleAll
+    // would otherwise leave the back end waiting for a tick that never comes.
+    experimental::AudioEngine::end();
     FileUtils::destroyInstance();
-    // AsyncTaskPool::destroyInstance.
+    AsyncTaskPool::destroyInstance();
     UserDefault::destroyInstance();
     // GL::invalidateStateCache; the render-state default block released;
     // destroyTextureCache.

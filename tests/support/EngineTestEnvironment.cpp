@@ -1,5 +1,7 @@
 #include "tests/support/EngineTestEnvironment.h"
 
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/AsyncTaskPool.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Configuration.h"
 #include "engine/base/Director.h"
@@ -19,6 +21,8 @@ void resetEngineSingletons()
         director->end();
         director->mainLoop();
     }
+    experimental::AudioEngine::end();
+    AsyncTaskPool::destroyInstance();
     UserDefault::destroyInstance();
     FileUtils::destroyInstance();
     Configuration::destroyInstance();
