@@ -13,6 +13,8 @@
 #include "engine/base/Scheduler.h"
 #include "engine/platform/GLCall.h"
 #include "engine/platform/GLView.h"
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/RenderState.h"
 
 #include <atomic>
 
@@ -110,8 +112,16 @@ bool Director::init()
     initMatrixStack();
 
     // renderer: create it.
-    // render-state default block: create and retain it when missing.
+    createDefaultStateBlock();
     return true;
+}
+
+void Director::createDefaultStateBlock()
+{
+    if (RenderState::StateBlock::defaultState)
+        return;
+    RenderState::StateBlock::defaultState = RenderState::StateBlock::create();
+    RenderState::StateBlock::defaultState->retain();
 }
 
 void Director::registerActionManagerUpdate()
@@ -186,9 +196,12 @@ void Director::setGLDefaultValues()
     setProjection(_projection);
 }
 
-void Director::setAlphaBlending(bool)
+void Director::setAlphaBlending(bool on)
 {
-    // GL state cache: blend function (GL_ONE, GL_ONE_MINUS_SRC_ALPHA) when on.
+    if (on)
+        GL::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    else
+        GL::blendFunc(GL_ONE, GL_ZERO);
 }
 
 void Director::setProjection(Projection projection)
@@ -429,14 +442,15 @@ void Director::reset()
     FileUtils::destroyInstance();
     // AsyncTaskPool::destroyInstance.
     UserDefault::destroyInstance();
-    // GL::invalidateStateCache; the render-state default block released;
+    GL::invalidateStateCache();
+    safeRelease(RenderState::StateBlock::defaultState);
     // destroyTextureCache.
 }
 
 void Director::restartDirector()
 {
     reset();
-    // render-state default block: create it again (retained) when missing.
+    createDefaultStateBlock();
     // texture cache: create a new one.
     registerActionManagerUpdate();
     PoolManager::getInstance()->getCurrentPool()->clear();
@@ -463,12 +477,13 @@ void Director::drawScene()
     _scheduler->update(_deltaTime);
     // event dispatcher: dispatch "director_after_update".
 
-    // The renderer's clear: its clear colour replaces black, and depth
-    // writing off is recorded in the render-state default block.
+    // The renderer's clear: its clear colour replaces black.
     glcall::depthMask(GL_TRUE);
     glcall::clearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glcall::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glcall::depthMask(GL_FALSE);
+    if (RenderState::StateBlock::defaultState)
+        RenderState::StateBlock::defaultState->setDepthWrite(false);
 
     // frame buffer: FrameBuffer::clearAllFBOs.
 

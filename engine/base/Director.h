@@ -146,6 +146,8 @@ protected:
     static TimeOfDay readTimeOfDay();
 
     void setDefaultValues();
+    // The render-state default block, created and retained when missing.
+    static void createDefaultStateBlock();
     void registerActionManagerUpdate();
     std::deque<Mat4>& matrixStack(MatrixStackType type);
     const std::deque<Mat4>& matrixStack(MatrixStackType type) const;

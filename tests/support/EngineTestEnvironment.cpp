@@ -7,6 +7,8 @@
 #include "engine/base/PoolManager.h"
 #include "engine/base/UserDefault.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/RenderState.h"
 
 namespace engine::testing {
 
@@ -19,6 +21,10 @@ void resetEngineSingletons()
         director->end();
         director->mainLoop();
     }
+    // The director's reset tears these down; without a director they may
+    // still be alive.
+    GL::invalidateStateCache();
+    safeRelease(RenderState::StateBlock::defaultState);
     UserDefault::destroyInstance();
     FileUtils::destroyInstance();
     Configuration::destroyInstance();
