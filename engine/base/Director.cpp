@@ -13,6 +13,7 @@
 #include "engine/base/Scheduler.h"
 #include "engine/platform/GLCall.h"
 #include "engine/platform/GLView.h"
+#include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/RenderState.h"
 
@@ -437,7 +438,8 @@ void Director::reset()
     // FontFNT::purgeCachedData; FreeType shut down when started; the
     // primitive-drawing program released and primitive drawing marked
     // uninitialised; AnimationCache::destroyInstance;
-    // SpriteFrameCache::destroyInstance; GLProgramCache::destroyInstance;
+    // SpriteFrameCache::destroyInstance.
+    GLProgramCache::destroyInstance();
     // GLProgramStateCache::destroyInstance.
     FileUtils::destroyInstance();
     // AsyncTaskPool::destroyInstance.

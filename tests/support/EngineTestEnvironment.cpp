@@ -7,6 +7,7 @@
 #include "engine/base/PoolManager.h"
 #include "engine/base/UserDefault.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/RenderState.h"
 
@@ -23,6 +24,7 @@ void resetEngineSingletons()
     }
     // The director's reset tears these down; without a director they may
     // still be alive.
+    GLProgramCache::destroyInstance();
     GL::invalidateStateCache();
     safeRelease(RenderState::StateBlock::defaultState);
     UserDefault::destroyInstance();
