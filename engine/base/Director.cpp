@@ -14,6 +14,7 @@
 #include "engine/platform/GLCall.h"
 #include "engine/platform/GLView.h"
 #include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/GLProgramStateCache.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/RenderState.h"
 
@@ -440,7 +441,7 @@ void Director::reset()
     // uninitialised; AnimationCache::destroyInstance;
     // SpriteFrameCache::destroyInstance.
     GLProgramCache::destroyInstance();
-    // GLProgramStateCache::destroyInstance.
+    GLProgramStateCache::destroyInstance();
     FileUtils::destroyInstance();
     // AsyncTaskPool::destroyInstance.
     UserDefault::destroyInstance();

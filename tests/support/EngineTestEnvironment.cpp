@@ -8,6 +8,7 @@
 #include "engine/base/UserDefault.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/GLProgramStateCache.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/RenderState.h"
 
@@ -25,6 +26,7 @@ void resetEngineSingletons()
     // The director's reset tears these down; without a director they may
     // still be alive.
     GLProgramCache::destroyInstance();
+    GLProgramStateCache::destroyInstance();
     GL::invalidateStateCache();
     safeRelease(RenderState::StateBlock::defaultState);
     UserDefault::destroyInstance();
