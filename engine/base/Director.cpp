@@ -11,12 +11,12 @@
 #include "engine/base/DisplayLinkDirector.h"
 #include "engine/base/PoolManager.h"
 #include "engine/base/Scheduler.h"
-#include "engine/platform/GLCall.h"
 #include "engine/platform/GLView.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramStateCache.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/RenderState.h"
+#include "engine/renderer/Renderer.h"
 
 #include <atomic>
 
@@ -73,7 +73,9 @@ Director::~Director()
     safeRelease(_scheduler);
     safeRelease(_actionManager);
     // frame buffer: delete the default frame buffer
-    // event dispatcher: delete the four custom events; renderer: delete it
+    // event dispatcher: delete the four custom events
+    delete _renderer;
+    _renderer = nullptr;
     safeRelease(_console);
     // event dispatcher: release it
 
@@ -113,7 +115,7 @@ bool Director::init()
 
     initMatrixStack();
 
-    // renderer: create it.
+    _renderer = new Renderer;
     createDefaultStateBlock();
     return true;
 }
@@ -177,7 +179,7 @@ void Director::setOpenGLView(GLView* openGLView)
 
     setGLDefaultValues();
 
-    // renderer: initGLView.
+    _renderer->initGLView();
     // event dispatcher: setEnabled(true).
     // frame buffer: get (or create) the default frame buffer for the view and retain it.
 }
@@ -194,7 +196,7 @@ void Director::setNotificationNode(Node* node)
 void Director::setGLDefaultValues()
 {
     setAlphaBlending(true);
-    // renderer: setDepthTest(false).
+    _renderer->setDepthTest(false);
     setProjection(_projection);
 }
 
@@ -480,13 +482,7 @@ void Director::drawScene()
     _scheduler->update(_deltaTime);
     // event dispatcher: dispatch "director_after_update".
 
-    // The renderer's clear: its clear colour replaces black.
-    glcall::depthMask(GL_TRUE);
-    glcall::clearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glcall::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glcall::depthMask(GL_FALSE);
-    if (RenderState::StateBlock::defaultState)
-        RenderState::StateBlock::defaultState->setDepthWrite(false);
+    _renderer->clear();
 
     // frame buffer: FrameBuffer::clearAllFBOs.
 
@@ -496,8 +492,8 @@ void Director::drawScene()
     pushMatrix(MatrixStackType::MODELVIEW);
 
     if (_runningScene) {
-        // renderer: clear the drawn-batch and drawn-vertex counters;
-        // Scene::render with the renderer; dispatch "director_after_visit".
+        _renderer->clearDrawStats();
+        // scene: Scene::render with the renderer; dispatch "director_after_visit".
     }
 
     // notification node: visit it with the renderer, the identity and flags 0.
@@ -505,7 +501,7 @@ void Director::drawScene()
     if (_displayStats)
         showStats();
 
-    // renderer: Renderer::render.
+    _renderer->render();
     // event dispatcher: dispatch "director_after_draw".
 
     popMatrix(MatrixStackType::MODELVIEW);

@@ -17,6 +17,7 @@ class ActionManager;
 class Console;
 class GLView;
 class Node;
+class Renderer;
 class Scheduler;
 
 // The engine's single root object: the per-run services (scheduler, action
@@ -64,6 +65,7 @@ public:
     Scheduler* getScheduler() const { return _scheduler; }
     ActionManager* getActionManager() const { return _actionManager; }
     Console* getConsole() const { return _console; }
+    Renderer* getRenderer() const { return _renderer; }
 
     Scene* getRunningScene() const { return _runningScene; }
     // Window size in points.
@@ -194,7 +196,8 @@ protected:
     float _contentScaleFactor = 1.0f;
 
     Node* _notificationNode = nullptr;
-    // renderer and default frame buffer come with the renderer.
+    Renderer* _renderer = nullptr;
+    // default frame buffer: comes with the frame buffers.
     Console* _console = nullptr;
     bool _isStatusLabelUpdated = true;
 

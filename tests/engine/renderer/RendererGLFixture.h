@@ -6,6 +6,7 @@
 #include "engine/base/PoolManager.h"
 #include "engine/platform/GLCall.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/Renderer.h"
 #include "engine/renderer/Types.h"
 #include "tests/support/GLTestContext.h"
 #include "tests/support/TestGLView.h"
@@ -18,9 +19,10 @@
 
 namespace engine::testing {
 
-// A hidden 64 x 64 GL window, a director with a test view attached and an
-// identity projection, so geometry given in clip coordinates lands where it
-// says. Everything is purged while the context is still current.
+// A hidden 64 x 64 GL window, a director with a test view attached (so its
+// renderer has its buffers) and an identity projection, so quads given in
+// clip coordinates land where they say. Everything is purged while the
+// context is still current.
 class RendererGLTest : public ::testing::Test {
 protected:
     static constexpr int kSide = 64;
@@ -33,6 +35,7 @@ protected:
         _director->setOpenGLView(TestGLView::create(static_cast<float>(kSide), static_cast<float>(kSide)));
         _director->loadIdentityMatrix(Director::MatrixStackType::PROJECTION);
         _director->loadIdentityMatrix(Director::MatrixStackType::MODELVIEW);
+        _renderer = _director->getRenderer();
         _logSink = addLogSink([this](const std::string& line) {
             std::lock_guard<std::mutex> lock(_logMutex);
             _logLines.push_back(line);
@@ -74,6 +77,7 @@ protected:
 
     GLTestContext _context{kSide, kSide};
     Director* _director = nullptr;
+    Renderer* _renderer = nullptr;
 
 private:
     int _logSink = -1;
