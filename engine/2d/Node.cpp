@@ -10,6 +10,8 @@
 #include "engine/base/Scheduler.h"
 #include "engine/base/StringUtils.h"
 #include "engine/math/MathBase.h"
+#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/GLProgramStateCache.h"
 
 #include <algorithm>
 #include <cassert>
@@ -78,6 +80,7 @@ Node::Node()
 Node::~Node()
 {
     safeRelease(_userObject);
+    safeRelease(_glProgramState);
 
     for (Node* child : _children)
         child->_parent = nullptr;
@@ -921,6 +924,30 @@ void Node::setUserObject(Ref* userObject)
     if (_userObject)
         _userObject->release();
     _userObject = userObject;
+}
+
+void Node::setGLProgram(GLProgram* glprogram)
+{
+    if (_glProgramState && _glProgramState->getGLProgram() == glprogram)
+        return;
+    safeRelease(_glProgramState);
+    _glProgramState = glprogram ? GLProgramStateCache::getInstance()->getGLProgramState(glprogram) : nullptr;
+    if (_glProgramState) {
+        _glProgramState->retain();
+        _glProgramState->setNodeBinding(this);
+    }
+}
+
+void Node::setGLProgramState(GLProgramState* glProgramState)
+{
+    if (glProgramState == _glProgramState)
+        return;
+    safeRelease(_glProgramState);
+    _glProgramState = glProgramState;
+    if (_glProgramState) {
+        _glProgramState->retain();
+        _glProgramState->setNodeBinding(this);
+    }
 }
 
 // Running state

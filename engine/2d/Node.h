@@ -21,6 +21,8 @@ class Component;
 class ComponentContainer;
 class Director;
 class EventDispatcher;
+class GLProgram;
+class GLProgramState;
 class Scene;
 class Scheduler;
 
@@ -160,6 +162,12 @@ public:
     virtual Ref* getUserObject();
     virtual const Ref* getUserObject() const;
     virtual void setUserObject(Ref* userObject);
+    // Takes the shared program state of the program (nothing when the held
+    // state is already that program's); null drops the state.
+    virtual void setGLProgram(GLProgram* glprogram);
+    // Retained and bound to this node.
+    virtual void setGLProgramState(GLProgramState* glProgramState);
+    GLProgramState* getGLProgramState() const { return _glProgramState; }
 
     virtual bool isRunning() const;
     virtual void onEnter();
@@ -298,6 +306,7 @@ protected:
     uint32_t _hashOfName = 0;
     void* _userData = nullptr;
     Ref* _userObject = nullptr;
+    GLProgramState* _glProgramState = nullptr;
 
     int32_t _orderOfArrival = 0;
 

@@ -128,10 +128,13 @@ int AudioEngineImpl::play2d(const std::string& filePath, bool loop, float volume
     if (!sourceFound)
         return AudioEngine::INVALID_AUDIO_ID;
 
+    // Only a load that had failed before this request fails it at once; a
+    // decode started here reports through the player like any other.
+    const bool cachedBefore = _audioCaches.count(filePath) != 0;
     AudioCache* cache = preload(filePath);
     if (!cache)
         return AudioEngine::INVALID_AUDIO_ID;
-    if (cache->isLoadFailed()) {
+    if (cachedBefore && cache->isLoadFailed()) {
         // Fails at once, and the next play of the path decodes it again.
         _audioCaches.erase(filePath);
         return AudioEngine::INVALID_AUDIO_ID;

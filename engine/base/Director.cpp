@@ -15,8 +15,12 @@
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/PoolManager.h"
 #include "engine/base/Scheduler.h"
-#include "engine/platform/GLCall.h"
 #include "engine/platform/GLView.h"
+#include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/GLProgramStateCache.h"
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/RenderState.h"
+#include "engine/renderer/Renderer.h"
 
 #include <atomic>
 
@@ -77,7 +81,8 @@ Director::~Director()
     safeRelease(_eventAfterVisit);
     safeRelease(_eventAfterUpdate);
     safeRelease(_eventProjectionChanged);
-    // renderer: delete it
+    delete _renderer;
+    _renderer = nullptr;
     safeRelease(_console);
     safeRelease(_eventDispatcher);
 
@@ -123,9 +128,17 @@ bool Director::init()
 
     initMatrixStack();
 
-    // renderer: create it.
-    // render-state default block: create and retain it when missing.
+    _renderer = new Renderer;
+    createDefaultStateBlock();
     return true;
+}
+
+void Director::createDefaultStateBlock()
+{
+    if (RenderState::StateBlock::defaultState)
+        return;
+    RenderState::StateBlock::defaultState = RenderState::StateBlock::create();
+    RenderState::StateBlock::defaultState->retain();
 }
 
 void Director::registerActionManagerUpdate()
@@ -179,7 +192,7 @@ void Director::setOpenGLView(GLView* openGLView)
 
     setGLDefaultValues();
 
-    // renderer: initGLView.
+    _renderer->initGLView();
     _eventDispatcher->setEnabled(true);
     // frame buffer: get (or create) the default frame buffer for the view and retain it.
 }
@@ -196,13 +209,16 @@ void Director::setNotificationNode(Node* node)
 void Director::setGLDefaultValues()
 {
     setAlphaBlending(true);
-    // renderer: setDepthTest(false).
+    _renderer->setDepthTest(false);
     setProjection(_projection);
 }
 
-void Director::setAlphaBlending(bool)
+void Director::setAlphaBlending(bool on)
 {
-    // GL state cache: blend function (GL_ONE, GL_ONE_MINUS_SRC_ALPHA) when on.
+    if (on)
+        GL::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    else
+        GL::blendFunc(GL_ONE, GL_ZERO);
 }
 
 void Director::setProjection(Projection projection)
@@ -438,8 +454,9 @@ void Director::reset()
     // FontFNT::purgeCachedData; FreeType shut down when started; the
     // primitive-drawing program released and primitive drawing marked
     // uninitialised; AnimationCache::destroyInstance;
-    // SpriteFrameCache::destroyInstance; GLProgramCache::destroyInstance;
-    // GLProgramStateCache::destroyInstance.
+    // SpriteFrameCache::destroyInstance.
+    GLProgramCache::destroyInstance();
+    GLProgramStateCache::destroyInstance();
     // Sound ends after the scene's exit (which may still stop sounds) and
     // before the services its threads use go; a restart's unscheduleAll
     // would otherwise leave the back end waiting for a tick that never comes.
@@ -447,14 +464,15 @@ void Director::reset()
     FileUtils::destroyInstance();
     AsyncTaskPool::destroyInstance();
     UserDefault::destroyInstance();
-    // GL::invalidateStateCache; the render-state default block released;
+    GL::invalidateStateCache();
+    safeRelease(RenderState::StateBlock::defaultState);
     // destroyTextureCache.
 }
 
 void Director::restartDirector()
 {
     reset();
-    // render-state default block: create it again (retained) when missing.
+    createDefaultStateBlock();
     // texture cache: create a new one.
     registerActionManagerUpdate();
     PoolManager::getInstance()->getCurrentPool()->clear();
@@ -481,12 +499,7 @@ void Director::drawScene()
     _scheduler->update(_deltaTime);
     _eventDispatcher->dispatchEvent(_eventAfterUpdate);
 
-    // The renderer's clear: its clear colour replaces black, and depth
-    // writing off is recorded in the render-state default block.
-    glcall::depthMask(GL_TRUE);
-    glcall::clearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glcall::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glcall::depthMask(GL_FALSE);
+    _renderer->clear();
 
     // frame buffer: FrameBuffer::clearAllFBOs.
 
@@ -496,8 +509,8 @@ void Director::drawScene()
     pushMatrix(MatrixStackType::MODELVIEW);
 
     if (_runningScene) {
-        // renderer: clear the drawn-batch and drawn-vertex counters;
-        // Scene::render with the renderer.
+        _renderer->clearDrawStats();
+        // scene: Scene::render with the renderer.
         _eventDispatcher->dispatchEvent(_eventAfterVisit);
     }
 
@@ -506,7 +519,7 @@ void Director::drawScene()
     if (_displayStats)
         showStats();
 
-    // renderer: Renderer::render.
+    _renderer->render();
     _eventDispatcher->dispatchEvent(_eventAfterDraw);
 
     popMatrix(MatrixStackType::MODELVIEW);

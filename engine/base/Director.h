@@ -19,6 +19,7 @@ class EventCustom;
 class EventDispatcher;
 class GLView;
 class Node;
+class Renderer;
 class Scheduler;
 
 // The engine's single root object: the per-run services (scheduler, action
@@ -74,6 +75,7 @@ public:
     ActionManager* getActionManager() const { return _actionManager; }
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     Console* getConsole() const { return _console; }
+    Renderer* getRenderer() const { return _renderer; }
 
     Scene* getRunningScene() const { return _runningScene; }
     // Window size in points.
@@ -159,6 +161,8 @@ protected:
     static TimeOfDay readTimeOfDay();
 
     void setDefaultValues();
+    // The render-state default block, created and retained when missing.
+    static void createDefaultStateBlock();
     void registerActionManagerUpdate();
     std::deque<Mat4>& matrixStack(MatrixStackType type);
     const std::deque<Mat4>& matrixStack(MatrixStackType type) const;
@@ -208,7 +212,8 @@ protected:
     float _contentScaleFactor = 1.0f;
 
     Node* _notificationNode = nullptr;
-    // renderer and default frame buffer come with the renderer.
+    Renderer* _renderer = nullptr;
+    // default frame buffer: comes with the frame buffers.
     Console* _console = nullptr;
     bool _isStatusLabelUpdated = true;
 

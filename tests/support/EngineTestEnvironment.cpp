@@ -9,6 +9,10 @@
 #include "engine/base/PoolManager.h"
 #include "engine/base/UserDefault.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/GLProgramStateCache.h"
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/RenderState.h"
 
 namespace engine::testing {
 
@@ -23,6 +27,12 @@ void resetEngineSingletons()
     }
     experimental::AudioEngine::end();
     AsyncTaskPool::destroyInstance();
+    // The director's reset tears these down; without a director they may
+    // still be alive.
+    GLProgramCache::destroyInstance();
+    GLProgramStateCache::destroyInstance();
+    GL::invalidateStateCache();
+    safeRelease(RenderState::StateBlock::defaultState);
     UserDefault::destroyInstance();
     FileUtils::destroyInstance();
     Configuration::destroyInstance();

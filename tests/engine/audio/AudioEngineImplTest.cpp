@@ -1,5 +1,6 @@
 #include "engine/audio/AudioEngineImpl.h"
 
+#include "engine/audio/AudioCache.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Director.h"
 #include "tests/engine/audio/AudioTestSupport.h"
@@ -77,17 +78,22 @@ TEST(AudioEngineImpl, APlayOfAFileWhoseLoadFailedFailsAtOnce)
     AudioEngineImpl* impl = startedImpl();
     LogLines log;
     const std::string path = audioFixture("broken.ogg");
-    const int first = AudioEngine::play2d(path);
-    ASSERT_GE(first, 0);
-    // The decode fails on its thread; no frame has run yet.
-    for (int wait = 0; wait < 5000 && log.countContaining("Input does not appear") == 0; ++wait)
+    // A preload whose decode has failed on its thread; no frame has run.
+    experimental::AudioCache* cache = impl->preload(path);
+    ASSERT_NE(cache, nullptr);
+    for (int wait = 0; wait < 5000 && !cache->isLoadFailed(); ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(log.countContaining("Input does not appear"), 1);
+    ASSERT_TRUE(cache->isLoadFailed());
+    EXPECT_EQ(log.countContaining("Input does not appear"), 1);
 
     EXPECT_EQ(AudioEngine::play2d(path), AudioEngine::INVALID_AUDIO_ID);
-    EXPECT_EQ(impl->getSourcesInUse(), 1); // only the first request's
+    EXPECT_EQ(impl->getSourcesInUse(), 0);
 
-    ASSERT_TRUE(runFramesUntil([&] { return !isLive(first); }, kPatience));
+    // The failed cache was dropped: the next play reads the file again.
+    const int retry = AudioEngine::play2d(path);
+    ASSERT_GE(retry, 0);
+    ASSERT_TRUE(runFramesUntil([&] { return !isLive(retry); }, kPatience));
+    EXPECT_EQ(log.countContaining("Input does not appear"), 2);
     EXPECT_EQ(impl->getSourcesInUse(), 0);
 }
 

@@ -182,7 +182,8 @@ TEST(DirectorGL, SceneSwitchTakesEffectAtTheNextDrawScene)
     EXPECT_EQ(journal, (Journal{"tick 0.000000 none", "first:enter", "first:enterDone"}));
     EXPECT_EQ(glcall::callCount(glcall::Fn::Clear), 1u);
     EXPECT_EQ(glcall::callCount(glcall::Fn::ClearColor), 1u);
-    EXPECT_EQ(glcall::callCount(glcall::Fn::DepthMask), 2u);
+    // Two from the clear, one from the render restoring the depth mask it found.
+    EXPECT_EQ(glcall::callCount(glcall::Fn::DepthMask), 3u);
     journal.clear();
 
     director->replaceScene(second);

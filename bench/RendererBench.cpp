@@ -1,0 +1,318 @@
+// Draws 10,000 sprites' worth of quads per frame through the renderer, with
+// one texture and with 8 textures interleaved (every neighbour differs, so
+// every quad is its own draw), and the same quads as a raw GL batch written
+// by hand: one buffer upload and one glDrawElements per texture run. Prints
+// the engine / raw ratio of the frame times at the end (target: at most 1.1x
+// with at most 3 ms of engine CPU per frame). Run under Xvfb or on a display.
+
+#include "engine/base/Director.h"
+#include "engine/math/Mat4.h"
+#include "engine/platform/GLCall.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/QuadCommand.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/Types.h"
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace engine;
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+constexpr int kSprites = 10000;
+constexpr int kTextures = 8;
+constexpr float kSpriteSide = 16.0f;
+
+struct Scene {
+    GLFWwindow* window = nullptr;
+    Renderer* renderer = nullptr;
+    GLProgramState* state = nullptr;
+    GLuint textures[kTextures] = {};
+    // Each sprite's quad in its own space and its model-view, as a node keeps them.
+    std::vector<V3F_C4B_T2F_Quad> localQuads;
+    std::vector<Mat4> transforms;
+    // The same quads already placed, for the raw batch.
+    std::vector<V3F_C4B_T2F_Quad> placedQuads;
+    std::vector<QuadCommand> commands;
+    GLuint rawBuffers[2] = {};
+    std::string error;
+};
+
+Scene& scene()
+{
+    static Scene s;
+    return s;
+}
+
+V3F_C4B_T2F_Quad spriteQuad(const Color4B& color)
+{
+    V3F_C4B_T2F_Quad quad;
+    quad.tl = {Vec3(0.0f, kSpriteSide, 0.0f), color, Tex2F(0.0f, 0.0f)};
+    quad.bl = {Vec3(0.0f, 0.0f, 0.0f), color, Tex2F(0.0f, 1.0f)};
+    quad.tr = {Vec3(kSpriteSide, kSpriteSide, 0.0f), color, Tex2F(1.0f, 0.0f)};
+    quad.br = {Vec3(kSpriteSide, 0.0f, 0.0f), color, Tex2F(1.0f, 1.0f)};
+    return quad;
+}
+
+bool setUp()
+{
+    Scene& s = scene();
+    if (!glfwInit()) {
+        s.error = "glfwInit failed";
+        return false;
+    }
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    s.window = glfwCreateWindow(kWidth, kHeight, "bench_renderer", nullptr, nullptr);
+    if (!s.window) {
+        s.error = "no GL window (is a display or Xvfb running?)";
+        return false;
+    }
+    glfwMakeContextCurrent(s.window);
+    glfwSwapInterval(0);
+    glewExperimental = GL_TRUE;
+    if (glewInit() != GLEW_OK && !glCreateShader) {
+        s.error = "glewInit failed";
+        return false;
+    }
+    glViewport(0, 0, kWidth, kHeight);
+
+    Director* director = Director::getInstance();
+    Mat4 projection;
+    Mat4::createOrthographicOffCenter(0.0f, kWidth, 0.0f, kHeight, -1024.0f, 1024.0f, &projection);
+    director->loadMatrix(Director::MatrixStackType::PROJECTION, projection);
+    s.renderer = director->getRenderer();
+    s.renderer->initGLView();
+    s.state = GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+    if (!s.state) {
+        s.error = "no sprite program";
+        return false;
+    }
+
+    std::vector<uint8_t> texels(64 * 64 * 4);
+    for (int t = 0; t < kTextures; ++t) {
+        for (size_t i = 0; i < texels.size(); ++i)
+            texels[i] = static_cast<uint8_t>(i * (t + 3));
+        glcall::genTextures(1, &s.textures[t]);
+        GL::bindTexture2D(s.textures[t]);
+        glcall::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 64, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+        glcall::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glcall::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
+
+    // A grid of sprites over the window, each with its own transform.
+    for (int i = 0; i < kSprites; ++i) {
+        const Color4B color(static_cast<uint8_t>(i), static_cast<uint8_t>(i * 7), 200, 255);
+        const V3F_C4B_T2F_Quad local = spriteQuad(color);
+        Mat4 transform;
+        transform.translate(static_cast<float>((i * 13) % (kWidth - 16)), static_cast<float>((i * 7) % (kHeight - 16)),
+                            0.0f);
+        transform.rotateZ(static_cast<float>(i % 360) * 0.01745f);
+        V3F_C4B_T2F_Quad placed = local;
+        for (V3F_C4B_T2F* vertex : {&placed.tl, &placed.bl, &placed.tr, &placed.br})
+            transform.transformPoint(&vertex->vertices);
+        s.localQuads.push_back(local);
+        s.transforms.push_back(transform);
+        s.placedQuads.push_back(placed);
+    }
+    s.commands.resize(kSprites);
+
+    // The hand-written batch: its own vertex buffer and one index buffer
+    // for every quad.
+    std::vector<GLushort> indices;
+    for (int q = 0; q < kSprites; ++q) {
+        const auto v = static_cast<GLushort>(q * 4);
+        for (GLushort index : {v, GLushort(v + 1), GLushort(v + 2), GLushort(v + 3), GLushort(v + 2),
+                               GLushort(v + 1)})
+            indices.push_back(index);
+    }
+    glcall::genBuffers(2, s.rawBuffers);
+    glcall::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.rawBuffers[1]);
+    glcall::bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLushort)),
+                       indices.data(), GL_STATIC_DRAW);
+    glcall::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    return true;
+}
+
+GLuint textureOf(int sprite, int textureCount)
+{
+    return scene().textures[sprite % textureCount];
+}
+
+// One frame through the renderer, as nodes would queue it.
+void engineFrame(int textureCount)
+{
+    Scene& s = scene();
+    const BlendFunc blend{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
+    for (int i = 0; i < kSprites; ++i) {
+        s.commands[static_cast<size_t>(i)].init(0.0f, textureOf(i, textureCount), s.state, blend,
+                                                &s.localQuads[static_cast<size_t>(i)], 1,
+                                                s.transforms[static_cast<size_t>(i)], 0);
+        s.renderer->addCommand(&s.commands[static_cast<size_t>(i)]);
+    }
+    s.renderer->render();
+}
+
+// The same frame written directly against GL.
+void rawFrame(int textureCount)
+{
+    Scene& s = scene();
+    GLProgram* program = s.state->getGLProgram();
+    GL::useProgram(program->getProgram());
+    program->setUniformsForBuiltins(Mat4::IDENTITY);
+    GL::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+
+    glcall::bindBuffer(GL_ARRAY_BUFFER, s.rawBuffers[0]);
+    glcall::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.placedQuads.size() * sizeof(V3F_C4B_T2F_Quad)),
+                       s.placedQuads.data(), GL_DYNAMIC_DRAW);
+    GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+    glcall::vertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F), nullptr);
+    glcall::vertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V3F_C4B_T2F),
+                                reinterpret_cast<const void*>(12));
+    glcall::vertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F), reinterpret_cast<const void*>(16));
+    glcall::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.rawBuffers[1]);
+
+    int start = 0;
+    while (start < kSprites) {
+        int end = start + 1;
+        while (end < kSprites && textureOf(end, textureCount) == textureOf(start, textureCount))
+            ++end;
+        GL::bindTexture2D(textureOf(start, textureCount));
+        glcall::drawElements(GL_TRIANGLES, (end - start) * 6, GL_UNSIGNED_SHORT,
+                             reinterpret_cast<const void*>(static_cast<uintptr_t>(start) * 6 * sizeof(GLushort)));
+        start = end;
+    }
+    glcall::bindBuffer(GL_ARRAY_BUFFER, 0);
+    glcall::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+// Frame time includes the driver finishing the frame; "submit_ms" is the time
+// until the last GL call returned (the engine's and the driver's CPU work on
+// this thread).
+template <class Frame>
+void runFrames(benchmark::State& state, Frame frame)
+{
+    Scene& s = scene();
+    if (!s.error.empty()) {
+        state.SkipWithError(s.error.c_str());
+        return;
+    }
+    double submitSeconds = 0.0;
+    uint64_t draws = 0;
+    for (auto _ : state) {
+        glcall::clear(GL_COLOR_BUFFER_BIT);
+        const uint64_t drawsBefore = glcall::drawCallCount();
+        const auto begin = std::chrono::steady_clock::now();
+        frame();
+        const auto submitted = std::chrono::steady_clock::now();
+        glcall::finish();
+        submitSeconds += std::chrono::duration<double>(submitted - begin).count();
+        draws += glcall::drawCallCount() - drawsBefore;
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["submit_ms"] = submitSeconds * 1000.0 / frames;
+    state.counters["draw_calls"] = static_cast<double>(draws) / frames;
+}
+
+void BM_RawOneTexture(benchmark::State& state)
+{
+    runFrames(state, [] { rawFrame(1); });
+}
+
+void BM_EngineOneTexture(benchmark::State& state)
+{
+    runFrames(state, [] { engineFrame(1); });
+}
+
+void BM_RawEightTextures(benchmark::State& state)
+{
+    runFrames(state, [] { rawFrame(kTextures); });
+}
+
+void BM_EngineEightTextures(benchmark::State& state)
+{
+    runFrames(state, [] { engineFrame(kTextures); });
+}
+
+// Each engine case follows its raw twin, so both see the same machine state.
+void frameArgs(benchmark::internal::Benchmark* b)
+{
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+}
+
+BENCHMARK(BM_RawOneTexture)->Apply(frameArgs);
+BENCHMARK(BM_EngineOneTexture)->Apply(frameArgs);
+BENCHMARK(BM_RawEightTextures)->Apply(frameArgs);
+BENCHMARK(BM_EngineEightTextures)->Apply(frameArgs);
+
+// Keeps each benchmark's median frame time and submit time for the summary.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median")
+                continue;
+            Median& median = medians[run.run_name.function_name];
+            median.frameMs = run.GetAdjustedRealTime();
+            auto submit = run.counters.find("submit_ms");
+            if (submit != run.counters.end())
+                median.submitMs = submit->second.value;
+        }
+    }
+
+    void printRatio(const char* what, const std::string& engine, const std::string& raw) const
+    {
+        const auto a = medians.find(engine);
+        const auto b = medians.find(raw);
+        if (a == medians.end() || b == medians.end() || b->second.frameMs <= 0)
+            return;
+        std::printf("%s: engine / raw = %.3fx (%.2f ms against %.2f ms per frame; submit %.2f ms against %.2f ms)\n",
+                    what, a->second.frameMs / b->second.frameMs, a->second.frameMs, b->second.frameMs,
+                    a->second.submitMs, b->second.submitMs);
+    }
+
+private:
+    struct Median {
+        double frameMs = 0.0;
+        double submitMs = 0.0;
+    };
+    std::map<std::string, Median> medians;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Keep freed memory in the process: a frame's allocations must not turn
+    // into system calls.
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    if (!setUp())
+        std::fprintf(stderr, "bench_renderer: %s\n", scene().error.c_str());
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio("one texture", "BM_EngineOneTexture", "BM_RawOneTexture");
+    reporter.printRatio("8 interleaved textures", "BM_EngineEightTextures", "BM_RawEightTextures");
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,37 @@
+#include "engine/renderer/BatchCommand.h"
+
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLStateCache.h"
+
+namespace engine {
+
+BatchCommand::BatchCommand()
+{
+    _type = Type::BATCH_COMMAND;
+}
+
+BatchCommand::~BatchCommand() = default;
+
+void BatchCommand::init(float globalOrder, GLProgram* shader, const BlendFunc& blendType,
+                        TextureAtlas* textureAtlas, const Mat4& modelViewTransform, uint32_t flags)
+{
+    RenderCommand::init(globalOrder, modelViewTransform, flags);
+    // texture atlas: textureID = the GL name of the atlas's texture.
+    _blendType = blendType;
+    _shader = shader;
+    _textureAtlas = textureAtlas;
+    _mv = modelViewTransform;
+}
+
+void BatchCommand::execute()
+{
+    if (_shader) {
+        GL::useProgram(_shader->getProgram());
+        _shader->setUniformsForBuiltins(_mv);
+    }
+    GL::bindTexture2D(_textureID);
+    GL::blendFunc(_blendType.src, _blendType.dst);
+    // texture atlas: drawQuads (all of its quads).
+}
+
+} // namespace engine
