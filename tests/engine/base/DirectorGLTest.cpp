@@ -8,6 +8,7 @@
 #include "engine/base/PoolManager.h"
 #include "engine/base/Scheduler.h"
 #include "engine/platform/GLCall.h"
+#include "tests/engine/base/JournalScene.h"
 #include "tests/support/DirectorGLFixture.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/GLTestContext.h"
@@ -21,57 +22,15 @@
 
 using namespace engine;
 using engine::testing::FakeClock;
+using engine::testing::Journal;
+using engine::testing::JournalScene;
 using engine::testing::GLTestContext;
 using engine::testing::TestGLView;
 
 namespace {
 
-using Journal = std::vector<std::string>;
 using Type = Director::MatrixStackType;
 
-class JournalScene : public Scene {
-public:
-    static JournalScene* create(const std::string& label, Journal* journal)
-    {
-        auto* scene = new JournalScene;
-        scene->_label = label;
-        scene->_journal = journal;
-        scene->init();
-        scene->autorelease();
-        return scene;
-    }
-    void onEnter() override
-    {
-        note("enter");
-        Scene::onEnter();
-    }
-    void onEnterTransitionDidFinish() override
-    {
-        note("enterDone");
-        Scene::onEnterTransitionDidFinish();
-    }
-    void onExitTransitionDidStart() override
-    {
-        note("exitStart");
-        Scene::onExitTransitionDidStart();
-    }
-    void onExit() override
-    {
-        note("exit");
-        Scene::onExit();
-    }
-    void cleanup() override
-    {
-        note("cleanup");
-        Scene::cleanup();
-    }
-
-private:
-    void note(const char* what) { _journal->push_back(_label + ":" + what); }
-
-    std::string _label;
-    Journal* _journal = nullptr;
-};
 
 // Purges the director while the test's locals still live.
 struct PurgeAtExit {

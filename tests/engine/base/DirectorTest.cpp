@@ -8,6 +8,7 @@
 #include "engine/base/PoolManager.h"
 #include "engine/base/ScaleTo.h"
 #include "engine/base/Scheduler.h"
+#include "tests/engine/base/JournalScene.h"
 #include "tests/support/FakeClock.h"
 
 #include <gtest/gtest.h>
@@ -19,61 +20,11 @@
 
 using namespace engine;
 using engine::testing::FakeClock;
+using engine::testing::Journal;
+using engine::testing::JournalScene;
 
 namespace {
 
-using Journal = std::vector<std::string>;
-
-// A scene that writes its lifecycle calls into a journal.
-class JournalScene : public Scene {
-public:
-    static JournalScene* create(const std::string& label, Journal* journal)
-    {
-        auto* scene = new JournalScene;
-        scene->_label = label;
-        scene->_journal = journal;
-        scene->init();
-        scene->autorelease();
-        return scene;
-    }
-    ~JournalScene() override { note("destroyed"); }
-
-    void onEnter() override
-    {
-        note("enter");
-        Scene::onEnter();
-    }
-    void onEnterTransitionDidFinish() override
-    {
-        note("enterDone");
-        Scene::onEnterTransitionDidFinish();
-    }
-    void onExitTransitionDidStart() override
-    {
-        note("exitStart");
-        Scene::onExitTransitionDidStart();
-    }
-    void onExit() override
-    {
-        note("exit");
-        Scene::onExit();
-    }
-    void cleanup() override
-    {
-        note("cleanup");
-        Scene::cleanup();
-    }
-
-private:
-    void note(const char* what)
-    {
-        if (_journal)
-            _journal->push_back(_label + ":" + what);
-    }
-
-    std::string _label;
-    Journal* _journal = nullptr;
-};
 
 DisplayLinkDirector* director()
 {
