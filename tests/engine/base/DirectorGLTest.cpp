@@ -182,8 +182,10 @@ TEST(DirectorGL, SceneSwitchTakesEffectAtTheNextDrawScene)
     EXPECT_EQ(journal, (Journal{"tick 0.000000 none", "first:enter", "first:enterDone"}));
     EXPECT_EQ(glcall::callCount(glcall::Fn::Clear), 1u);
     EXPECT_EQ(glcall::callCount(glcall::Fn::ClearColor), 1u);
-    // Two from the clear, one from the render restoring the depth mask it found.
-    EXPECT_EQ(glcall::callCount(glcall::Fn::DepthMask), 3u);
+    // Two from the clear, two from the camera's depth brush (on, then back
+    // off), and one from each render (the camera's pass and the director's)
+    // restoring the depth mask it found.
+    EXPECT_EQ(glcall::callCount(glcall::Fn::DepthMask), 6u);
     journal.clear();
 
     director->replaceScene(second);
