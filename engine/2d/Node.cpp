@@ -1,5 +1,6 @@
 #include "engine/2d/Node.h"
 
+#include "engine/2d/Camera.h"
 #include "engine/2d/Component.h"
 #include "engine/2d/ComponentContainer.h"
 #include "engine/2d/Scene.h"
@@ -48,6 +49,11 @@ float dsin(float radians)
 float dcos(float radians)
 {
     return static_cast<float>(std::cos(static_cast<double>(radians)));
+}
+
+float dtan(float radians)
+{
+    return static_cast<float>(std::tan(static_cast<double>(radians)));
 }
 
 float datan2(float y, float x)
@@ -1014,6 +1020,95 @@ void Node::cleanup()
         _children.at(i)->cleanup();
 }
 
+// Drawing and visiting
+
+void Node::draw()
+{
+    draw(_director->getRenderer(), _modelViewTransform, FLAGS_TRANSFORM_DIRTY);
+}
+
+void Node::draw(Renderer*, const Mat4&, uint32_t)
+{
+}
+
+void Node::visit()
+{
+    // A copy: the visit pushes onto the stack the reference points into.
+    const Mat4 parentTransform = _director->getMatrix(Director::MatrixStackType::MODELVIEW);
+    visit(_director->getRenderer(), parentTransform, FLAGS_TRANSFORM_DIRTY);
+}
+
+void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)
+{
+    if (!_visible)
+        return;
+
+    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+
+    _director->pushMatrix(Director::MatrixStackType::MODELVIEW);
+    _director->loadMatrix(Director::MatrixStackType::MODELVIEW, _modelViewTransform);
+
+    const bool visibleByCamera = isVisitableByVisitingCamera();
+
+    if (!_children.empty()) {
+        sortAllChildren();
+        // Indexed afresh: a draw may add or remove children.
+        size_t i = 0;
+        for (; i < _children.size(); ++i) {
+            Node* child = _children.at(i);
+            if (child->_localZOrder >= 0)
+                break;
+            child->visit(renderer, _modelViewTransform, flags);
+        }
+        if (visibleByCamera)
+            draw(renderer, _modelViewTransform, flags);
+        for (; i < _children.size(); ++i)
+            _children.at(i)->visit(renderer, _modelViewTransform, flags);
+    } else if (visibleByCamera) {
+        draw(renderer, _modelViewTransform, flags);
+    }
+
+    _director->popMatrix(Director::MatrixStackType::MODELVIEW);
+}
+
+bool Node::isVisitableByVisitingCamera() const
+{
+    const Camera* camera = Camera::visitingCamera;
+    return !camera || (camera->getCameraFlag() & _cameraMask) != 0;
+}
+
+uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags)
+{
+    // Without a parent there is no size to take the fraction of; the
+    // position stays as it is until the node is visited under one.
+    if (_usingNormalizedPosition && _parent
+        && ((parentFlags & FLAGS_CONTENT_SIZE_DIRTY) || _normalizedPositionDirty)) {
+        const Size& size = _parent->_contentSize;
+        _position.x = _normalizedPosition.x * size.width;
+        _position.y = _normalizedPosition.y * size.height;
+        setTransformDirty();
+        _normalizedPositionDirty = false;
+    }
+
+    uint32_t flags = parentFlags;
+    if (_contentSizeDirty)
+        flags |= FLAGS_CONTENT_SIZE_DIRTY;
+    if (_transformUpdated)
+        flags |= FLAGS_TRANSFORM_DIRTY;
+
+    if (flags & FLAGS_DIRTY_MASK)
+        _modelViewTransform = transform(parentTransform);
+
+    _transformUpdated = false;
+    _contentSizeDirty = false;
+    return flags;
+}
+
+Mat4 Node::transform(const Mat4& parentTransform)
+{
+    return parentTransform * getNodeToParentTransform();
+}
+
 Scene* Node::getScene() const
 {
     if (!_parent)
@@ -1022,6 +1117,17 @@ Scene* Node::getScene() const
     while (root->_parent)
         root = root->_parent;
     return dynamic_cast<Scene*>(const_cast<Node*>(root));
+}
+
+Rect Node::getBoundingBox() const
+{
+    const Rect rect(0.0f, 0.0f, _contentSize.width, _contentSize.height);
+    return getNodeToParentAffineTransform().applyToRect(rect);
+}
+
+Rect Node::boundingBox() const
+{
+    return getBoundingBox();
 }
 
 // Event dispatcher, scheduler and actions
@@ -1122,6 +1228,174 @@ void Node::updateTransform()
 {
     for (size_t i = 0; i < _children.size(); ++i)
         _children.at(i)->updateTransform();
+}
+
+// Transforms
+
+namespace {
+
+AffineTransform affinePart(const Mat4& m)
+{
+    return AffineTransform{m.m[0], m.m[1], m.m[4], m.m[5], m.m[12], m.m[13]};
+}
+
+} // namespace
+
+const Mat4& Node::getNodeToParentTransform() const
+{
+    if (!_transformDirty)
+        return _localTransform;
+
+    float x = _position.x;
+    float y = _position.y;
+    const float z = _positionZ;
+    if (_ignoreAnchorPointForPosition) {
+        x += _anchorPointInPoints.x;
+        y += _anchorPointInPoints.y;
+    }
+
+    const bool needsSkew = _skewX != 0.0f || _skewY != 0.0f;
+    const Vec2 anchor(_anchorPointInPoints.x * _scaleX, _anchorPointInPoints.y * _scaleY);
+    const bool hasAnchor = _anchorPointInPoints != Vec2::ZERO;
+    if (!needsSkew && hasAnchor) {
+        x -= anchor.x;
+        y -= anchor.y;
+    }
+
+    Mat4 translation;
+    Mat4::createTranslation(x + anchor.x, y + anchor.y, z, &translation);
+    Mat4::createRotation(_rotationQuat, &_localTransform);
+
+    // Unequal rotation skews turn the x and y axes by different angles.
+    if (_rotationSkewX != _rotationSkewY) {
+        const float rx = -(_rotationSkewX * kDegreesToRadians);
+        const float ry = -(_rotationSkewY * kDegreesToRadians);
+        const float cx = dcos(rx), sx = dsin(rx);
+        const float cy = dcos(ry), sy = dsin(ry);
+        float* m = _localTransform.m;
+        for (int column : {0, 4, 8}) {
+            const float m0 = m[column];
+            const float m1 = m[column + 1];
+            m[column] = cy * m0 - sx * m1;
+            m[column + 1] = sy * m0 + cx * m1;
+        }
+    }
+
+    _localTransform = translation * _localTransform;
+    _localTransform.translate(-anchor.x, -anchor.y, 0.0f);
+
+    float* m = _localTransform.m;
+    if (_scaleX != 1.0f) {
+        m[0] *= _scaleX;
+        m[1] *= _scaleX;
+        m[2] *= _scaleX;
+    }
+    if (_scaleY != 1.0f) {
+        m[4] *= _scaleY;
+        m[5] *= _scaleY;
+        m[6] *= _scaleY;
+    }
+    if (_scaleZ != 1.0f) {
+        m[8] *= _scaleZ;
+        m[9] *= _scaleZ;
+        m[10] *= _scaleZ;
+    }
+
+    if (needsSkew) {
+        Mat4 skew;
+        skew.m[1] = dtan(_skewY * kDegreesToRadians);
+        skew.m[4] = dtan(_skewX * kDegreesToRadians);
+        _localTransform = _localTransform * skew;
+        if (hasAnchor) {
+            m[12] -= m[0] * _anchorPointInPoints.x + m[4] * _anchorPointInPoints.y;
+            m[13] -= m[1] * _anchorPointInPoints.x + m[5] * _anchorPointInPoints.y;
+        }
+    }
+
+    _transformDirty = false;
+    return _localTransform;
+}
+
+Mat4 Node::getNodeToParentTransform(Node* ancestor) const
+{
+    Mat4 t = getNodeToParentTransform();
+    for (const Node* p = _parent; p && p != ancestor; p = p->_parent)
+        t = p->getNodeToParentTransform() * t;
+    return t;
+}
+
+AffineTransform Node::getNodeToParentAffineTransform() const
+{
+    return affinePart(getNodeToParentTransform());
+}
+
+AffineTransform Node::getNodeToParentAffineTransform(Node* ancestor) const
+{
+    AffineTransform t = getNodeToParentAffineTransform();
+    for (const Node* p = _parent; p && p != ancestor; p = p->_parent)
+        t = AffineTransform::concat(t, p->getNodeToParentAffineTransform());
+    return t;
+}
+
+void Node::setNodeToParentTransform(const Mat4& transform)
+{
+    _localTransform = transform;
+    _transformDirty = false;
+    _transformUpdated = true;
+}
+
+AffineTransform Node::nodeToParentTransform() const
+{
+    return getNodeToParentAffineTransform();
+}
+
+const Mat4& Node::getParentToNodeTransform() const
+{
+    if (_inverseDirty) {
+        _localInverse = getNodeToParentTransform().getInversed();
+        _inverseDirty = false;
+    }
+    return _localInverse;
+}
+
+AffineTransform Node::getParentToNodeAffineTransform() const
+{
+    return affinePart(getParentToNodeTransform());
+}
+
+AffineTransform Node::parentToNodeTransform() const
+{
+    return getParentToNodeAffineTransform();
+}
+
+Mat4 Node::getNodeToWorldTransform() const
+{
+    return getNodeToParentTransform(nullptr);
+}
+
+AffineTransform Node::getNodeToWorldAffineTransform() const
+{
+    return getNodeToParentAffineTransform(nullptr);
+}
+
+AffineTransform Node::nodeToWorldTransform() const
+{
+    return getNodeToWorldAffineTransform();
+}
+
+Mat4 Node::getWorldToNodeTransform() const
+{
+    return getNodeToWorldTransform().getInversed();
+}
+
+AffineTransform Node::getWorldToNodeAffineTransform() const
+{
+    return getNodeToWorldAffineTransform().invert();
+}
+
+AffineTransform Node::worldToNodeTransform() const
+{
+    return getWorldToNodeAffineTransform();
 }
 
 // Components
@@ -1298,6 +1572,33 @@ void Node::setCameraMask(uint16_t mask, bool applyChildren)
 bool Node::init()
 {
     return true;
+}
+
+bool isScreenPointInRect(const Vec2& pt, Camera* camera, const Mat4& worldToNode, const Rect& rect)
+{
+    if (!camera || !(rect.size.width > 0.0f) || !(rect.size.height > 0.0f))
+        return false;
+
+    // The ray through the window point, from the near to the far plane, in node space.
+    Vec3 nearPoint = camera->unproject(Vec3(pt.x, pt.y, -1.0f));
+    Vec3 farPoint = camera->unproject(Vec3(pt.x, pt.y, 1.0f));
+    worldToNode.transformPoint(&nearPoint);
+    worldToNode.transformPoint(&farPoint);
+
+    const Vec3 direction = farPoint - nearPoint;
+    const Vec3 a(rect.origin.x, rect.origin.y, 0.0f);
+    const Vec3 b = Vec3(rect.origin.x + rect.size.width, rect.origin.y, 0.0f) - a;
+    const Vec3 c = Vec3(rect.origin.x, rect.origin.y + rect.size.height, 0.0f) - a;
+    Vec3 normal;
+    Vec3::cross(b, c, &normal);
+
+    const float d = normal.dot(direction);
+    if (d == 0.0f)
+        return false;
+    const float t = (normal.dot(a) - normal.dot(nearPoint)) / d;
+    const Vec3 hit = nearPoint + direction * t;
+    return rect.origin.x <= hit.x && hit.x <= rect.origin.x + rect.size.width && rect.origin.y <= hit.y
+        && hit.y <= rect.origin.y + rect.size.height;
 }
 
 } // namespace engine

@@ -2,7 +2,10 @@
 
 #include "engine/base/Ref.h"
 #include "engine/base/Vector.h"
+#include "engine/math/AffineTransform.h"
+#include "engine/math/Mat4.h"
 #include "engine/math/Quaternion.h"
+#include "engine/math/Rect.h"
 #include "engine/math/Size.h"
 #include "engine/math/Vec2.h"
 #include "engine/math/Vec3.h"
@@ -17,19 +20,23 @@ namespace engine {
 
 class Action;
 class ActionManager;
+class Camera;
 class Component;
 class ComponentContainer;
 class Director;
 class EventDispatcher;
 class GLProgram;
 class GLProgramState;
+class Renderer;
 class Scene;
 class Scheduler;
 
 // Base of everything in the scene graph: an ordered list of retained
-// children, the properties of the local transform, the running state that
-// follows membership in the running scene, and the node's hooks into the
-// director's scheduler and action manager. Main thread only.
+// children, the local transform built from position, anchor, rotation,
+// scale and skew, the running state that follows membership in the running
+// scene, the node's hooks into the director's scheduler, action manager and
+// event dispatcher, and the visit that turns the tree into render commands.
+// Main thread only.
 class Node : public Ref {
 public:
     static constexpr int INVALID_TAG = -1;
@@ -177,8 +184,24 @@ public:
     // Stops the node's actions and scheduled callbacks, then the children's.
     virtual void cleanup();
 
+    // draw(director's renderer, model-view, FLAGS_TRANSFORM_DIRTY).
+    virtual void draw();
+    // Drawable nodes queue their render commands here; nothing in Node.
+    virtual void draw(Renderer* renderer, const Mat4& transform, uint32_t flags);
+    // For nodes outside any scene: visits with the director's renderer and
+    // the top of its model-view stack, forcing the model-view to be rebuilt.
+    virtual void visit();
+    // Children with a negative local z first, then the node's own draw (when
+    // the visiting camera sees it), then the other children. A hidden node
+    // skips its whole subtree.
+    virtual void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
+
     // The scene at the root of the parent chain, or null.
     virtual Scene* getScene() const;
+
+    // The content rectangle in the parent's space (bounds of its corners).
+    virtual Rect getBoundingBox() const;
+    virtual Rect boundingBox() const;
 
     // Moving to another dispatcher drops the node's listeners on the old one.
     virtual void setEventDispatcher(EventDispatcher* dispatcher);
@@ -195,6 +218,25 @@ public:
     virtual void pause();
     virtual void update(float delta);
     virtual void updateTransform();
+
+    // Up the parent chain to (not including) the ancestor; null: to the world.
+    virtual Mat4 getNodeToParentTransform(Node* ancestor) const;
+    // Cached until the transform is marked dirty.
+    virtual const Mat4& getNodeToParentTransform() const;
+    virtual AffineTransform getNodeToParentAffineTransform(Node* ancestor) const;
+    virtual AffineTransform getNodeToParentAffineTransform() const;
+    // Replaces the computed transform until the next change marks it dirty.
+    virtual void setNodeToParentTransform(const Mat4& transform);
+    virtual AffineTransform nodeToParentTransform() const;
+    virtual const Mat4& getParentToNodeTransform() const;
+    virtual AffineTransform getParentToNodeAffineTransform() const;
+    virtual AffineTransform parentToNodeTransform() const;
+    virtual Mat4 getNodeToWorldTransform() const;
+    virtual AffineTransform getNodeToWorldAffineTransform() const;
+    virtual AffineTransform nodeToWorldTransform() const;
+    virtual Mat4 getWorldToNodeTransform() const;
+    virtual AffineTransform getWorldToNodeAffineTransform() const;
+    virtual AffineTransform worldToNodeTransform() const;
 
     // False when a component of the same name is already attached.
     virtual bool addComponent(Component* component);
@@ -243,6 +285,9 @@ public:
 
     int32_t getOrderOfArrival() const { return _orderOfArrival; }
 
+    // The parent's model-view times this node's transform, as of the last visit.
+    const Mat4& getModelViewTransform() const { return _modelViewTransform; }
+
 protected:
     // Captures the director and retains its scheduler, action manager and
     // event dispatcher.
@@ -263,6 +308,13 @@ protected:
 
     // Marks the local transform and its inverse for rebuilding.
     void setTransformDirty();
+    // Applies a normalized position, rebuilds the model-view when the merged
+    // flags say so, and returns the flags for the children.
+    uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
+    // parentTransform x the node-to-parent transform.
+    Mat4 transform(const Mat4& parentTransform);
+    // True without a visiting camera, or when its flag shares a bit with the mask.
+    bool isVisitableByVisitingCamera() const;
     void updateRotationQuat();
     void updateRotation3D();
 
@@ -290,8 +342,12 @@ protected:
     Size _contentSize;
     bool _contentSizeDirty = true;
 
-    bool _transformDirty = true;
-    bool _inverseDirty = true;
+    Mat4 _modelViewTransform;
+    // Caches of the const getters.
+    mutable Mat4 _localTransform;
+    mutable bool _transformDirty = true;
+    mutable Mat4 _localInverse;
+    mutable bool _inverseDirty = true;
     bool _transformUpdated = true;
 
     int _localZOrder = 0;
@@ -344,5 +400,11 @@ private:
     bool enumerateRecursive(const Node* node, const EnumeratePattern& pattern,
                             const std::function<bool(Node*)>& callback, bool* failed) const;
 };
+
+// Whether the window point pt (origin bottom left) seen through the camera
+// hits rect in the space that worldToNode maps into: the ray through the
+// point meets the rectangle's plane inside it, edges included. False without
+// a camera or for a rectangle without area.
+bool isScreenPointInRect(const Vec2& pt, Camera* camera, const Mat4& worldToNode, const Rect& rect);
 
 } // namespace engine

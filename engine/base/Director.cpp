@@ -510,11 +510,12 @@ void Director::drawScene()
 
     if (_runningScene) {
         _renderer->clearDrawStats();
-        // scene: Scene::render with the renderer.
+        _runningScene->render(_renderer);
         _eventDispatcher->dispatchEvent(_eventAfterVisit);
     }
 
-    // notification node: visit it with the renderer, the identity and flags 0.
+    if (_notificationNode)
+        _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
 
     if (_displayStats)
         showStats();

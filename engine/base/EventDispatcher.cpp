@@ -1,5 +1,6 @@
 #include "engine/base/EventDispatcher.h"
 
+#include "engine/2d/Camera.h"
 #include "engine/2d/Node.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/Director.h"
@@ -30,10 +31,6 @@ const char* const kInternalCustomListenerIds[] = {
     "event_come_to_background",
     "event_renderer_recreated",
 };
-
-// The default camera's flag: until cameras exist the scene-graph pass of
-// mouse and touch events is that one camera's pass.
-constexpr uint16_t kDefaultCameraFlag = 1;
 
 // Counts the dispatches in progress, also on early returns.
 class DispatchGuard {
@@ -667,16 +664,28 @@ void EventDispatcher::dispatchTouchEventToListeners(EventListenerVector* listene
             if (isEligible(listener))
                 eligible.push_back(listener);
         }
-        // One pass as the scene's default camera. With cameras this becomes
-        // a pass per visible camera of the scene, last to first, with
-        // Camera::visitingCamera set to it.
-        for (EventListener* listener : eligible) {
-            Node* node = listener->getAssociatedNode();
-            if (!node || (node->getCameraMask() & kDefaultCameraFlag) == 0)
+        // The front camera first: cameras draw in list order, the last on top.
+        // A node seen by several cameras hears the event once per camera.
+        const std::vector<Camera*> cameras = scene->getCameras();
+        bool stopped = false;
+        for (auto camera = cameras.rbegin(); camera != cameras.rend() && !stopped; ++camera) {
+            if (!(*camera)->isVisible())
                 continue;
-            if (onEvent(listener))
-                return;
+            Camera::visitingCamera = *camera;
+            const uint16_t cameraFlag = (*camera)->getCameraFlag();
+            for (EventListener* listener : eligible) {
+                Node* node = listener->getAssociatedNode();
+                if (!node || (node->getCameraMask() & cameraFlag) == 0)
+                    continue;
+                if (onEvent(listener)) {
+                    stopped = true;
+                    break;
+                }
+            }
         }
+        Camera::visitingCamera = nullptr;
+        if (stopped)
+            return;
     }
 
     if (fixedListeners) {

@@ -1,5 +1,6 @@
 #include "engine/platform/GLView.h"
 
+#include "engine/2d/Camera.h"
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/Touch.h"
@@ -185,10 +186,10 @@ void GLView::updateDesignResolutionSize()
     director->setGLDefaultValues();
 }
 
-void GLView::setViewPortInPoints(float, float, float, float)
+void GLView::setViewPortInPoints(float x, float y, float width, float height)
 {
-    // camera: Camera::setDefaultViewport(x * _scaleX + _viewPortRect.origin.x,
-    // y * _scaleY + _viewPortRect.origin.y, width * _scaleX, height * _scaleY)
+    Camera::setDefaultViewport(Rect(x * _scaleX + _viewPortRect.origin.x, y * _scaleY + _viewPortRect.origin.y,
+                                    width * _scaleX, height * _scaleY));
 }
 
 void GLView::setScissorInPoints(float x, float y, float width, float height)

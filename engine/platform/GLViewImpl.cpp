@@ -5,6 +5,7 @@
 
 #include <GLFW/glfw3.h>
 
+#include "engine/2d/Camera.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
@@ -483,12 +484,13 @@ int GLViewImpl::getRetinaFactor() const
     return _retinaFactor;
 }
 
-void GLViewImpl::setViewPortInPoints(float, float, float, float)
+void GLViewImpl::setViewPortInPoints(float x, float y, float width, float height)
 {
-    // camera: Camera::setDefaultViewport with each term of the base view's
-    // rectangle also times the retina factor r and the zoom z:
-    // (x * scaleX * r * z + viewport x * r * z, y * scaleY * r * z +
-    // viewport y * r * z, width * scaleX * r * z, height * scaleY * r * z).
+    // The frame buffer is larger than the frame by the retina factor and the zoom.
+    const float factor = static_cast<float>(_retinaFactor) * _frameZoomFactor;
+    Camera::setDefaultViewport(Rect(x * _scaleX * factor + _viewPortRect.origin.x * factor,
+                                    y * _scaleY * factor + _viewPortRect.origin.y * factor,
+                                    width * _scaleX * factor, height * _scaleY * factor));
 }
 
 void GLViewImpl::setScissorInPoints(float x, float y, float width, float height)

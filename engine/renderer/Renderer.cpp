@@ -1,5 +1,9 @@
 #include "engine/renderer/Renderer.h"
 
+#include "engine/2d/Camera.h"
+#include "engine/2d/Scene.h"
+#include "engine/base/Director.h"
+
 #include "engine/base/DebuggerFlag.h"
 #include "engine/base/Log.h"
 #include "engine/platform/GLCall.h"
@@ -13,6 +17,7 @@
 #include "engine/renderer/TrianglesCommand.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace engine {
@@ -208,12 +213,30 @@ void Renderer::setDepthTest(bool enable)
     _isDepthTestFor2D = false;
 }
 
-bool Renderer::checkVisibility(const Mat4&, const Size&)
+bool Renderer::checkVisibility(const Mat4& transform, const Size& size)
 {
-    // camera: when the visiting camera is the running scene's default camera,
-    // project the node's centre through it and test its half extents against
-    // the director's visible rectangle. Without cameras everything is visible.
-    return true;
+    // Only the default camera's view is known to be the window; other
+    // cameras and nodes drawn by hand are never culled.
+    Director* director = Director::getInstance();
+    Scene* scene = director->getRunningScene();
+    Camera* camera = Camera::visitingCamera;
+    if (!scene || !camera || scene->getDefaultCamera() != camera)
+        return true;
+
+    const Rect visible(director->getVisibleOrigin(), director->getVisibleSize());
+    const float hx = size.width / 2.0f;
+    const float hy = size.height / 2.0f;
+    Vec3 centre;
+    transform.transformPoint(Vec3(hx, hy, 0.0f), &centre);
+    const Vec2 p = camera->project(centre);
+
+    const float* m = transform.m;
+    const float halfWidth = std::max(std::fabs(m[0] * hx - m[4] * hy), std::fabs(m[0] * hx + m[4] * hy));
+    const float halfHeight = std::max(std::fabs(m[1] * hx - m[5] * hy), std::fabs(m[1] * hx + m[5] * hy));
+    const float left = visible.origin.x - halfWidth;
+    const float bottom = visible.origin.y - halfHeight;
+    return left <= p.x && p.x <= left + visible.size.width + 2.0f * halfWidth && bottom <= p.y
+        && p.y <= bottom + visible.size.height + 2.0f * halfHeight;
 }
 
 void Renderer::visitRenderQueue(int32_t queueID)

@@ -1,5 +1,7 @@
 #include "tests/support/DirectorGLFixture.h"
 
+#include "tests/support/GLDriver.h"
+
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
@@ -41,6 +43,8 @@ DirectorGLFixture::DirectorGLFixture(int width, int height, bool visible)
         return;
     }
     _view->retain();
+    // The window's end unloads the driver; its leaks must stay nameable.
+    keepGLDriversLoaded();
     Director::getInstance()->setOpenGLView(_view);
 }
 

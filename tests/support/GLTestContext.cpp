@@ -1,10 +1,9 @@
 #include "tests/support/GLTestContext.h"
 
+#include "tests/support/GLDriver.h"
+
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
-
-#include <dlfcn.h>
-#include <link.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -16,24 +15,6 @@ std::string s_lastGlfwError;
 void onGlfwError(int, const char* description)
 {
     s_lastGlfwError = description ? description : "";
-}
-
-int collectDriverPath(dl_phdr_info* info, size_t, void* paths)
-{
-    if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
-        static_cast<std::vector<std::string>*>(paths)->push_back(info->dlpi_name);
-    return 0;
-}
-
-// The GL driver is unloaded when the window library terminates, and the leak
-// checker then cannot name the driver's own leaks (the ones a draw leaves
-// behind) to suppress them. Keep it mapped until the process ends.
-void keepDriverLoaded()
-{
-    std::vector<std::string> paths;
-    dl_iterate_phdr(collectDriverPath, &paths);
-    for (const std::string& path : paths)
-        dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 } // namespace
@@ -69,7 +50,7 @@ GLTestContext::GLTestContext(int width, int height)
         glfwTerminate();
         return;
     }
-    keepDriverLoaded();
+    keepGLDriversLoaded();
     glViewport(0, 0, width, height);
 }
 

@@ -1,3 +1,4 @@
+#include "engine/2d/Camera.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Configuration.h"
@@ -7,7 +8,13 @@
 #include "engine/base/EventListenerCustom.h"
 #include "engine/base/PoolManager.h"
 #include "engine/base/Scheduler.h"
+#include "engine/base/UserDefault.h"
 #include "engine/platform/GLCall.h"
+#include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/RenderState.h"
+#include "engine/renderer/Renderer.h"
 #include "tests/engine/base/JournalScene.h"
 #include "tests/support/DirectorGLFixture.h"
 #include "tests/support/FakeClock.h"
@@ -31,6 +38,73 @@ namespace {
 
 using Type = Director::MatrixStackType;
 
+
+// A node whose draw notes the camera of the pass and queues a command that
+// notes when the renderer runs it.
+class RenderJournalNode : public Node {
+public:
+    static RenderJournalNode* create(const std::string& label, Journal* journal)
+    {
+        auto* node = new RenderJournalNode;
+        node->_label = label;
+        node->_journal = journal;
+        node->init();
+        node->autorelease();
+        return node;
+    }
+
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override
+    {
+        std::string by = " by another camera";
+        if (!Camera::visitingCamera)
+            by = " without camera";
+        else if (Camera::visitingCamera == Camera::getDefaultCamera())
+            by = " by the default camera";
+        _journal->push_back(_label + " draw" + by);
+        _command.init(_globalZOrder, transform, flags);
+        _command.func = [this] { _journal->push_back(_label + " rendered"); };
+        renderer->addCommand(&_command);
+    }
+
+private:
+    std::string _label;
+    Journal* _journal = nullptr;
+    CustomCommand _command;
+};
+
+// The settings store a game installs; notes when the engine deletes it and
+// what of the engine still stands at that moment.
+class JournalStore : public UserDefault {
+public:
+    JournalStore(Journal* journal, const EventListener* listener)
+        : _journal(journal)
+        , _listener(listener)
+    {
+    }
+    ~JournalStore() override
+    {
+        _journal->push_back(std::string("store deleted; listener ")
+                            + (_listener->isRegistered() ? "registered" : "removed") + "; state block "
+                            + (RenderState::StateBlock::defaultState ? "kept" : "released"));
+    }
+
+private:
+    Journal* _journal;
+    const EventListener* _listener;
+};
+
+// A program the game keeps in the program cache.
+class JournalProgram : public GLProgram {
+public:
+    explicit JournalProgram(Journal* journal)
+        : _journal(journal)
+    {
+    }
+    ~JournalProgram() override { _journal->push_back("program released"); }
+
+private:
+    Journal* _journal;
+};
 
 // Purges the director while the test's locals still live.
 struct PurgeAtExit {
@@ -141,8 +215,10 @@ TEST(DirectorGL, SceneSwitchTakesEffectAtTheNextDrawScene)
     EXPECT_EQ(journal, (Journal{"tick 0.000000 none", "first:enter", "first:enterDone"}));
     EXPECT_EQ(glcall::callCount(glcall::Fn::Clear), 1u);
     EXPECT_EQ(glcall::callCount(glcall::Fn::ClearColor), 1u);
-    // Two from the clear, one from the render restoring the depth mask it found.
-    EXPECT_EQ(glcall::callCount(glcall::Fn::DepthMask), 3u);
+    // Two from the clear, two from the camera's depth brush (on, then back
+    // off), and one from each render (the camera's pass and the director's)
+    // restoring the depth mask it found.
+    EXPECT_EQ(glcall::callCount(glcall::Fn::DepthMask), 6u);
     journal.clear();
 
     director->replaceScene(second);
@@ -211,4 +287,65 @@ TEST(DirectorGL, FrameEventsComeInFrameOrderWithTheDirectorAsUserData)
     director->runWithScene(Scene::create());
     fixture.drawFrame();
     EXPECT_EQ(journal, (Journal{"director_after_update", "director_after_visit", "director_after_draw"}));
+}
+
+TEST(DirectorGL, DrawsTheRunningSceneThroughTheRendererEachFrameThenTheNotificationNode)
+{
+    GLTestContext context;
+    KORVANT_REQUIRE_GL_CONTEXT(context);
+    Journal journal;
+    PurgeAtExit purge;
+    Director* director = Director::getInstance();
+    director->setOpenGLView(TestGLView::create(800.0f, 600.0f));
+    Scene* scene = Scene::create();
+    scene->addChild(RenderJournalNode::create("node", &journal));
+    director->runWithScene(scene);
+    director->setNotificationNode(RenderJournalNode::create("notification", &journal));
+
+    director->drawScene();
+    director->drawScene();
+    // The scene's pass renders at once; the notification node waits for the
+    // director's own render.
+    const Journal frame{"node draw by the default camera", "node rendered", "notification draw without camera",
+                        "notification rendered"};
+    Journal twoFrames = frame;
+    twoFrames.insert(twoFrames.end(), frame.begin(), frame.end());
+    EXPECT_EQ(journal, twoFrames);
+    EXPECT_EQ(Camera::visitingCamera, nullptr);
+    director->setNotificationNode(nullptr);
+}
+
+TEST(DirectorGL, EndTearsDownTheSceneListenersCachesAndStoreInOrder)
+{
+    GLTestContext context;
+    KORVANT_REQUIRE_GL_CONTEXT(context);
+    Journal journal;
+    const int destroyedViews = TestGLView::destroyedCount();
+    Director* director = Director::getInstance();
+    director->setOpenGLView(TestGLView::create(800.0f, 600.0f));
+
+    EventListenerCustom* listener = EventListenerCustom::create("game_event", [](EventCustom*) {});
+    listener->retain();
+    director->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+    Scene* scene = Scene::create();
+    scene->setOnExitCallback([&journal, listener] {
+        journal.push_back(std::string("scene exit; listener ") + (listener->isRegistered() ? "registered" : "removed"));
+    });
+    director->runWithScene(scene);
+    auto* program = new JournalProgram(&journal);
+    GLProgramCache::getInstance()->addGLProgram(program, "journal");
+    program->release();
+    UserDefault::setInstance(new JournalStore(&journal, listener));
+    director->mainLoop();
+    EXPECT_TRUE(journal.empty());
+
+    director->end();
+    director->mainLoop();
+    EXPECT_EQ(journal, (Journal{"scene exit; listener registered", "program released",
+                                "store deleted; listener removed; state block kept"}));
+    EXPECT_EQ(RenderState::StateBlock::defaultState, nullptr);
+    EXPECT_EQ(Director::getInstanceIfExists(), nullptr);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(TestGLView::destroyedCount(), destroyedViews + 1);
+    listener->release();
 }

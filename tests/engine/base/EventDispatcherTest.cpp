@@ -1,3 +1,4 @@
+#include "engine/2d/Camera.h"
 #include "engine/2d/Node.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/AutoreleasePool.h"
@@ -443,6 +444,62 @@ TEST_F(EventDispatcherTest, MouseEventsReachNodesSeenByTheDefaultCamera)
     down.setMouseButton(EventMouse::BUTTON_RIGHT);
     dispatcher->dispatchEvent(&down);
     EXPECT_EQ(journal, (Journal{"seen:1", "fixed:1"}));
+}
+
+TEST_F(EventDispatcherTest, ClickReachesTheNodeInFrontFirst)
+{
+    Journal journal;
+    auto clickListener = [&journal](const std::string& label) {
+        EventListenerMouse* listener = EventListenerMouse::create();
+        listener->onMouseDown = [&journal, label](EventMouse*) { journal.push_back(label); };
+        return listener;
+    };
+    TestNode* behind = TestNode::create();
+    TestNode* front = TestNode::create();
+    scene->addChild(front, 1);
+    scene->addChild(behind, 0);
+    dispatcher->addEventListenerWithSceneGraphPriority(clickListener("behind"), behind);
+    dispatcher->addEventListenerWithSceneGraphPriority(clickListener("front"), front);
+
+    EventMouse down(EventMouse::MouseEventType::MOUSE_DOWN);
+    dispatcher->dispatchEvent(&down);
+    EXPECT_EQ(journal, (Journal{"front", "behind"}));
+}
+
+TEST_F(EventDispatcherTest, MouseEventsAreDeliveredOncePerMatchingCameraFrontCameraFirst)
+{
+    std::vector<Camera*> visiting;
+    TestNode* node = TestNode::create();
+    node->setCameraMask(1 | 2);
+    scene->addChild(node);
+    EventListenerMouse* listener = EventListenerMouse::create();
+    listener->onMouseDown = [&visiting](EventMouse*) { visiting.push_back(Camera::visitingCamera); };
+    dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
+
+    // Drawn after the default camera (higher depth), so asked first.
+    Camera* second = Camera::create();
+    second->setCameraFlag(2);
+    second->setDepth(1);
+    scene->addChild(second);
+    Camera* hidden = Camera::create();
+    hidden->setCameraFlag(1);
+    hidden->setVisible(false);
+    scene->addChild(hidden);
+
+    EventMouse down(EventMouse::MouseEventType::MOUSE_DOWN);
+    dispatcher->dispatchEvent(&down);
+    EXPECT_EQ(visiting, (std::vector<Camera*>{second, scene->getDefaultCamera()}));
+    EXPECT_EQ(Camera::visitingCamera, nullptr);
+
+    // A stop during the first camera's pass ends the delivery.
+    visiting.clear();
+    listener->onMouseDown = [&visiting](EventMouse* event) {
+        visiting.push_back(Camera::visitingCamera);
+        event->stopPropagation();
+    };
+    dispatcher->dispatchEvent(&down);
+    EXPECT_EQ(visiting, (std::vector<Camera*>{second}));
+    EXPECT_EQ(Camera::visitingCamera, nullptr);
 }
 
 TEST_F(EventDispatcherTest, OneByOneTouchesNeedAClaimAndSwallowedOnesSkipAllAtOnce)

@@ -1,3 +1,4 @@
+#include "tests/support/GLDriver.h"
 #include "tests/support/GLTestContext.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +8,10 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 // Last: its macros (None, Success, ...) clash with other headers.
 #include <X11/Xatom.h>
@@ -23,6 +26,13 @@ using Clock = std::chrono::steady_clock;
 // Generous: only a hung client runs into it.
 constexpr auto kDeadline = std::chrono::seconds(60);
 constexpr auto kPollStep = std::chrono::milliseconds(20);
+
+// Other tests' windows come and go on the same display: a window that
+// vanished between listing and reading its property is not an error here.
+int ignoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
 
 unsigned long windowPid(Display* display, Window window)
 {
@@ -62,6 +72,43 @@ Window findWindowOf(Display* display, pid_t pid)
     return found;
 }
 
+// The GL driver the client will load, as a context of our own loads it.
+std::string driverPath()
+{
+    engine::testing::GLTestContext context(8, 8);
+    const std::vector<std::string> paths = engine::testing::loadedGLDriverPaths();
+    return paths.empty() ? std::string() : paths.front();
+}
+
+// The client's environment with the GL driver preloaded. The driver leaves a
+// little behind after the client's first draw and is unloaded when the window
+// closes, after which the leak checker can no longer name it to suppress its
+// leaks; preloaded, it stays mapped. The sanitizer's link-order check would
+// refuse a library loaded ahead of it.
+std::vector<std::string> childEnvironment()
+{
+    std::vector<std::string> env;
+    const std::string driver = driverPath();
+    bool hasPreload = false;
+    bool hasAsanOptions = false;
+    for (char** entry = environ; *entry; ++entry) {
+        std::string variable = *entry;
+        if (!driver.empty() && variable.rfind("LD_PRELOAD=", 0) == 0) {
+            variable = "LD_PRELOAD=" + driver + ":" + variable.substr(std::strlen("LD_PRELOAD="));
+            hasPreload = true;
+        } else if (!driver.empty() && variable.rfind("ASAN_OPTIONS=", 0) == 0) {
+            variable += ":verify_asan_link_order=0";
+            hasAsanOptions = true;
+        }
+        env.push_back(variable);
+    }
+    if (!driver.empty() && !hasPreload)
+        env.push_back("LD_PRELOAD=" + driver);
+    if (!driver.empty() && !hasAsanOptions)
+        env.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    return env;
+}
+
 // What a window manager's close button sends.
 void requestClose(Display* display, Window window)
 {
@@ -79,6 +126,7 @@ void requestClose(Display* display, Window window)
 
 TEST(Client, ClosingTheWindowEndsTheProgramWithExitCodeZero)
 {
+    XSetErrorHandler(ignoreXError);
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         if (engine::testing::GLTestContext::required())
@@ -88,8 +136,13 @@ TEST(Client, ClosingTheWindowEndsTheProgramWithExitCodeZero)
 
     std::string program = KORVANT_CLIENT_PATH;
     char* argv[] = {program.data(), nullptr};
+    std::vector<std::string> env = childEnvironment();
+    std::vector<char*> envp;
+    for (std::string& variable : env)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
 
     const auto deadline = Clock::now() + kDeadline;
     Window window = 0;
