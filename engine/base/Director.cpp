@@ -19,8 +19,10 @@
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramStateCache.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/Image.h"
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/Texture2D.h"
 
 #include <atomic>
 
@@ -165,9 +167,17 @@ void Director::setDefaultValues()
     else if (projection == "custom")
         _projection = Projection::CUSTOM;
 
-    // textures: "engine.texture.pixel_format_for_png" (default "rgba8888")
-    // sets the default texture pixel format (rgba8888, rgba4444 or rgba5551).
-    // images: "engine.texture.pvrv2_has_alpha_premultiplied" (default false).
+    const std::string pixelFormat =
+        configuration->getValue("engine.texture.pixel_format_for_png", Value("rgba8888")).asString();
+    if (pixelFormat == "rgba8888")
+        Texture2D::setDefaultAlphaPixelFormat(PixelFormat::RGBA8888);
+    else if (pixelFormat == "rgba4444")
+        Texture2D::setDefaultAlphaPixelFormat(PixelFormat::RGBA4444);
+    else if (pixelFormat == "rgba5551")
+        Texture2D::setDefaultAlphaPixelFormat(PixelFormat::RGB5A1);
+
+    Image::setPVRImagesHavePremultipliedAlpha(
+        configuration->getValue("engine.texture.pvrv2_has_alpha_premultiplied", Value(false)).asBool());
 }
 
 float Director::getZEye() const
