@@ -13,6 +13,7 @@
 #include "engine/base/DisplayLinkDirector.h"
 #include "engine/base/EventCustom.h"
 #include "engine/base/EventDispatcher.h"
+#include "engine/base/Log.h"
 #include "engine/base/PoolManager.h"
 #include "engine/base/Scheduler.h"
 #include "engine/platform/GLView.h"
@@ -23,6 +24,7 @@
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureCache.h"
 
 #include <atomic>
 
@@ -76,6 +78,8 @@ Director::~Director()
     safeRelease(_notificationNode);
     if (_scheduler && _actionManager)
         _scheduler->unscheduleUpdate(_actionManager);
+    // Normally gone with the reset; its loader thread must not outlive us.
+    destroyTextureCache();
     safeRelease(_scheduler);
     safeRelease(_actionManager);
     // frame buffer: delete the default frame buffer
@@ -126,7 +130,7 @@ bool Director::init()
     _eventAfterUpdate->setUserData(this);
     _eventProjectionChanged = new EventCustom(EVENT_PROJECTION_CHANGED);
     _eventProjectionChanged->setUserData(this);
-    // texture cache: create it.
+    _textureCache = new TextureCache;
 
     initMatrixStack();
 
@@ -471,29 +475,44 @@ void Director::reset()
     // before the services its threads use go; a restart's unscheduleAll
     // would otherwise leave the back end waiting for a tick that never comes.
     experimental::AudioEngine::end();
+    // The texture cache's loader reads through the file utilities: it ends
+    // before they go (the cache itself goes last).
+    if (_textureCache)
+        _textureCache->waitForQuit();
     FileUtils::destroyInstance();
     AsyncTaskPool::destroyInstance();
     UserDefault::destroyInstance();
     GL::invalidateStateCache();
     safeRelease(RenderState::StateBlock::defaultState);
-    // destroyTextureCache.
+    destroyTextureCache();
+}
+
+void Director::destroyTextureCache()
+{
+    if (!_textureCache)
+        return;
+    _textureCache->waitForQuit();
+    safeRelease(_textureCache);
 }
 
 void Director::restartDirector()
 {
     reset();
     createDefaultStateBlock();
-    // texture cache: create a new one.
+    _textureCache = new TextureCache;
     registerActionManagerUpdate();
     PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
 void Director::purgeCachedData()
 {
-    // FontFNT::purgeCachedData; FontAtlasCache::purgeCachedData; with a view:
-    // SpriteFrameCache::removeUnusedSpriteFrames,
-    // TextureCache::removeUnusedTextures and the cache's report logged with
-    // "%s\n". Each comes with its cache.
+    // FontFNT::purgeCachedData; FontAtlasCache::purgeCachedData; with a
+    // view, SpriteFrameCache::removeUnusedSpriteFrames before the textures.
+    // Each comes with its cache.
+    if (_openGLView && _textureCache) {
+        _textureCache->removeUnusedTextures();
+        log("%s\n", _textureCache->getCachedTextureInfo().c_str());
+    }
     FileUtils::getInstance()->purgeCachedEntries();
 }
 

@@ -21,6 +21,7 @@ class GLView;
 class Node;
 class Renderer;
 class Scheduler;
+class TextureCache;
 
 // The engine's single root object: the per-run services (scheduler, action
 // manager, console), the scene stack with the running and the pending
@@ -76,6 +77,7 @@ public:
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     Console* getConsole() const { return _console; }
     Renderer* getRenderer() const { return _renderer; }
+    TextureCache* getTextureCache() const { return _textureCache; }
 
     Scene* getRunningScene() const { return _runningScene; }
     // Window size in points.
@@ -138,6 +140,8 @@ public:
     // stops the animation and tears down the engine's caches.
     void reset();
     void restartDirector();
+    // Ends the texture cache's loader thread and releases the cache.
+    void destroyTextureCache();
     void purgeCachedData();
 
     // One frame, in a fixed order.
@@ -186,7 +190,7 @@ protected:
     float _deltaTime = 0.0f;
 
     GLView* _openGLView = nullptr;
-    // texture cache: comes with the textures.
+    TextureCache* _textureCache = nullptr;
 
     float _animationInterval = 0.0f;
     bool _displayStats = false;
