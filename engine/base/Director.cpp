@@ -17,6 +17,7 @@
 #include "engine/base/PoolManager.h"
 #include "engine/base/Scheduler.h"
 #include "engine/platform/GLView.h"
+#include "engine/renderer/FrameBuffer.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramStateCache.h"
 #include "engine/renderer/GLStateCache.h"
@@ -82,7 +83,7 @@ Director::~Director()
     destroyTextureCache();
     safeRelease(_scheduler);
     safeRelease(_actionManager);
-    // frame buffer: delete the default frame buffer
+    safeRelease(_defaultFBO);
     safeRelease(_eventAfterDraw);
     safeRelease(_eventAfterVisit);
     safeRelease(_eventAfterUpdate);
@@ -208,7 +209,13 @@ void Director::setOpenGLView(GLView* openGLView)
 
     _renderer->initGLView();
     _eventDispatcher->setEnabled(true);
-    // frame buffer: get (or create) the default frame buffer for the view and retain it.
+    experimental::FrameBuffer* defaultFBO = experimental::FrameBuffer::getOrCreateDefaultFBO(openGLView);
+    if (defaultFBO != _defaultFBO) {
+        if (defaultFBO)
+            defaultFBO->retain();
+        safeRelease(_defaultFBO);
+        _defaultFBO = defaultFBO;
+    }
 }
 
 void Director::setNotificationNode(Node* node)
@@ -530,7 +537,7 @@ void Director::drawScene()
 
     _renderer->clear();
 
-    // frame buffer: FrameBuffer::clearAllFBOs.
+    experimental::FrameBuffer::clearAllFBOs();
 
     if (_nextScene)
         setNextScene();

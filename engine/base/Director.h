@@ -23,6 +23,10 @@ class Renderer;
 class Scheduler;
 class TextureCache;
 
+namespace experimental {
+class FrameBuffer;
+} // namespace experimental
+
 // The engine's single root object: the per-run services (scheduler, action
 // manager, console), the scene stack with the running and the pending
 // scene, the three matrix stacks, the GL view and the projection. The only
@@ -217,7 +221,8 @@ protected:
 
     Node* _notificationNode = nullptr;
     Renderer* _renderer = nullptr;
-    // default frame buffer: comes with the frame buffers.
+    // Retained.
+    experimental::FrameBuffer* _defaultFBO = nullptr;
     Console* _console = nullptr;
     bool _isStatusLabelUpdated = true;
 
