@@ -343,11 +343,15 @@ TEST_F(TextureCacheGL, PurgingTheDirectorsCachesDropsUnusedTextures)
 
 TEST_F(TextureCacheGL, TheDirectorsResetEndsTheLoaderThread)
 {
+    ASSERT_NE(_cache->addImage(_png), nullptr);
     bool called = false;
-    _cache->addImageAsync(_png, [&](Texture2D*) { called = true; });
+    _cache->addImageAsync(_dir.write("late.png", asString(rgbaPng(1, 1, {1, 2, 3, 4}))),
+                          [&](Texture2D*) { called = true; });
     _director->restartDirector();
+    // The request went with the old cache; the new one starts empty.
     EXPECT_FALSE(called);
     ASSERT_NE(_director->getTextureCache(), nullptr);
-    EXPECT_NE(_director->getTextureCache(), _cache);
     EXPECT_TRUE(_director->getTextureCache()->getTextures().empty());
+    _director->drawScene();
+    EXPECT_FALSE(called);
 }
