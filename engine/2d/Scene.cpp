@@ -6,6 +6,7 @@
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListenerCustom.h"
 #include "engine/base/StringUtils.h"
+#include "engine/renderer/FrameBuffer.h"
 #include "engine/renderer/Renderer.h"
 
 #include <algorithm>
@@ -104,7 +105,8 @@ void Scene::render(Renderer* renderer)
         _director->pushMatrix(Director::MatrixStackType::PROJECTION);
         _director->loadMatrix(Director::MatrixStackType::PROJECTION, camera->getViewProjectionMatrix());
 
-        // frame buffer: when the director has a default frame buffer, FrameBuffer::applyFBO on it.
+        if (experimental::FrameBuffer* frameBuffer = experimental::FrameBuffer::getDefaultFBO())
+            frameBuffer->applyFBO();
 
         camera->applyViewport();
         if (CameraBackgroundBrush* brush = camera->getBackgroundBrush())
@@ -117,7 +119,8 @@ void Scene::render(Renderer* renderer)
     }
 
     Camera::visitingCamera = nullptr;
-    // frame buffer: when the director has a default frame buffer, FrameBuffer::applyFBO on it.
+    if (experimental::FrameBuffer* frameBuffer = experimental::FrameBuffer::getDefaultFBO())
+        frameBuffer->applyFBO();
 }
 
 } // namespace engine

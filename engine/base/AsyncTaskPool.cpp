@@ -103,7 +103,12 @@ void AsyncTaskPool::ThreadTasks::run()
             _tasks.pop();
             _taskCallBacks.pop();
         }
-        task();
+        // Either may be empty; calling an empty one would throw on a thread
+        // nobody catches on.
+        if (task)
+            task();
+        if (!record.callback)
+            continue;
         // Never builds a director from a worker: without one the callback is dropped.
         Director::performInMainThread([record] { record.callback(record.callbackParam); });
     }

@@ -2,6 +2,7 @@
 
 #include "engine/base/EventCustom.h"
 #include "engine/platform/GLCall.h"
+#include "engine/renderer/Image.h"
 
 namespace engine {
 
@@ -28,6 +29,8 @@ Configuration::Configuration()
 Configuration::~Configuration()
 {
     safeRelease(_loadedEvent);
+    // The image decoders read as if no GPU facts were known again.
+    Image::setGpuSupport({});
 }
 
 Configuration* Configuration::getInstance()
@@ -98,6 +101,21 @@ void Configuration::gatherGPUInfo()
 
     _supportsGenerateMipmap = versionSupportsGenerateMipmap(_valueDict["gl.version"].asString());
     _valueDict["gl.supports_generate_mipmap"] = Value(_supportsGenerateMipmap);
+
+    // The image decoders may run on other threads: they get a copy of what
+    // decides between handing compressed levels to GL and decoding them.
+    Image::GpuSupport support;
+    support.pvrtc = _supportsPVRTC;
+    support.s3tc = _supportsS3TC;
+    support.atitc = _supportsATITC;
+    support.npot = _supportsNPOT;
+    support.bgra8888 = _supportsBGRA8888;
+    Image::setGpuSupport(support);
+}
+
+void Configuration::setValue(const std::string& key, const Value& value)
+{
+    _valueDict[key] = value;
 }
 
 bool Configuration::versionSupportsGenerateMipmap(const std::string& glVersion)

@@ -28,6 +28,9 @@ public:
 
     // A copy of the stored value, or the default when the key is absent.
     Value getValue(const std::string& key, const Value& defaultValue = Value::Null) const;
+    // Stores or replaces a value (the cached flags and limits stay as they
+    // are); for tools and tests that need other limits than the driver's.
+    void setValue(const std::string& key, const Value& value);
 
     // Plain substring search in the driver's extension string; false when
     // the driver gave none.

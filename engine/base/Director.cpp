@@ -13,14 +13,19 @@
 #include "engine/base/DisplayLinkDirector.h"
 #include "engine/base/EventCustom.h"
 #include "engine/base/EventDispatcher.h"
+#include "engine/base/Log.h"
 #include "engine/base/PoolManager.h"
 #include "engine/base/Scheduler.h"
 #include "engine/platform/GLView.h"
+#include "engine/renderer/FrameBuffer.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramStateCache.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/Image.h"
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureCache.h"
 
 #include <atomic>
 
@@ -74,9 +79,11 @@ Director::~Director()
     safeRelease(_notificationNode);
     if (_scheduler && _actionManager)
         _scheduler->unscheduleUpdate(_actionManager);
+    // Normally gone with the reset; its loader thread must not outlive us.
+    destroyTextureCache();
     safeRelease(_scheduler);
     safeRelease(_actionManager);
-    // frame buffer: delete the default frame buffer
+    safeRelease(_defaultFBO);
     safeRelease(_eventAfterDraw);
     safeRelease(_eventAfterVisit);
     safeRelease(_eventAfterUpdate);
@@ -124,7 +131,7 @@ bool Director::init()
     _eventAfterUpdate->setUserData(this);
     _eventProjectionChanged = new EventCustom(EVENT_PROJECTION_CHANGED);
     _eventProjectionChanged->setUserData(this);
-    // texture cache: create it.
+    _textureCache = new TextureCache;
 
     initMatrixStack();
 
@@ -165,9 +172,17 @@ void Director::setDefaultValues()
     else if (projection == "custom")
         _projection = Projection::CUSTOM;
 
-    // textures: "engine.texture.pixel_format_for_png" (default "rgba8888")
-    // sets the default texture pixel format (rgba8888, rgba4444 or rgba5551).
-    // images: "engine.texture.pvrv2_has_alpha_premultiplied" (default false).
+    const std::string pixelFormat =
+        configuration->getValue("engine.texture.pixel_format_for_png", Value("rgba8888")).asString();
+    if (pixelFormat == "rgba8888")
+        Texture2D::setDefaultAlphaPixelFormat(PixelFormat::RGBA8888);
+    else if (pixelFormat == "rgba4444")
+        Texture2D::setDefaultAlphaPixelFormat(PixelFormat::RGBA4444);
+    else if (pixelFormat == "rgba5551")
+        Texture2D::setDefaultAlphaPixelFormat(PixelFormat::RGB5A1);
+
+    Image::setPVRImagesHavePremultipliedAlpha(
+        configuration->getValue("engine.texture.pvrv2_has_alpha_premultiplied", Value(false)).asBool());
 }
 
 float Director::getZEye() const
@@ -194,7 +209,13 @@ void Director::setOpenGLView(GLView* openGLView)
 
     _renderer->initGLView();
     _eventDispatcher->setEnabled(true);
-    // frame buffer: get (or create) the default frame buffer for the view and retain it.
+    experimental::FrameBuffer* defaultFBO = experimental::FrameBuffer::getOrCreateDefaultFBO(openGLView);
+    if (defaultFBO != _defaultFBO) {
+        if (defaultFBO)
+            defaultFBO->retain();
+        safeRelease(_defaultFBO);
+        _defaultFBO = defaultFBO;
+    }
 }
 
 void Director::setNotificationNode(Node* node)
@@ -461,29 +482,45 @@ void Director::reset()
     // before the services its threads use go; a restart's unscheduleAll
     // would otherwise leave the back end waiting for a tick that never comes.
     experimental::AudioEngine::end();
-    FileUtils::destroyInstance();
+    // The texture cache's loader and the task pool's workers read through
+    // the file utilities: they end before those go (the cache itself goes
+    // last).
+    if (_textureCache)
+        _textureCache->waitForQuit();
     AsyncTaskPool::destroyInstance();
+    FileUtils::destroyInstance();
     UserDefault::destroyInstance();
     GL::invalidateStateCache();
     safeRelease(RenderState::StateBlock::defaultState);
-    // destroyTextureCache.
+    destroyTextureCache();
+}
+
+void Director::destroyTextureCache()
+{
+    if (!_textureCache)
+        return;
+    _textureCache->waitForQuit();
+    safeRelease(_textureCache);
 }
 
 void Director::restartDirector()
 {
     reset();
     createDefaultStateBlock();
-    // texture cache: create a new one.
+    _textureCache = new TextureCache;
     registerActionManagerUpdate();
     PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
 void Director::purgeCachedData()
 {
-    // FontFNT::purgeCachedData; FontAtlasCache::purgeCachedData; with a view:
-    // SpriteFrameCache::removeUnusedSpriteFrames,
-    // TextureCache::removeUnusedTextures and the cache's report logged with
-    // "%s\n". Each comes with its cache.
+    // FontFNT::purgeCachedData; FontAtlasCache::purgeCachedData; with a
+    // view, SpriteFrameCache::removeUnusedSpriteFrames before the textures.
+    // Each comes with its cache.
+    if (_openGLView && _textureCache) {
+        _textureCache->removeUnusedTextures();
+        log("%s\n", _textureCache->getCachedTextureInfo().c_str());
+    }
     FileUtils::getInstance()->purgeCachedEntries();
 }
 
@@ -501,7 +538,7 @@ void Director::drawScene()
 
     _renderer->clear();
 
-    // frame buffer: FrameBuffer::clearAllFBOs.
+    experimental::FrameBuffer::clearAllFBOs();
 
     if (_nextScene)
         setNextScene();

@@ -21,6 +21,11 @@ class GLView;
 class Node;
 class Renderer;
 class Scheduler;
+class TextureCache;
+
+namespace experimental {
+class FrameBuffer;
+} // namespace experimental
 
 // The engine's single root object: the per-run services (scheduler, action
 // manager, console), the scene stack with the running and the pending
@@ -76,6 +81,7 @@ public:
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     Console* getConsole() const { return _console; }
     Renderer* getRenderer() const { return _renderer; }
+    TextureCache* getTextureCache() const { return _textureCache; }
 
     Scene* getRunningScene() const { return _runningScene; }
     // Window size in points.
@@ -138,6 +144,8 @@ public:
     // stops the animation and tears down the engine's caches.
     void reset();
     void restartDirector();
+    // Ends the texture cache's loader thread and releases the cache.
+    void destroyTextureCache();
     void purgeCachedData();
 
     // One frame, in a fixed order.
@@ -186,7 +194,7 @@ protected:
     float _deltaTime = 0.0f;
 
     GLView* _openGLView = nullptr;
-    // texture cache: comes with the textures.
+    TextureCache* _textureCache = nullptr;
 
     float _animationInterval = 0.0f;
     bool _displayStats = false;
@@ -213,7 +221,8 @@ protected:
 
     Node* _notificationNode = nullptr;
     Renderer* _renderer = nullptr;
-    // default frame buffer: comes with the frame buffers.
+    // Retained.
+    experimental::FrameBuffer* _defaultFBO = nullptr;
     Console* _console = nullptr;
     bool _isStatusLabelUpdated = true;
 

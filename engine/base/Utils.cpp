@@ -1,8 +1,23 @@
 #include "engine/base/Utils.h"
 
+#include "engine/base/AsyncTaskPool.h"
+#include "engine/base/Director.h"
+#include "engine/base/EventDispatcher.h"
+#include "engine/base/EventListenerCustom.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/GLCall.h"
+#include "engine/platform/GLView.h"
+#include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/Image.h"
+#include "engine/renderer/Renderer.h"
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <locale.h>
+#include <memory>
+#include <new>
 
 namespace engine::utils {
 
@@ -18,7 +33,118 @@ locale_t cLocale()
     return locale;
 }
 
+using CaptureCallback = std::function<void(bool, const std::string&)>;
+
+// The one capture in flight: its command, the listener waiting for the next
+// drawn frame (retained while it waits) and whether a save is running.
+// Main thread only.
+struct CaptureState {
+    CustomCommand command;
+    EventListenerCustom* pendingListener = nullptr;
+    bool running = false;
+};
+
+CaptureState& captureState()
+{
+    static CaptureState state;
+    return state;
+}
+
+void onCaptureScreen(const CaptureCallback& afterCaptured, const std::string& filename)
+{
+    CaptureState& state = captureState();
+    if (state.running) {
+        if (afterCaptured)
+            afterCaptured(false, filename);
+        return;
+    }
+    state.running = true;
+
+    int width = 0;
+    int height = 0;
+    if (GLView* view = Director::getInstance()->getOpenGLView()) {
+        const Size& frame = view->getFrameSize();
+        const float scale = view->getFrameZoomFactor() * static_cast<float>(view->getRetinaFactor());
+        width = std::max(static_cast<int>(frame.width * scale), 0);
+        height = std::max(static_cast<int>(frame.height * scale), 0);
+    }
+
+    auto* image = new (std::nothrow) Image;
+    if (!image) {
+        if (afterCaptured)
+            afterCaptured(false, std::string());
+        state.running = false;
+        return;
+    }
+    if (width > 0 && height > 0) {
+        const size_t rowBytes = static_cast<size_t>(width) * 4;
+        const size_t total = rowBytes * static_cast<size_t>(height);
+        std::unique_ptr<unsigned char[]> pixels(new (std::nothrow) unsigned char[total]);
+        std::unique_ptr<unsigned char[]> flipped(new (std::nothrow) unsigned char[total]);
+        if (pixels && flipped) {
+            glcall::pixelStorei(GL_PACK_ALIGNMENT, 1);
+            glcall::readPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.get());
+            // GL gives the bottom row first; files start with the top one.
+            for (size_t row = 0; row < static_cast<size_t>(height); ++row)
+                std::memcpy(flipped.get() + (static_cast<size_t>(height) - 1 - row) * rowBytes,
+                            pixels.get() + row * rowBytes, rowBytes);
+            image->initWithRawData(flipped.get(), static_cast<ssize_t>(total), width, height);
+        }
+    }
+
+    FileUtils* files = FileUtils::getInstance();
+    const std::string outputFile = files->isAbsolutePath(filename) ? filename : files->getWritablePath() + filename;
+    // Written by the worker, read by the completion, which the pool runs after the task.
+    auto saved = std::make_shared<bool>(false);
+    AsyncTaskPool::getInstance()->enqueueTask(
+        AsyncTaskPool::TASK_IO,
+        [afterCaptured, outputFile, saved](void*) {
+            if (afterCaptured)
+                afterCaptured(*saved, outputFile);
+            captureState().running = false;
+        },
+        nullptr,
+        [image, outputFile, saved] {
+            *saved = image->saveToFile(outputFile);
+            image->release();
+        });
+}
+
+void onAfterDraw()
+{
+    CaptureState& state = captureState();
+    Director* director = Director::getInstance();
+    EventListenerCustom* listener = state.pendingListener;
+    state.pendingListener = nullptr;
+    director->getEventDispatcher()->removeEventListener(listener);
+    // It is running now: let go of it after the frame.
+    if (listener)
+        listener->autorelease();
+    director->getRenderer()->addCommand(&state.command);
+    director->getRenderer()->render();
+}
+
 } // namespace
+
+void captureScreen(const CaptureCallback& afterCaptured, const std::string& filename)
+{
+    CaptureState& state = captureState();
+    if (state.pendingListener) {
+        if (state.pendingListener->isRegistered())
+            return;
+        // The dispatcher dropped it (a director reset): no frame will come.
+        safeRelease(state.pendingListener);
+    }
+
+    // Sorts after every other command of its queue.
+    state.command.init(std::numeric_limits<float>::max());
+    state.command.func = [afterCaptured, filename] { onCaptureScreen(afterCaptured, filename); };
+
+    state.pendingListener =
+        EventListenerCustom::create(Director::EVENT_AFTER_DRAW, [](EventCustom*) { onAfterDraw(); });
+    state.pendingListener->retain();
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(state.pendingListener, 1);
+}
 
 double atof(const char* text)
 {

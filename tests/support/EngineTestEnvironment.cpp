@@ -12,7 +12,9 @@
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramStateCache.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/Image.h"
 #include "engine/renderer/RenderState.h"
+#include "engine/renderer/Texture2D.h"
 
 namespace engine::testing {
 
@@ -36,6 +38,9 @@ void resetEngineSingletons()
     UserDefault::destroyInstance();
     FileUtils::destroyInstance();
     Configuration::destroyInstance();
+    // Process-wide settings the director sets from its configuration.
+    Texture2D::setDefaultAlphaPixelFormat(PixelFormat::AUTO);
+    Image::setPVRImagesHavePremultipliedAlpha(false);
     PoolManager::destroyInstance();
     Clock::setSource(nullptr);
 }

@@ -232,6 +232,17 @@ TEST(AsyncTaskPool, ACallbackMayEnqueueANewTask)
     EXPECT_EQ(journal.entries(), (std::vector<std::string>{"first done", "second done"}));
 }
 
+TEST(AsyncTaskPool, AnEmptyTaskOrCallbackIsSkipped)
+{
+    Director::getInstance();
+    AsyncTaskPool* pool = AsyncTaskPool::getInstance();
+    Journal journal;
+    pool->enqueueTask(AsyncTaskPool::TASK_IO, AsyncTaskPool::TaskCallBack(), nullptr, [&] { journal.add("ran"); });
+    pool->enqueueTask(AsyncTaskPool::TASK_IO, note(&journal, "done"), nullptr, std::function<void()>());
+    ASSERT_TRUE(tickUntil([&] { return journal.size() == 2; }));
+    EXPECT_EQ(journal.entries(), (std::vector<std::string>{"ran", "done"}));
+}
+
 TEST(AsyncTaskPool, TheDirectorsPurgeJoinsTheWorkersAndDropsPendingTasks)
 {
     Director* director = Director::getInstance();

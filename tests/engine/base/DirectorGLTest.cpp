@@ -213,8 +213,10 @@ TEST(DirectorGL, SceneSwitchTakesEffectAtTheNextDrawScene)
     clock.advanceSeconds(0.5);
     director->drawScene();
     EXPECT_EQ(journal, (Journal{"tick 0.000000 none", "first:enter", "first:enterDone"}));
-    EXPECT_EQ(glcall::callCount(glcall::Fn::Clear), 1u);
-    EXPECT_EQ(glcall::callCount(glcall::Fn::ClearColor), 1u);
+    // The renderer's clear, then the default frame buffer's.
+    EXPECT_EQ(glcall::callCount(glcall::Fn::Clear), 2u);
+    EXPECT_EQ(glcall::callCount(glcall::Fn::ClearColor), 2u);
+    EXPECT_EQ(glcall::callCount(glcall::Fn::ClearStencil), 1u);
     // Two from the clear, two from the camera's depth brush (on, then back
     // off), and one from each render (the camera's pass and the director's)
     // restoring the depth mask it found.

@@ -378,12 +378,15 @@ TEST_F(RendererGL, BothUploadPathsDrawTheSamePicture)
 TEST_F(RendererGL, TheDirectorsFrameClearsWithTheClearColourAndDrawsTheQueue)
 {
     _renderer->setClearColor(Color4F(0.0f, 0.0f, 1.0f, 1.0f));
-    _director->drawScene();
+    _renderer->clear();
     EXPECT_EQ(pixel(32, 32), rgba(0, 0, 255));
     EXPECT_FALSE(RenderState::StateBlock::defaultState->isDepthWrite());
 
+    // In the director's frame the default frame buffer clears after the
+    // renderer, with its own colour.
     _renderer->addCommand(quads(0.0f, {clipQuad(-1.0f, -1.0f, 0.0f, 1.0f, kRed)}));
     _director->drawScene();
     EXPECT_EQ(pixel(16, 32), rgba(255, 0, 0));
-    EXPECT_EQ(pixel(48, 32), rgba(0, 0, 255));
+    EXPECT_EQ(pixel(48, 32), rgba(0, 0, 0));
+    EXPECT_FALSE(RenderState::StateBlock::defaultState->isDepthWrite());
 }
