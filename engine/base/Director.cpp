@@ -25,6 +25,7 @@
 #include "engine/renderer/Image.h"
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/SpriteFrameCache.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 
@@ -475,7 +476,8 @@ void Director::reset()
     // not exist yet are named where they go.
     // FontFNT::purgeCachedData; FreeType shut down when started.
     DrawPrimitives::free();
-    // AnimationCache::destroyInstance; SpriteFrameCache::destroyInstance.
+    // AnimationCache::destroyInstance.
+    SpriteFrameCache::destroyInstance();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     // Sound ends after the scene's exit (which may still stop sounds) and
@@ -514,10 +516,11 @@ void Director::restartDirector()
 
 void Director::purgeCachedData()
 {
-    // FontFNT::purgeCachedData; FontAtlasCache::purgeCachedData; with a
-    // view, SpriteFrameCache::removeUnusedSpriteFrames before the textures.
-    // Each comes with its cache.
+    // FontFNT::purgeCachedData; FontAtlasCache::purgeCachedData: each comes
+    // with its cache.
     if (_openGLView && _textureCache) {
+        // Frames hold their textures: they go first.
+        SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
         _textureCache->removeUnusedTextures();
         log("%s\n", _textureCache->getCachedTextureInfo().c_str());
     }

@@ -15,6 +15,7 @@
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/RenderState.h"
+#include "engine/renderer/SpriteFrameCache.h"
 #include "engine/renderer/Texture2D.h"
 
 namespace engine::testing {
@@ -33,6 +34,7 @@ void resetEngineSingletons()
     // The director's reset tears these down; without a director they may
     // still be alive.
     DrawPrimitives::free();
+    SpriteFrameCache::destroyInstance();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     GL::invalidateStateCache();
