@@ -2,6 +2,7 @@
 #include "engine/base/UserDefault.h"
 #include "engine/platform/FileUtils.h"
 
+#include "engine/2d/AnimationCache.h"
 #include "engine/2d/Node.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/ActionManager.h"
@@ -476,7 +477,7 @@ void Director::reset()
     // not exist yet are named where they go.
     // FontFNT::purgeCachedData; FreeType shut down when started.
     DrawPrimitives::free();
-    // AnimationCache::destroyInstance.
+    AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();

@@ -1,5 +1,6 @@
 #include "tests/support/EngineTestEnvironment.h"
 
+#include "engine/2d/AnimationCache.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/AsyncTaskPool.h"
 #include "engine/base/Clock.h"
@@ -34,6 +35,7 @@ void resetEngineSingletons()
     // The director's reset tears these down; without a director they may
     // still be alive.
     DrawPrimitives::free();
+    AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
