@@ -2,6 +2,8 @@
 #include "engine/base/UserDefault.h"
 #include "engine/platform/FileUtils.h"
 
+#include "engine/2d/FontAtlasCache.h"
+#include "engine/2d/FontFreeType.h"
 #include "engine/2d/Node.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/ActionManager.h"
@@ -472,8 +474,9 @@ void Director::reset()
 
     // Engine caches and singletons, in this order. Steps whose service does
     // not exist yet are named where they go.
-    // FontFNT::purgeCachedData; FreeType shut down when started; the
-    // primitive-drawing program released and primitive drawing marked
+    // FontFNT::purgeCachedData.
+    FontFreeType::shutdownFreeType();
+    // The primitive-drawing program released and primitive drawing marked
     // uninitialised; AnimationCache::destroyInstance;
     // SpriteFrameCache::destroyInstance.
     GLProgramCache::destroyInstance();
@@ -514,9 +517,10 @@ void Director::restartDirector()
 
 void Director::purgeCachedData()
 {
-    // FontFNT::purgeCachedData; FontAtlasCache::purgeCachedData; with a
-    // view, SpriteFrameCache::removeUnusedSpriteFrames before the textures.
-    // Each comes with its cache.
+    // FontFNT::purgeCachedData.
+    FontAtlasCache::purgeCachedData();
+    // With a view, SpriteFrameCache::removeUnusedSpriteFrames before the
+    // textures, when that cache comes.
     if (_openGLView && _textureCache) {
         _textureCache->removeUnusedTextures();
         log("%s\n", _textureCache->getCachedTextureInfo().c_str());

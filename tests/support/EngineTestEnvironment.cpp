@@ -1,5 +1,6 @@
 #include "tests/support/EngineTestEnvironment.h"
 
+#include "engine/2d/FontFreeType.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/AsyncTaskPool.h"
 #include "engine/base/Clock.h"
@@ -35,6 +36,7 @@ void resetEngineSingletons()
     GLProgramStateCache::destroyInstance();
     GL::invalidateStateCache();
     safeRelease(RenderState::StateBlock::defaultState);
+    FontFreeType::shutdownFreeType();
     UserDefault::destroyInstance();
     FileUtils::destroyInstance();
     Configuration::destroyInstance();
