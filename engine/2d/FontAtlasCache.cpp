@@ -1,6 +1,7 @@
 #include "engine/2d/FontAtlasCache.h"
 
 #include "engine/2d/FontAtlas.h"
+#include "engine/2d/FontFNT.h"
 #include "engine/2d/FontFreeType.h"
 #include "engine/2d/TTFConfig.h"
 
@@ -45,6 +46,14 @@ FontAtlas* FontAtlasCache::getFontAtlasTTF(const TTFConfig* config)
     return findOrCreate(key, [&]() -> FontAtlas* {
         FontFreeType* font = FontFreeType::create(config->fontFilePath, config->fontSize, config->glyphs,
                                                   config->customGlyphs, useDistanceField, config->outlineSize);
+        return font ? font->createFontAtlas() : nullptr;
+    });
+}
+
+FontAtlas* FontAtlasCache::getFontAtlasFNT(const std::string& fontFileName, const Vec2& imageOffset)
+{
+    return findOrCreate(fontFileName + "0", [&]() -> FontAtlas* {
+        FontFNT* font = FontFNT::create(fontFileName, imageOffset);
         return font ? font->createFontAtlas() : nullptr;
     });
 }

@@ -22,6 +22,8 @@ public:
     // Each returns an atlas with one more reference for the caller, or null
     // when the font cannot be made.
     static FontAtlas* getFontAtlasTTF(const TTFConfig* config);
+    // imageOffset in pixels; it is not part of the key.
+    static FontAtlas* getFontAtlasFNT(const std::string& fontFileName, const Vec2& imageOffset = Vec2::ZERO);
 
     // Hands a user's reference back. False for null or an atlas the cache
     // does not hold.

@@ -3,6 +3,7 @@
 #include "engine/platform/FileUtils.h"
 
 #include "engine/2d/FontAtlasCache.h"
+#include "engine/2d/FontFNT.h"
 #include "engine/2d/FontFreeType.h"
 #include "engine/2d/Node.h"
 #include "engine/audio/AudioEngine.h"
@@ -474,7 +475,7 @@ void Director::reset()
 
     // Engine caches and singletons, in this order. Steps whose service does
     // not exist yet are named where they go.
-    // FontFNT::purgeCachedData.
+    FontFNT::purgeCachedData();
     FontFreeType::shutdownFreeType();
     // The primitive-drawing program released and primitive drawing marked
     // uninitialised; AnimationCache::destroyInstance;
@@ -517,7 +518,7 @@ void Director::restartDirector()
 
 void Director::purgeCachedData()
 {
-    // FontFNT::purgeCachedData.
+    FontFNT::purgeCachedData();
     FontAtlasCache::purgeCachedData();
     // With a view, SpriteFrameCache::removeUnusedSpriteFrames before the
     // textures, when that cache comes.

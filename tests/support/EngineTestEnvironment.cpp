@@ -1,5 +1,6 @@
 #include "tests/support/EngineTestEnvironment.h"
 
+#include "engine/2d/FontFNT.h"
 #include "engine/2d/FontFreeType.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/AsyncTaskPool.h"
@@ -36,6 +37,7 @@ void resetEngineSingletons()
     GLProgramStateCache::destroyInstance();
     GL::invalidateStateCache();
     safeRelease(RenderState::StateBlock::defaultState);
+    FontFNT::purgeCachedData();
     FontFreeType::shutdownFreeType();
     UserDefault::destroyInstance();
     FileUtils::destroyInstance();

@@ -8,11 +8,9 @@
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListenerCustom.h"
 #include "engine/platform/GLCall.h"
-#include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Texture2D.h"
 #include "tests/engine/2d/FontFixtures.h"
-#include "tests/support/GLTestContext.h"
-#include "tests/support/TestGLView.h"
+#include "tests/engine/2d/FontGLFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -26,24 +24,8 @@ using namespace engine::testing;
 
 namespace {
 
-constexpr int kPage = FontAtlas::CacheTextureWidth;
-
-class FontAtlasGL : public ::testing::Test {
+class FontAtlasGL : public FontGLTest {
 protected:
-    void SetUp() override
-    {
-        KORVANT_REQUIRE_GL_CONTEXT(_context);
-        GL::invalidateStateCache();
-        _director = Director::getInstance();
-        _director->setOpenGLView(TestGLView::create(64.0f, 64.0f));
-    }
-
-    void TearDown() override
-    {
-        // Every test hands its atlases back.
-        EXPECT_EQ(FontAtlasCache::getCachedAtlasCount(), 0u);
-    }
-
     static TTFConfig config(int size, bool distanceField = false, int outline = 0)
     {
         TTFConfig result(kDejaVuSans, size);
@@ -51,21 +33,6 @@ protected:
         result.outlineSize = outline;
         return result;
     }
-
-    // The page's pixels as GL holds them (one or two bytes each).
-    static std::vector<unsigned char> readPage(Texture2D* page)
-    {
-        const bool twoBytes = page->getPixelFormat() == PixelFormat::AI88;
-        std::vector<unsigned char> pixels(static_cast<size_t>(kPage * kPage * (twoBytes ? 2 : 1)));
-        GL::bindTexture2D(page->getName());
-        glcall::pixelStorei(GL_PACK_ALIGNMENT, 1);
-        glcall::getTexImage(GL_TEXTURE_2D, 0, twoBytes ? GL_LUMINANCE_ALPHA : GL_ALPHA, GL_UNSIGNED_BYTE,
-                            pixels.data());
-        return pixels;
-    }
-
-    GLTestContext _context;
-    Director* _director = nullptr;
 };
 
 // Holds an atlas the way a label does: one reference from the cache, handed
@@ -144,6 +111,7 @@ struct PageRect {
 // Checks that every glyph lies inside its page and no two overlap.
 void expectGlyphsInsideTheirPages(const FontAtlas& atlas)
 {
+    constexpr int kPage = FontAtlas::CacheTextureWidth;
     const int pages = static_cast<int>(atlas.getTextures().size());
     std::vector<PageRect> rects;
     for (const auto& [unit, definition] : atlas.getLetterDefinitions()) {
