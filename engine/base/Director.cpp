@@ -17,6 +17,7 @@
 #include "engine/base/PoolManager.h"
 #include "engine/base/Scheduler.h"
 #include "engine/platform/GLView.h"
+#include "engine/renderer/DrawPrimitives.h"
 #include "engine/renderer/FrameBuffer.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramStateCache.h"
@@ -472,10 +473,9 @@ void Director::reset()
 
     // Engine caches and singletons, in this order. Steps whose service does
     // not exist yet are named where they go.
-    // FontFNT::purgeCachedData; FreeType shut down when started; the
-    // primitive-drawing program released and primitive drawing marked
-    // uninitialised; AnimationCache::destroyInstance;
-    // SpriteFrameCache::destroyInstance.
+    // FontFNT::purgeCachedData; FreeType shut down when started.
+    DrawPrimitives::free();
+    // AnimationCache::destroyInstance; SpriteFrameCache::destroyInstance.
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     // Sound ends after the scene's exit (which may still stop sounds) and
