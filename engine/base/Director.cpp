@@ -20,6 +20,7 @@
 #include "engine/base/PoolManager.h"
 #include "engine/base/Scheduler.h"
 #include "engine/platform/GLView.h"
+#include "engine/renderer/DrawPrimitives.h"
 #include "engine/renderer/FrameBuffer.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramStateCache.h"
@@ -477,9 +478,8 @@ void Director::reset()
     // not exist yet are named where they go.
     FontFNT::purgeCachedData();
     FontFreeType::shutdownFreeType();
-    // The primitive-drawing program released and primitive drawing marked
-    // uninitialised; AnimationCache::destroyInstance;
-    // SpriteFrameCache::destroyInstance.
+    DrawPrimitives::free();
+    // AnimationCache::destroyInstance; SpriteFrameCache::destroyInstance.
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     // Sound ends after the scene's exit (which may still stop sounds) and

@@ -2,6 +2,8 @@
 
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureAtlas.h"
 
 namespace engine {
 
@@ -16,7 +18,8 @@ void BatchCommand::init(float globalOrder, GLProgram* shader, const BlendFunc& b
                         TextureAtlas* textureAtlas, const Mat4& modelViewTransform, uint32_t flags)
 {
     RenderCommand::init(globalOrder, modelViewTransform, flags);
-    // texture atlas: textureID = the GL name of the atlas's texture.
+    Texture2D* texture = textureAtlas ? textureAtlas->getTexture() : nullptr;
+    _textureID = texture ? texture->getName() : 0;
     _blendType = blendType;
     _shader = shader;
     _textureAtlas = textureAtlas;
@@ -31,7 +34,8 @@ void BatchCommand::execute()
     }
     GL::bindTexture2D(_textureID);
     GL::blendFunc(_blendType.src, _blendType.dst);
-    // texture atlas: drawQuads (all of its quads).
+    if (_textureAtlas)
+        _textureAtlas->drawQuads();
 }
 
 } // namespace engine

@@ -11,6 +11,7 @@
 #include "engine/base/PoolManager.h"
 #include "engine/base/UserDefault.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/renderer/DrawPrimitives.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramStateCache.h"
 #include "engine/renderer/GLStateCache.h"
@@ -33,6 +34,7 @@ void resetEngineSingletons()
     AsyncTaskPool::destroyInstance();
     // The director's reset tears these down; without a director they may
     // still be alive.
+    DrawPrimitives::free();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     GL::invalidateStateCache();
