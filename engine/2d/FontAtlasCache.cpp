@@ -1,9 +1,12 @@
 #include "engine/2d/FontAtlasCache.h"
 
 #include "engine/2d/FontAtlas.h"
+#include "engine/2d/FontCharMap.h"
 #include "engine/2d/FontFNT.h"
 #include "engine/2d/FontFreeType.h"
 #include "engine/2d/TTFConfig.h"
+#include "engine/base/StringUtils.h"
+#include "engine/renderer/Texture2D.h"
 
 #include <vector>
 
@@ -54,6 +57,39 @@ FontAtlas* FontAtlasCache::getFontAtlasFNT(const std::string& fontFileName, cons
 {
     return findOrCreate(fontFileName + "0", [&]() -> FontAtlas* {
         FontFNT* font = FontFNT::create(fontFileName, imageOffset);
+        return font ? font->createFontAtlas() : nullptr;
+    });
+}
+
+FontAtlas* FontAtlasCache::getFontAtlasCharMap(const std::string& plistFile)
+{
+    return findOrCreate(plistFile + "0", [&]() -> FontAtlas* {
+        FontCharMap* font = FontCharMap::create(plistFile);
+        return font ? font->createFontAtlas() : nullptr;
+    });
+}
+
+FontAtlas* FontAtlasCache::getFontAtlasCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap)
+{
+    if (!texture)
+        return nullptr;
+    const std::string key =
+        StringUtils::format("name:%u_%d_%d_%d", texture->getName(), itemWidth, itemHeight, startCharMap) + "0";
+    return findOrCreate(key, [&]() -> FontAtlas* {
+        FontCharMap* font = FontCharMap::create(texture, itemWidth, itemHeight, startCharMap);
+        return font ? font->createFontAtlas() : nullptr;
+    });
+}
+
+FontAtlas* FontAtlasCache::getFontAtlasCharMap(const std::string& charMapFile, int itemWidth, int itemHeight,
+                                               int startCharMap)
+{
+    // The whole name goes into the key: two long names with a common start
+    // must not share an atlas.
+    const std::string key =
+        StringUtils::format("name:%s_%d_%d_%d", charMapFile.c_str(), itemWidth, itemHeight, startCharMap) + "0";
+    return findOrCreate(key, [&]() -> FontAtlas* {
+        FontCharMap* font = FontCharMap::create(charMapFile, itemWidth, itemHeight, startCharMap);
         return font ? font->createFontAtlas() : nullptr;
     });
 }

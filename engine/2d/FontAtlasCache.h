@@ -24,6 +24,10 @@ public:
     static FontAtlas* getFontAtlasTTF(const TTFConfig* config);
     // imageOffset in pixels; it is not part of the key.
     static FontAtlas* getFontAtlasFNT(const std::string& fontFileName, const Vec2& imageOffset = Vec2::ZERO);
+    static FontAtlas* getFontAtlasCharMap(const std::string& plistFile);
+    static FontAtlas* getFontAtlasCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
+    static FontAtlas* getFontAtlasCharMap(const std::string& charMapFile, int itemWidth, int itemHeight,
+                                          int startCharMap);
 
     // Hands a user's reference back. False for null or an atlas the cache
     // does not hold.
