@@ -11,6 +11,7 @@
 #include "engine/renderer/Texture2D.h"
 #include "tests/engine/2d/FontFixtures.h"
 #include "tests/engine/2d/FontGLFixture.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -427,4 +428,35 @@ TEST_F(FontAtlasGL, AtlasesReleasedByAPurgeHandlerStayValidUntilThePurgeEnds)
     EXPECT_EQ(purged.resets, 1);
     EXPECT_TRUE(purged.showsText());
     EXPECT_EQ(FontAtlasCache::getCachedAtlasCount(), 1u);
+}
+
+TEST_F(FontAtlasGL, LettersReachTheFaceThroughItsEncoding)
+{
+    TempDir dir;
+    const std::string font = readFile(kDejaVuSans);
+    struct Case {
+        const char* what;
+        std::string path;
+        bool rendered;
+    };
+    const std::vector<Case> cases = {
+        // Units below 256 keep their code in a GB2312 map.
+        {"GB2312", dir.write("prc.ttf", fontWithCharmapsAs(font, 3, 3)), true},
+        // Any other encoding gets no glyphs at all.
+        {"Shift-JIS", dir.write("sjis.ttf", fontWithCharmapsAs(font, 3, 2)), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TTFConfig config(c.path, 24);
+        FontAtlas* atlas = FontAtlasCache::getFontAtlasTTF(&config);
+        ASSERT_NE(atlas, nullptr);
+        EXPECT_EQ(atlas->prepareLetterDefinitions(u"AB"), c.rendered);
+        FontLetterDefinition a;
+        EXPECT_EQ(atlas->getLetterDefinitionForChar(u'A', a), c.rendered);
+        if (c.rendered) {
+            EXPECT_TRUE(a.validDefinition);
+            EXPECT_GT(a.width, 0.0f);
+        }
+        FontAtlasCache::releaseFontAtlas(atlas);
+    }
 }
