@@ -2,6 +2,9 @@
 #include "engine/base/UserDefault.h"
 #include "engine/platform/FileUtils.h"
 
+#include "engine/2d/FontAtlasCache.h"
+#include "engine/2d/FontFNT.h"
+#include "engine/2d/FontFreeType.h"
 #include "engine/2d/Node.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/ActionManager.h"
@@ -473,7 +476,8 @@ void Director::reset()
 
     // Engine caches and singletons, in this order. Steps whose service does
     // not exist yet are named where they go.
-    // FontFNT::purgeCachedData; FreeType shut down when started.
+    FontFNT::purgeCachedData();
+    FontFreeType::shutdownFreeType();
     DrawPrimitives::free();
     // AnimationCache::destroyInstance; SpriteFrameCache::destroyInstance.
     GLProgramCache::destroyInstance();
@@ -514,9 +518,10 @@ void Director::restartDirector()
 
 void Director::purgeCachedData()
 {
-    // FontFNT::purgeCachedData; FontAtlasCache::purgeCachedData; with a
-    // view, SpriteFrameCache::removeUnusedSpriteFrames before the textures.
-    // Each comes with its cache.
+    FontFNT::purgeCachedData();
+    FontAtlasCache::purgeCachedData();
+    // With a view, SpriteFrameCache::removeUnusedSpriteFrames before the
+    // textures, when that cache comes.
     if (_openGLView && _textureCache) {
         _textureCache->removeUnusedTextures();
         log("%s\n", _textureCache->getCachedTextureInfo().c_str());
