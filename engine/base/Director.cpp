@@ -3,6 +3,9 @@
 #include "engine/platform/FileUtils.h"
 
 #include "engine/2d/AnimationCache.h"
+#include "engine/2d/FontAtlasCache.h"
+#include "engine/2d/FontFNT.h"
+#include "engine/2d/FontFreeType.h"
 #include "engine/2d/Node.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/ActionManager.h"
@@ -475,7 +478,8 @@ void Director::reset()
 
     // Engine caches and singletons, in this order. Steps whose service does
     // not exist yet are named where they go.
-    // FontFNT::purgeCachedData; FreeType shut down when started.
+    FontFNT::purgeCachedData();
+    FontFreeType::shutdownFreeType();
     DrawPrimitives::free();
     AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();
@@ -517,8 +521,8 @@ void Director::restartDirector()
 
 void Director::purgeCachedData()
 {
-    // FontFNT::purgeCachedData; FontAtlasCache::purgeCachedData: each comes
-    // with its cache.
+    FontFNT::purgeCachedData();
+    FontAtlasCache::purgeCachedData();
     if (_openGLView && _textureCache) {
         // Frames hold their textures: they go first.
         SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();

@@ -1,6 +1,8 @@
 #include "tests/support/EngineTestEnvironment.h"
 
 #include "engine/2d/AnimationCache.h"
+#include "engine/2d/FontFNT.h"
+#include "engine/2d/FontFreeType.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/AsyncTaskPool.h"
 #include "engine/base/Clock.h"
@@ -41,6 +43,8 @@ void resetEngineSingletons()
     GLProgramStateCache::destroyInstance();
     GL::invalidateStateCache();
     safeRelease(RenderState::StateBlock::defaultState);
+    FontFNT::purgeCachedData();
+    FontFreeType::shutdownFreeType();
     UserDefault::destroyInstance();
     FileUtils::destroyInstance();
     Configuration::destroyInstance();

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace engine::testing {
+
+// Installed with the build's packages (fonts-dejavu-core).
+inline const std::string kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+std::string readFile(const std::string& path);
+
+// The first count UTF-16 units from '!' upwards that the font has glyphs for.
+std::u16string unitsWithGlyphs(const std::string& fontPath, size_t count);
+
+// A copy of a TrueType font whose character-map records all claim the given
+// platform and encoding (3, 3 makes every map a GB2312 one), and without
+// glyph names.
+std::string fontWithCharmapsAs(const std::string& font, uint16_t platformId, uint16_t encodingId);
+
+} // namespace engine::testing
