@@ -2,6 +2,7 @@
 #include "engine/base/UserDefault.h"
 #include "engine/platform/FileUtils.h"
 
+#include "engine/2d/AnimationCache.h"
 #include "engine/2d/FontAtlasCache.h"
 #include "engine/2d/FontFNT.h"
 #include "engine/2d/FontFreeType.h"
@@ -28,6 +29,7 @@
 #include "engine/renderer/Image.h"
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/SpriteFrameCache.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 
@@ -479,7 +481,8 @@ void Director::reset()
     FontFNT::purgeCachedData();
     FontFreeType::shutdownFreeType();
     DrawPrimitives::free();
-    // AnimationCache::destroyInstance; SpriteFrameCache::destroyInstance.
+    AnimationCache::destroyInstance();
+    SpriteFrameCache::destroyInstance();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     // Sound ends after the scene's exit (which may still stop sounds) and
@@ -520,9 +523,9 @@ void Director::purgeCachedData()
 {
     FontFNT::purgeCachedData();
     FontAtlasCache::purgeCachedData();
-    // With a view, SpriteFrameCache::removeUnusedSpriteFrames before the
-    // textures, when that cache comes.
     if (_openGLView && _textureCache) {
+        // Frames hold their textures: they go first.
+        SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
         _textureCache->removeUnusedTextures();
         log("%s\n", _textureCache->getCachedTextureInfo().c_str());
     }

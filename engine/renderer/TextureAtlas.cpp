@@ -140,14 +140,21 @@ void TextureAtlas::updateQuad(const V3F_C4B_T2F_Quad* quad, int32_t index)
 
 void TextureAtlas::insertQuad(const V3F_C4B_T2F_Quad* quad, int32_t index)
 {
-    if (!quad || index < 0 || index > _totalQuads || _totalQuads >= _capacity) {
+    if (!quad || index < 0 || index >= _capacity || _totalQuads >= _capacity) {
         log("TextureAtlas: cannot insert a quad at %d (%d of %d quads in use)", static_cast<int>(index),
             static_cast<int>(_totalQuads), static_cast<int>(_capacity));
         return;
     }
-    const int32_t moved = _totalQuads - index;
-    if (moved > 0)
-        std::memmove(static_cast<void*>(_quads + index + 1), _quads + index, kQuadBytes * static_cast<size_t>(moved));
+    // Beyond the quads in use nothing moves: the quads in use grow to cover
+    // the slot, as with updateQuad.
+    if (index >= _totalQuads) {
+        _quads[index] = *quad;
+        _totalQuads = index + 1;
+        _dirty = true;
+        return;
+    }
+    std::memmove(static_cast<void*>(_quads + index + 1), _quads + index,
+                 kQuadBytes * static_cast<size_t>(_totalQuads - index));
     _quads[index] = *quad;
     ++_totalQuads;
     _dirty = true;

@@ -32,8 +32,9 @@ public:
     // slot outside the capacity is refused with a log line.
     void updateQuad(const V3F_C4B_T2F_Quad* quad, int32_t index);
     // Moves the quads from index on up by one and copies the quad into the
-    // slot. Refused with a log line when the atlas is full or index lies
-    // beyond the quads in use.
+    // slot; a slot beyond the quads in use is filled as by updateQuad.
+    // Refused with a log line when the atlas is full or the slot lies
+    // outside the capacity.
     void insertQuad(const V3F_C4B_T2F_Quad* quad, int32_t index);
     // Moves the later quads down by one. A slot not in use is refused with a
     // log line.

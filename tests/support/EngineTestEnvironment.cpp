@@ -1,5 +1,6 @@
 #include "tests/support/EngineTestEnvironment.h"
 
+#include "engine/2d/AnimationCache.h"
 #include "engine/2d/FontFNT.h"
 #include "engine/2d/FontFreeType.h"
 #include "engine/audio/AudioEngine.h"
@@ -17,6 +18,7 @@
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/RenderState.h"
+#include "engine/renderer/SpriteFrameCache.h"
 #include "engine/renderer/Texture2D.h"
 
 namespace engine::testing {
@@ -35,6 +37,8 @@ void resetEngineSingletons()
     // The director's reset tears these down; without a director they may
     // still be alive.
     DrawPrimitives::free();
+    AnimationCache::destroyInstance();
+    SpriteFrameCache::destroyInstance();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     GL::invalidateStateCache();

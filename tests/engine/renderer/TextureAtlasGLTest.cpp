@@ -132,11 +132,12 @@ TEST_F(TextureAtlasGL, SlotsOutsideTheCapacityAreRefused)
     const V3F_C4B_T2F_Quad quad = colouredQuad(77);
     _atlas->updateQuad(&quad, 4);
     _atlas->updateQuad(&quad, -1);
-    _atlas->insertQuad(&quad, 3); // beyond the quads in use
+    _atlas->insertQuad(&quad, 4);
+    _atlas->insertQuad(&quad, -1);
     _atlas->removeQuadAtIndex(2);
     _atlas->removeQuadAtIndex(-1);
     EXPECT_EQ(tags(), (std::vector<uint8_t>{1, 2}));
-    EXPECT_EQ(logLines().size() - linesBefore, 5u);
+    EXPECT_EQ(logLines().size() - linesBefore, 6u);
 
     fill(4);
     _atlas->insertQuad(&quad, 0); // full
@@ -157,6 +158,15 @@ TEST_F(TextureAtlasGL, InsertingAtTheFrontMovesTheOthersUp)
     const V3F_C4B_T2F_Quad last = colouredQuad(50);
     _atlas->insertQuad(&last, 4);
     EXPECT_EQ(tags(), (std::vector<uint8_t>{40, 1, 2, 3, 50}));
+}
+
+TEST_F(TextureAtlasGL, InsertingBeyondTheQuadsInUseFillsTheSlotLikeAnUpdate)
+{
+    ASSERT_TRUE(_atlas->initWithTexture(_texture, 8));
+    fill(2);
+    const V3F_C4B_T2F_Quad quad = colouredQuad(60);
+    _atlas->insertQuad(&quad, 5);
+    EXPECT_EQ(tags(), (std::vector<uint8_t>{1, 2, 0, 0, 0, 60}));
 }
 
 TEST_F(TextureAtlasGL, RemovingAQuadMovesTheLaterOnesDownAndRemovingAllKeepsTheCapacity)

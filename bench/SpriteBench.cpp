@@ -1,0 +1,360 @@
+// 10,000 Sprite nodes of one texture in a running scene, drawn the whole way
+// a frame draws them (the scene's camera pass: visit, node transforms,
+// triangles commands, the renderer's batches, GL), against a hand-written
+// GL batch of the same placed quads in the same run: one buffer upload and
+// one glDrawElements; both must draw the same picture. A second engine case
+// turns every sprite a little each frame, so every node transform is rebuilt
+// too, and a third times the scene's visit alone (no GL). Prints the engine
+// / raw ratio of the frame times at the end (target: at most 1.1x, with at
+// most 3 ms of engine CPU per frame). Run under Xvfb or on a display.
+
+#include "engine/2d/Camera.h"
+#include "engine/2d/Scene.h"
+#include "engine/2d/Sprite.h"
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Director.h"
+#include "engine/base/PoolManager.h"
+#include "engine/platform/GLCall.h"
+#include "engine/platform/GLViewImpl.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/Types.h"
+
+#include <GL/glew.h>
+#include <GLFW/glfw3.h>
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace engine;
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+constexpr int kSprites = 10000;
+constexpr int kSpriteSide = 16;
+
+struct Bench {
+    GLViewImpl* view = nullptr;
+    Director* director = nullptr;
+    Scene* scene = nullptr;
+    Texture2D* texture = nullptr;
+    std::vector<Sprite*> sprites;
+    // The sprites' quads as the screen shows them, for the raw batch.
+    std::vector<V3F_C4B_T2F_Quad> placedQuads;
+    GLuint rawBuffers[2] = {};
+    std::string error;
+};
+
+Bench& bench()
+{
+    static Bench b;
+    return b;
+}
+
+bool setUp()
+{
+    Bench& b = bench();
+    if (!glfwInit()) {
+        b.error = "glfwInit failed";
+        return false;
+    }
+    glfwDefaultWindowHints();
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    b.view = GLViewImpl::create("bench_sprites", Rect(0, 0, kWidth, kHeight), 1.0f);
+    if (!b.view) {
+        b.error = "no GL window (is a display or Xvfb running?)";
+        return false;
+    }
+    b.view->retain();
+    glfwSwapInterval(0);
+
+    b.director = Director::getInstance();
+    b.director->setOpenGLView(b.view);
+    b.director->setProjection(Director::Projection::_2D);
+    b.scene = Scene::create();
+    b.scene->retain();
+    b.director->runWithScene(b.scene);
+    b.director->setNextScene();
+
+    std::vector<uint8_t> texels(static_cast<size_t>(kSpriteSide) * kSpriteSide * 4);
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = static_cast<uint8_t>(i * 7);
+    b.texture = new Texture2D;
+    if (!b.texture->initWithData(texels.data(), static_cast<int>(texels.size()), PixelFormat::RGBA8888, kSpriteSide,
+                                 kSpriteSide, Size(kSpriteSide, kSpriteSide))) {
+        b.error = "no texture";
+        return false;
+    }
+
+    // A spread of sprites over the window, each placed and turned its own way.
+    for (int i = 0; i < kSprites; ++i) {
+        Sprite* sprite = Sprite::createWithTexture(b.texture);
+        sprite->setPosition(static_cast<float>(8 + (i * 13) % (kWidth - 16)),
+                            static_cast<float>(8 + (i * 7) % (kHeight - 16)));
+        sprite->setRotation(static_cast<float>(i % 360));
+        sprite->setColor(Color3B(static_cast<uint8_t>(i), static_cast<uint8_t>(i * 7), 200));
+        b.scene->addChild(sprite);
+        b.sprites.push_back(sprite);
+    }
+    PoolManager::getInstance()->getCurrentPool()->clear();
+
+    for (Sprite* sprite : b.sprites) {
+        const Mat4 toWorld = sprite->getNodeToWorldTransform();
+        V3F_C4B_T2F_Quad quad = sprite->getQuad();
+        for (V3F_C4B_T2F* vertex : {&quad.tl, &quad.bl, &quad.tr, &quad.br})
+            toWorld.transformPoint(&vertex->vertices);
+        b.placedQuads.push_back(quad);
+    }
+
+    std::vector<GLushort> indices;
+    for (int q = 0; q < kSprites; ++q) {
+        const auto v = static_cast<GLushort>(q * 4);
+        for (GLushort index : {v, GLushort(v + 1), GLushort(v + 2), GLushort(v + 3), GLushort(v + 2),
+                               GLushort(v + 1)})
+            indices.push_back(index);
+    }
+    glcall::genBuffers(2, b.rawBuffers);
+    glcall::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.rawBuffers[1]);
+    glcall::bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLushort)),
+                       indices.data(), GL_STATIC_DRAW);
+    glcall::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    return true;
+}
+
+void tearDown()
+{
+    Bench& b = bench();
+    if (b.rawBuffers[0] || b.rawBuffers[1])
+        glcall::deleteBuffers(2, b.rawBuffers);
+    if (b.director) {
+        b.director->end();
+        b.director->mainLoop();
+    }
+    safeRelease(b.scene);
+    safeRelease(b.texture);
+    safeRelease(b.view);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+// The running scene's pass, as the director's frame runs it.
+void engineFrame()
+{
+    Bench& b = bench();
+    Renderer* renderer = b.director->getRenderer();
+    renderer->clear();
+    b.director->pushMatrix(Director::MatrixStackType::MODELVIEW);
+    renderer->clearDrawStats();
+    b.scene->render(renderer);
+    renderer->render();
+    b.director->popMatrix(Director::MatrixStackType::MODELVIEW);
+}
+
+// The same quads, placed once, written directly against GL.
+void rawFrame()
+{
+    Bench& b = bench();
+    b.director->getRenderer()->clear();
+    GLProgram* program =
+        GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP)
+            ->getGLProgram();
+    GL::useProgram(program->getProgram());
+    program->setUniformsForBuiltins(Mat4::IDENTITY);
+    // The sprites' own blending.
+    const BlendFunc& blend = b.sprites.front()->getBlendFunc();
+    GL::blendFunc(blend.src, blend.dst);
+    GL::bindTexture2D(b.texture->getName());
+
+    glcall::bindBuffer(GL_ARRAY_BUFFER, b.rawBuffers[0]);
+    glcall::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.placedQuads.size() * sizeof(V3F_C4B_T2F_Quad)),
+                       b.placedQuads.data(), GL_DYNAMIC_DRAW);
+    GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+    glcall::vertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F), nullptr);
+    glcall::vertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V3F_C4B_T2F),
+                                reinterpret_cast<const void*>(12));
+    glcall::vertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F), reinterpret_cast<const void*>(16));
+    glcall::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.rawBuffers[1]);
+    glcall::drawElements(GL_TRIANGLES, kSprites * 6, GL_UNSIGNED_SHORT, nullptr);
+    glcall::bindBuffer(GL_ARRAY_BUFFER, 0);
+    glcall::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+// Both paths must draw the very same picture for the comparison to hold.
+bool samePicture()
+{
+    std::vector<uint8_t> engine(static_cast<size_t>(kWidth) * kHeight * 4);
+    std::vector<uint8_t> raw(engine.size());
+    glcall::pixelStorei(GL_PACK_ALIGNMENT, 1);
+    engineFrame();
+    glcall::readPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, engine.data());
+    rawFrame();
+    glcall::readPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    return engine == raw;
+}
+
+// Frame time includes the driver finishing the frame; "cpu_ms" is the time
+// until the last GL call returned (the engine's and the driver's work on
+// this thread).
+template <class Frame>
+void runFrames(benchmark::State& state, Frame frame)
+{
+    Bench& b = bench();
+    if (!b.error.empty()) {
+        state.SkipWithError(b.error.c_str());
+        return;
+    }
+    double cpuSeconds = 0.0;
+    uint64_t draws = 0;
+    for (auto _ : state) {
+        const uint64_t drawsBefore = glcall::drawCallCount();
+        const auto begin = std::chrono::steady_clock::now();
+        frame();
+        const auto submitted = std::chrono::steady_clock::now();
+        glcall::finish();
+        cpuSeconds += std::chrono::duration<double>(submitted - begin).count();
+        draws += glcall::drawCallCount() - drawsBefore;
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["cpu_ms"] = cpuSeconds * 1000.0 / frames;
+    state.counters["draw_calls"] = static_cast<double>(draws) / frames;
+}
+
+void BM_RawQuads(benchmark::State& state)
+{
+    runFrames(state, [] { rawFrame(); });
+}
+
+void BM_EngineSprites(benchmark::State& state)
+{
+    runFrames(state, [] { engineFrame(); });
+}
+
+// Only the scene's visit: node transforms and the sprites' commands, no GL.
+void BM_EngineVisitOnly(benchmark::State& state)
+{
+    Bench& b = bench();
+    Renderer* renderer = b.director->getRenderer();
+    runFrames(state, [&b, renderer] {
+        Camera::visitingCamera = b.scene->getDefaultCamera();
+        b.director->pushMatrix(Director::MatrixStackType::MODELVIEW);
+        b.scene->visit(renderer, Mat4::IDENTITY, 0);
+        b.director->popMatrix(Director::MatrixStackType::MODELVIEW);
+        Camera::visitingCamera = nullptr;
+        renderer->clean();
+    });
+}
+
+void BM_EngineSpritesTurning(benchmark::State& state)
+{
+    float angle = 0.0f;
+    runFrames(state, [&angle] {
+        angle += 1.0f;
+        for (Sprite* sprite : bench().sprites)
+            sprite->setRotation(angle);
+        engineFrame();
+    });
+    // Back where the raw batch has them.
+    for (size_t i = 0; i < bench().sprites.size(); ++i)
+        bench().sprites[i]->setRotation(static_cast<float>(i % 360));
+}
+
+void frameArgs(benchmark::internal::Benchmark* b)
+{
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+}
+
+BENCHMARK(BM_RawQuads)->Apply(frameArgs);
+BENCHMARK(BM_EngineSprites)->Apply(frameArgs);
+BENCHMARK(BM_EngineVisitOnly)->Apply(frameArgs);
+BENCHMARK(BM_EngineSpritesTurning)->Apply(frameArgs);
+
+// Keeps each benchmark's median frame time and CPU time for the summary.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median")
+                continue;
+            Median& median = medians[run.run_name.function_name];
+            median.frameMs = run.GetAdjustedRealTime();
+            const auto cpu = run.counters.find("cpu_ms");
+            if (cpu != run.counters.end())
+                median.cpuMs = cpu->second.value;
+            const auto draws = run.counters.find("draw_calls");
+            if (draws != run.counters.end())
+                median.draws = draws->second.value;
+        }
+    }
+
+    void printRatio(const char* what, const std::string& engine, const std::string& raw) const
+    {
+        const auto a = medians.find(engine);
+        const auto b = medians.find(raw);
+        if (a == medians.end() || b == medians.end() || b->second.frameMs <= 0)
+            return;
+        std::printf("%s: engine / raw = %.3fx (%.2f ms against %.2f ms per frame; CPU %.2f ms against %.2f ms; "
+                    "%.0f against %.0f draw calls)\n",
+                    what, a->second.frameMs / b->second.frameMs, a->second.frameMs, b->second.frameMs,
+                    a->second.cpuMs, b->second.cpuMs, a->second.draws, b->second.draws);
+    }
+
+    void printVisit(const std::string& visit) const
+    {
+        const auto v = medians.find(visit);
+        if (v != medians.end())
+            std::printf("scene visit alone (nodes to commands): %.2f ms per frame\n", v->second.cpuMs);
+    }
+
+private:
+    struct Median {
+        double frameMs = 0.0;
+        double cpuMs = 0.0;
+        double draws = 0.0;
+    };
+    std::map<std::string, Median> medians;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Keep freed memory in the process: a frame's allocations must not turn
+    // into system calls.
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+
+    // Engine and raw repetitions alternate, so a busy machine weighs on both alike.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    argc = static_cast<int>(args.size());
+    argv = args.data();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    if (!setUp())
+        std::fprintf(stderr, "bench_sprites: %s\n", bench().error.c_str());
+
+    if (bench().error.empty() && !samePicture())
+        std::fprintf(stderr, "bench_sprites: the engine and the raw batch draw different pictures\n");
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatio("10,000 still sprites", "BM_EngineSprites", "BM_RawQuads");
+    reporter.printRatio("10,000 turning sprites", "BM_EngineSpritesTurning", "BM_RawQuads");
+    reporter.printVisit("BM_EngineVisitOnly");
+    benchmark::Shutdown();
+    tearDown();
+    return 0;
+}
