@@ -6,6 +6,7 @@
 #include "engine/2d/FontAtlasCache.h"
 #include "engine/2d/FontFNT.h"
 #include "engine/2d/FontFreeType.h"
+#include "engine/2d/LabelAtlas.h"
 #include "engine/2d/Node.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/ActionManager.h"
@@ -20,6 +21,8 @@
 #include "engine/base/Log.h"
 #include "engine/base/PoolManager.h"
 #include "engine/base/Scheduler.h"
+#include "engine/base/StatsDigitsImage.h"
+#include "engine/base/StringUtils.h"
 #include "engine/platform/GLView.h"
 #include "engine/renderer/DrawPrimitives.h"
 #include "engine/renderer/FrameBuffer.h"
@@ -34,6 +37,9 @@
 #include "engine/renderer/TextureCache.h"
 
 #include <atomic>
+#include <span>
+#include <string>
+#include <utility>
 
 namespace engine {
 
@@ -47,6 +53,26 @@ constexpr float kEyeDistanceDivisor = 1.1566f;
 constexpr float kFieldOfView = 60.0f;
 constexpr float kNearPlane3D = 10.0f;
 constexpr float kOrthoDepth = 1024.0f;
+
+// The statistics labels: cells of the digits picture, the first cell's
+// character, the line spacing in points and how often the frame rate shows.
+constexpr int kStatsItemWidth = 12;
+constexpr int kStatsItemHeight = 32;
+constexpr char kStatsFirstChar = '.';
+constexpr float kStatsLineSpacing = 22.0f;
+constexpr float kStatsInterval = 0.1f;
+
+// A retained label over the texture, or null when it cannot be made.
+LabelAtlas* makeStatsLabel(const std::string& text, Texture2D* texture, float scale)
+{
+    LabelAtlas* label = LabelAtlas::create();
+    label->setIgnoreContentScaleFactor(true);
+    if (!label->initWithString(text, texture, kStatsItemWidth, kStatsItemHeight, kStatsFirstChar))
+        return nullptr;
+    label->retain();
+    label->setScale(scale);
+    return label;
+}
 
 } // namespace
 
@@ -80,7 +106,9 @@ Director::Director() = default;
 
 Director::~Director()
 {
-    // statistics labels: release the three labels
+    safeRelease(_frameRateLabel);
+    safeRelease(_drawnBatchesLabel);
+    safeRelease(_drawnVerticesLabel);
     safeRelease(_runningScene);
     safeRelease(_notificationNode);
     if (_scheduler && _actionManager)
@@ -474,7 +502,9 @@ void Director::reset()
     stopAnimation();
 
     safeRelease(_notificationNode);
-    // statistics labels: release and forget the three labels.
+    safeRelease(_frameRateLabel);
+    safeRelease(_drawnBatchesLabel);
+    safeRelease(_drawnVerticesLabel);
 
     // Engine caches and singletons, in this order. Steps whose service does
     // not exist yet are named where they go.
@@ -624,18 +654,85 @@ void Director::showStats()
 
     _accumDt += _deltaTime;
 
-    // statistics labels: while all three exist, the frame rate is smoothed
-    // (dt = delta x 0.1 + previous x 0.9) and shown as "%.1f / %.3f" with the
-    // seconds per frame; the renderer's draw calls and vertices as
-    // "GL calls:%6lu" and "GL verts:%6lu"; then the labels are visited.
-    if (_accumDt > 0.1f)
+    if (!_displayStats || !_frameRateLabel || !_drawnBatchesLabel || !_drawnVerticesLabel)
+        return;
+
+    const float dt = _deltaTime * 0.1f + _prevStatsDeltaTime * 0.9f;
+    _prevStatsDeltaTime = dt;
+    _frameRate = 1.0f / dt;
+
+    if (_accumDt > kStatsInterval) {
+        _frameRateLabel->setString(StringUtils::format("%.1f / %.3f", _frameRate, _secondsPerFrame));
         _accumDt = 0.0f;
+    }
+
+    const auto drawnBatches = static_cast<uint32_t>(_renderer->getDrawnBatches());
+    const auto drawnVertices = static_cast<uint32_t>(_renderer->getDrawnVertices());
+    if (drawnBatches != _shownDrawnBatches) {
+        _drawnBatchesLabel->setString(
+            StringUtils::format("GL calls:%6lu", static_cast<unsigned long>(drawnBatches)));
+        _shownDrawnBatches = drawnBatches;
+    }
+    if (drawnVertices != _shownDrawnVertices) {
+        _drawnVerticesLabel->setString(
+            StringUtils::format("GL verts:%6lu", static_cast<unsigned long>(drawnVertices)));
+        _shownDrawnVertices = drawnVertices;
+    }
+
+    _drawnVerticesLabel->visit(_renderer, Mat4::IDENTITY, 0);
+    _drawnBatchesLabel->visit(_renderer, Mat4::IDENTITY, 0);
+    _frameRateLabel->visit(_renderer, Mat4::IDENTITY, 0);
 }
 
 void Director::createStatsLabel()
 {
-    // statistics labels: three LabelAtlas labels over the built-in digits
-    // picture, made with the labels and the texture cache.
+    std::string frameRateText = "00.0";
+    std::string drawnBatchesText = "000";
+    std::string drawnVerticesText = "00000";
+    bool hadLabels = false;
+    for (auto [label, text] : {std::pair{&_frameRateLabel, &frameRateText},
+                               std::pair{&_drawnBatchesLabel, &drawnBatchesText},
+                               std::pair{&_drawnVerticesLabel, &drawnVerticesText}}) {
+        if (!*label)
+            continue;
+        *text = (*label)->getString();
+        safeRelease(*label);
+        hadLabels = true;
+    }
+    if (hadLabels) {
+        _textureCache->removeTextureForKey(kStatsTextureKey);
+        FileUtils::getInstance()->purgeCachedEntries();
+    }
+
+    const PixelFormat savedFormat = Texture2D::getDefaultAlphaPixelFormat();
+    Texture2D::setDefaultAlphaPixelFormat(PixelFormat::RGBA4444);
+
+    const std::span<const unsigned char> png = statsDigitsImage();
+    auto* image = new Image;
+    Texture2D* texture = nullptr;
+    if (image->initWithImageData(png.data(), static_cast<ssize_t>(png.size())))
+        texture = _textureCache->addImage(image, kStatsTextureKey);
+    image->release();
+    if (!texture) {
+        log("Director: the statistics digits could not be decoded");
+        Texture2D::setDefaultAlphaPixelFormat(savedFormat);
+        return;
+    }
+
+    const float scale = 1.0f / _contentScaleFactor;
+    _frameRateLabel = makeStatsLabel(frameRateText, texture, scale);
+    _drawnBatchesLabel = makeStatsLabel(drawnBatchesText, texture, scale);
+    _drawnVerticesLabel = makeStatsLabel(drawnVerticesText, texture, scale);
+
+    Texture2D::setDefaultAlphaPixelFormat(savedFormat);
+
+    if (!_frameRateLabel || !_drawnBatchesLabel || !_drawnVerticesLabel)
+        return;
+    const auto spacing = static_cast<float>(static_cast<int>(kStatsLineSpacing / _contentScaleFactor));
+    const Vec2 origin = getVisibleOrigin();
+    _drawnVerticesLabel->setPosition(origin + Vec2(0.0f, spacing * 2.0f));
+    _drawnBatchesLabel->setPosition(origin + Vec2(0.0f, spacing));
+    _frameRateLabel->setPosition(origin);
 }
 
 } // namespace engine

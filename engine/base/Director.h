@@ -18,6 +18,7 @@ class Console;
 class EventCustom;
 class EventDispatcher;
 class GLView;
+class LabelAtlas;
 class Node;
 class Renderer;
 class Scheduler;
@@ -92,6 +93,10 @@ public:
     uint32_t getTotalFrames() const { return _totalFrames; }
     float getSecondsPerFrame() const { return _secondsPerFrame; }
     float getFrameRate() const { return _frameRate; }
+    // The statistics labels, null until the first frame that shows them.
+    LabelAtlas* getFrameRateLabel() const { return _frameRateLabel; }
+    LabelAtlas* getDrawnBatchesLabel() const { return _drawnBatchesLabel; }
+    LabelAtlas* getDrawnVerticesLabel() const { return _drawnVerticesLabel; }
     bool isDisplayStats() const { return _displayStats; }
     void setDisplayStats(bool displayStats) { _displayStats = displayStats; }
     // The eye distance of the 3D projection for the window height.
@@ -152,8 +157,13 @@ public:
     void drawScene();
     void calculateDeltaTime();
     void calculateMPF();
+    // Updates and draws the statistics labels, creating them when needed.
     void showStats();
+    // (Re)creates the labels over the built-in digits picture, cached under
+    // kStatsTextureKey; an existing label's text is kept.
     void createStatsLabel();
+
+    static constexpr const char* kStatsTextureKey = "/engine_fps_images";
 
 protected:
     // The view tells the director when its design resolution changes.
@@ -200,7 +210,10 @@ protected:
     bool _displayStats = false;
     float _accumDt = 0.0f;
     float _frameRate = 0.0f;
-    // statistics labels (frame rate, draw calls, vertices) come with the labels.
+    // One reference each.
+    LabelAtlas* _frameRateLabel = nullptr;
+    LabelAtlas* _drawnBatchesLabel = nullptr;
+    LabelAtlas* _drawnVerticesLabel = nullptr;
 
     uint32_t _totalFrames = 0;
     float _secondsPerFrame = 1.0f;
@@ -228,6 +241,11 @@ protected:
 
     // Smoothing state of calculateMPF.
     float _prevSecondsPerFrame = 0.0f;
+    // Smoothing state of showStats and the counts its labels last showed;
+    // kept per director so a new one starts afresh.
+    float _prevStatsDeltaTime = 0.016f;
+    uint32_t _shownDrawnBatches = 0;
+    uint32_t _shownDrawnVertices = 0;
 };
 
 } // namespace engine

@@ -1,4 +1,5 @@
 #include "engine/2d/Camera.h"
+#include "engine/2d/LabelAtlas.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Configuration.h"
@@ -13,8 +14,11 @@
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/Image.h"
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureCache.h"
 #include "tests/engine/base/JournalScene.h"
 #include "tests/support/DirectorGLFixture.h"
 #include "tests/support/FakeClock.h"
@@ -105,6 +109,32 @@ public:
 private:
     Journal* _journal;
 };
+
+// Pixels of the rectangle [x0, x1) x [y0, y1) whose red is above half.
+int litPixels(const engine::testing::DirectorGLFixture& fixture, const std::vector<uint8_t>& frame, int x0, int y0,
+              int x1, int y1)
+{
+    int lit = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            lit += fixture.pixelAt(frame, x, y)[0] > 128 ? 1 : 0;
+    return lit;
+}
+
+// A label of n dots over a small white texture: one draw call of 6n indices.
+LabelAtlas* dotsLabel(int dots)
+{
+    std::vector<unsigned char> white(12 * 32 * 4, 255);
+    auto* image = new Image;
+    image->initWithRawData(white.data(), 12, 32);
+    auto* texture = new Texture2D;
+    texture->initWithImage(image);
+    image->release();
+    LabelAtlas* label = LabelAtlas::create();
+    label->initWithString(std::string(static_cast<size_t>(dots), '.'), texture, 12, 32, '.');
+    texture->release();
+    return label;
+}
 
 // Purges the director while the test's locals still live.
 struct PurgeAtExit {
@@ -350,4 +380,127 @@ TEST(DirectorGL, EndTearsDownTheSceneListenersCachesAndStoreInOrder)
     PoolManager::getInstance()->getCurrentPool()->clear();
     EXPECT_EQ(TestGLView::destroyedCount(), destroyedViews + 1);
     listener->release();
+}
+
+TEST(DirectorGL, StatsLabelsAreMadeOverTheCachedDigitsAndDrawnAtTheBottomLeft)
+{
+    engine::testing::DirectorGLFixture fixture(128, 96);
+    KORVANT_REQUIRE_GL_CONTEXT(fixture);
+    FakeClock clock;
+    Director* director = fixture.director();
+    Texture2D::setDefaultAlphaPixelFormat(PixelFormat::RGBA8888);
+    director->runWithScene(Scene::create());
+
+    std::vector<uint8_t> frame = fixture.drawFrame();
+    EXPECT_EQ(director->getFrameRateLabel(), nullptr);
+    EXPECT_EQ(litPixels(fixture, frame, 0, 0, 128, 96), 0);
+
+    director->setDisplayStats(true);
+    frame = fixture.drawFrame();
+    LabelAtlas* frameRate = director->getFrameRateLabel();
+    LabelAtlas* batches = director->getDrawnBatchesLabel();
+    LabelAtlas* vertices = director->getDrawnVerticesLabel();
+    ASSERT_NE(frameRate, nullptr);
+    ASSERT_NE(batches, nullptr);
+    ASSERT_NE(vertices, nullptr);
+    EXPECT_EQ(frameRate->getString(), "00.0");
+    EXPECT_EQ(batches->getString(), "000");
+    EXPECT_EQ(vertices->getString(), "00000");
+    EXPECT_EQ(frameRate->getPosition(), Vec2(0.0f, 0.0f));
+    EXPECT_EQ(batches->getPosition(), Vec2(0.0f, 22.0f));
+    EXPECT_EQ(vertices->getPosition(), Vec2(0.0f, 44.0f));
+
+    Texture2D* digits = director->getTextureCache()->getTextureForKey(Director::kStatsTextureKey, false);
+    ASSERT_NE(digits, nullptr);
+    EXPECT_EQ(frameRate->getTexture(), digits);
+    EXPECT_EQ(digits->getPixelFormat(), PixelFormat::RGBA4444);
+    EXPECT_EQ(Texture2D::getDefaultAlphaPixelFormat(), PixelFormat::RGBA8888);
+
+    // "00.0" covers 48 x 32 points, "00000" 60 points from y 44; the rest of
+    // the window stays black.
+    EXPECT_GT(litPixels(fixture, frame, 0, 0, 48, 22), 40);
+    // The third cell of "00.0" is the small dot.
+    EXPECT_LT(litPixels(fixture, frame, 24, 0, 36, 22) * 3, litPixels(fixture, frame, 0, 0, 12, 22));
+    EXPECT_GT(litPixels(fixture, frame, 0, 44, 60, 76), 60);
+    EXPECT_EQ(litPixels(fixture, frame, 64, 0, 128, 96), 0);
+    EXPECT_EQ(litPixels(fixture, frame, 0, 80, 128, 96), 0);
+    director->setDisplayStats(false);
+}
+
+TEST(DirectorGL, StatsShowTheSmoothedFrameRateAfterATenthOfASecond)
+{
+    engine::testing::DirectorGLFixture fixture;
+    KORVANT_REQUIRE_GL_CONTEXT(fixture);
+    FakeClock clock;
+    Director* director = fixture.director();
+    director->setDisplayStats(true);
+    director->runWithScene(Scene::create());
+
+    // Deltas 0, 0.06, 0.06 smooth from 0.016 to 0.023064 s (43.36 fps);
+    // the text changes once more than 0.1 s has gathered.
+    const std::vector<const char*> texts{"00.0", "00.0", "43.4 / 0.000"};
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0)
+            clock.advanceSeconds(0.06);
+        director->drawScene();
+        EXPECT_EQ(director->getFrameRateLabel()->getString(), texts[i]) << i;
+    }
+    EXPECT_NEAR(director->getFrameRate(), 1.0f / 0.023064f, 0.01f);
+    director->setDisplayStats(false);
+}
+
+TEST(DirectorGL, StatsShowTheRenderersDrawCallsAndVerticesWhenTheyChange)
+{
+    engine::testing::DirectorGLFixture fixture;
+    KORVANT_REQUIRE_GL_CONTEXT(fixture);
+    FakeClock clock;
+    Director* director = fixture.director();
+    director->setDisplayStats(true);
+    Scene* scene = Scene::create();
+    scene->addChild(dotsLabel(2));
+    director->runWithScene(scene);
+
+    director->drawScene();
+    EXPECT_EQ(director->getDrawnBatchesLabel()->getString(), "GL calls:     1");
+    EXPECT_EQ(director->getDrawnVerticesLabel()->getString(), "GL verts:    12");
+
+    // Unchanged counts leave the texts alone.
+    director->getDrawnBatchesLabel()->setString("7");
+    director->drawScene();
+    EXPECT_EQ(director->getDrawnBatchesLabel()->getString(), "7");
+
+    scene->addChild(dotsLabel(3));
+    director->drawScene();
+    EXPECT_EQ(director->getDrawnBatchesLabel()->getString(), "GL calls:     2");
+    EXPECT_EQ(director->getDrawnVerticesLabel()->getString(), "GL verts:    30");
+    director->setDisplayStats(false);
+}
+
+TEST(DirectorGL, CreatingStatsLabelsAgainKeepsTheirTextsAndReaddsTheDigits)
+{
+    engine::testing::DirectorGLFixture fixture;
+    KORVANT_REQUIRE_GL_CONTEXT(fixture);
+    Director* director = fixture.director();
+    TextureCache* cache = director->getTextureCache();
+
+    director->createStatsLabel();
+    ASSERT_NE(director->getFrameRateLabel(), nullptr);
+    director->getFrameRateLabel()->setString("12.5 / 0.016");
+    director->getDrawnVerticesLabel()->setString("GL verts:    42");
+    Texture2D* first = cache->getTextureForKey(Director::kStatsTextureKey, false);
+    ASSERT_NE(first, nullptr);
+    first->retain();
+
+    director->createStatsLabel();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(director->getFrameRateLabel()->getString(), "12.5 / 0.016");
+    EXPECT_EQ(director->getDrawnBatchesLabel()->getString(), "000");
+    EXPECT_EQ(director->getDrawnVerticesLabel()->getString(), "GL verts:    42");
+    Texture2D* second = cache->getTextureForKey(Director::kStatsTextureKey, false);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(director->getFrameRateLabel()->getTexture(), second);
+    // Only our reference is left on the old picture.
+    EXPECT_EQ(first->getReferenceCount(), 1u);
+    first->release();
 }
