@@ -7,4 +7,8 @@ function(korvant_library name)
   if(ARG_DEPS)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   endif()
+  # The engine's libraries name each other in a cycle (the director ties
+  # them together); let the linker see the cycle often enough to resolve it
+  # whichever library a program names first.
+  set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
 endfunction()
