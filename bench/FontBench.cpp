@@ -130,7 +130,10 @@ struct Face {
     }
 };
 
-void BM_FreeTypePlain(benchmark::State& state)
+// FreeType's side: glyph(face, code) for every glyph code per iteration, at
+// the run's size.
+template <class Glyph>
+void renderFreeType(benchmark::State& state, Glyph glyph)
 {
     Face f(static_cast<int>(state.range(0)));
     if (!f.face) {
@@ -138,73 +141,55 @@ void BM_FreeTypePlain(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        for (unsigned long code : glyphCodes()) {
-            FT_Load_Char(f.face, code, FT_LOAD_RENDER | FT_LOAD_NO_AUTOHINT);
-            benchmark::DoNotOptimize(f.face->glyph->bitmap.buffer);
-        }
+        for (unsigned long code : glyphCodes())
+            glyph(f, code);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(glyphCodes().size()));
+}
+
+void BM_FreeTypePlain(benchmark::State& state)
+{
+    renderFreeType(state, [](const Face& f, unsigned long code) {
+        FT_Load_Char(f.face, code, FT_LOAD_RENDER | FT_LOAD_NO_AUTOHINT);
+        benchmark::DoNotOptimize(f.face->glyph->bitmap.buffer);
+    });
 }
 
 void BM_FreeTypeOutlined(benchmark::State& state)
 {
-    Face f(static_cast<int>(state.range(0)));
-    if (!f.face) {
-        state.SkipWithError("DejaVuSans.ttf did not open");
-        return;
-    }
-    for (auto _ : state) {
-        for (unsigned long code : glyphCodes()) {
-            // The glyph itself, then its stroked border as a bitmap.
-            FT_Load_Char(f.face, code, FT_LOAD_RENDER | FT_LOAD_NO_AUTOHINT);
-            benchmark::DoNotOptimize(f.face->glyph->bitmap.buffer);
-            if (FT_Load_Char(f.face, code, FT_LOAD_NO_BITMAP) != 0)
-                continue;
-            FT_Glyph glyph = nullptr;
-            if (FT_Get_Glyph(f.face->glyph, &glyph) != 0)
-                continue;
-            if (FT_Glyph_StrokeBorder(&glyph, f.stroker, 0, 1) == 0
-                && FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0)
-                benchmark::DoNotOptimize(reinterpret_cast<FT_BitmapGlyph>(glyph)->bitmap.buffer);
-            FT_Done_Glyph(glyph);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(glyphCodes().size()));
+    renderFreeType(state, [](const Face& f, unsigned long code) {
+        // The glyph itself, then its stroked border as a bitmap.
+        FT_Load_Char(f.face, code, FT_LOAD_RENDER | FT_LOAD_NO_AUTOHINT);
+        benchmark::DoNotOptimize(f.face->glyph->bitmap.buffer);
+        if (FT_Load_Char(f.face, code, FT_LOAD_NO_BITMAP) != 0)
+            return;
+        FT_Glyph glyph = nullptr;
+        if (FT_Get_Glyph(f.face->glyph, &glyph) != 0)
+            return;
+        if (FT_Glyph_StrokeBorder(&glyph, f.stroker, 0, 1) == 0
+            && FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0)
+            benchmark::DoNotOptimize(reinterpret_cast<FT_BitmapGlyph>(glyph)->bitmap.buffer);
+        FT_Done_Glyph(glyph);
+    });
 }
 
 void BM_FreeTypeDistanceField(benchmark::State& state)
 {
-    Face f(static_cast<int>(state.range(0)));
-    if (!f.face) {
-        state.SkipWithError("DejaVuSans.ttf did not open");
-        return;
-    }
-    for (auto _ : state) {
-        for (unsigned long code : glyphCodes()) {
-            if (FT_Load_Char(f.face, code, FT_LOAD_NO_HINTING | FT_LOAD_NO_AUTOHINT) == 0)
-                FT_Render_Glyph(f.face->glyph, FT_RENDER_MODE_SDF);
-            benchmark::DoNotOptimize(f.face->glyph->bitmap.buffer);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(glyphCodes().size()));
+    renderFreeType(state, [](const Face& f, unsigned long code) {
+        if (FT_Load_Char(f.face, code, FT_LOAD_NO_HINTING | FT_LOAD_NO_AUTOHINT) == 0)
+            FT_Render_Glyph(f.face->glyph, FT_RENDER_MODE_SDF);
+        benchmark::DoNotOptimize(f.face->glyph->bitmap.buffer);
+    });
 }
 
 void BM_FreeTypeBitmapDistanceField(benchmark::State& state)
 {
-    Face f(static_cast<int>(state.range(0)));
-    if (!f.face) {
-        state.SkipWithError("DejaVuSans.ttf did not open");
-        return;
-    }
-    for (auto _ : state) {
-        for (unsigned long code : glyphCodes()) {
-            // Coverage first, then the distance field of that bitmap.
-            if (FT_Load_Char(f.face, code, FT_LOAD_RENDER | FT_LOAD_NO_HINTING | FT_LOAD_NO_AUTOHINT) == 0)
-                FT_Render_Glyph(f.face->glyph, FT_RENDER_MODE_SDF);
-            benchmark::DoNotOptimize(f.face->glyph->bitmap.buffer);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(glyphCodes().size()));
+    renderFreeType(state, [](const Face& f, unsigned long code) {
+        // Coverage first, then the distance field of that bitmap.
+        if (FT_Load_Char(f.face, code, FT_LOAD_RENDER | FT_LOAD_NO_HINTING | FT_LOAD_NO_AUTOHINT) == 0)
+            FT_Render_Glyph(f.face->glyph, FT_RENDER_MODE_SDF);
+        benchmark::DoNotOptimize(f.face->glyph->bitmap.buffer);
+    });
 }
 
 void sizes(benchmark::internal::Benchmark* b)

@@ -5,6 +5,9 @@
 // the engine / raw ratio of the frame times at the end (target: at most 1.1x
 // with at most 3 ms of engine CPU per frame). Run under Xvfb or on a display.
 
+#include "bench/FrameReporter.h"
+#include "bench/FrameRuns.h"
+#include "bench/RawQuadBatch.h"
 #include "engine/base/Director.h"
 #include "engine/math/Mat4.h"
 #include "engine/platform/GLCall.h"
@@ -19,11 +22,8 @@
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
-#include <chrono>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -48,7 +48,7 @@ struct Scene {
     // The same quads already placed, for the raw batch.
     std::vector<V3F_C4B_T2F_Quad> placedQuads;
     std::vector<QuadCommand> commands;
-    GLuint rawBuffers[2] = {};
+    RawQuadBatch raw;
     std::string error;
 };
 
@@ -130,20 +130,7 @@ bool setUp()
     }
     s.commands.resize(kSprites);
 
-    // The hand-written batch: its own vertex buffer and one index buffer
-    // for every quad.
-    std::vector<GLushort> indices;
-    for (int q = 0; q < kSprites; ++q) {
-        const auto v = static_cast<GLushort>(q * 4);
-        for (GLushort index : {v, GLushort(v + 1), GLushort(v + 2), GLushort(v + 3), GLushort(v + 2),
-                               GLushort(v + 1)})
-            indices.push_back(index);
-    }
-    glcall::genBuffers(2, s.rawBuffers);
-    glcall::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.rawBuffers[1]);
-    glcall::bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLushort)),
-                       indices.data(), GL_STATIC_DRAW);
-    glcall::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    s.raw.init(kSprites);
     return true;
 }
 
@@ -170,138 +157,67 @@ void engineFrame(int textureCount)
 void rawFrame(int textureCount)
 {
     Scene& s = scene();
-    GLProgram* program = s.state->getGLProgram();
-    GL::useProgram(program->getProgram());
-    program->setUniformsForBuiltins(Mat4::IDENTITY);
-    GL::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-
-    glcall::bindBuffer(GL_ARRAY_BUFFER, s.rawBuffers[0]);
-    glcall::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.placedQuads.size() * sizeof(V3F_C4B_T2F_Quad)),
-                       s.placedQuads.data(), GL_DYNAMIC_DRAW);
-    GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-    glcall::vertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F), nullptr);
-    glcall::vertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V3F_C4B_T2F),
-                                reinterpret_cast<const void*>(12));
-    glcall::vertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F), reinterpret_cast<const void*>(16));
-    glcall::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.rawBuffers[1]);
-
+    s.raw.begin(s.state->getGLProgram(), BlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA}, s.placedQuads);
     int start = 0;
     while (start < kSprites) {
         int end = start + 1;
         while (end < kSprites && textureOf(end, textureCount) == textureOf(start, textureCount))
             ++end;
         GL::bindTexture2D(textureOf(start, textureCount));
-        glcall::drawElements(GL_TRIANGLES, (end - start) * 6, GL_UNSIGNED_SHORT,
-                             reinterpret_cast<const void*>(static_cast<uintptr_t>(start) * 6 * sizeof(GLushort)));
+        s.raw.draw(start, end - start);
         start = end;
     }
-    glcall::bindBuffer(GL_ARRAY_BUFFER, 0);
-    glcall::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    s.raw.end();
 }
 
-// Frame time includes the driver finishing the frame; "submit_ms" is the time
-// until the last GL call returned (the engine's and the driver's CPU work on
-// this thread).
+// "submit_ms" is the CPU time of the frame; the screen is cleared outside it.
 template <class Frame>
-void runFrames(benchmark::State& state, Frame frame)
+void runSceneFrames(benchmark::State& state, Frame frame)
 {
-    Scene& s = scene();
-    if (!s.error.empty()) {
-        state.SkipWithError(s.error.c_str());
-        return;
-    }
-    double submitSeconds = 0.0;
-    uint64_t draws = 0;
-    for (auto _ : state) {
-        glcall::clear(GL_COLOR_BUFFER_BIT);
-        const uint64_t drawsBefore = glcall::drawCallCount();
-        const auto begin = std::chrono::steady_clock::now();
-        frame();
-        const auto submitted = std::chrono::steady_clock::now();
-        glcall::finish();
-        submitSeconds += std::chrono::duration<double>(submitted - begin).count();
-        draws += glcall::drawCallCount() - drawsBefore;
-    }
-    const double frames = static_cast<double>(state.iterations());
-    state.counters["submit_ms"] = submitSeconds * 1000.0 / frames;
-    state.counters["draw_calls"] = static_cast<double>(draws) / frames;
+    runFrames(state, scene().error, "submit_ms", [] { glcall::clear(GL_COLOR_BUFFER_BIT); }, frame);
 }
 
 void BM_RawOneTexture(benchmark::State& state)
 {
-    runFrames(state, [] { rawFrame(1); });
+    runSceneFrames(state, [] { rawFrame(1); });
 }
 
 void BM_EngineOneTexture(benchmark::State& state)
 {
-    runFrames(state, [] { engineFrame(1); });
+    runSceneFrames(state, [] { engineFrame(1); });
 }
 
 void BM_RawEightTextures(benchmark::State& state)
 {
-    runFrames(state, [] { rawFrame(kTextures); });
+    runSceneFrames(state, [] { rawFrame(kTextures); });
 }
 
 void BM_EngineEightTextures(benchmark::State& state)
 {
-    runFrames(state, [] { engineFrame(kTextures); });
+    runSceneFrames(state, [] { engineFrame(kTextures); });
 }
 
 // Each engine case follows its raw twin, so both see the same machine state.
-void frameArgs(benchmark::internal::Benchmark* b)
-{
-    b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-}
-
 BENCHMARK(BM_RawOneTexture)->Apply(frameArgs);
 BENCHMARK(BM_EngineOneTexture)->Apply(frameArgs);
 BENCHMARK(BM_RawEightTextures)->Apply(frameArgs);
 BENCHMARK(BM_EngineEightTextures)->Apply(frameArgs);
 
-// Keeps each benchmark's median frame time and submit time for the summary.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median")
-                continue;
-            Median& median = medians[run.run_name.function_name];
-            median.frameMs = run.GetAdjustedRealTime();
-            auto submit = run.counters.find("submit_ms");
-            if (submit != run.counters.end())
-                median.submitMs = submit->second.value;
-        }
-    }
-
-    void printRatio(const char* what, const std::string& engine, const std::string& raw) const
-    {
-        const auto a = medians.find(engine);
-        const auto b = medians.find(raw);
-        if (a == medians.end() || b == medians.end() || b->second.frameMs <= 0)
-            return;
-        std::printf("%s: engine / raw = %.3fx (%.2f ms against %.2f ms per frame; submit %.2f ms against %.2f ms)\n",
-                    what, a->second.frameMs / b->second.frameMs, a->second.frameMs, b->second.frameMs,
-                    a->second.submitMs, b->second.submitMs);
-    }
-
-private:
-    struct Median {
-        double frameMs = 0.0;
-        double submitMs = 0.0;
-    };
-    std::map<std::string, Median> medians;
-};
+void printRatio(const FrameReporter& reporter, const char* what, const std::string& engine, const std::string& raw)
+{
+    const FrameReporter::Median* a = reporter.median(engine);
+    const FrameReporter::Median* b = reporter.median(raw);
+    if (!a || !b || b->frameMs <= 0)
+        return;
+    std::printf("%s: engine / raw = %.3fx (%.2f ms against %.2f ms per frame; submit %.2f ms against %.2f ms)\n",
+                what, a->frameMs / b->frameMs, a->frameMs, b->frameMs, a->cpuMs, b->cpuMs);
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // Keep freed memory in the process: a frame's allocations must not turn
-    // into system calls.
-    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+    keepFreedMemory();
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -309,10 +225,10 @@ int main(int argc, char** argv)
     if (!setUp())
         std::fprintf(stderr, "bench_renderer: %s\n", scene().error.c_str());
 
-    RatioReporter reporter;
+    FrameReporter reporter("submit_ms");
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("one texture", "BM_EngineOneTexture", "BM_RawOneTexture");
-    reporter.printRatio("8 interleaved textures", "BM_EngineEightTextures", "BM_RawEightTextures");
+    printRatio(reporter, "one texture", "BM_EngineOneTexture", "BM_RawOneTexture");
+    printRatio(reporter, "8 interleaved textures", "BM_EngineEightTextures", "BM_RawEightTextures");
     benchmark::Shutdown();
     return 0;
 }

@@ -8,6 +8,9 @@
 // / raw ratio of the frame times at the end (target: at most 1.1x, with at
 // most 3 ms of engine CPU per frame). Run under Xvfb or on a display.
 
+#include "bench/FrameReporter.h"
+#include "bench/FrameRuns.h"
+#include "bench/RawQuadBatch.h"
 #include "engine/2d/Camera.h"
 #include "engine/2d/Scene.h"
 #include "engine/2d/Sprite.h"
@@ -26,11 +29,8 @@
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
-#include <chrono>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -51,7 +51,7 @@ struct Bench {
     std::vector<Sprite*> sprites;
     // The sprites' quads as the screen shows them, for the raw batch.
     std::vector<V3F_C4B_T2F_Quad> placedQuads;
-    GLuint rawBuffers[2] = {};
+    RawQuadBatch raw;
     std::string error;
 };
 
@@ -116,26 +116,14 @@ bool setUp()
         b.placedQuads.push_back(quad);
     }
 
-    std::vector<GLushort> indices;
-    for (int q = 0; q < kSprites; ++q) {
-        const auto v = static_cast<GLushort>(q * 4);
-        for (GLushort index : {v, GLushort(v + 1), GLushort(v + 2), GLushort(v + 3), GLushort(v + 2),
-                               GLushort(v + 1)})
-            indices.push_back(index);
-    }
-    glcall::genBuffers(2, b.rawBuffers);
-    glcall::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.rawBuffers[1]);
-    glcall::bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLushort)),
-                       indices.data(), GL_STATIC_DRAW);
-    glcall::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    b.raw.init(kSprites);
     return true;
 }
 
 void tearDown()
 {
     Bench& b = bench();
-    if (b.rawBuffers[0] || b.rawBuffers[1])
-        glcall::deleteBuffers(2, b.rawBuffers);
+    b.raw.release();
     if (b.director) {
         b.director->end();
         b.director->mainLoop();
@@ -167,25 +155,11 @@ void rawFrame()
     GLProgram* program =
         GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP)
             ->getGLProgram();
-    GL::useProgram(program->getProgram());
-    program->setUniformsForBuiltins(Mat4::IDENTITY);
     // The sprites' own blending.
-    const BlendFunc& blend = b.sprites.front()->getBlendFunc();
-    GL::blendFunc(blend.src, blend.dst);
+    b.raw.begin(program, b.sprites.front()->getBlendFunc(), b.placedQuads);
     GL::bindTexture2D(b.texture->getName());
-
-    glcall::bindBuffer(GL_ARRAY_BUFFER, b.rawBuffers[0]);
-    glcall::bufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.placedQuads.size() * sizeof(V3F_C4B_T2F_Quad)),
-                       b.placedQuads.data(), GL_DYNAMIC_DRAW);
-    GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-    glcall::vertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F), nullptr);
-    glcall::vertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V3F_C4B_T2F),
-                                reinterpret_cast<const void*>(12));
-    glcall::vertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F), reinterpret_cast<const void*>(16));
-    glcall::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.rawBuffers[1]);
-    glcall::drawElements(GL_TRIANGLES, kSprites * 6, GL_UNSIGNED_SHORT, nullptr);
-    glcall::bindBuffer(GL_ARRAY_BUFFER, 0);
-    glcall::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    b.raw.draw(0, kSprites);
+    b.raw.end();
 }
 
 // Both paths must draw the very same picture for the comparison to hold.
@@ -201,41 +175,20 @@ bool samePicture()
     return engine == raw;
 }
 
-// Frame time includes the driver finishing the frame; "cpu_ms" is the time
-// until the last GL call returned (the engine's and the driver's work on
-// this thread).
 template <class Frame>
-void runFrames(benchmark::State& state, Frame frame)
+void runSpriteFrames(benchmark::State& state, Frame frame)
 {
-    Bench& b = bench();
-    if (!b.error.empty()) {
-        state.SkipWithError(b.error.c_str());
-        return;
-    }
-    double cpuSeconds = 0.0;
-    uint64_t draws = 0;
-    for (auto _ : state) {
-        const uint64_t drawsBefore = glcall::drawCallCount();
-        const auto begin = std::chrono::steady_clock::now();
-        frame();
-        const auto submitted = std::chrono::steady_clock::now();
-        glcall::finish();
-        cpuSeconds += std::chrono::duration<double>(submitted - begin).count();
-        draws += glcall::drawCallCount() - drawsBefore;
-    }
-    const double frames = static_cast<double>(state.iterations());
-    state.counters["cpu_ms"] = cpuSeconds * 1000.0 / frames;
-    state.counters["draw_calls"] = static_cast<double>(draws) / frames;
+    runFrames(state, bench().error, "cpu_ms", [] {}, frame);
 }
 
 void BM_RawQuads(benchmark::State& state)
 {
-    runFrames(state, [] { rawFrame(); });
+    runSpriteFrames(state, [] { rawFrame(); });
 }
 
 void BM_EngineSprites(benchmark::State& state)
 {
-    runFrames(state, [] { engineFrame(); });
+    runSpriteFrames(state, [] { engineFrame(); });
 }
 
 // Only the scene's visit: node transforms and the sprites' commands, no GL.
@@ -243,7 +196,7 @@ void BM_EngineVisitOnly(benchmark::State& state)
 {
     Bench& b = bench();
     Renderer* renderer = b.director->getRenderer();
-    runFrames(state, [&b, renderer] {
+    runSpriteFrames(state, [&b, renderer] {
         Camera::visitingCamera = b.scene->getDefaultCamera();
         b.director->pushMatrix(Director::MatrixStackType::MODELVIEW);
         b.scene->visit(renderer, Mat4::IDENTITY, 0);
@@ -256,7 +209,7 @@ void BM_EngineVisitOnly(benchmark::State& state)
 void BM_EngineSpritesTurning(benchmark::State& state)
 {
     float angle = 0.0f;
-    runFrames(state, [&angle] {
+    runSpriteFrames(state, [&angle] {
         angle += 1.0f;
         for (Sprite* sprite : bench().sprites)
             sprite->setRotation(angle);
@@ -267,72 +220,33 @@ void BM_EngineSpritesTurning(benchmark::State& state)
         bench().sprites[i]->setRotation(static_cast<float>(i % 360));
 }
 
-void frameArgs(benchmark::internal::Benchmark* b)
-{
-    b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
-}
-
 BENCHMARK(BM_RawQuads)->Apply(frameArgs);
 BENCHMARK(BM_EngineSprites)->Apply(frameArgs);
 BENCHMARK(BM_EngineVisitOnly)->Apply(frameArgs);
 BENCHMARK(BM_EngineSpritesTurning)->Apply(frameArgs);
 
-// Keeps each benchmark's median frame time and CPU time for the summary.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median")
-                continue;
-            Median& median = medians[run.run_name.function_name];
-            median.frameMs = run.GetAdjustedRealTime();
-            const auto cpu = run.counters.find("cpu_ms");
-            if (cpu != run.counters.end())
-                median.cpuMs = cpu->second.value;
-            const auto draws = run.counters.find("draw_calls");
-            if (draws != run.counters.end())
-                median.draws = draws->second.value;
-        }
-    }
+void printRatio(const FrameReporter& reporter, const char* what, const std::string& engine, const std::string& raw)
+{
+    const FrameReporter::Median* a = reporter.median(engine);
+    const FrameReporter::Median* b = reporter.median(raw);
+    if (!a || !b || b->frameMs <= 0)
+        return;
+    std::printf("%s: engine / raw = %.3fx (%.2f ms against %.2f ms per frame; CPU %.2f ms against %.2f ms; "
+                "%.0f against %.0f draw calls)\n",
+                what, a->frameMs / b->frameMs, a->frameMs, b->frameMs, a->cpuMs, b->cpuMs, a->draws, b->draws);
+}
 
-    void printRatio(const char* what, const std::string& engine, const std::string& raw) const
-    {
-        const auto a = medians.find(engine);
-        const auto b = medians.find(raw);
-        if (a == medians.end() || b == medians.end() || b->second.frameMs <= 0)
-            return;
-        std::printf("%s: engine / raw = %.3fx (%.2f ms against %.2f ms per frame; CPU %.2f ms against %.2f ms; "
-                    "%.0f against %.0f draw calls)\n",
-                    what, a->second.frameMs / b->second.frameMs, a->second.frameMs, b->second.frameMs,
-                    a->second.cpuMs, b->second.cpuMs, a->second.draws, b->second.draws);
-    }
-
-    void printVisit(const std::string& visit) const
-    {
-        const auto v = medians.find(visit);
-        if (v != medians.end())
-            std::printf("scene visit alone (nodes to commands): %.2f ms per frame\n", v->second.cpuMs);
-    }
-
-private:
-    struct Median {
-        double frameMs = 0.0;
-        double cpuMs = 0.0;
-        double draws = 0.0;
-    };
-    std::map<std::string, Median> medians;
-};
+void printVisit(const FrameReporter& reporter, const std::string& visit)
+{
+    if (const FrameReporter::Median* v = reporter.median(visit))
+        std::printf("scene visit alone (nodes to commands): %.2f ms per frame\n", v->cpuMs);
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // Keep freed memory in the process: a frame's allocations must not turn
-    // into system calls.
-    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+    keepFreedMemory();
 
     // Engine and raw repetitions alternate, so a busy machine weighs on both alike.
     std::vector<char*> args(argv, argv + argc);
@@ -349,11 +263,11 @@ int main(int argc, char** argv)
     if (bench().error.empty() && !samePicture())
         std::fprintf(stderr, "bench_sprites: the engine and the raw batch draw different pictures\n");
 
-    RatioReporter reporter;
+    FrameReporter reporter("cpu_ms");
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("10,000 still sprites", "BM_EngineSprites", "BM_RawQuads");
-    reporter.printRatio("10,000 turning sprites", "BM_EngineSpritesTurning", "BM_RawQuads");
-    reporter.printVisit("BM_EngineVisitOnly");
+    printRatio(reporter, "10,000 still sprites", "BM_EngineSprites", "BM_RawQuads");
+    printRatio(reporter, "10,000 turning sprites", "BM_EngineSpritesTurning", "BM_RawQuads");
+    printVisit(reporter, "BM_EngineVisitOnly");
     benchmark::Shutdown();
     tearDown();
     return 0;

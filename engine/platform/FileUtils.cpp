@@ -226,7 +226,7 @@ std::string FileUtils::getStringFromFile(const std::string& filename)
         return {};
     ssize_t size = 0;
     unsigned char* bytes = nullptr;
-    if (!readWithStdio(getFopenPath(getInstance()->fullPathForFilename(filename)), "rt", true, &bytes, &size))
+    if (!readWholeFile(getInstance()->fullPathForFilename(filename), true, &bytes, &size))
         return {};
     std::string text(reinterpret_cast<const char*>(bytes));
     std::free(bytes);
@@ -240,13 +240,18 @@ Data FileUtils::getDataFromFile(const std::string& filename)
         return data;
     ssize_t size = 0;
     unsigned char* bytes = nullptr;
-    if (!readWithStdio(getFopenPath(getInstance()->fullPathForFilename(filename)), "rb", false, &bytes, &size))
+    if (!readWholeFile(getInstance()->fullPathForFilename(filename), false, &bytes, &size))
         return data;
     if (size > 0)
         data.fastSet(bytes, size);
     else
         std::free(bytes);
     return data;
+}
+
+bool FileUtils::readWholeFile(const std::string& fullPath, bool text, unsigned char** bytes, ssize_t* size)
+{
+    return readWithStdio(getFopenPath(fullPath), text ? "rt" : "rb", text, bytes, size);
 }
 
 unsigned char* FileUtils::getFileData(const std::string& filename, const char* mode, ssize_t* size)

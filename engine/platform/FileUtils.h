@@ -128,6 +128,10 @@ protected:
                                            const std::string& searchPath) const;
     virtual std::string getFullPathForDirectoryAndFilename(const std::string& directory,
                                                            const std::string& filename) const;
+    // The whole file at a full path in a malloc'ed buffer that is never null
+    // on success; text mode puts a 0 after the bytes read. Whole-file reads
+    // go through it, so a platform only supplies its reader.
+    virtual bool readWholeFile(const std::string& fullPath, bool text, unsigned char** bytes, ssize_t* size);
 
     ValueMap _filenameLookupDict;
     std::vector<std::string> _searchResolutionsOrderArray;

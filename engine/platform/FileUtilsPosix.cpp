@@ -86,7 +86,7 @@ bool removeTreeContents(int parentFd, const char* name)
 
 // Reads the whole file: the bytes actually read count, an error fails. Text
 // mode adds a terminating 0 after them. *outBytes is never null on success.
-bool readWholeFile(const std::string& path, bool text, unsigned char** outBytes, ssize_t* outSize)
+bool readWithSystemCalls(const std::string& path, bool text, unsigned char** outBytes, ssize_t* outSize)
 {
     *outBytes = nullptr;
     *outSize = 0;
@@ -171,40 +171,16 @@ bool FileUtilsPosix::init()
     return FileUtils::init();
 }
 
-std::string FileUtilsPosix::getStringFromFile(const std::string& filename)
+bool FileUtilsPosix::readWholeFile(const std::string& fullPath, bool text, unsigned char** bytes, ssize_t* size)
 {
-    if (filename.empty())
-        return {};
-    unsigned char* bytes = nullptr;
-    ssize_t size = 0;
-    if (!readWholeFile(getInstance()->fullPathForFilename(filename), true, &bytes, &size))
-        return {};
-    std::string text(reinterpret_cast<const char*>(bytes));
-    std::free(bytes);
-    return text;
-}
-
-Data FileUtilsPosix::getDataFromFile(const std::string& filename)
-{
-    Data data;
-    if (filename.empty())
-        return data;
-    unsigned char* bytes = nullptr;
-    ssize_t size = 0;
-    if (!readWholeFile(getInstance()->fullPathForFilename(filename), false, &bytes, &size))
-        return data;
-    if (size > 0)
-        data.fastSet(bytes, size);
-    else
-        std::free(bytes);
-    return data;
+    return readWithSystemCalls(fullPath, text, bytes, size);
 }
 
 unsigned char* FileUtilsPosix::getFileData(const std::string& filename, const char*, ssize_t* size)
 {
     *size = 0;
     unsigned char* bytes = nullptr;
-    if (filename.empty() || !readWholeFile(fullPathForFilename(filename), false, &bytes, size))
+    if (filename.empty() || !readWithSystemCalls(fullPathForFilename(filename), false, &bytes, size))
         return nullptr;
     return bytes;
 }

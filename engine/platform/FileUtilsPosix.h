@@ -9,8 +9,6 @@ namespace engine {
 // hold here.
 class FileUtilsPosix : public FileUtils {
 public:
-    std::string getStringFromFile(const std::string& filename) override;
-    Data getDataFromFile(const std::string& filename) override;
     unsigned char* getFileData(const std::string& filename, const char* mode, ssize_t* size) override;
 
     // $XDG_DATA_HOME (else ~/.local/share) followed by the program's file
@@ -38,6 +36,7 @@ protected:
                                    const std::string& searchPath) const override;
     std::string getFullPathForDirectoryAndFilename(const std::string& directory,
                                                    const std::string& filename) const override;
+    bool readWholeFile(const std::string& fullPath, bool text, unsigned char** bytes, ssize_t* size) override;
 
     // The running program's file (/proc/self/exe); empty when unknown.
     virtual std::string getExecutablePath() const;

@@ -29,12 +29,6 @@ void putBig16(std::string& bytes, size_t offset, uint16_t value)
 
 } // namespace
 
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::u16string unitsWithGlyphs(const std::string& fontPath, size_t count)
 {
     std::u16string units;

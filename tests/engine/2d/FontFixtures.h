@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/ReadFile.h"
+
 #include <cstdint>
 #include <string>
 
@@ -7,8 +9,6 @@ namespace engine::testing {
 
 // Installed with the build's packages (fonts-dejavu-core).
 inline const std::string kDejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-std::string readFile(const std::string& path);
 
 // The first count UTF-16 units from '!' upwards that the font has glyphs for.
 std::u16string unitsWithGlyphs(const std::string& fontPath, size_t count);

@@ -8,6 +8,8 @@
 #include "engine/base/PoolManager.h"
 #include "engine/base/ScaleTo.h"
 #include "engine/base/Scheduler.h"
+#include "tests/support/DrainPoolAtExit.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,8 @@
 #include <vector>
 
 using namespace engine;
+using engine::testing::DrainPoolAtExit;
+using engine::testing::LogCapture;
 
 namespace {
 
@@ -101,25 +105,6 @@ public:
 
 private:
     Journal* _journal;
-};
-
-// Empties the autorelease pool when the test's locals go, so nodes die
-// before the journal they write to.
-struct DrainPoolAtExit {
-    ~DrainPoolAtExit() { PoolManager::getInstance()->getCurrentPool()->clear(); }
-};
-
-class LogCapture {
-public:
-    LogCapture()
-        : _id(addLogSink([this](const std::string& line) { lines.push_back(line); }))
-    {
-    }
-    ~LogCapture() { removeLogSink(_id); }
-    std::vector<std::string> lines;
-
-private:
-    int _id;
 };
 
 std::vector<std::string> childNames(const Node* node)
@@ -436,7 +421,7 @@ TEST(Node, EnumerateChildrenWithAnInvalidPatternLogsAndMatchesNothing)
         });
     }
     EXPECT_EQ(calls, 0);
-    EXPECT_EQ(capture.lines.size(), 4u);
+    EXPECT_EQ(capture.lines().size(), 4u);
 }
 
 TEST(Node, OpacityAndColourCascadeToChildren)

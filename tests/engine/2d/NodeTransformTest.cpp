@@ -3,6 +3,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
 #include "engine/base/PoolManager.h"
+#include "tests/support/DrainPoolAtExit.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 using namespace engine;
+using engine::testing::DrainPoolAtExit;
 
 namespace {
 
@@ -240,11 +242,6 @@ void expectMatrixNear(const Mat4& actual, const Mat4& expected, float tolerance)
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR(actual.m[i], expected.m[i], tolerance) << "element " << i;
 }
-
-// Empties the autorelease pool when the test's locals go.
-struct DrainPoolAtExit {
-    ~DrainPoolAtExit() { PoolManager::getInstance()->getCurrentPool()->clear(); }
-};
 
 } // namespace
 

@@ -4,12 +4,16 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
 #include "engine/base/PoolManager.h"
+#include "tests/support/DrainPoolAtExit.h"
+#include "tests/support/PurgeAtExit.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 using namespace engine;
+using engine::testing::DrainPoolAtExit;
+using engine::testing::PurgeAtExit;
 
 TEST(Scene, DescribesItselfWithLowerCaseTag)
 {
@@ -28,27 +32,6 @@ TEST(Scene, CoversTheWindowAroundItsCentre)
     EXPECT_EQ(scene->getContentSize(), Director::getInstance()->getWinSize());
     EXPECT_EQ(scene->getReferenceCount(), 1u);
 }
-
-namespace {
-
-// Empties the autorelease pool when the test's locals go.
-struct DrainPoolAtExit {
-    ~DrainPoolAtExit() { PoolManager::getInstance()->getCurrentPool()->clear(); }
-};
-
-// Purges the director while the test's locals still live.
-struct PurgeAtExit {
-    ~PurgeAtExit()
-    {
-        if (Director* d = Director::getInstanceIfExists()) {
-            d->end();
-            d->mainLoop();
-        }
-        PoolManager::getInstance()->getCurrentPool()->clear();
-    }
-};
-
-} // namespace
 
 TEST(Scene, StartsWithItsDefaultCameraAsOnlyChild)
 {

@@ -6,6 +6,7 @@
 #include "engine/base/PoolManager.h"
 #include "engine/base/ScaleTo.h"
 #include "engine/base/Scheduler.h"
+#include "tests/support/DrainPoolAtExit.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 using namespace engine;
+using engine::testing::DrainPoolAtExit;
 
 namespace {
 
@@ -67,12 +69,6 @@ public:
 private:
     std::vector<std::string>* _journal = nullptr;
     std::string _label;
-};
-
-// Empties the autorelease pool when the test's locals go, so objects die
-// before the journal they write to.
-struct DrainPoolAtExit {
-    ~DrainPoolAtExit() { PoolManager::getInstance()->getCurrentPool()->clear(); }
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "engine/base/DictMaker.h"
 #include "engine/platform/FileUtils.h"
 
+#include "tests/support/ReadFile.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <string>
 
 using namespace engine;
+using engine::testing::readFile;
 using engine::testing::TempDir;
 
 namespace {
@@ -22,14 +24,6 @@ ValueMap readDict(const std::string& xml)
 std::string plist(const std::string& body)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + body + "</plist>";
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "tests/support/DirectorGLFixture.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/GLTestContext.h"
+#include "tests/support/PurgeAtExit.h"
 #include "tests/support/TestGLView.h"
 
 #include <gtest/gtest.h>
@@ -33,15 +34,15 @@
 
 using namespace engine;
 using engine::testing::FakeClock;
+using engine::testing::GLTestContext;
 using engine::testing::Journal;
 using engine::testing::JournalScene;
-using engine::testing::GLTestContext;
+using engine::testing::PurgeAtExit;
 using engine::testing::TestGLView;
 
 namespace {
 
 using Type = Director::MatrixStackType;
-
 
 // A node whose draw notes the camera of the pass and queues a command that
 // notes when the renderer runs it.
@@ -135,18 +136,6 @@ LabelAtlas* dotsLabel(int dots)
     texture->release();
     return label;
 }
-
-// Purges the director while the test's locals still live.
-struct PurgeAtExit {
-    ~PurgeAtExit()
-    {
-        if (Director* d = Director::getInstanceIfExists()) {
-            d->end();
-            d->mainLoop();
-        }
-        PoolManager::getInstance()->getCurrentPool()->clear();
-    }
-};
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include "engine/base/Scheduler.h"
 #include "tests/engine/base/JournalScene.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/PurgeAtExit.h"
 
 #include <gtest/gtest.h>
 
@@ -22,26 +23,14 @@ using namespace engine;
 using engine::testing::FakeClock;
 using engine::testing::Journal;
 using engine::testing::JournalScene;
+using engine::testing::PurgeAtExit;
 
 namespace {
-
 
 DisplayLinkDirector* director()
 {
     return static_cast<DisplayLinkDirector*>(Director::getInstance());
 }
-
-// Purges the director while the test's locals still live.
-struct PurgeAtExit {
-    ~PurgeAtExit()
-    {
-        if (Director* d = Director::getInstanceIfExists()) {
-            d->end();
-            d->mainLoop();
-        }
-        PoolManager::getInstance()->getCurrentPool()->clear();
-    }
-};
 
 constexpr int64_t kTicksPerSecond = 10'000'000;
 

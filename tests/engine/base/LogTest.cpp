@@ -1,5 +1,6 @@
 #include "engine/base/Console.h"
 #include "engine/base/Log.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -7,24 +8,7 @@
 #include <vector>
 
 using namespace engine;
-
-namespace {
-
-// Collects the lines of one test through a sink.
-class LogCapture {
-public:
-    LogCapture()
-        : _id(addLogSink([this](const std::string& line) { lines.push_back(line); }))
-    {
-    }
-    ~LogCapture() { removeLogSink(_id); }
-    std::vector<std::string> lines;
-
-private:
-    int _id;
-};
-
-} // namespace
+using engine::testing::LogCapture;
 
 TEST(Log, LongLineIsCutAt16380CharactersPlusNewline)
 {
@@ -36,8 +20,8 @@ TEST(Log, LongLineIsCutAt16380CharactersPlusNewline)
 
     std::string expected = std::string(16380, 'x') + "\n";
     EXPECT_EQ(out, expected);
-    ASSERT_EQ(capture.lines.size(), 1u);
-    EXPECT_EQ(capture.lines[0], expected);
+    ASSERT_EQ(capture.lines().size(), 1u);
+    EXPECT_EQ(capture.lines()[0], expected);
 }
 
 TEST(Log, CyrillicTextPassesByteForByte)

@@ -4,6 +4,7 @@
 #include "engine/platform/GLView.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/GLTestContext.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestGLView.h"
 
@@ -25,6 +26,7 @@
 using namespace engine;
 using engine::testing::FakeClock;
 using engine::testing::GLTestContext;
+using engine::testing::readFile;
 using engine::testing::TempDir;
 using engine::testing::TestGLView;
 
@@ -129,14 +131,6 @@ public:
 private:
     std::vector<std::optional<std::string>> _saved;
 };
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 bool fileExists(const std::string& path)
 {

@@ -2,6 +2,7 @@
 
 #include "engine/platform/FileUtils.h"
 
+#include "tests/support/ReadFile.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -11,20 +12,13 @@
 #include <string>
 
 using namespace engine;
+using engine::testing::readFile;
 using engine::testing::TempDir;
 
 namespace {
 
 // Installed with fonts-dejavu-core.
 constexpr char kSerifFile[] = "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf";
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 int64_t widthOf(BitmapDC& dc, const std::u16string& text)
 {

@@ -1,6 +1,7 @@
 #include "engine/platform/Device.h"
 
 #include "engine/base/Log.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 using namespace engine;
+using engine::testing::LogCapture;
 
 namespace {
 
@@ -80,20 +82,6 @@ bool showsShifted(const Image& image, const Image& other, int dx, int dy)
     }
     return true;
 }
-
-class LogCapture {
-public:
-    LogCapture()
-        : _id(addLogSink([this](const std::string& line) { _lines.push_back(line); }))
-    {
-    }
-    ~LogCapture() { removeLogSink(_id); }
-    const std::vector<std::string>& lines() const { return _lines; }
-
-private:
-    std::vector<std::string> _lines;
-    int _id;
-};
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/FileUtilsPosix.h"
 
+#include "tests/support/ReadFile.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -20,17 +21,10 @@
 #include <vector>
 
 using namespace engine;
+using engine::testing::readFile;
 using engine::testing::TempDir;
 
 namespace {
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 bool exists(const std::string& path)
 {

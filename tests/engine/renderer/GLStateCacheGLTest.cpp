@@ -6,25 +6,11 @@
 #include <gtest/gtest.h>
 
 using namespace engine;
+using engine::testing::boundTexture2D;
 using engine::testing::RendererGLTest;
 using StateBlock = RenderState::StateBlock;
 
 using GLStateCacheGL = RendererGLTest;
-
-namespace {
-
-GLint boundTexture2D(GLenum unit)
-{
-    GLint active = 0;
-    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
-    glActiveTexture(unit);
-    GLint bound = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    glActiveTexture(static_cast<GLenum>(active));
-    return bound;
-}
-
-} // namespace
 
 TEST_F(GLStateCacheGL, OneZeroBlendTwiceDisablesBlendingOnce)
 {

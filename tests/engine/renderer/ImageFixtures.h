@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/renderer/Image.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -7,6 +9,13 @@
 namespace engine::testing {
 
 using Bytes = std::vector<unsigned char>;
+
+// Images are reference counted; tests hold the one reference.
+struct ImageRef {
+    Image* image = new Image();
+    ~ImageRef() { image->release(); }
+    Image* operator->() const { return image; }
+};
 
 // A PNG made with libpng. `rows` holds height rows of packed samples as the
 // colour type and bit depth lay them out (16-bit samples big-endian).

@@ -19,13 +19,6 @@ using namespace engine::testing;
 
 namespace {
 
-// Images are reference counted; tests hold the one reference.
-struct ImageRef {
-    Image* image = new Image();
-    ~ImageRef() { image->release(); }
-    Image* operator->() const { return image; }
-};
-
 Bytes pixelsOf(const Image& image)
 {
     return Bytes(image.getData(), image.getData() + image.getDataLen());

@@ -13,8 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace engine::testing {
@@ -69,6 +72,19 @@ protected:
         return pixels;
     }
 
+    // Draws frames (the scheduler runs the main-thread halves of loads)
+    // until the condition holds; false when it never does.
+    bool drawUntil(const std::function<bool()>& done)
+    {
+        for (int frame = 0; frame < 2000; ++frame) {
+            if (done())
+                return true;
+            _director->drawScene();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+
     std::vector<std::string> logLines()
     {
         std::lock_guard<std::mutex> lock(_logMutex);
@@ -84,6 +100,18 @@ private:
     std::mutex _logMutex;
     std::vector<std::string> _logLines;
 };
+
+// The 2D texture bound on a texture unit, the active unit left as it was.
+inline GLint boundTexture2D(GLenum unit)
+{
+    GLint active = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    glActiveTexture(unit);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glActiveTexture(static_cast<GLenum>(active));
+    return bound;
+}
 
 inline std::vector<uint8_t> rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255)
 {

@@ -84,21 +84,8 @@ protected:
         return path;
     }
 
-    // Frames are drawn (the scheduler runs the main-thread halves) until the
-    // condition holds; false when it never does.
     // As after a frame: the made frames' autorelease references go.
     static void endFrame() { PoolManager::getInstance()->getCurrentPool()->clear(); }
-
-    bool drawUntil(const std::function<bool()>& done)
-    {
-        for (int frame = 0; frame < 2000; ++frame) {
-            if (done())
-                return true;
-            _director->drawScene();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    }
 
     TempDir _dir;
     std::string _png;

@@ -17,6 +17,7 @@
 
 using namespace engine;
 using engine::testing::Bytes;
+using engine::testing::ImageRef;
 using engine::testing::RendererGLTest;
 
 namespace {
@@ -25,12 +26,6 @@ struct TextureRef {
     Texture2D* texture = new Texture2D();
     ~TextureRef() { texture->release(); }
     Texture2D* operator->() const { return texture; }
-};
-
-struct ImageRef {
-    Image* image = new Image();
-    ~ImageRef() { image->release(); }
-    Image* operator->() const { return image; }
 };
 
 // Level 0 of the texture as GL holds it, in the given client format.

@@ -78,11 +78,6 @@ std::string asString(const Bytes& bytes)
     return std::string(bytes.begin(), bytes.end());
 }
 
-struct ImageRef {
-    Image* image = new Image();
-    ~ImageRef() { image->release(); }
-};
-
 class TextureCacheGL : public RendererGLTest {
 protected:
     void SetUp() override
@@ -94,19 +89,6 @@ protected:
         _cache = _director->getTextureCache();
         ASSERT_NE(_cache, nullptr);
         _png = _dir.write("red.png", asString(rgbaPng(4, 2, {255, 0, 0, 255})));
-    }
-
-    // Draws frames (the scheduler delivers the loader's results) until the
-    // condition holds; false when it never does.
-    bool drawUntil(const std::function<bool()>& done)
-    {
-        for (int frame = 0; frame < 2000; ++frame) {
-            if (done())
-                return true;
-            _director->drawScene();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
     }
 
     TempDir _dir;

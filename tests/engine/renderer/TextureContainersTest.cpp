@@ -22,12 +22,6 @@ using namespace engine::testing;
 
 namespace {
 
-struct ImageRef {
-    Image* image = new Image();
-    ~ImageRef() { image->release(); }
-    Image* operator->() const { return image; }
-};
-
 // Every test starts from a GPU that takes nothing, and leaves it so.
 class TextureContainers : public ::testing::Test {
 protected:
