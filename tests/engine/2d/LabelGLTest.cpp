@@ -143,6 +143,10 @@ public:
         EXPECT_TRUE(_fontAtlas->getLetterDefinitionForChar(unit, definition));
         return definition;
     }
+    int firstWordLen(const std::u16string& text, int start) const
+    {
+        return getFirstWordLen(text, start, static_cast<int>(text.size()));
+    }
     GLProgram* program() const { return _glProgramState ? _glProgramState->getGLProgram() : nullptr; }
 };
 
@@ -367,6 +371,35 @@ TEST_F(LabelGLTest, WordThatDoesNotFitStartsTheNextLine)
     label->getContentSize();
     EXPECT_EQ(label->getStringNumLines(), 1);
     EXPECT_EQ(label->getContentSize().width, 10.0f);
+}
+
+TEST_F(LabelGLTest, WordsEndAtSpacesLineFeedsAndCJKCharacters)
+{
+    LabelProbe* label = LabelProbe::createTTF("", 16);
+    const struct {
+        std::u16string text;
+        int start;
+        int length;
+    } cases[] = {
+        {u"abc def", 0, 3}, {u"abc def", 3, 1}, {u"abc def", 4, 3}, {u"ab\ncd", 0, 2},
+        {u"\nab", 0, 1},    {u"ab\u4E2D\u6587", 0, 2}, {u"\u4E2D\u6587", 0, 1}, {u"a\u00A0b", 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        EXPECT_EQ(label->firstWordLen(c.text, c.start), c.length);
+    }
+}
+
+TEST_F(LabelGLTest, NoAdvanceControlPutsTheNextLetterOverTheFollowingOne)
+{
+    LabelProbe* plain = LabelProbe::createTTF("ab", 16);
+    plain->getContentSize();
+    LabelProbe* cursor = LabelProbe::createTTF("a\x08|b", 16);
+    cursor->getContentSize();
+    ASSERT_EQ(cursor->getStringLength(), 4);
+    EXPECT_FALSE(cursor->letters()[1].valid);
+    EXPECT_EQ(cursor->letters()[3].positionX, plain->letters()[1].positionX);
+    EXPECT_EQ(cursor->getContentSize().width, plain->getContentSize().width);
 }
 
 TEST_F(LabelGLTest, FixedHeightClipsTheLinesBelowTheBox)
