@@ -246,6 +246,62 @@ bool UTF16ToUTF8(const std::u16string& utf16, std::string& outUtf8)
     return true;
 }
 
+std::string replaceInvalidUtf8(const std::string& text)
+{
+    static constexpr char kReplacement[] = "\xEF\xBF\xBD";
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    std::string out;
+    out.reserve(n);
+    size_t i = 0;
+    while (i < n) {
+        const unsigned char lead = s[i];
+        if (lead < 0x80) {
+            out += static_cast<char>(lead);
+            ++i;
+            continue;
+        }
+        // Expected length and the range of the second byte (which rules out
+        // overlong forms, surrogates and values beyond U+10FFFF).
+        size_t length = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0)
+                low = 0xA0;
+            else if (lead == 0xED)
+                high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0)
+                low = 0x90;
+            else if (lead == 0xF4)
+                high = 0x8F;
+        }
+        if (length == 0) {
+            out += kReplacement;
+            ++i;
+            continue;
+        }
+        size_t k = 1;
+        while (k < length && i + k < n) {
+            const unsigned char next = s[i + k];
+            if (k == 1 ? (next < low || next > high) : !isContinuation(next))
+                break;
+            ++k;
+        }
+        if (k == length)
+            out.append(text, i, length);
+        else
+            out += kReplacement;
+        i += k;
+    }
+    return out;
+}
+
 bool isUnicodeSpace(char16_t ch)
 {
     return (ch >= 0x0009 && ch <= 0x000D) || ch == 0x0020 || ch == 0x0085 || ch == 0x00A0

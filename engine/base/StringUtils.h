@@ -41,6 +41,11 @@ bool UTF8ToUTF16(const std::string& utf8, std::u16string& outUtf16);
 // output becomes empty.
 bool UTF16ToUTF8(const std::u16string& utf16, std::string& outUtf8);
 
+// The text with every ill-formed piece (the longest start of a sequence that
+// could still have become a character, or one stray byte) replaced by U+FFFD,
+// so that it converts and splits like any well-formed text. Zero bytes stay.
+std::string replaceInvalidUtf8(const std::string& text);
+
 bool isUnicodeSpace(char16_t ch);
 bool isCJKUnicode(char16_t ch);
 

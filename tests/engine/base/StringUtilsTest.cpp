@@ -225,6 +225,34 @@ TEST(StringUtils, Utf8ToUtf16BufferNeedsRoomForEveryUnit)
     EXPECT_TRUE(StringUtils::utf8ToUtf16Buffer("", 0, buffer, 2));
 }
 
+TEST(StringUtils, ReplaceInvalidUtf8GivesOneReplacementPerIllFormedPiece)
+{
+    const std::string r = "\xEF\xBF\xBD";
+    const struct {
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"", ""},
+        {"abc", "abc"},
+        {"a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"},
+        {"a\xC3", "a" + r},                 // cut at the end
+        {"a\xF0\x9F\x98", "a" + r},         // one piece for the whole started sequence
+        {"\xC3\x28", r + "("},              // the next byte is a character of its own
+        {"a\xED\xA0\x80" "b", "a" + r + r + r + "b"}, // a surrogate: no valid start
+        {"\xC0\xAF", r + r},                // overlong
+        {"\x80\xBF", r + r},                // stray continuation bytes
+        {"\xF5\x80", r + r},                // beyond U+10FFFF
+        {std::string("a\0b", 3), std::string("a\0b", 3)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(hex(c.text));
+        const std::string fixed = StringUtils::replaceInvalidUtf8(c.text);
+        EXPECT_EQ(hex(fixed), hex(c.expected));
+        std::u16string utf16;
+        EXPECT_TRUE(StringUtils::UTF8ToUTF16(fixed, utf16));
+    }
+}
+
 TEST(StringUtils, UnicodeSpaces)
 {
     const struct {
