@@ -424,3 +424,19 @@ TEST_F(TextFieldTTFTest, DelegateDecidesAttachingAndDetaching)
     EXPECT_EQ(second->getString(), "b");
     EXPECT_FALSE(first->detachWithIME());
 }
+
+TEST_F(TextFieldTTFTest, DestroyedAttachedFieldReceivesNothingMore)
+{
+    TextFieldTTF* f = field();
+    f->retain();
+    ASSERT_TRUE(f->attachWithIME());
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    f->release();
+    type("a");
+    backspace();
+    key(KeyCode::KEY_LEFT_ARROW);
+    TextFieldTTF* next = field();
+    EXPECT_TRUE(next->attachWithIME());
+    type("b");
+    EXPECT_EQ(next->getString(), "b");
+}
