@@ -55,7 +55,7 @@ void LabelAtlas::updateAtlasValues()
     const float itemWidthInPixels = static_cast<float>(_itemWidth) * scale;
     const float itemHeightInPixels = static_cast<float>(_itemHeight) * scale;
     const int cells = _itemsPerRow * _itemsPerColumn;
-    const Color4B color(_displayedColor, _displayedOpacity);
+    const Color4B color = cellColor();
     const auto itemWidth = static_cast<float>(_itemWidth);
     const auto itemHeight = static_cast<float>(_itemHeight);
 
@@ -92,17 +92,24 @@ void LabelAtlas::updateAtlasValues()
     _textureAtlas->setDirty(true);
 }
 
+Color4B LabelAtlas::cellColor() const
+{
+    if (!_isOpacityModifyRGB)
+        return Color4B(_displayedColor, _displayedOpacity);
+    const Color3B parent =
+        _parent && _parent->isCascadeColorEnabled() ? _parent->getDisplayedColor() : Color3B::WHITE;
+    const auto share = [this](uint8_t own, uint8_t inherited) {
+        return static_cast<uint8_t>(own * (inherited / 255.0) * (_displayedOpacity / 255.0));
+    };
+    return Color4B(share(_colorUnmodified.r, parent.r), share(_colorUnmodified.g, parent.g),
+                   share(_colorUnmodified.b, parent.b), _displayedOpacity);
+}
+
 void LabelAtlas::updateColor()
 {
     if (!_textureAtlas)
         return;
-    Color4B color(_displayedColor, _displayedOpacity);
-    if (_isOpacityModifyRGB) {
-        const double alpha = _displayedOpacity / 255.0;
-        color.r = static_cast<uint8_t>(color.r * alpha);
-        color.g = static_cast<uint8_t>(color.g * alpha);
-        color.b = static_cast<uint8_t>(color.b * alpha);
-    }
+    const Color4B color = cellColor();
     V3F_C4B_T2F_Quad* quads = _textureAtlas->getQuads();
     const int length = std::min(static_cast<int>(_string.size()), _textureAtlas->getTotalQuads());
     for (int i = 0; i < length; ++i) {

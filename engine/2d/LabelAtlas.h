@@ -29,6 +29,10 @@ protected:
     LabelAtlas() = default;
 
     void updateColor() override;
+    // The vertex colour of every cell: with premultiplied maps the colour as
+    // set, times a cascading parent's colour, times the displayed opacity
+    // once (the displayed colour already holds the node's own opacity).
+    Color4B cellColor() const;
 
     std::string _string;
     uint8_t _mapStartChar = 0;

@@ -1,5 +1,6 @@
 #include "engine/2d/LabelAtlas.h"
 
+#include "engine/2d/Sprite.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/PoolManager.h"
 #include "engine/math/Mat4.h"
@@ -141,6 +142,20 @@ TEST_F(LabelAtlasGL, OpacityFoldsIntoTheColourOfPremultipliedMaps)
     EXPECT_EQ(text->getColor(), Color3B::WHITE);
     const V3F_C4B_T2F_Quad& quad = text->getTextureAtlas()->getQuads()[1];
     EXPECT_EQ(quad.tl.colors.a, 128);
+    // The opacity is folded in once: premultiplied white at half opacity.
+    EXPECT_EQ(quad.br.colors, Color4B(128, 128, 128, 128));
+    text->setString("10");
+    EXPECT_EQ(text->getTextureAtlas()->getQuads()[0].tl.colors, Color4B(128, 128, 128, 128));
+
+    // Half the opacity from a cascading parent, full opacity of its own.
+    Sprite* parent = Sprite::create();
+    parent->setCascadeOpacityEnabled(true);
+    parent->setCascadeColorEnabled(true);
+    LabelAtlas* child = label("01", premultiplied, 16, 16, '0');
+    parent->addChild(child);
+    parent->setColor(Color3B(255, 0, 255));
+    parent->setOpacity(128);
+    EXPECT_EQ(child->getTextureAtlas()->getQuads()[0].tr.colors, Color4B(128, 0, 128, 128));
 
     Texture2D* straight = cells("straight", std::vector<Color4B>(2, Color4B(255, 255, 255, 255)), 16, 16);
     LabelAtlas* plain = label("01", straight, 16, 16, '0');
