@@ -112,10 +112,14 @@ Label::Label(TextHAlignment hAlignment, TextVAlignment vAlignment)
     _purgeTextureListener = EventListenerCustom::create(FontAtlas::CMD_PURGE_FONTATLAS, [this](EventCustom* event) {
         onPurgeFontAtlas(static_cast<FontAtlas*>(event->getUserData()));
     });
+    // Kept by the label too: the director's reset drops every listener while
+    // pooled labels may still be alive, and the destructor removes them.
+    _purgeTextureListener->retain();
     _eventDispatcher->addEventListenerWithFixedPriority(_purgeTextureListener, 1);
     _resetTextureListener = EventListenerCustom::create(FontAtlas::CMD_RESET_FONTATLAS, [this](EventCustom* event) {
         onResetFontAtlas(static_cast<FontAtlas*>(event->getUserData()));
     });
+    _resetTextureListener->retain();
     _eventDispatcher->addEventListenerWithFixedPriority(_resetTextureListener, 2);
 }
 
@@ -131,6 +135,8 @@ Label::~Label()
     }
     _eventDispatcher->removeEventListener(_purgeTextureListener);
     _eventDispatcher->removeEventListener(_resetTextureListener);
+    safeRelease(_purgeTextureListener);
+    safeRelease(_resetTextureListener);
     safeRelease(_textSprite);
     safeRelease(_shadowNode);
     safeRelease(_reusedLetter);

@@ -4,6 +4,7 @@
 #include "engine/2d/FontAtlasCache.h"
 #include "engine/2d/FontFNT.h"
 #include "engine/2d/Sprite.h"
+#include "engine/base/EventDispatcher.h"
 #include "engine/2d/SpriteBatchNode.h"
 #include "engine/base/StringUtils.h"
 #include "engine/platform/FontDefinition.h"
@@ -99,6 +100,14 @@ TEST_F(LabelGLTest, SystemFontLabelTakesTheSizeOfItsTexture)
     EXPECT_GT(size.width, 20.0f);
     EXPECT_GT(size.height, 10.0f);
     EXPECT_EQ(label->getLetter(0), nullptr);
+}
+
+TEST_F(LabelGLTest, LabelOutlivingTheDispatchersListenersIsDestroyedSafely)
+{
+    // The director's reset drops every listener before pooled labels go.
+    Label::createWithSystemFont("late", "Helvetica", 12);
+    director->getEventDispatcher()->removeAllEventListeners();
+    endFrame(); // the pool destroys the label after its listeners left the dispatcher
 }
 
 TEST_F(LabelGLTest, DescriptionEndsWithTheText)
