@@ -4,22 +4,19 @@
 // the sprites' batch), and 500 labels whose text changes every frame (a new
 // layout and new glyph quads each time). Run under Xvfb or on a display.
 
+#include "bench/FrameRuns.h"
+#include "bench/SceneWindow.h"
 #include "engine/2d/Label.h"
 #include "engine/2d/Scene.h"
 #include "engine/2d/Sprite.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
 #include "engine/base/PoolManager.h"
-#include "engine/platform/GLCall.h"
 #include "engine/platform/GLViewImpl.h"
-#include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
 
-#include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -49,9 +46,7 @@ public:
 };
 
 struct Bench {
-    GLViewImpl* view = nullptr;
-    Director* director = nullptr;
-    Scene* scene = nullptr;
+    SceneWindow window;
     Group* interleaved = nullptr;
     Group* changing = nullptr;
     Texture2D* texture = nullptr;
@@ -68,27 +63,8 @@ Bench& bench()
 bool setUp()
 {
     Bench& b = bench();
-    if (!glfwInit()) {
-        b.error = "glfwInit failed";
+    if (!b.window.open("bench_labels", kWidth, kHeight, &b.error))
         return false;
-    }
-    glfwDefaultWindowHints();
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    b.view = GLViewImpl::create("bench_labels", Rect(0, 0, kWidth, kHeight), 1.0f);
-    if (!b.view) {
-        b.error = "no GL window (is a display or Xvfb running?)";
-        return false;
-    }
-    b.view->retain();
-    glfwSwapInterval(0);
-
-    b.director = Director::getInstance();
-    b.director->setOpenGLView(b.view);
-    b.director->setProjection(Director::Projection::_2D);
-    b.scene = Scene::create();
-    b.scene->retain();
-    b.director->runWithScene(b.scene);
-    b.director->setNextScene();
 
     std::vector<uint8_t> texels(static_cast<size_t>(kSpriteSide) * kSpriteSide * 4, 200);
     b.texture = new Texture2D;
@@ -137,91 +113,53 @@ bool setUp()
 void tearDown()
 {
     Bench& b = bench();
-    if (b.scene)
-        b.scene->removeAllChildren();
+    if (b.window.scene)
+        b.window.scene->removeAllChildren();
     safeRelease(b.interleaved);
     safeRelease(b.changing);
-    safeRelease(b.scene);
+    safeRelease(b.window.scene);
     safeRelease(b.texture);
-    if (b.director) {
-        b.director->end();
-        b.director->mainLoop();
+    if (b.window.director) {
+        b.window.director->end();
+        b.window.director->mainLoop();
     }
-    safeRelease(b.view);
+    safeRelease(b.window.view);
     PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
 // Shows one layer in the running scene.
 void show(Group* layer)
 {
-    Bench& b = bench();
-    if (layer->getParent() == b.scene)
+    Scene* scene = bench().window.scene;
+    if (layer->getParent() == scene)
         return;
-    b.scene->removeAllChildren();
-    b.scene->addChild(layer);
+    scene->removeAllChildren();
+    scene->addChild(layer);
 }
 
-// The running scene's pass, as the director's frame runs it.
-void engineFrame()
-{
-    Bench& b = bench();
-    Renderer* renderer = b.director->getRenderer();
-    renderer->clear();
-    b.director->pushMatrix(Director::MatrixStackType::MODELVIEW);
-    renderer->clearDrawStats();
-    b.scene->render(renderer);
-    renderer->render();
-    b.director->popMatrix(Director::MatrixStackType::MODELVIEW);
-}
-
-// Frame time includes the driver finishing the frame; "cpu_ms" is the time
-// until the last GL call returned.
 template <class Frame>
-void runFrames(benchmark::State& state, Frame frame)
+void runLabelFrames(benchmark::State& state, Frame frame)
 {
-    Bench& b = bench();
-    if (!b.error.empty()) {
-        state.SkipWithError(b.error.c_str());
-        return;
-    }
-    double cpuSeconds = 0.0;
-    uint64_t draws = 0;
-    for (auto _ : state) {
-        const uint64_t drawsBefore = glcall::drawCallCount();
-        const auto begin = std::chrono::steady_clock::now();
-        frame();
-        const auto submitted = std::chrono::steady_clock::now();
-        glcall::finish();
-        cpuSeconds += std::chrono::duration<double>(submitted - begin).count();
-        draws += glcall::drawCallCount() - drawsBefore;
-    }
-    const double frames = static_cast<double>(state.iterations());
-    state.counters["cpu_ms"] = cpuSeconds * 1000.0 / frames;
-    state.counters["draw_calls"] = static_cast<double>(draws) / frames;
+    runFrames(state, bench().error, "cpu_ms", [] {}, frame);
 }
 
 void BM_LabelsAmongSprites(benchmark::State& state)
 {
     show(bench().interleaved);
-    runFrames(state, [] { engineFrame(); });
+    runLabelFrames(state, [] { bench().window.drawFrame(); });
 }
 
 void BM_LabelsChangingText(benchmark::State& state)
 {
     show(bench().changing);
     int frame = 0;
-    runFrames(state, [&frame] {
+    runLabelFrames(state, [&frame] {
         ++frame;
         // Score-like texts: new digits every frame, now and then a longer one.
         for (size_t i = 0; i < bench().changingLabels.size(); ++i)
             bench().changingLabels[i]->setString(std::to_string((frame * 7 + static_cast<int>(i) * 13) % 100000));
-        engineFrame();
+        bench().window.drawFrame();
     });
-}
-
-void frameArgs(benchmark::internal::Benchmark* b)
-{
-    b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 }
 
 BENCHMARK(BM_LabelsAmongSprites)->Apply(frameArgs);
@@ -231,10 +169,7 @@ BENCHMARK(BM_LabelsChangingText)->Apply(frameArgs);
 
 int main(int argc, char** argv)
 {
-    // Keep freed memory in the process: a frame's allocations must not turn
-    // into system calls.
-    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+    keepFreedMemory();
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

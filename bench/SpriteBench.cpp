@@ -11,6 +11,7 @@
 #include "bench/FrameReporter.h"
 #include "bench/FrameRuns.h"
 #include "bench/RawQuadBatch.h"
+#include "bench/SceneWindow.h"
 #include "engine/2d/Camera.h"
 #include "engine/2d/Scene.h"
 #include "engine/2d/Sprite.h"
@@ -27,7 +28,6 @@
 #include "engine/renderer/Types.h"
 
 #include <GL/glew.h>
-#include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -44,9 +44,7 @@ constexpr int kSprites = 10000;
 constexpr int kSpriteSide = 16;
 
 struct Bench {
-    GLViewImpl* view = nullptr;
-    Director* director = nullptr;
-    Scene* scene = nullptr;
+    SceneWindow window;
     Texture2D* texture = nullptr;
     std::vector<Sprite*> sprites;
     // The sprites' quads as the screen shows them, for the raw batch.
@@ -64,27 +62,8 @@ Bench& bench()
 bool setUp()
 {
     Bench& b = bench();
-    if (!glfwInit()) {
-        b.error = "glfwInit failed";
+    if (!b.window.open("bench_sprites", kWidth, kHeight, &b.error))
         return false;
-    }
-    glfwDefaultWindowHints();
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    b.view = GLViewImpl::create("bench_sprites", Rect(0, 0, kWidth, kHeight), 1.0f);
-    if (!b.view) {
-        b.error = "no GL window (is a display or Xvfb running?)";
-        return false;
-    }
-    b.view->retain();
-    glfwSwapInterval(0);
-
-    b.director = Director::getInstance();
-    b.director->setOpenGLView(b.view);
-    b.director->setProjection(Director::Projection::_2D);
-    b.scene = Scene::create();
-    b.scene->retain();
-    b.director->runWithScene(b.scene);
-    b.director->setNextScene();
 
     std::vector<uint8_t> texels(static_cast<size_t>(kSpriteSide) * kSpriteSide * 4);
     for (size_t i = 0; i < texels.size(); ++i)
@@ -103,7 +82,7 @@ bool setUp()
                             static_cast<float>(8 + (i * 7) % (kHeight - 16)));
         sprite->setRotation(static_cast<float>(i % 360));
         sprite->setColor(Color3B(static_cast<uint8_t>(i), static_cast<uint8_t>(i * 7), 200));
-        b.scene->addChild(sprite);
+        b.window.scene->addChild(sprite);
         b.sprites.push_back(sprite);
     }
     PoolManager::getInstance()->getCurrentPool()->clear();
@@ -124,34 +103,26 @@ void tearDown()
 {
     Bench& b = bench();
     b.raw.release();
-    if (b.director) {
-        b.director->end();
-        b.director->mainLoop();
+    if (b.window.director) {
+        b.window.director->end();
+        b.window.director->mainLoop();
     }
-    safeRelease(b.scene);
+    safeRelease(b.window.scene);
     safeRelease(b.texture);
-    safeRelease(b.view);
+    safeRelease(b.window.view);
     PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
-// The running scene's pass, as the director's frame runs it.
 void engineFrame()
 {
-    Bench& b = bench();
-    Renderer* renderer = b.director->getRenderer();
-    renderer->clear();
-    b.director->pushMatrix(Director::MatrixStackType::MODELVIEW);
-    renderer->clearDrawStats();
-    b.scene->render(renderer);
-    renderer->render();
-    b.director->popMatrix(Director::MatrixStackType::MODELVIEW);
+    bench().window.drawFrame();
 }
 
 // The same quads, placed once, written directly against GL.
 void rawFrame()
 {
     Bench& b = bench();
-    b.director->getRenderer()->clear();
+    b.window.director->getRenderer()->clear();
     GLProgram* program =
         GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP)
             ->getGLProgram();
@@ -195,12 +166,12 @@ void BM_EngineSprites(benchmark::State& state)
 void BM_EngineVisitOnly(benchmark::State& state)
 {
     Bench& b = bench();
-    Renderer* renderer = b.director->getRenderer();
+    Renderer* renderer = b.window.director->getRenderer();
     runSpriteFrames(state, [&b, renderer] {
-        Camera::visitingCamera = b.scene->getDefaultCamera();
-        b.director->pushMatrix(Director::MatrixStackType::MODELVIEW);
-        b.scene->visit(renderer, Mat4::IDENTITY, 0);
-        b.director->popMatrix(Director::MatrixStackType::MODELVIEW);
+        Camera::visitingCamera = b.window.scene->getDefaultCamera();
+        b.window.director->pushMatrix(Director::MatrixStackType::MODELVIEW);
+        b.window.scene->visit(renderer, Mat4::IDENTITY, 0);
+        b.window.director->popMatrix(Director::MatrixStackType::MODELVIEW);
         Camera::visitingCamera = nullptr;
         renderer->clean();
     });

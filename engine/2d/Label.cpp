@@ -740,9 +740,13 @@ void Label::recordLetterInfo(const Vec2& point, char16_t utf16Char, int letterIn
 
 namespace {
 
-// The unit's definition when it has a drawable one, else null.
-const FontLetterDefinition* findDefinition(const FontAtlas& atlas, char16_t unit)
+// The unit's definition when it is a letter with a drawable one; null for a
+// carriage return, the no-advance mark and a letter the font lacks, which
+// keep only a placeholder.
+const FontLetterDefinition* drawableDefinition(const FontAtlas& atlas, char16_t unit)
 {
+    if (unit == kCarriageReturn || unit == kNoAdvance)
+        return nullptr;
     const auto& definitions = atlas.getLetterDefinitions();
     const auto it = definitions.find(unit);
     if (it == definitions.end() || !it->second.validDefinition)
@@ -789,16 +793,9 @@ bool Label::multilineTextWrapByWord()
         for (int tmp = 0; tmp < wordLen; ++tmp) {
             const int letterIndex = index + tmp;
             ch = _utf16Text[static_cast<size_t>(letterIndex)];
-            if (ch == kCarriageReturn) {
-                recordPlaceholderInfo(letterIndex, ch);
-                continue;
-            }
-            if (ch == kNoAdvance) {
+            if (ch == kNoAdvance)
                 nextChangeSize = false;
-                recordPlaceholderInfo(letterIndex, ch);
-                continue;
-            }
-            const FontLetterDefinition* definition = findDefinition(*_fontAtlas, ch);
+            const FontLetterDefinition* definition = drawableDefinition(*_fontAtlas, ch);
             if (!definition) {
                 recordPlaceholderInfo(letterIndex, ch);
                 continue;
@@ -820,9 +817,7 @@ bool Label::multilineTextWrapByWord()
             recordLetterInfo(position, ch, letterIndex, lineIndex);
 
             if (nextChangeSize) {
-                if (_horizontalKernings && letterIndex < textLen - 1)
-                    nextLetterX += static_cast<float>(_horizontalKernings[static_cast<size_t>(letterIndex + 1)]);
-                nextLetterX += static_cast<float>(definition->xAdvance) + _additionalKerning;
+                nextLetterX = penAfter(nextLetterX, letterIndex, *definition);
                 wordRight = letterX + definition->width;
             }
             nextChangeSize = true;
@@ -861,10 +856,6 @@ bool Label::multilineTextWrapByChar()
 
     for (int index = 0; index < textLen; ++index) {
         const char16_t ch = _utf16Text[static_cast<size_t>(index)];
-        if (ch == kCarriageReturn) {
-            recordPlaceholderInfo(index, ch);
-            continue;
-        }
         if (ch == kLineFeed) {
             _linesWidth.push_back(letterRight);
             nextLetterX = 0.0f;
@@ -874,12 +865,9 @@ bool Label::multilineTextWrapByChar()
             recordPlaceholderInfo(index, ch);
             continue;
         }
-        if (ch == kNoAdvance) {
+        if (ch == kNoAdvance)
             nextChangeSize = false;
-            recordPlaceholderInfo(index, ch);
-            continue;
-        }
-        const FontLetterDefinition* definition = findDefinition(*_fontAtlas, ch);
+        const FontLetterDefinition* definition = drawableDefinition(*_fontAtlas, ch);
         if (!definition) {
             recordPlaceholderInfo(index, ch);
             continue;
@@ -900,9 +888,7 @@ bool Label::multilineTextWrapByChar()
         recordLetterInfo(position, ch, index, lineIndex);
 
         if (nextChangeSize) {
-            if (_horizontalKernings && index < textLen - 1)
-                nextLetterX += static_cast<float>(_horizontalKernings[static_cast<size_t>(index + 1)]);
-            nextLetterX += static_cast<float>(definition->xAdvance) + _additionalKerning;
+            nextLetterX = penAfter(nextLetterX, index, *definition);
             letterRight = letterX + definition->width;
         }
         nextChangeSize = true;
@@ -914,6 +900,13 @@ bool Label::multilineTextWrapByChar()
     _linesWidth.push_back(letterRight);
     finishLineBreaking(lineIndex, longestLine, highestY, lowestY);
     return true;
+}
+
+float Label::penAfter(float penX, int letterIndex, const FontLetterDefinition& definition) const
+{
+    if (_horizontalKernings && letterIndex + 1 < static_cast<int>(_utf16Text.size()))
+        penX += static_cast<float>(_horizontalKernings[static_cast<size_t>(letterIndex + 1)]);
+    return penX + (static_cast<float>(definition.xAdvance) + _additionalKerning);
 }
 
 void Label::finishLineBreaking(int lineIndex, float longestLine, float highestY, float lowestY)

@@ -31,6 +31,7 @@ class Sprite;
 class SpriteBatchNode;
 class Texture2D;
 struct FontDefinition;
+struct FontLetterDefinition;
 
 // The engine's text node. Its text comes from a TrueType font, a bitmap font
 // or a character map (laid out letter by letter and drawn from the glyph
@@ -186,6 +187,9 @@ protected:
     int getFirstWordLen(const std::u16string& text, int startIndex, int textLen) const;
     void recordLetterInfo(const Vec2& point, char16_t utf16Char, int letterIndex, int lineIndex);
     void recordPlaceholderInfo(int letterIndex, char16_t utf16Char);
+    // The pen past the letter at letterIndex: the kerning against the next
+    // letter, the letter's advance and the additional kerning.
+    float penAfter(float penX, int letterIndex, const FontLetterDefinition& definition) const;
     void computeAlignmentOffset();
     void updateQuads();
     void updateLabelLetters();

@@ -317,6 +317,27 @@ void Sprite::setQuadPositionsFromRect()
     _quad.br.vertices = Vec3(x2, y1, 0.0f);
 }
 
+void Sprite::setQuadPositionsInBatch()
+{
+    float x1 = _offsetPosition.x;
+    float y1 = _offsetPosition.y;
+    float x2 = x1 + _rect.size.width;
+    float y2 = y1 + _rect.size.height;
+    if (_flippedX)
+        std::swap(x1, x2);
+    if (_flippedY)
+        std::swap(y1, y2);
+
+    const float* m = _transformToBatch.m;
+    const auto corner = [m, this](float px, float py) {
+        return Vec3(px * m[0] + py * m[4] + m[12], px * m[1] + py * m[5] + m[13], _positionZ);
+    };
+    _quad.bl.vertices = corner(x1, y1);
+    _quad.br.vertices = corner(x2, y1);
+    _quad.tl.vertices = corner(x1, y2);
+    _quad.tr.vertices = corner(x2, y2);
+}
+
 void Sprite::pointPolygonAtQuad()
 {
     _polyInfo.releaseVertsAndIndices();
@@ -692,7 +713,7 @@ bool Sprite::isOpacityModifyRGB() const
     return _opacityModifyRGB;
 }
 
-void Sprite::updateColor()
+Color4B Sprite::quadColor() const
 {
     Color4B color(_displayedColor.r, _displayedColor.g, _displayedColor.b, _displayedOpacity);
     if (_opacityModifyRGB) {
@@ -701,7 +722,12 @@ void Sprite::updateColor()
         color.g = static_cast<uint8_t>(color.g * factor);
         color.b = static_cast<uint8_t>(color.b * factor);
     }
+    return color;
+}
 
+void Sprite::updateColor()
+{
+    const Color4B color = quadColor();
     V3F_C4B_T2F* vertices = _polyInfo.triangles.verts;
     for (int32_t i = 0; vertices && i < _polyInfo.triangles.vertCount; ++i)
         vertices[i].colors = color;
@@ -747,23 +773,7 @@ void Sprite::updateTransform()
             else
                 _transformToBatch = parentSprite->_transformToBatch * getNodeToParentTransform();
 
-            float x1 = _offsetPosition.x;
-            float y1 = _offsetPosition.y;
-            float x2 = x1 + _rect.size.width;
-            float y2 = y1 + _rect.size.height;
-            if (_flippedX)
-                std::swap(x1, x2);
-            if (_flippedY)
-                std::swap(y1, y2);
-
-            const float* m = _transformToBatch.m;
-            const auto corner = [m, this](float px, float py) {
-                return Vec3(px * m[0] + py * m[4] + m[12], px * m[1] + py * m[5] + m[13], _positionZ);
-            };
-            _quad.bl.vertices = corner(x1, y1);
-            _quad.br.vertices = corner(x2, y1);
-            _quad.tl.vertices = corner(x1, y2);
-            _quad.tr.vertices = corner(x2, y2);
+            setQuadPositionsInBatch();
         }
 
         if (_textureAtlas)

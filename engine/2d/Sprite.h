@@ -146,6 +146,12 @@ protected:
     void markRecursiveDirty();
     // The quad positions from the offset position and the rectangle.
     void setQuadPositionsFromRect();
+    // The quad positions as the batch draws them: the flipped rectangle at
+    // the offset position, through _transformToBatch.
+    void setQuadPositionsInBatch();
+    // The displayed colour and opacity, premultiplied when the opacity
+    // modifies the colour.
+    Color4B quadColor() const;
     // The polygon borrows the quad again.
     void pointPolygonAtQuad();
     // A child added while batched joins the batch; false when the batch

@@ -2,42 +2,23 @@
 
 #include "engine/2d/FontAtlasCache.h"
 #include "engine/2d/Label.h"
-#include "engine/2d/Scene.h"
-#include "engine/base/AutoreleasePool.h"
-#include "engine/base/Director.h"
-#include "engine/base/PoolManager.h"
-#include "engine/platform/GLCall.h"
-#include "engine/renderer/Renderer.h"
 #include "tests/engine/2d/FontFixtures.h"
-#include "tests/support/DirectorGLFixture.h"
-#include "tests/support/GLTestContext.h"
+#include "tests/engine/2d/Scene2DGLFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <vector>
-
 namespace engine::testing {
 
-// A 128 x 64 window with the 2D projection (one unit per pixel, origin
-// bottom left), a black clear colour and a running scene. Every label must
-// be gone by the end, so the font atlases are all handed back.
-class LabelGLTest : public ::testing::Test {
+// A 128 x 64 window with the 2D projection and a running scene. Every label
+// must be gone by the end, so the font atlases are all handed back.
+class LabelGLTest : public Scene2DGLTest {
 protected:
     static constexpr int kWidth = 128;
     static constexpr int kHeight = 64;
 
-    void SetUp() override
+    LabelGLTest()
+        : Scene2DGLTest(kWidth, kHeight)
     {
-        KORVANT_REQUIRE_GL_CONTEXT(fixture);
-        director = fixture.director();
-        director->getRenderer()->setClearColor(Color4F(0.0f, 0.0f, 0.0f, 1.0f));
-        scene = Scene::create();
-        director->setProjection(Director::Projection::_2D);
-        director->runWithScene(scene);
-        glcall::resetCallCounts();
-        fixture.drawFrame();
-        _emptyFrameDraws = glcall::drawCallCount();
     }
 
     void TearDown() override
@@ -47,29 +28,6 @@ protected:
         endFrame();
         EXPECT_EQ(FontAtlasCache::getCachedAtlasCount(), 0u);
     }
-
-    // Draws one frame and counts the GL draw calls of its nodes.
-    std::vector<uint8_t> drawCounting(uint64_t* draws)
-    {
-        glcall::resetCallCounts();
-        std::vector<uint8_t> frame = fixture.drawFrame();
-        *draws = glcall::drawCallCount() - _emptyFrameDraws;
-        return frame;
-    }
-
-    std::vector<uint8_t> at(const std::vector<uint8_t>& frame, int x, int y) const
-    {
-        return fixture.pixelAt(frame, x, y);
-    }
-
-    static void endFrame() { PoolManager::getInstance()->getCurrentPool()->clear(); }
-
-    DirectorGLFixture fixture{kWidth, kHeight};
-    Director* director = nullptr;
-    Scene* scene = nullptr;
-
-private:
-    uint64_t _emptyFrameDraws = 0;
 };
 
 } // namespace engine::testing

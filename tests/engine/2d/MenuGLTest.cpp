@@ -8,6 +8,7 @@
 #include "engine/base/PoolManager.h"
 #include "engine/base/Touch.h"
 #include "engine/platform/GLViewImpl.h"
+#include "tests/engine/2d/MenuTestNodes.h"
 #include "tests/support/DirectorGLFixture.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/GLTestContext.h"
@@ -19,6 +20,7 @@
 #include <vector>
 
 using namespace engine;
+using engine::testing::Box;
 using engine::testing::DirectorGLFixture;
 using engine::testing::FakeClock;
 
@@ -53,18 +55,6 @@ void watch(Node* node, bool* destroyed)
     node->setUserObject(watch);
     watch->release();
 }
-
-// A plain node standing in for a label: only its size matters to a menu.
-class Box : public Node {
-public:
-    static Box* create(float width, float height)
-    {
-        auto* box = new Box;
-        box->setContentSize(Size(width, height));
-        box->autorelease();
-        return box;
-    }
-};
 
 // A 200 x 200 window whose running scene holds a menu of two label items
 // stacked with a padding of 10, and a touch listener after the scene graph

@@ -6,6 +6,7 @@
 #include "engine/base/PoolManager.h"
 #include "engine/base/ScaleTo.h"
 #include "engine/base/Scheduler.h"
+#include "tests/engine/2d/MenuTestNodes.h"
 
 #include <gtest/gtest.h>
 
@@ -13,21 +14,11 @@
 #include <vector>
 
 using namespace engine;
+using engine::testing::Box;
 
 namespace {
 
 using Journal = std::vector<std::string>;
-
-class Box : public Node {
-public:
-    static Box* create(float width, float height)
-    {
-        auto* box = new Box;
-        box->setContentSize(Size(width, height));
-        box->autorelease();
-        return box;
-    }
-};
 
 // Items live in a running scene, so their actions run on the director's ticks.
 class MenuItemLabelTest : public ::testing::Test {

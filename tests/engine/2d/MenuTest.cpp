@@ -3,6 +3,7 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
 #include "engine/base/PoolManager.h"
+#include "tests/engine/2d/MenuTestNodes.h"
 
 #include <gtest/gtest.h>
 
@@ -11,19 +12,9 @@
 #include <vector>
 
 using namespace engine;
+using engine::testing::Box;
 
 namespace {
-
-class Box : public Node {
-public:
-    static Box* create(float width, float height)
-    {
-        auto* box = new Box;
-        box->setContentSize(Size(width, height));
-        box->autorelease();
-        return box;
-    }
-};
 
 MenuItemLabel* item(float height = 30.0f)
 {

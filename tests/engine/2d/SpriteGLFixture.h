@@ -1,18 +1,11 @@
 #pragma once
 
-#include "engine/2d/Scene.h"
-#include "engine/base/AutoreleasePool.h"
-#include "engine/base/Director.h"
 #include "engine/base/Log.h"
-#include "engine/base/PoolManager.h"
-#include "engine/platform/GLCall.h"
 #include "engine/renderer/Image.h"
-#include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
+#include "tests/engine/2d/Scene2DGLFixture.h"
 #include "tests/engine/renderer/ImageFixtures.h"
-#include "tests/support/DirectorGLFixture.h"
-#include "tests/support/GLTestContext.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -53,24 +46,22 @@ inline std::string pngFile(const TempDir& dir, const std::string& name, int widt
     return dir.write(name, std::string(bytes.begin(), bytes.end()));
 }
 
-// A 64 x 64 window with the 2D projection (one unit per pixel, origin
-// bottom left), a black clear colour and a running scene.
-class SpriteGLTest : public ::testing::Test {
+// A 64 x 64 window with the 2D projection and a running scene, which
+// records the log lines.
+class SpriteGLTest : public Scene2DGLTest {
 protected:
     static constexpr int kSide = 64;
 
+    SpriteGLTest()
+        : Scene2DGLTest(kSide, kSide)
+    {
+    }
+
     void SetUp() override
     {
-        KORVANT_REQUIRE_GL_CONTEXT(fixture);
-        director = fixture.director();
-        director->getRenderer()->setClearColor(Color4F(0.0f, 0.0f, 0.0f, 1.0f));
-        scene = Scene::create();
-        director->setProjection(Director::Projection::_2D);
-        director->runWithScene(scene);
-        // What an empty frame draws by itself (the camera's background).
-        glcall::resetCallCounts();
-        fixture.drawFrame();
-        _emptyFrameDraws = glcall::drawCallCount();
+        Scene2DGLTest::SetUp();
+        if (!fixture.ok())
+            return;
         _logSink = addLogSink([this](const std::string& line) {
             std::lock_guard<std::mutex> lock(_logMutex);
             _logLines.push_back(line);
@@ -89,32 +80,15 @@ protected:
         return texture;
     }
 
-    // Draws one frame and counts the GL draw calls of its nodes.
-    std::vector<uint8_t> drawCounting(uint64_t* draws)
-    {
-        glcall::resetCallCounts();
-        std::vector<uint8_t> frame = fixture.drawFrame();
-        *draws = glcall::drawCallCount() - _emptyFrameDraws;
-        return frame;
-    }
-
-    Pixel at(const std::vector<uint8_t>& frame, int x, int y) const { return fixture.pixelAt(frame, x, y); }
-
     size_t logCount()
     {
         std::lock_guard<std::mutex> lock(_logMutex);
         return _logLines.size();
     }
 
-    static void endFrame() { PoolManager::getInstance()->getCurrentPool()->clear(); }
-
-    DirectorGLFixture fixture{kSide, kSide};
-    Director* director = nullptr;
-    Scene* scene = nullptr;
     TempDir dir;
 
 private:
-    uint64_t _emptyFrameDraws = 0;
     int _logSink = -1;
     std::mutex _logMutex;
     std::vector<std::string> _logLines;
