@@ -25,7 +25,8 @@ public:
     // The arguments are read back as MenuItem pointers and nothing checks
     // the terminator: prefer the form below.
     static Menu* create(MenuItem* item, ...);
-    // The type-safe form: Menu::create({first, second}).
+    // The type-safe form: Menu::create({first, second}); null entries are
+    // skipped rather than ending the list.
     static Menu* create(std::initializer_list<MenuItem*> items);
     static Menu* createWithArray(const Vector<MenuItem*>& items);
 

@@ -1,3 +1,4 @@
+#include "engine/2d/Label.h"
 #include "engine/2d/Menu.h"
 #include "engine/2d/MenuItemLabel.h"
 #include "engine/2d/Scene.h"
@@ -363,4 +364,28 @@ TEST_F(MenuGL, LeavingTheStageOrACancelledTouchEndsTheTracking)
     // Waiting again: the next click works.
     click(kCentreX, kSecondY);
     EXPECT_EQ(journal, Journal{"second"});
+}
+
+TEST_F(MenuGL, ItemsShowingSystemFontLabelsAreClickedAndGreyedThroughThem)
+{
+    // The update screen's error menu: "Arial" labels stacked 10 apart.
+    Label* retry = Label::createWithSystemFont("Retry", "Arial", 20);
+    Label* quit = Label::createWithSystemFont("Quit", "Arial", 20);
+    first->setLabel(retry);
+    second->setLabel(quit);
+    EXPECT_EQ(second->getContentSize(), quit->getContentSize());
+    menu->alignItemsVerticallyWithPadding(10.0f);
+    fixture.drawFrame();
+
+    // The menu's origin is the window's centre; window points run down.
+    const Vec2 centre = second->getPosition();
+    click(kCentreX + centre.x, 100.0 - centre.y);
+    EXPECT_EQ(journal, Journal{"second"});
+    click(kCentreX + centre.x + quit->getContentSize().width, 100.0 - centre.y);
+    EXPECT_EQ(journal, Journal{"second"});
+
+    first->setEnabled(false);
+    EXPECT_EQ(retry->getDisplayedColor(), Color3B(126, 126, 126));
+    first->setEnabled(true);
+    EXPECT_EQ(retry->getDisplayedColor(), Color3B::WHITE);
 }
