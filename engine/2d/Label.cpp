@@ -128,6 +128,7 @@ Label::~Label()
     _horizontalKernings.reset();
     if (_fontAtlas) {
         Node::removeAllChildrenWithCleanup(true);
+        _letters.clear();
         safeRelease(_reusedLetter);
         clearBatchNodes();
         FontAtlasCache::releaseFontAtlas(_fontAtlas);
@@ -200,6 +201,10 @@ void Label::reset()
 
 void Label::clearBatchNodes()
 {
+    // Letters handed out point into the batches' atlases; the next layout
+    // points them at the new ones.
+    for (const auto& [index, letter] : _letters)
+        letter->setTextureAtlas(nullptr);
     for (SpriteBatchNode* batch : _batchNodes)
         batch->release();
     _batchNodes.clear();
@@ -517,6 +522,10 @@ void Label::disableEffect(LabelEffect effect)
         if (_shadowEnabled) {
             _shadowEnabled = false;
             safeRelease(_shadowNode);
+            // Back to the program without the matrix: the quad path already
+            // places the vertices, and the shadow's program would move them twice.
+            if (_currentLabelType == LabelType::BMFONT || _currentLabelType == LabelType::CHARMAP)
+                updateShaderProgram();
         }
         break;
     case LabelEffect::GLOW:

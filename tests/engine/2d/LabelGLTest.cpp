@@ -476,6 +476,26 @@ TEST_F(LabelGLTest, EmptyTextHasNoSizeAndDrawsNothing)
     EXPECT_EQ(draws, 0u);
 }
 
+TEST_F(LabelGLTest, LetterTakenOutSurvivesTheLabelChangingItsAtlas)
+{
+    LabelProbe* label = LabelProbe::createTTF("abc", 24);
+    scene->addChild(label);
+    fixture.drawFrame();
+    Sprite* b = label->getLetter(1);
+    ASSERT_NE(b, nullptr);
+    endFrame();
+
+    // The outline brings another atlas; the old pages go before the next layout.
+    label->enableOutline(Color4B(0, 0, 0, 255), 1);
+    endFrame();
+    label->setOpacity(100);
+    EXPECT_EQ(b->getTextureAtlas(), nullptr);
+
+    fixture.drawFrame();
+    EXPECT_NE(b->getTextureAtlas(), nullptr);
+    EXPECT_EQ(label->getLetter(1), b);
+}
+
 TEST_F(LabelGLTest, MovingALetterMovesItsGlyph)
 {
     LabelProbe* label = LabelProbe::createTTF("ab c", 24);
@@ -580,6 +600,13 @@ TEST_F(LabelGLTest, BitmapFontLabelDrawsItsFirstPageInOneCommand)
     EXPECT_EQ(draws, 2u);
     EXPECT_EQ(at(frame, 8, 12), (std::vector<uint8_t>{255, 255, 255, 255}));
     EXPECT_EQ(at(frame, 16, 4)[2], 255);
+
+    // Without the shadow the glyphs are back in their place, drawn once.
+    label->disableEffect(LabelEffect::SHADOW);
+    frame = drawCounting(&draws);
+    EXPECT_EQ(draws, 1u);
+    EXPECT_EQ(at(frame, 8, 12), (std::vector<uint8_t>{255, 255, 255, 255}));
+    EXPECT_EQ(at(frame, 16, 4)[2], 0);
 
     scene->removeAllChildren();
     endFrame();
