@@ -36,6 +36,37 @@ int countChars(const std::string& text)
     return count;
 }
 
+// The label's letters are UTF-16 units: a character beyond the first plane
+// takes two. These map the field's character positions onto them and back.
+int unitsOfChars(const std::string& text, int chars)
+{
+    int units = 0;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte & 0xC0) == 0x80)
+            continue;
+        if (chars-- <= 0)
+            break;
+        units += byte >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
+int charsOfUnits(const std::string& text, int units)
+{
+    int chars = 0;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte & 0xC0) == 0x80)
+            continue;
+        units -= byte >= 0xF0 ? 2 : 1;
+        if (units < 0)
+            break;
+        ++chars;
+    }
+    return chars;
+}
+
 // Well-formed UTF-8 up to the first zero byte, so that editing by character
 // never drops any of what the field holds and shows.
 std::string cleanText(const std::string& text)
@@ -130,8 +161,10 @@ void TextFieldTTF::update(float delta)
     if (_cursorShowingTime < -kCursorBlinkHalfPeriod)
         _cursorShowingTime = kCursorBlinkHalfPeriod;
 
-    // The cursor is the letter after the no-advance control.
-    if (Sprite* cursor = getLetter(_cursorPosition + 1)) {
+    // The cursor is the letter after the no-advance control; bullets are
+    // one unit each.
+    const int before = _secureTextEntry ? _cursorPosition : unitsOfChars(_inputText, _cursorPosition);
+    if (Sprite* cursor = getLetter(before + 1)) {
         cursor->setOpacity(_cursorShowingTime >= 0.0f ? 255 : 0);
         cursor->setDirty(true);
     }
@@ -445,7 +478,7 @@ void TextFieldTTF::setCursorFromPoint(const Vec2& point, Camera* camera)
     const Size& size = getContentSize();
     if (isScreenPointInRect(point, camera, getWorldToNodeTransform(), Rect(0.0f, 0.0f, size.width, size.height))) {
         const int length = getStringLength();
-        int position = length;
+        int position = _charCount;
         for (int i = 0; i < length; ++i) {
             if (static_cast<size_t>(i) >= _lettersInfo.size() || !_lettersInfo[static_cast<size_t>(i)].valid)
                 continue;
@@ -455,7 +488,7 @@ void TextFieldTTF::setCursorFromPoint(const Vec2& point, Camera* camera)
             const Size& letterSize = letter->getContentSize();
             if (isScreenPointInRect(point, camera, letter->getWorldToNodeTransform(),
                                     Rect(0.0f, 0.0f, letterSize.width, letterSize.height))) {
-                position = i;
+                position = _secureTextEntry ? i : charsOfUnits(_inputText, i);
                 break;
             }
         }

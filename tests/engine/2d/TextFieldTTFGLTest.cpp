@@ -200,3 +200,34 @@ TEST_F(TextFieldTTFGLTest, ClickPlacesTheCursorAtTheLetterUnderThePoint)
     EXPECT_EQ(field->Label::getString(), "a\b|bc");
     field->detachWithIME();
 }
+
+TEST_F(TextFieldTTFGLTest, CharactersBeyondTheFirstPlaneKeepTheCursorOnItsLetter)
+{
+    // U+1F600 is two of the label's letters, one character of the field.
+    TextFieldTTF* field = addField("Name");
+    ASSERT_NE(field, nullptr);
+    field->setString("\xF0\x9F\x98\x80" "ab");
+    FakeClock clock;
+    fixture.drawFrame();
+
+    Sprite* b = field->getLetter(3);
+    ASSERT_NE(b, nullptr);
+    Vec3 centre(b->getContentSize().width / 2.0f, b->getContentSize().height / 2.0f, 0.0f);
+    b->getNodeToWorldTransform().transformPoint(&centre);
+
+    ASSERT_TRUE(field->attachWithIME());
+    EXPECT_EQ(field->getCursorPosition(), 3);
+    field->setCursorFromPoint(Vec2(centre.x, centre.y), scene->getDefaultCamera());
+    EXPECT_EQ(field->getCursorPosition(), 2);
+    EXPECT_EQ(field->Label::getString(), "\xF0\x9F\x98\x80" "a\b|b");
+
+    // The cursor '|' is letter 4 and blinks off after its first second.
+    for (int frame = 0; frame < 80; ++frame) {
+        clock.advance(156250);
+        fixture.drawFrame();
+    }
+    Sprite* cursor = field->getLetter(4);
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_EQ(cursor->getOpacity(), 0);
+    field->detachWithIME();
+}
