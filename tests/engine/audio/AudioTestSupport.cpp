@@ -1,5 +1,6 @@
 #include "tests/engine/audio/AudioTestSupport.h"
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
@@ -113,6 +114,11 @@ bool runFramesUntil(const std::function<bool()>& condition, int maxFrames)
         std::this_thread::sleep_for(std::chrono::microseconds(16667));
     }
     return condition();
+}
+
+bool isLive(int audioID)
+{
+    return experimental::AudioEngine::getAudioInfo(audioID) != nullptr;
 }
 
 LogLines::LogLines()
