@@ -4,6 +4,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -17,11 +18,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <mutex>
-#include <sstream>
 
 namespace engine::testing {
 
@@ -159,8 +157,7 @@ int LogLines::countContaining(const std::string& text) const
 MixedSound readMixedOutput(const std::string& path)
 {
     MixedSound sound;
-    std::ifstream file(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string bytes = readFile(path);
     if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
         return sound;
     int channels = 0;
@@ -230,9 +227,8 @@ double dominantFrequency(const MixedSound& sound, float threshold)
 
 FifoFeeder::FifoFeeder(const std::string& fifoPath, const std::string& sourceFile)
     : _path(fifoPath)
+    , _bytes(readFile(sourceFile))
 {
-    std::ifstream file(sourceFile, std::ios::binary);
-    _bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     if (mkfifo(_path.c_str(), 0600) != 0)
         ADD_FAILURE() << "mkfifo " << _path;
     _thread = std::thread([this] {
