@@ -27,6 +27,17 @@ bool s_mpg123LazyInit = true;
 std::atomic<uint64_t> s_generationCounter{0};
 uint64_t s_cacheSerialCounter = 0; // main thread only
 
+// Reads the error of the AL call just made on a player's source; false, with
+// the log line naming the function, when there was one.
+bool sourceCallSucceeded(const char* function, int audioID)
+{
+    const ALenum error = alGetError();
+    if (error == AL_NO_ERROR)
+        return true;
+    log("%s: audio id = %d, error = %x\n", function, audioID, static_cast<unsigned>(error));
+    return false;
+}
+
 } // namespace
 
 AudioEngineImpl::AudioEngineImpl() = default;
@@ -196,12 +207,8 @@ bool AudioEngineImpl::setVolume(int audioID, float volume)
     if (player->isReady()) {
         alGetError();
         alSourcef(player->_alSource, AL_GAIN, volume);
-        const ALenum error = alGetError();
-        if (error != AL_NO_ERROR) {
-            log("%s: audio id = %d, error = %x\n", "engine::experimental::AudioEngineImpl::setVolume", audioID,
-                static_cast<unsigned>(error));
+        if (!sourceCallSucceeded("engine::experimental::AudioEngineImpl::setVolume", audioID))
             return false;
-        }
     }
     return true;
 }
@@ -213,13 +220,7 @@ bool AudioEngineImpl::pause(int audioID)
         return false;
     alGetError();
     alSourcePause(found->second->_alSource);
-    const ALenum error = alGetError();
-    if (error != AL_NO_ERROR) {
-        log("%s: audio id = %d, error = %x\n", "engine::experimental::AudioEngineImpl::pause", audioID,
-            static_cast<unsigned>(error));
-        return false;
-    }
-    return true;
+    return sourceCallSucceeded("engine::experimental::AudioEngineImpl::pause", audioID);
 }
 
 bool AudioEngineImpl::resume(int audioID)
@@ -229,13 +230,7 @@ bool AudioEngineImpl::resume(int audioID)
         return false;
     alGetError();
     alSourcePlay(found->second->_alSource);
-    const ALenum error = alGetError();
-    if (error != AL_NO_ERROR) {
-        log("%s: audio id = %d, error = %x\n", "engine::experimental::AudioEngineImpl::resume", audioID,
-            static_cast<unsigned>(error));
-        return false;
-    }
-    return true;
+    return sourceCallSucceeded("engine::experimental::AudioEngineImpl::resume", audioID);
 }
 
 bool AudioEngineImpl::stop(int audioID)
@@ -248,12 +243,7 @@ bool AudioEngineImpl::stop(int audioID)
     if (player->isReady()) {
         alGetError();
         alSourceStop(player->_alSource);
-        const ALenum error = alGetError();
-        if (error != AL_NO_ERROR) {
-            log("%s: audio id = %d, error = %x\n", "engine::experimental::AudioEngineImpl::stop", audioID,
-                static_cast<unsigned>(error));
-            result = false;
-        }
+        result = sourceCallSucceeded("engine::experimental::AudioEngineImpl::stop", audioID);
     }
     if (player->isStreaming()) {
         // Its refill thread still uses the source: the tick frees both once

@@ -12,11 +12,7 @@ namespace engine {
 ValueMap DictMaker::readDictionaryFromFile(const std::string& fullPath)
 {
     _resultType = SAXResult::DICT;
-    FileUtils* files = FileUtils::getInstance();
-    if (files) {
-        Data data = files->getDataFromFile(fullPath);
-        parse(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()));
-    }
+    parseFile(fullPath);
     return std::move(_rootDict);
 }
 
@@ -31,12 +27,17 @@ ValueMap DictMaker::readDictionaryFromData(const char* data, int size)
 ValueVector DictMaker::readArrayFromFile(const std::string& fullPath)
 {
     _resultType = SAXResult::ARRAY;
-    FileUtils* files = FileUtils::getInstance();
-    if (files) {
-        Data data = files->getDataFromFile(fullPath);
-        parse(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()));
-    }
+    parseFile(fullPath);
     return std::move(_rootArray);
+}
+
+void DictMaker::parseFile(const std::string& fullPath)
+{
+    FileUtils* files = FileUtils::getInstance();
+    if (!files)
+        return;
+    Data data = files->getDataFromFile(fullPath);
+    parse(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()));
 }
 
 void DictMaker::parse(const char* data, size_t size)
@@ -56,23 +57,9 @@ void DictMaker::startElement(void*, const char* name, const char**)
             // A root dictionary only where one is asked for; a second one at
             // the top adds to the first.
             _curDict = _resultType == SAXResult::DICT ? &_rootDict : nullptr;
-        } else if (_stateStack.back() == SAXState::ARRAY) {
-            ValueVector* parent = _arrayStack.back();
-            if (parent) {
-                parent->push_back(Value(ValueMap()));
-                _curDict = &parent->back().asValueMap();
-            } else {
-                _curDict = nullptr;
-            }
         } else {
-            ValueMap* parent = _dictStack.back();
-            if (parent) {
-                Value& slot = (*parent)[_curKey];
-                slot = Value(ValueMap());
-                _curDict = &slot.asValueMap();
-            } else {
-                _curDict = nullptr;
-            }
+            Value* slot = addValue(Value(ValueMap()));
+            _curDict = slot ? &slot->asValueMap() : nullptr;
         }
         _stateStack.push_back(SAXState::DICT);
         _dictStack.push_back(_curDict);
@@ -88,23 +75,9 @@ void DictMaker::startElement(void*, const char* name, const char**)
         _state = SAXState::ARRAY;
         if (_stateStack.empty()) {
             _curArray = _resultType == SAXResult::ARRAY ? &_rootArray : nullptr;
-        } else if (_stateStack.back() == SAXState::DICT) {
-            ValueMap* parent = _dictStack.back();
-            if (parent) {
-                Value& slot = (*parent)[_curKey];
-                slot = Value(ValueVector());
-                _curArray = &slot.asValueVector();
-            } else {
-                _curArray = nullptr;
-            }
         } else {
-            ValueVector* parent = _arrayStack.back();
-            if (parent) {
-                parent->push_back(Value(ValueVector()));
-                _curArray = &parent->back().asValueVector();
-            } else {
-                _curArray = nullptr;
-            }
+            Value* slot = addValue(Value(ValueVector()));
+            _curArray = slot ? &slot->asValueVector() : nullptr;
         }
         _stateStack.push_back(SAXState::ARRAY);
         _arrayStack.push_back(_curArray);
@@ -160,16 +133,21 @@ void DictMaker::textHandler(void*, const char* s, size_t len)
     }
 }
 
-void DictMaker::addValue(Value&& value)
+Value* DictMaker::addValue(Value&& value)
 {
     if (_stateStack.empty())
-        return;
+        return nullptr;
     if (_stateStack.back() == SAXState::ARRAY) {
-        if (_curArray)
-            _curArray->push_back(std::move(value));
-    } else if (_curDict) {
-        (*_curDict)[_curKey] = std::move(value);
+        if (!_curArray)
+            return nullptr;
+        _curArray->push_back(std::move(value));
+        return &_curArray->back();
     }
+    if (!_curDict)
+        return nullptr;
+    Value& slot = (*_curDict)[_curKey];
+    slot = std::move(value);
+    return &slot;
 }
 
 } // namespace engine

@@ -28,9 +28,11 @@ public:
     void textHandler(void* ctx, const char* s, size_t len) override;
 
 private:
+    void parseFile(const std::string& fullPath);
     void parse(const char* data, size_t size);
-    // Stores a finished value in the innermost open container.
-    void addValue(Value&& value);
+    // Stores a value in the innermost open container; its place there, or
+    // null when no open container can hold it.
+    Value* addValue(Value&& value);
 
     SAXResult _resultType = SAXResult::NONE;
     ValueMap _rootDict;

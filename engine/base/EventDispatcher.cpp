@@ -59,6 +59,54 @@ Scene* runningScene()
     return director ? director->getRunningScene() : nullptr;
 }
 
+// Offers the event to listeners[from, to); true once one of them stops it.
+// Indexes stay valid: removals during a dispatch only unregister.
+bool offerInOrder(const std::vector<EventListener*>& listeners, size_t from, size_t to,
+                  const std::function<bool(EventListener*)>& onEvent)
+{
+    for (size_t i = from; i < to; ++i) {
+        EventListener* listener = listeners[i];
+        if (isEligible(listener) && onEvent(listener))
+            return true;
+    }
+    return false;
+}
+
+// The front camera first: cameras draw in list order, the last on top.
+// A node seen by several cameras hears the event once per camera.
+bool offerThroughCameras(const std::vector<EventListener*>& sceneGraphListeners,
+                         const std::function<bool(EventListener*)>& onEvent)
+{
+    Scene* scene = runningScene();
+    if (!scene)
+        return false;
+    std::vector<EventListener*> eligible;
+    eligible.reserve(sceneGraphListeners.size());
+    for (EventListener* listener : sceneGraphListeners) {
+        if (isEligible(listener))
+            eligible.push_back(listener);
+    }
+    const std::vector<Camera*> cameras = scene->getCameras();
+    bool stopped = false;
+    for (auto camera = cameras.rbegin(); camera != cameras.rend() && !stopped; ++camera) {
+        if (!(*camera)->isVisible())
+            continue;
+        Camera::visitingCamera = *camera;
+        const uint16_t cameraFlag = (*camera)->getCameraFlag();
+        for (EventListener* listener : eligible) {
+            Node* node = listener->getAssociatedNode();
+            if (!node || (node->getCameraMask() & cameraFlag) == 0)
+                continue;
+            if (onEvent(listener)) {
+                stopped = true;
+                break;
+            }
+        }
+    }
+    Camera::visitingCamera = nullptr;
+    return stopped;
+}
+
 } // namespace
 
 // EventListenerVector
@@ -594,108 +642,33 @@ void EventDispatcher::dispatchEvent(Event* event)
                 callback(event);
             return event->isStopped();
         };
-        if (event->getType() == Event::Type::MOUSE)
-            dispatchTouchEventToListeners(listeners, onEvent);
-        else
-            dispatchEventToListeners(listeners, onEvent);
+        dispatchEventToListeners(listeners, onEvent, event->getType() == Event::Type::MOUSE);
     }
 
     updateListeners(event);
 }
 
 void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners,
-                                               const std::function<bool(EventListener*)>& onEvent)
+                                               const std::function<bool(EventListener*)>& onEvent, bool byCamera)
 {
     // Only pointers to the two vectors are used after a callback: a sweep
     // after a stop may delete the listener vector itself.
     std::vector<EventListener*>* fixedListeners = listeners->getFixedPriorityListeners();
     std::vector<EventListener*>* sceneGraphListeners = listeners->getSceneGraphPriorityListeners();
-    const size_t negatives = listeners->getGt0Index();
+    const size_t negatives = fixedListeners ? std::min(listeners->getGt0Index(), fixedListeners->size()) : 0;
 
-    size_t i = 0;
-    if (fixedListeners && !fixedListeners->empty()) {
-        for (; i < negatives && i < fixedListeners->size(); ++i) {
-            EventListener* listener = (*fixedListeners)[i];
-            if (isEligible(listener) && onEvent(listener))
-                return;
-        }
-    }
+    if (fixedListeners && offerInOrder(*fixedListeners, 0, negatives, onEvent))
+        return;
 
     if (sceneGraphListeners) {
-        // Indexes stay valid: removals during a dispatch only unregister.
-        for (size_t j = 0; j < sceneGraphListeners->size(); ++j) {
-            EventListener* listener = (*sceneGraphListeners)[j];
-            if (isEligible(listener) && onEvent(listener))
-                return;
-        }
-    }
-
-    if (fixedListeners) {
-        const size_t size = fixedListeners->size();
-        for (; i < size; ++i) {
-            EventListener* listener = (*fixedListeners)[i];
-            if (isEligible(listener) && onEvent(listener))
-                return;
-        }
-    }
-}
-
-void EventDispatcher::dispatchTouchEventToListeners(EventListenerVector* listeners,
-                                                    const std::function<bool(EventListener*)>& onEvent)
-{
-    std::vector<EventListener*>* fixedListeners = listeners->getFixedPriorityListeners();
-    std::vector<EventListener*>* sceneGraphListeners = listeners->getSceneGraphPriorityListeners();
-    const size_t negatives = listeners->getGt0Index();
-
-    size_t i = 0;
-    if (fixedListeners && !fixedListeners->empty()) {
-        for (; i < negatives && i < fixedListeners->size(); ++i) {
-            EventListener* listener = (*fixedListeners)[i];
-            if (isEligible(listener) && onEvent(listener))
-                return;
-        }
-    }
-
-    Scene* scene = runningScene();
-    if (scene && sceneGraphListeners) {
-        std::vector<EventListener*> eligible;
-        eligible.reserve(sceneGraphListeners->size());
-        for (EventListener* listener : *sceneGraphListeners) {
-            if (isEligible(listener))
-                eligible.push_back(listener);
-        }
-        // The front camera first: cameras draw in list order, the last on top.
-        // A node seen by several cameras hears the event once per camera.
-        const std::vector<Camera*> cameras = scene->getCameras();
-        bool stopped = false;
-        for (auto camera = cameras.rbegin(); camera != cameras.rend() && !stopped; ++camera) {
-            if (!(*camera)->isVisible())
-                continue;
-            Camera::visitingCamera = *camera;
-            const uint16_t cameraFlag = (*camera)->getCameraFlag();
-            for (EventListener* listener : eligible) {
-                Node* node = listener->getAssociatedNode();
-                if (!node || (node->getCameraMask() & cameraFlag) == 0)
-                    continue;
-                if (onEvent(listener)) {
-                    stopped = true;
-                    break;
-                }
-            }
-        }
-        Camera::visitingCamera = nullptr;
+        const bool stopped = byCamera ? offerThroughCameras(*sceneGraphListeners, onEvent)
+                                      : offerInOrder(*sceneGraphListeners, 0, sceneGraphListeners->size(), onEvent);
         if (stopped)
             return;
     }
 
-    if (fixedListeners) {
-        const size_t size = fixedListeners->size();
-        for (; i < size; ++i) {
-            EventListener* listener = (*fixedListeners)[i];
-            if (isEligible(listener) && onEvent(listener))
-                return;
-        }
-    }
+    if (fixedListeners)
+        offerInOrder(*fixedListeners, negatives, fixedListeners->size(), onEvent);
 }
 
 void EventDispatcher::dispatchTouchEvent(EventTouch* event)
@@ -776,7 +749,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event)
                 return false;
             };
 
-            dispatchTouchEventToListeners(oneByOneListeners, onTouchEvent);
+            dispatchEventToListeners(oneByOneListeners, onTouchEvent, true);
             if (event->isStopped())
                 return;
             if (!isSwallowed)
@@ -817,7 +790,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event)
             return false;
         };
 
-        dispatchTouchEventToListeners(allAtOnceListeners, onTouchesEvent);
+        dispatchEventToListeners(allAtOnceListeners, onTouchesEvent, true);
         if (event->isStopped())
             return;
     }

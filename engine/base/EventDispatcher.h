@@ -103,11 +103,10 @@ protected:
     int nodePriority(Node* node) const;
 
     void dispatchTouchEvent(EventTouch* event);
-    // Plain path: negative fixed, scene graph, positive fixed.
-    void dispatchEventToListeners(EventListenerVector* listeners, const std::function<bool(EventListener*)>& onEvent);
-    // Camera path for mouse and touch events.
-    void dispatchTouchEventToListeners(EventListenerVector* listeners,
-                                       const std::function<bool(EventListener*)>& onEvent);
+    // Negative fixed, scene graph, positive fixed; mouse and touch events
+    // reach the scene-graph listeners camera by camera.
+    void dispatchEventToListeners(EventListenerVector* listeners, const std::function<bool(EventListener*)>& onEvent,
+                                  bool byCamera);
     // Sweeps unregistered listeners and files the queued ones; outermost dispatch only.
     void updateListeners(Event* event);
 

@@ -33,6 +33,30 @@ bool isContinuation(unsigned char byte)
     return byte >= 0x80 && byte <= 0xBF;
 }
 
+// Whether the byte can start a sequence of two to four bytes.
+bool isMultiByteLead(unsigned char lead)
+{
+    return lead >= 0xC2 && lead <= 0xF4;
+}
+
+// Whether the byte after a multi-byte lead may follow it: the range rules out
+// overlong forms, surrogates and values beyond U+10FFFF.
+bool isSecondByteFor(unsigned char lead, unsigned char next)
+{
+    switch (lead) {
+    case 0xE0:
+        return next >= 0xA0 && next <= 0xBF;
+    case 0xED:
+        return next >= 0x80 && next <= 0x9F;
+    case 0xF0:
+        return next >= 0x90 && next <= 0xBF;
+    case 0xF4:
+        return next >= 0x80 && next <= 0x8F;
+    default:
+        return isContinuation(next);
+    }
+}
+
 // Well-formed UTF-8 of the given announced length: no overlong forms, no
 // surrogates, nothing beyond U+10FFFF.
 bool isLegalUtf8(const unsigned char* s, int length)
@@ -40,27 +64,13 @@ bool isLegalUtf8(const unsigned char* s, int length)
     const unsigned char lead = s[0];
     if (length == 1)
         return lead < 0x80;
-    if (length > 4)
+    if (!isMultiByteLead(lead) || !isSecondByteFor(lead, s[1]))
         return false;
-    for (int i = 1; i < length; ++i) {
+    for (int i = 2; i < length; ++i) {
         if (!isContinuation(s[i]))
             return false;
     }
-    switch (lead) {
-    case 0xC0:
-    case 0xC1:
-        return false;
-    case 0xE0:
-        return s[1] >= 0xA0;
-    case 0xED:
-        return s[1] <= 0x9F;
-    case 0xF0:
-        return s[1] >= 0x90;
-    case 0xF4:
-        return s[1] <= 0x8F;
-    default:
-        return lead < 0xF5;
-    }
+    return true;
 }
 
 char32_t decodeUtf8(const unsigned char* s, int length)
@@ -261,35 +271,16 @@ std::string replaceInvalidUtf8(const std::string& text)
             ++i;
             continue;
         }
-        // Expected length and the range of the second byte (which rules out
-        // overlong forms, surrogates and values beyond U+10FFFF).
-        size_t length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0)
-                low = 0xA0;
-            else if (lead == 0xED)
-                high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0)
-                low = 0x90;
-            else if (lead == 0xF4)
-                high = 0x8F;
-        }
-        if (length == 0) {
+        if (!isMultiByteLead(lead)) {
             out += kReplacement;
             ++i;
             continue;
         }
+        const size_t length = static_cast<size_t>(announcedLength(lead));
         size_t k = 1;
         while (k < length && i + k < n) {
             const unsigned char next = s[i + k];
-            if (k == 1 ? (next < low || next > high) : !isContinuation(next))
+            if (k == 1 ? !isSecondByteFor(lead, next) : !isContinuation(next))
                 break;
             ++k;
         }

@@ -8,16 +8,9 @@ namespace engine {
 
 namespace {
 
-// Only called on text already checked to be well formed.
-size_t charLength(unsigned char lead)
+bool isContinuation(char byte)
 {
-    if (lead < 0xC0)
-        return 1;
-    if (lead < 0xE0)
-        return 2;
-    if (lead < 0xF0)
-        return 3;
-    return 4;
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
 }
 
 std::vector<std::string> split(const std::string& text)
@@ -26,8 +19,12 @@ std::vector<std::string> split(const std::string& text)
     const char* p = text.c_str();
     if (*p == '\0' || StringUtils::utf8CharCount(p) == 0)
         return chars;
+    // The text is well formed: a character is its lead byte and the
+    // continuation bytes after it.
     while (*p) {
-        const size_t length = charLength(static_cast<unsigned char>(*p));
+        size_t length = 1;
+        while (isContinuation(p[length]))
+            ++length;
         chars.emplace_back(p, length);
         p += length;
     }

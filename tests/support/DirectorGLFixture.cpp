@@ -1,6 +1,7 @@
 #include "tests/support/DirectorGLFixture.h"
 
 #include "tests/support/GLDriver.h"
+#include "tests/support/GLTestContext.h"
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
@@ -68,20 +69,12 @@ Director* DirectorGLFixture::director() const
 
 std::vector<uint8_t> DirectorGLFixture::readPixel(int x, int y) const
 {
-    std::vector<uint8_t> rgba(4, 0);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    return rgba;
+    return readBackBufferRect(x, y, 1, 1);
 }
 
 std::vector<uint8_t> DirectorGLFixture::readBackBuffer() const
 {
-    std::vector<uint8_t> rgba(static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4, 0);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    return rgba;
+    return readBackBufferRect(0, 0, _width, _height);
 }
 
 std::vector<uint8_t> DirectorGLFixture::drawFrame()

@@ -62,13 +62,18 @@ GLTestContext::~GLTestContext()
     }
 }
 
-std::vector<uint8_t> GLTestContext::readPixel(int x, int y) const
+std::vector<uint8_t> readBackBufferRect(int x, int y, int width, int height)
 {
-    std::vector<uint8_t> rgba(4, 0);
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     return rgba;
+}
+
+std::vector<uint8_t> GLTestContext::readPixel(int x, int y) const
+{
+    return readBackBufferRect(x, y, 1, 1);
 }
 
 bool GLTestContext::required()

@@ -38,6 +38,9 @@ private:
     int _height;
 };
 
+// RGBA rows of a rectangle of the current context's back buffer (origin bottom-left).
+std::vector<uint8_t> readBackBufferRect(int x, int y, int width, int height);
+
 } // namespace engine::testing
 
 // Fails when GL is required, skips otherwise.

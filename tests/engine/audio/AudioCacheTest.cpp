@@ -20,8 +20,6 @@ using engine::experimental::AudioEngineImpl;
 
 namespace {
 
-constexpr int kPatience = 600;
-
 AudioCache* loadedCache(const std::string& path)
 {
     Director::getInstance();

@@ -22,13 +22,6 @@ using AudioState = AudioEngine::AudioState;
 
 namespace {
 
-constexpr int kPatience = 600;
-
-bool isLive(int audioID)
-{
-    return AudioEngine::getAudioInfo(audioID) != nullptr;
-}
-
 bool isPlaying(int audioID)
 {
     return isLive(audioID) && AudioEngine::getAudioInfo(audioID)->state == AudioState::PLAYING;

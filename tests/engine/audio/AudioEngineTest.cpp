@@ -23,15 +23,6 @@ using AudioState = AudioEngine::AudioState;
 namespace {
 
 constexpr int kSecondOfFrames = 60;
-// Generous bound for waits that are not what a test measures (decoding
-// under the sanitizers, a loaded machine).
-constexpr int kPatience = 600;
-
-bool isLive(int audioID)
-{
-    return AudioEngine::getAudioInfo(audioID) != nullptr;
-}
-
 AudioState stateOf(int audioID)
 {
     return AudioEngine::getAudioInfo(audioID)->state;

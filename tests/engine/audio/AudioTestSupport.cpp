@@ -1,8 +1,10 @@
 #include "tests/engine/audio/AudioTestSupport.h"
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/base/Scheduler.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +18,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <mutex>
-#include <sstream>
 
 namespace engine::testing {
 
@@ -115,6 +114,11 @@ bool runFramesUntil(const std::function<bool()>& condition, int maxFrames)
     return condition();
 }
 
+bool isLive(int audioID)
+{
+    return experimental::AudioEngine::getAudioInfo(audioID) != nullptr;
+}
+
 LogLines::LogLines()
 {
     {
@@ -153,8 +157,7 @@ int LogLines::countContaining(const std::string& text) const
 MixedSound readMixedOutput(const std::string& path)
 {
     MixedSound sound;
-    std::ifstream file(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string bytes = readFile(path);
     if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
         return sound;
     int channels = 0;
@@ -224,9 +227,8 @@ double dominantFrequency(const MixedSound& sound, float threshold)
 
 FifoFeeder::FifoFeeder(const std::string& fifoPath, const std::string& sourceFile)
     : _path(fifoPath)
+    , _bytes(readFile(sourceFile))
 {
-    std::ifstream file(sourceFile, std::ios::binary);
-    _bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     if (mkfifo(_path.c_str(), 0600) != 0)
         ADD_FAILURE() << "mkfifo " << _path;
     _thread = std::thread([this] {

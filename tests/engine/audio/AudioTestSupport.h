@@ -17,6 +17,13 @@ std::string audioFixture(const std::string& name);
 // float, so silence is exactly zero).
 std::string mixedOutputPath();
 
+// Generous bound in frames for waits that are not what a test measures
+// (decoding under the sanitizers, a loaded machine).
+constexpr int kPatience = 600;
+
+// Whether the engine still knows the id.
+bool isLive(int audioID);
+
 // Runs frames on the main thread (scheduler update of 1/60 s, then a real
 // 1/60 s pause) until the condition holds; false after maxFrames.
 bool runFramesUntil(const std::function<bool()>& condition, int maxFrames);
