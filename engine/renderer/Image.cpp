@@ -224,14 +224,8 @@ bool decodeJpeg(JpegDecode* decode)
     decode->pixels = static_cast<unsigned char*>(std::malloc(decode->dataLen));
     if (cmyk)
         decode->cmykRow = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(decode->width) * 4));
-    if (!decode->pixels || (cmyk && !decode->cmykRow)) {
-        jpeg_destroy_decompress(&decode->info);
-        std::free(decode->pixels);
-        decode->pixels = nullptr;
-        std::free(decode->cmykRow);
-        decode->cmykRow = nullptr;
-        return false;
-    }
+    if (!decode->pixels || (cmyk && !decode->cmykRow))
+        ERREXIT1(&decode->info, JERR_OUT_OF_MEMORY, 0);
 
     bool complete = true;
     while (decode->info.output_scanline < decode->info.output_height) {

@@ -26,8 +26,6 @@ constexpr size_t kKtxHeaderSize = 64;
 // Each KTX level starts with its 4-byte size.
 constexpr size_t kKtxLevelSizeField = 4;
 
-constexpr uint32_t kPvr2Pvrtc2A = 0x18;
-constexpr uint32_t kPvr2Pvrtc4A = 0x19;
 constexpr uint32_t kPvr2Bgra8888 = 0x1A;
 constexpr uint32_t kPvr3Version = 0x03525650; // "PVR" 3
 constexpr uint32_t kPvr3PremultipliedFlag = 0x02;
@@ -105,13 +103,29 @@ struct DecodedLevels {
     }
 };
 
-// The packed size of one PVR level: blocks of blockWidth x blockHeight
-// pixels, at least 2 x 2 of them.
-size_t pvrLevelSize(uint32_t width, uint32_t height, uint32_t blockWidth, uint32_t blockHeight, uint32_t bpp)
+// How a PVR file packs pixels: PVRTC in 8 x 4 (2 bpp) or 4 x 4 (4 bpp)
+// blocks, ETC1 in 4 x 4 blocks, other formats pixel by pixel.
+struct PvrBlock {
+    uint32_t width;
+    uint32_t height;
+    uint32_t bpp;
+};
+
+PvrBlock pvrBlock(PixelFormat format, uint32_t plainBpp)
 {
-    const size_t across = std::max<size_t>(width / blockWidth, 2);
-    const size_t down = std::max<size_t>(height / blockHeight, 2);
-    return across * down * (static_cast<size_t>(blockWidth) * blockHeight * bpp / 8);
+    if (isPvrtc2(format))
+        return {8, 4, 2};
+    if (isPvrtc(format) || format == PixelFormat::ETC)
+        return {4, 4, 4};
+    return {1, 1, plainBpp};
+}
+
+// The packed size of one PVR level: at least 2 x 2 blocks.
+size_t pvrLevelSize(uint32_t width, uint32_t height, const PvrBlock& block)
+{
+    const size_t across = std::max<size_t>(width / block.width, 2);
+    const size_t down = std::max<size_t>(height / block.height, 2);
+    return across * down * (static_cast<size_t>(block.width) * block.height * block.bpp / 8);
 }
 
 // What an uncompressed level's pixels take.
@@ -166,28 +180,17 @@ bool Image::initWithPVRv2Data(const unsigned char* data, ssize_t dataLen)
     DecodedLevels decoded;
     MipmapInfo levels[kMaxMipmaps];
     int count = 0;
+    const PvrBlock block = pvrBlock(format, static_cast<uint32_t>(info->bpp));
     size_t offset = 0;
     uint32_t w = width;
     uint32_t h = height;
     while (offset < available && count < kMaxMipmaps) {
-        uint32_t blockWidth = 1;
-        uint32_t blockHeight = 1;
-        uint32_t bpp = static_cast<uint32_t>(info->bpp);
-        if (pixelType == kPvr2Pvrtc2A) {
-            blockWidth = 8;
-            blockHeight = 4;
-            bpp = 2;
-        } else if (pixelType == kPvr2Pvrtc4A) {
-            blockWidth = 4;
-            blockHeight = 4;
-            bpp = 4;
-        }
-        const size_t levelSize = pvrLevelSize(w, h, blockWidth, blockHeight, bpp);
+        const size_t levelSize = pvrLevelSize(w, h, block);
         const size_t packetLength = std::min(levelSize, available - offset);
         // The 2 x 2 block minimum overstates the last levels, hence the cut;
         // but a level must still hold what its pixels take (whole words for
         // the PVRTC decoder).
-        if (packetLength < (software ? levelSize : plainLevelSize(w, h, bpp)))
+        if (packetLength < (software ? levelSize : plainLevelSize(w, h, block.bpp)))
             return false;
         if (software) {
             const size_t outLen = static_cast<size_t>(w) * h * 4;
@@ -255,26 +258,15 @@ bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen)
     const bool software = etc1 || (isPvrtc(format) && device != format);
     DecodedLevels decoded;
     MipmapInfo levels[kMaxMipmaps];
+    const PvrBlock block = pvrBlock(format, static_cast<uint32_t>(info->bpp));
     size_t offset = 0;
     uint32_t w = width;
     uint32_t h = height;
     for (uint32_t i = 0; i < levelCount; ++i) {
-        uint32_t blockWidth = 1;
-        uint32_t blockHeight = 1;
-        uint32_t bpp = static_cast<uint32_t>(info->bpp);
-        if (isPvrtc2(format)) {
-            blockWidth = 8;
-            blockHeight = 4;
-            bpp = 2;
-        } else if (isPvrtc(format) || etc1) {
-            blockWidth = 4;
-            blockHeight = 4;
-            bpp = 4;
-        }
-        const size_t levelSize = pvrLevelSize(w, h, blockWidth, blockHeight, bpp);
+        const size_t levelSize = pvrLevelSize(w, h, block);
         const size_t remaining = payloadLen - offset;
         const size_t packetLength = std::min(levelSize, remaining);
-        if (!software && packetLength < plainLevelSize(w, h, bpp))
+        if (!software && packetLength < plainLevelSize(w, h, block.bpp))
             return false;
         if (software) {
             const size_t need = etc1 ? static_cast<size_t>((w + 3) / 4) * ((h + 3) / 4) * kEtc1BlockBytes

@@ -72,10 +72,10 @@ void storeWord(unsigned char* out, unsigned word)
 }
 
 // Writes one pixel in the target format. Grey sources keep their intensity
-// as it is; colour sources go through the weighted intensity.
+// as it is; colour sources go through the weighted intensity, worked out
+// only for the grey targets.
 void writePixel(const Pixel& p, bool grey, PixelFormat to, unsigned char* out)
 {
-    const unsigned i = grey ? p.r : intensity(p);
     switch (to) {
     case PixelFormat::RGBA8888:
         out[0] = static_cast<unsigned char>(p.r);
@@ -95,10 +95,10 @@ void writePixel(const Pixel& p, bool grey, PixelFormat to, unsigned char* out)
         out[0] = static_cast<unsigned char>(p.a);
         break;
     case PixelFormat::I8:
-        out[0] = static_cast<unsigned char>(i);
+        out[0] = static_cast<unsigned char>(grey ? p.r : intensity(p));
         break;
     case PixelFormat::AI88:
-        out[0] = static_cast<unsigned char>(i);
+        out[0] = static_cast<unsigned char>(grey ? p.r : intensity(p));
         out[1] = static_cast<unsigned char>(p.a);
         break;
     case PixelFormat::RGBA4444:

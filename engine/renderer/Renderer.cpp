@@ -13,6 +13,7 @@
 #include "engine/renderer/GroupCommand.h"
 #include "engine/renderer/GroupCommandManager.h"
 #include "engine/renderer/QuadCommand.h"
+#include "engine/renderer/QuadLayout.h"
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/TrianglesCommand.h"
 
@@ -24,7 +25,6 @@ namespace engine {
 
 namespace {
 
-constexpr GLsizei kVertexStride = sizeof(V3F_C4B_T2F);
 constexpr int kVerticesPerQuad = 4;
 constexpr int kIndicesPerQuad = 6;
 
@@ -73,16 +73,7 @@ Renderer::~Renderer()
 
 void Renderer::initGLView()
 {
-    for (int q = 0; q < BATCH_QUAD_SIZE; ++q) {
-        GLushort* six = _quadIndices + q * kIndicesPerQuad;
-        const auto first = static_cast<GLushort>(q * kVerticesPerQuad);
-        six[0] = first;
-        six[1] = static_cast<GLushort>(first + 1);
-        six[2] = static_cast<GLushort>(first + 2);
-        six[3] = static_cast<GLushort>(first + 3);
-        six[4] = static_cast<GLushort>(first + 2);
-        six[5] = static_cast<GLushort>(first + 1);
-    }
+    fillQuadIndices(_quadIndices, BATCH_QUAD_SIZE);
 
     glcall::genBuffers(2, _buffersVBO);
     glcall::genBuffers(2, _quadbuffersVBO);
@@ -426,17 +417,6 @@ void Renderer::fillQuads(const QuadCommand* command, int32_t firstQuad, int32_t 
     _numberQuads += quadCount;
 }
 
-void Renderer::setVertexAttribPointers()
-{
-    GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-    glcall::vertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kVertexStride,
-                                reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, vertices)));
-    glcall::vertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexStride,
-                                reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, colors)));
-    glcall::vertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, kVertexStride,
-                                reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, texCoords)));
-}
-
 void Renderer::drawRun(int32_t start, int32_t count)
 {
     glcall::drawElements(GL_TRIANGLES, count, GL_UNSIGNED_SHORT,
@@ -453,7 +433,7 @@ void Renderer::drawBatchedTriangles()
     glcall::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     uploadBuffer(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F)) * _filledVertex, _verts,
                  GL_DYNAMIC_DRAW);
-    setVertexAttribPointers();
+    setQuadVertexAttribPointers();
     glcall::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
     uploadBuffer(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(GLushort)) * _filledIndex, _indices,
                  GL_STATIC_DRAW);
@@ -491,7 +471,7 @@ void Renderer::drawBatchedQuads()
     glcall::bindBuffer(GL_ARRAY_BUFFER, _quadbuffersVBO[0]);
     uploadBuffer(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F_Quad)) * _numberQuads, _quadVerts,
                  GL_DYNAMIC_DRAW);
-    setVertexAttribPointers();
+    setQuadVertexAttribPointers();
     // The quad indices never change: uploaded once by setupBuffer.
     glcall::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]);
 

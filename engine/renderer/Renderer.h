@@ -107,7 +107,6 @@ protected:
     void drawBatchedQuads();
     void fillVerticesAndIndices(const TrianglesCommand* command);
     void fillQuads(const QuadCommand* command, int32_t firstQuad, int32_t quadCount);
-    void setVertexAttribPointers();
     void drawRun(int32_t start, int32_t count);
 
     Color4F _clearColor{0.0f, 0.0f, 0.0f, 1.0f};

@@ -4,6 +4,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/GLCall.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/QuadLayout.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
 
@@ -20,7 +21,6 @@ namespace {
 constexpr size_t kQuadBytes = sizeof(V3F_C4B_T2F_Quad);
 constexpr size_t kIndicesPerQuad = 6;
 constexpr size_t kIndexBytesPerQuad = kIndicesPerQuad * sizeof(GLushort);
-constexpr GLsizei kVertexStride = sizeof(V3F_C4B_T2F);
 
 } // namespace
 
@@ -99,16 +99,7 @@ void TextureAtlas::setTexture(Texture2D* texture)
 
 void TextureAtlas::setupIndices()
 {
-    for (int32_t q = 0; q < _capacity; ++q) {
-        GLushort* six = _indices + static_cast<size_t>(q) * kIndicesPerQuad;
-        const auto first = static_cast<GLushort>(q * 4);
-        six[0] = first;
-        six[1] = static_cast<GLushort>(first + 1);
-        six[2] = static_cast<GLushort>(first + 2);
-        six[3] = static_cast<GLushort>(first + 3);
-        six[4] = static_cast<GLushort>(first + 2);
-        six[5] = static_cast<GLushort>(first + 1);
-    }
+    fillQuadIndices(_indices, _capacity);
 }
 
 void TextureAtlas::mapBuffers()
@@ -247,13 +238,7 @@ void TextureAtlas::drawNumberOfQuads(int32_t n)
         _dirty = false;
     }
 
-    GL::enableVertexAttribs(GL::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-    glcall::vertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kVertexStride,
-                                reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, vertices)));
-    glcall::vertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexStride,
-                                reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, colors)));
-    glcall::vertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, kVertexStride,
-                                reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, texCoords)));
+    setQuadVertexAttribPointers();
 
     glcall::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
     glcall::drawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_SHORT, nullptr);

@@ -100,6 +100,21 @@ Bytes makeJpeg(int width, int height, int components, const Bytes& pixels, int q
     return out;
 }
 
+Bytes noise(size_t size, unsigned seed)
+{
+    Bytes out(size);
+    for (unsigned char& b : out) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<unsigned char>(seed >> 16);
+    }
+    return out;
+}
+
+Bytes pixelsOf(const Image& image)
+{
+    return Bytes(image.getData(), image.getData() + image.getDataLen());
+}
+
 Bytes gzipBytes(const Bytes& bytes)
 {
     z_stream stream{};

@@ -35,6 +35,12 @@ Bytes makePng(const PngSpec& spec);
 // stored as YCbCr) or 4 (CMYK input, stored as CMYK).
 Bytes makeJpeg(int width, int height, int components, const Bytes& pixels, int quality = 95);
 
+// Deterministic noise, so that compressed fixtures are not trivially small.
+Bytes noise(size_t size, unsigned seed);
+
+// The image's data (its first level), as bytes.
+Bytes pixelsOf(const Image& image);
+
 // The bytes wrapped in a gzip stream, or in a "TXZ!" container.
 Bytes gzipBytes(const Bytes& bytes);
 Bytes txzBytes(const Bytes& bytes, uint16_t version = 2);

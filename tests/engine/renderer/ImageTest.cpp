@@ -19,26 +19,10 @@ using namespace engine::testing;
 
 namespace {
 
-Bytes pixelsOf(const Image& image)
-{
-    return Bytes(image.getData(), image.getData() + image.getDataLen());
-}
-
 Bytes readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Deterministic noise, so that compressed fixtures are not trivially small.
-Bytes noise(size_t size, unsigned seed)
-{
-    Bytes out(size);
-    for (unsigned char& b : out) {
-        seed = seed * 1103515245u + 12345u;
-        b = static_cast<unsigned char>(seed >> 16);
-    }
-    return out;
 }
 
 Bytes solid(size_t pixels, const Bytes& pixel)

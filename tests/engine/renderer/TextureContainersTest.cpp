@@ -40,26 +40,11 @@ protected:
     }
 };
 
-Bytes noise(size_t size, unsigned seed)
-{
-    Bytes out(size);
-    for (unsigned char& b : out) {
-        seed = seed * 1103515245u + 12345u;
-        b = static_cast<unsigned char>(seed >> 16);
-    }
-    return out;
-}
-
 Bytes join(const Bytes& a, const Bytes& b)
 {
     Bytes out = a;
     out.insert(out.end(), b.begin(), b.end());
     return out;
-}
-
-Bytes pixelsOf(const Image& image)
-{
-    return Bytes(image.getData(), image.getData() + image.getDataLen());
 }
 
 Bytes levelOf(const Image& image, int level)
