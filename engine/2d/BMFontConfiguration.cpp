@@ -1,5 +1,6 @@
 #include "engine/2d/BMFontConfiguration.h"
 
+#include "engine/base/ByteOrder.h"
 #include "engine/base/Data.h"
 #include "engine/platform/FileUtils.h"
 
@@ -88,16 +89,6 @@ private:
     std::string_view _line;
     size_t _pos = 0;
 };
-
-uint32_t little16(const unsigned char* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8);
-}
-
-uint32_t little32(const unsigned char* p)
-{
-    return little16(p) | (little16(p + 2) << 16);
-}
 
 } // namespace
 
@@ -252,7 +243,7 @@ void BMFontConfiguration::parseBinaryConfigFile(const unsigned char* data, size_
         if (size - pos < kBlockHeader)
             break;
         const unsigned char type = data[pos];
-        const size_t blockSize = little32(data + pos + 1);
+        const size_t blockSize = readLittleEndian32(data + pos + 1);
         pos += kBlockHeader;
         if (blockSize > size - pos)
             break;
@@ -270,7 +261,7 @@ void BMFontConfiguration::parseBinaryConfigFile(const unsigned char* data, size_
             break;
         case 2: // common
             if (blockSize >= 2)
-                _commonHeight = static_cast<int>(little16(block));
+                _commonHeight = static_cast<int>(readLittleEndian16(block));
             break;
         case 3: { // pages: the first name
             const auto* end = static_cast<const unsigned char*>(std::memchr(block, 0, blockSize));
@@ -285,20 +276,20 @@ void BMFontConfiguration::parseBinaryConfigFile(const unsigned char* data, size_
             for (size_t i = 0; i + kCharRecord <= blockSize; i += kCharRecord) {
                 const unsigned char* record = block + i;
                 BMFontDef definition;
-                definition.charID = little32(record);
-                auto field = [record](size_t offset) { return static_cast<float>(little16(record + offset)); };
+                definition.charID = readLittleEndian32(record);
+                auto field = [record](size_t offset) { return static_cast<float>(readLittleEndian16(record + offset)); };
                 definition.rect = Rect(field(4), field(6), field(8), field(10));
-                definition.xOffset = static_cast<int16_t>(little16(record + 12));
-                definition.yOffset = static_cast<int16_t>(little16(record + 14));
-                definition.xAdvance = static_cast<int16_t>(little16(record + 16));
+                definition.xOffset = static_cast<int16_t>(readLittleEndian16(record + 12));
+                definition.yOffset = static_cast<int16_t>(readLittleEndian16(record + 14));
+                definition.xAdvance = static_cast<int16_t>(readLittleEndian16(record + 16));
                 addDefinition(definition);
             }
             break;
         case 5: // kerning pairs
             for (size_t i = 0; i + kKerningRecord <= blockSize; i += kKerningRecord) {
                 const unsigned char* record = block + i;
-                _kerningDictionary[kerningKey(little32(record), little32(record + 4))] =
-                    static_cast<int16_t>(little16(record + 8));
+                _kerningDictionary[kerningKey(readLittleEndian32(record), readLittleEndian32(record + 4))] =
+                    static_cast<int16_t>(readLittleEndian16(record + 8));
             }
             break;
         default:

@@ -1,4 +1,5 @@
 #include "engine/renderer/Etc1Decoder.h"
+#include "engine/base/ByteOrder.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -23,11 +24,6 @@ constexpr int kColourDelta[8] = {0, 1, 2, 3, -4, -3, -2, -1};
 
 constexpr unsigned kBlockBytes = 8;
 constexpr unsigned kBlockPixelBytes = 4 * 4 * 3;
-
-uint32_t readBigEndian32(const uint8_t* p)
-{
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
 
 uint8_t clampToByte(int value)
 {

@@ -3,6 +3,7 @@
 // the bytes present before it is used.
 
 #include "engine/renderer/Image.h"
+#include "engine/base/ByteOrder.h"
 
 #include "engine/renderer/AtitcDecoder.h"
 #include "engine/renderer/Etc1Decoder.h"
@@ -35,22 +36,6 @@ constexpr uint32_t kGlAtcExplicitAlpha = 0x8C93;
 constexpr uint32_t kGlAtcInterpolatedAlpha = 0x87EE;
 
 constexpr size_t kEtc1BlockBytes = 8;
-
-uint32_t readLittleEndian32(const unsigned char* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16
-           | static_cast<uint32_t>(p[3]) << 24;
-}
-
-uint64_t readLittleEndian64(const unsigned char* p)
-{
-    return static_cast<uint64_t>(readLittleEndian32(p)) | static_cast<uint64_t>(readLittleEndian32(p + 4)) << 32;
-}
-
-uint32_t readBigEndian16(const unsigned char* p)
-{
-    return static_cast<uint32_t>(p[0]) << 8 | p[1];
-}
 
 bool isSaneSize(uint32_t width, uint32_t height)
 {

@@ -1,4 +1,5 @@
 #include "engine/renderer/PvrtcDecoder.h"
+#include "engine/base/ByteOrder.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -21,11 +22,6 @@ constexpr int kDirectionFlagSample = 10;
 struct Rgba {
     int c[4];
 };
-
-uint32_t readLittleEndian32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 int expand5(uint32_t v) { return int((v << 3) | (v >> 2)); }
 int expand4(uint32_t v) { return int((v << 4) | v); }

@@ -1,4 +1,5 @@
 #include "engine/renderer/TextureContainers.h"
+#include "engine/base/ByteOrder.h"
 
 #include "engine/renderer/Image.h"
 
@@ -16,17 +17,6 @@ constexpr size_t kTxzHeaderSize = 16;
 constexpr size_t kInitialInflateBuffer = 0x40000;
 // zlib or gzip header, detected by zlib itself.
 constexpr int kAutoHeaderWindowBits = 15 + 32;
-
-uint32_t readBigEndian16(const unsigned char* p)
-{
-    return static_cast<uint32_t>(p[0]) << 8 | p[1];
-}
-
-uint32_t readBigEndian32(const unsigned char* p)
-{
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8
-           | p[3];
-}
 
 constexpr uint64_t pvr3Uncompressed(char c0, char c1, char c2, char c3, int b0, int b1, int b2, int b3)
 {

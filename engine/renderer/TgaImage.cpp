@@ -1,4 +1,5 @@
 #include "engine/renderer/TgaImage.h"
+#include "engine/base/ByteOrder.h"
 
 #include "engine/renderer/Image.h"
 
@@ -17,11 +18,6 @@ constexpr unsigned char kTypeGrey = 3;
 constexpr unsigned char kTypeTrueColourRle = 10;
 constexpr unsigned char kDescriptorTopOrigin = 0x20;
 constexpr unsigned char kRlePacket = 0x80;
-
-uint32_t readLittleEndian16(const unsigned char* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
-}
 
 // Where the pixels start: after the header, the image ID field and any
 // colour map block, which some writers add even to true-colour files.
