@@ -1335,8 +1335,11 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
     }
 
     _customCommand.init(_globalZOrder, transform, flags);
-    const bool transformUpdated = (flags & FLAGS_TRANSFORM_DIRTY) != 0;
-    _customCommand.func = [this, transform, transformUpdated] { onDraw(transform, transformUpdated); };
+    // Kept in the label rather than in the callback: a matrix in the capture
+    // would cost the callback a heap block every frame.
+    _drawTransform = transform;
+    _drawTransformUpdated = (flags & FLAGS_TRANSFORM_DIRTY) != 0;
+    _customCommand.func = [this] { onDraw(_drawTransform, _drawTransformUpdated); };
     renderer->addCommand(&_customCommand);
 }
 

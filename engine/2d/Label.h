@@ -255,6 +255,9 @@ protected:
 
     QuadCommand _quadCommand;
     CustomCommand _customCommand;
+    // What the custom command's callback draws with, from the last draw.
+    Mat4 _drawTransform;
+    bool _drawTransformUpdated = false;
     Mat4 _shadowTransform;
     GLint _uniformEffectColor = -1;
     GLint _uniformTextColor = -1;
