@@ -1200,11 +1200,10 @@ void Label::updateColor()
         TextureAtlas* atlas = batch->getTextureAtlas();
         V3F_C4B_T2F_Quad* quads = atlas->getQuads();
         const int32_t count = atlas->getTotalQuads();
-        for (int32_t i = 0; i < count; ++i) {
-            V3F_C4B_T2F_Quad quad = quads[i];
-            quad.tl.colors = quad.bl.colors = quad.tr.colors = quad.br.colors = color;
-            atlas->updateQuad(&quad, i);
-        }
+        for (int32_t i = 0; i < count; ++i)
+            quads[i].tl.colors = quads[i].bl.colors = quads[i].tr.colors = quads[i].br.colors = color;
+        if (count > 0)
+            atlas->setDirty(true);
     }
 }
 
