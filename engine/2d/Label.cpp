@@ -742,7 +742,8 @@ void Label::recordLetterInfo(const Vec2& point, char16_t utf16Char, int letterIn
     LetterInfo& info = _lettersInfo[static_cast<size_t>(letterIndex)];
     info.lineIndex = lineIndex;
     info.utf16Char = utf16Char;
-    info.valid = _fontAtlas->getLetterDefinitions()[utf16Char].validDefinition;
+    // Only letters with a drawable definition get here (placeholders do not).
+    info.valid = true;
     info.positionX = point.x;
     info.positionY = point.y;
 }
