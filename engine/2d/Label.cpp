@@ -567,9 +567,7 @@ void Label::updateContent()
     safeRelease(_shadowNode);
 
     if (_fontAtlas) {
-        std::u16string utf16;
-        if (StringUtils::UTF8ToUTF16(_utf8Text, utf16))
-            _utf16Text = std::move(utf16);
+        // setString keeps the UTF-16 text in step with the UTF-8 one.
         computeHorizontalKernings(_utf16Text);
         alignText();
     } else {
