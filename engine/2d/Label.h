@@ -173,6 +173,8 @@ protected:
     void updateColor() override;
 
     void reset();
+    // The atlas of a setCharMap variant; null resets the label.
+    bool useCharMapAtlas(FontAtlas* atlas);
     // The system-font path.
     FontDefinition makeFontDefinition() const;
     void createSpriteForSystemFont(const FontDefinition& fontDefinition);
