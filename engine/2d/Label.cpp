@@ -1012,6 +1012,12 @@ void Label::updateQuads()
     }
 }
 
+Vec2 Label::letterCentre(const LetterInfo& info, const FontLetterDefinition& definition) const
+{
+    return Vec2(info.positionX + definition.width / 2 + lineOffset(_linesOffsetX, info.lineIndex),
+                info.positionY - definition.height / 2 + _letterOffsetY);
+}
+
 void Label::updateLabelLetters()
 {
     for (auto it = _letters.begin(); it != _letters.end();) {
@@ -1035,8 +1041,7 @@ void Label::updateLabelLetters()
             letter->setTextureAtlas(_batchNodes[page]->getTextureAtlas());
             letter->setAtlasIndex(info.atlasIndex);
         }
-        letter->setPosition(Vec2(info.positionX + definition.width / 2 + lineOffset(_linesOffsetX, info.lineIndex),
-                                 info.positionY - definition.height / 2 + _letterOffsetY));
+        letter->setPosition(letterCentre(info, definition));
         ++it;
     }
 }
@@ -1074,8 +1079,7 @@ Sprite* Label::getLetter(int letterIndex)
     }
     if (!letter)
         return nullptr;
-    letter->setPosition(Vec2(info.positionX + definition.width / 2 + lineOffset(_linesOffsetX, info.lineIndex),
-                             info.positionY - definition.height / 2 + _letterOffsetY));
+    letter->setPosition(letterCentre(info, definition));
     letter->setOpacity(_realOpacity);
     addChild(letter);
     _letters[letterIndex] = letter;

@@ -194,6 +194,8 @@ protected:
     float penAfter(float penX, int letterIndex, const FontLetterDefinition& definition) const;
     void computeAlignmentOffset();
     void updateQuads();
+    // Where a taken-out letter's sprite (anchored in its middle) stands.
+    Vec2 letterCentre(const LetterInfo& info, const FontLetterDefinition& definition) const;
     void updateLabelLetters();
 
     // Drawing.
