@@ -66,13 +66,7 @@ FontAtlas::FontAtlas(Font& font)
         _commonLineHeight += 2.0f * outlineSize;
     }
     _currentPageData.assign(static_cast<size_t>(_currentPageDataSize), 0);
-
-    auto* texture = new Texture2D;
-    texture->initWithData(_currentPageData.data(), _currentPageDataSize,
-                          outlineSize > 0.0f ? PixelFormat::AI88 : PixelFormat::A8, kPageWidth, kPageHeight,
-                          Size(static_cast<float>(kPageWidth), static_cast<float>(kPageHeight)));
-    addTexture(texture, 0);
-    texture->release();
+    addPage(0);
 }
 
 FontAtlas::~FontAtlas()
@@ -186,7 +180,11 @@ void FontAtlas::startNewPage(int& startY)
     _currentPageOrigY = 0.0f;
     std::fill(_currentPageData.begin(), _currentPageData.end(), 0);
     ++_currentPage;
+    addPage(_currentPage);
+}
 
+void FontAtlas::addPage(int slot)
+{
     auto* texture = new Texture2D;
     if (_antialiasEnabled)
         texture->setAntiAliasTexParameters();
@@ -195,7 +193,7 @@ void FontAtlas::startNewPage(int& startY)
     texture->initWithData(_currentPageData.data(), _currentPageDataSize,
                           _fontFreeType->getOutlineSize() > 0.0f ? PixelFormat::AI88 : PixelFormat::A8, kPageWidth,
                           kPageHeight, Size(static_cast<float>(kPageWidth), static_cast<float>(kPageHeight)));
-    addTexture(texture, _currentPage);
+    addTexture(texture, slot);
     texture->release();
 }
 

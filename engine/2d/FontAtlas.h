@@ -81,6 +81,8 @@ private:
     void uploadRows(int startY, int bottom);
     // Uploads what is left of the page being filled and starts a new one.
     void startNewPage(int& startY);
+    // A page texture made from the page data (in the atlas's filtering) as slot.
+    void addPage(int slot);
 
     TextureMap _atlasTextures;
     LetterDefinitionMap _letterDefinitions;

@@ -642,7 +642,7 @@ unsigned char* FontFreeType::getGlyphBitmap(unsigned long code, long& outWidth, 
 void FontFreeType::renderCharAt(unsigned char* dest, int posX, int posY, unsigned char* bitmap, long bitmapWidth,
                                 long bitmapHeight)
 {
-    constexpr long kPageWidth = 512;
+    constexpr long kPageWidth = FontAtlas::CacheTextureWidth;
     if (_distanceFieldEnabled) {
         unsigned char* map = makeDistanceMap(bitmap, bitmapWidth, bitmapHeight);
         const long mapWidth = bitmapWidth + 2 * DistanceMapSpread;

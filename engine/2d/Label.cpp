@@ -255,31 +255,21 @@ bool Label::setBMFontFilePath(const std::string& bmfontFilePath, const Vec2& ima
 
 bool Label::setCharMap(const std::string& plistFile)
 {
-    FontAtlas* atlas = FontAtlasCache::getFontAtlasCharMap(plistFile);
-    if (!atlas) {
-        reset();
-        return false;
-    }
-    _currentLabelType = LabelType::CHARMAP;
-    setFontAtlas(atlas);
-    return true;
+    return useCharMapAtlas(FontAtlasCache::getFontAtlasCharMap(plistFile));
 }
 
 bool Label::setCharMap(Texture2D* texture, int itemWidth, int itemHeight, int startCharMap)
 {
-    FontAtlas* atlas = FontAtlasCache::getFontAtlasCharMap(texture, itemWidth, itemHeight, startCharMap);
-    if (!atlas) {
-        reset();
-        return false;
-    }
-    _currentLabelType = LabelType::CHARMAP;
-    setFontAtlas(atlas);
-    return true;
+    return useCharMapAtlas(FontAtlasCache::getFontAtlasCharMap(texture, itemWidth, itemHeight, startCharMap));
 }
 
 bool Label::setCharMap(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap)
 {
-    FontAtlas* atlas = FontAtlasCache::getFontAtlasCharMap(charMapFile, itemWidth, itemHeight, startCharMap);
+    return useCharMapAtlas(FontAtlasCache::getFontAtlasCharMap(charMapFile, itemWidth, itemHeight, startCharMap));
+}
+
+bool Label::useCharMapAtlas(FontAtlas* atlas)
+{
     if (!atlas) {
         reset();
         return false;
@@ -567,9 +557,7 @@ void Label::updateContent()
     safeRelease(_shadowNode);
 
     if (_fontAtlas) {
-        std::u16string utf16;
-        if (StringUtils::UTF8ToUTF16(_utf8Text, utf16))
-            _utf16Text = std::move(utf16);
+        // setString keeps the UTF-16 text in step with the UTF-8 one.
         computeHorizontalKernings(_utf16Text);
         alignText();
     } else {
@@ -742,7 +730,8 @@ void Label::recordLetterInfo(const Vec2& point, char16_t utf16Char, int letterIn
     LetterInfo& info = _lettersInfo[static_cast<size_t>(letterIndex)];
     info.lineIndex = lineIndex;
     info.utf16Char = utf16Char;
-    info.valid = _fontAtlas->getLetterDefinitions()[utf16Char].validDefinition;
+    // Only letters with a drawable definition get here (placeholders do not).
+    info.valid = true;
     info.positionX = point.x;
     info.positionY = point.y;
 }
@@ -1023,6 +1012,12 @@ void Label::updateQuads()
     }
 }
 
+Vec2 Label::letterCentre(const LetterInfo& info, const FontLetterDefinition& definition) const
+{
+    return Vec2(info.positionX + definition.width / 2 + lineOffset(_linesOffsetX, info.lineIndex),
+                info.positionY - definition.height / 2 + _letterOffsetY);
+}
+
 void Label::updateLabelLetters()
 {
     for (auto it = _letters.begin(); it != _letters.end();) {
@@ -1046,8 +1041,7 @@ void Label::updateLabelLetters()
             letter->setTextureAtlas(_batchNodes[page]->getTextureAtlas());
             letter->setAtlasIndex(info.atlasIndex);
         }
-        letter->setPosition(Vec2(info.positionX + definition.width / 2 + lineOffset(_linesOffsetX, info.lineIndex),
-                                 info.positionY - definition.height / 2 + _letterOffsetY));
+        letter->setPosition(letterCentre(info, definition));
         ++it;
     }
 }
@@ -1085,8 +1079,7 @@ Sprite* Label::getLetter(int letterIndex)
     }
     if (!letter)
         return nullptr;
-    letter->setPosition(Vec2(info.positionX + definition.width / 2 + lineOffset(_linesOffsetX, info.lineIndex),
-                             info.positionY - definition.height / 2 + _letterOffsetY));
+    letter->setPosition(letterCentre(info, definition));
     letter->setOpacity(_realOpacity);
     addChild(letter);
     _letters[letterIndex] = letter;
@@ -1200,11 +1193,10 @@ void Label::updateColor()
         TextureAtlas* atlas = batch->getTextureAtlas();
         V3F_C4B_T2F_Quad* quads = atlas->getQuads();
         const int32_t count = atlas->getTotalQuads();
-        for (int32_t i = 0; i < count; ++i) {
-            V3F_C4B_T2F_Quad quad = quads[i];
-            quad.tl.colors = quad.bl.colors = quad.tr.colors = quad.br.colors = color;
-            atlas->updateQuad(&quad, i);
-        }
+        for (int32_t i = 0; i < count; ++i)
+            quads[i].tl.colors = quads[i].bl.colors = quads[i].tr.colors = quads[i].br.colors = color;
+        if (count > 0)
+            atlas->setDirty(true);
     }
 }
 
@@ -1335,8 +1327,11 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
     }
 
     _customCommand.init(_globalZOrder, transform, flags);
-    const bool transformUpdated = (flags & FLAGS_TRANSFORM_DIRTY) != 0;
-    _customCommand.func = [this, transform, transformUpdated] { onDraw(transform, transformUpdated); };
+    // Kept in the label rather than in the callback: a matrix in the capture
+    // would cost the callback a heap block every frame.
+    _drawTransform = transform;
+    _drawTransformUpdated = (flags & FLAGS_TRANSFORM_DIRTY) != 0;
+    _customCommand.func = [this] { onDraw(_drawTransform, _drawTransformUpdated); };
     renderer->addCommand(&_customCommand);
 }
 

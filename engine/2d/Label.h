@@ -173,6 +173,8 @@ protected:
     void updateColor() override;
 
     void reset();
+    // The atlas of a setCharMap variant; null resets the label.
+    bool useCharMapAtlas(FontAtlas* atlas);
     // The system-font path.
     FontDefinition makeFontDefinition() const;
     void createSpriteForSystemFont(const FontDefinition& fontDefinition);
@@ -192,6 +194,8 @@ protected:
     float penAfter(float penX, int letterIndex, const FontLetterDefinition& definition) const;
     void computeAlignmentOffset();
     void updateQuads();
+    // Where a taken-out letter's sprite (anchored in its middle) stands.
+    Vec2 letterCentre(const LetterInfo& info, const FontLetterDefinition& definition) const;
     void updateLabelLetters();
 
     // Drawing.
@@ -255,6 +259,9 @@ protected:
 
     QuadCommand _quadCommand;
     CustomCommand _customCommand;
+    // What the custom command's callback draws with, from the last draw.
+    Mat4 _drawTransform;
+    bool _drawTransformUpdated = false;
     Mat4 _shadowTransform;
     GLint _uniformEffectColor = -1;
     GLint _uniformTextColor = -1;

@@ -112,11 +112,10 @@ void LabelAtlas::updateColor()
     const Color4B color = cellColor();
     V3F_C4B_T2F_Quad* quads = _textureAtlas->getQuads();
     const int length = std::min(static_cast<int>(_string.size()), _textureAtlas->getTotalQuads());
-    for (int i = 0; i < length; ++i) {
-        V3F_C4B_T2F_Quad quad = quads[i];
-        quad.tl.colors = quad.tr.colors = quad.bl.colors = quad.br.colors = color;
-        _textureAtlas->updateQuad(&quad, i);
-    }
+    for (int i = 0; i < length; ++i)
+        quads[i].tl.colors = quads[i].tr.colors = quads[i].bl.colors = quads[i].br.colors = color;
+    if (length > 0)
+        _textureAtlas->setDirty(true);
 }
 
 } // namespace engine

@@ -25,7 +25,7 @@ protected:
         if (HasFatalFailure() || IsSkipped())
             return;
         _image = _dir.path() + "cells.png";
-        ASSERT_TRUE(writePng(_image, 256, 64));
+        ASSERT_TRUE(writeWhitePng(_image, 256, 64));
     }
 
     std::string writePlist(const ValueMap& map)

@@ -36,7 +36,7 @@ protected:
         FontGLTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        ASSERT_TRUE(writePng(_dir.path() + "page.png", 256, 128));
+        ASSERT_TRUE(writeWhitePng(_dir.path() + "page.png", 256, 128));
         _fnt = _dir.write("test.fnt", kDescription);
     }
 

@@ -1,10 +1,13 @@
 #include "tests/engine/2d/FontFixtures.h"
 
+#include "engine/renderer/Image.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace engine::testing {
 
@@ -68,6 +71,15 @@ std::string fontWithCharmapsAs(const std::string& font, uint16_t platformId, uin
         }
     }
     return out;
+}
+
+bool writeWhitePng(const std::string& path, int width, int height)
+{
+    std::vector<unsigned char> pixels(static_cast<size_t>(width * height * 4), 255);
+    auto* image = new Image;
+    const bool saved = image->initWithRawData(pixels.data(), width, height) && image->saveToFile(path);
+    image->release();
+    return saved;
 }
 
 } // namespace engine::testing

@@ -5,8 +5,8 @@
 #include "engine/base/Director.h"
 #include "engine/platform/GLCall.h"
 #include "engine/renderer/GLStateCache.h"
-#include "engine/renderer/Image.h"
 #include "engine/renderer/Texture2D.h"
+#include "tests/engine/2d/FontFixtures.h"
 #include "tests/support/GLTestContext.h"
 #include "tests/support/TestGLView.h"
 
@@ -43,16 +43,6 @@ protected:
         glcall::getTexImage(GL_TEXTURE_2D, 0, twoBytes ? GL_LUMINANCE_ALPHA : GL_ALPHA, GL_UNSIGNED_BYTE,
                             pixels.data());
         return pixels;
-    }
-
-    // A white, opaque PNG of the given size.
-    static bool writePng(const std::string& path, int width, int height)
-    {
-        std::vector<unsigned char> pixels(static_cast<size_t>(width * height * 4), 255);
-        auto* image = new Image;
-        const bool saved = image->initWithRawData(pixels.data(), width, height) && image->saveToFile(path);
-        image->release();
-        return saved;
     }
 
     GLTestContext _context;

@@ -564,11 +564,7 @@ TEST_F(LabelGLTest, PurgeOfAMultiPageAtlasKeepsItsLabelsWorking)
 TEST_F(LabelGLTest, BitmapFontLabelDrawsItsFirstPageInOneCommand)
 {
     TempDir dir;
-    const std::vector<unsigned char> white(static_cast<size_t>(64 * 32 * 4), 255);
-    auto* image = new Image;
-    ASSERT_TRUE(image->initWithRawData(white.data(), static_cast<ssize_t>(white.size()), 64, 32));
-    ASSERT_TRUE(image->saveToFile(dir.path() + "page.png"));
-    image->release();
+    ASSERT_TRUE(writeWhitePng(dir.path() + "page.png", 64, 32));
     const std::string fnt = dir.write("font.fnt", "info face=\"T\" size=16\n"
                                                   "common lineHeight=20 base=16 scaleW=64 scaleH=32 pages=1\n"
                                                   "page id=0 file=\"page.png\"\n"
