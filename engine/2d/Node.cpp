@@ -932,12 +932,7 @@ void Node::setGLProgram(GLProgram* glprogram)
 {
     if (_glProgramState && _glProgramState->getGLProgram() == glprogram)
         return;
-    safeRelease(_glProgramState);
-    _glProgramState = glprogram ? GLProgramStateCache::getInstance()->getGLProgramState(glprogram) : nullptr;
-    if (_glProgramState) {
-        _glProgramState->retain();
-        _glProgramState->setNodeBinding(this);
-    }
+    setGLProgramState(glprogram ? GLProgramStateCache::getInstance()->getGLProgramState(glprogram) : nullptr);
 }
 
 void Node::setGLProgramState(GLProgramState* glProgramState)
