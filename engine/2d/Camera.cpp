@@ -94,14 +94,7 @@ bool Camera::initOrthographic(float zoomX, float zoomY, float nearClip, float fa
     _zoom[1] = zoomY;
     _nearClip = nearClip;
     _farClip = farClip;
-    std::fill(std::begin(_projection.m), std::end(_projection.m), 0.0f);
-    _projection.m[0] = 2.0f / zoomX;
-    _projection.m[5] = 2.0f / zoomY;
-    _projection.m[10] = 2.0f / (nearClip - farClip);
-    _projection.m[12] = -1.0f;
-    _projection.m[13] = -1.0f;
-    _projection.m[14] = (nearClip + farClip) / (nearClip - farClip);
-    _projection.m[15] = 1.0f;
+    Mat4::createOrthographicOffCenter(0.0f, zoomX, 0.0f, zoomY, nearClip, farClip, &_projection);
     _viewProjectionDirty = true;
     return true;
 }

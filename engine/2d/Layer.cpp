@@ -156,9 +156,7 @@ void Layer::setTouchMode(int mode)
         return;
     _touchMode = mode;
     if (_touchEnabled) {
-        _touchEnabled = false;
-        _eventDispatcher->removeEventListener(_touchListener);
-        _touchListener = nullptr;
+        setTouchEnabled(false);
         setTouchEnabled(true);
     }
 }
@@ -174,9 +172,7 @@ void Layer::setSwallowsTouches(bool swallowsTouches)
         return;
     _swallowsTouches = swallowsTouches;
     if (_touchEnabled) {
-        _touchEnabled = false;
-        _eventDispatcher->removeEventListener(_touchListener);
-        _touchListener = nullptr;
+        setTouchEnabled(false);
         setTouchEnabled(true);
     }
 }

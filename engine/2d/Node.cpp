@@ -811,14 +811,10 @@ void Node::enumerateChildren(const std::string& name, const std::function<bool(N
         pattern.insert(0, kParentPattern);
     }
 
-    EnumeratePattern compiled;
-    if (!compileParts(pattern, &compiled.parts))
-        return;
-    bool failed = false;
     if (recursive)
-        enumerateRecursive(this, compiled, callback, &failed);
+        doEnumerateRecursive(this, pattern, callback);
     else
-        enumerateParts(compiled, 0, callback, &failed);
+        doEnumerate(pattern, callback);
 }
 
 bool Node::doEnumerate(const std::string& name, const std::function<bool(Node*)>& callback) const
@@ -936,12 +932,7 @@ void Node::setGLProgram(GLProgram* glprogram)
 {
     if (_glProgramState && _glProgramState->getGLProgram() == glprogram)
         return;
-    safeRelease(_glProgramState);
-    _glProgramState = glprogram ? GLProgramStateCache::getInstance()->getGLProgramState(glprogram) : nullptr;
-    if (_glProgramState) {
-        _glProgramState->retain();
-        _glProgramState->setNodeBinding(this);
-    }
+    setGLProgramState(glprogram ? GLProgramStateCache::getInstance()->getGLProgramState(glprogram) : nullptr);
 }
 
 void Node::setGLProgramState(GLProgramState* glProgramState)

@@ -20,8 +20,6 @@
 #include "engine/renderer/TextureCache.h"
 
 #include <algorithm>
-#include <cfloat>
-#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -43,17 +41,6 @@ Rect pointsToPixels(const Rect& rect)
 {
     const float scale = contentScaleFactor();
     return Rect(rect.origin.x * scale, rect.origin.y * scale, rect.size.width * scale, rect.size.height * scale);
-}
-
-bool nearlyEqual(float a, float b)
-{
-    return std::fabs(a - b) < FLT_EPSILON;
-}
-
-bool nearlyEqual(const Rect& a, const Rect& b)
-{
-    return nearlyEqual(a.origin.x, b.origin.x) && nearlyEqual(a.origin.y, b.origin.y)
-        && nearlyEqual(a.size.width, b.size.width) && nearlyEqual(a.size.height, b.size.height);
 }
 
 // The texture cache's shared white texture, made on first request.
@@ -432,9 +419,7 @@ bool Sprite::isFrameDisplayed(SpriteFrame* spriteFrame) const
     Texture2D* texture = spriteFrame->getTexture();
     if (!texture || texture->getName() != _texture->getName())
         return false;
-    const Vec2& offset = spriteFrame->getOffset();
-    return nearlyEqual(spriteFrame->getRect(), _rect) && nearlyEqual(offset.x, _unflippedOffsetPositionFromCenter.x)
-        && nearlyEqual(offset.y, _unflippedOffsetPositionFromCenter.y);
+    return spriteFrame->getRect().equals(_rect) && spriteFrame->getOffset().equals(_unflippedOffsetPositionFromCenter);
 }
 
 SpriteFrame* Sprite::getSpriteFrame() const

@@ -64,16 +64,12 @@ bool SpriteBatchNode::init()
 
 bool SpriteBatchNode::initWithTexture(Texture2D* texture, int32_t capacity)
 {
-    _blendFunc = BlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
-    if (texture && !texture->hasPremultipliedAlpha())
-        _blendFunc = BlendFunc{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
-
     safeRelease(_textureAtlas);
     _textureAtlas = new TextureAtlas;
     if (capacity <= 0)
         capacity = DEFAULT_CAPACITY;
     _textureAtlas->initWithTexture(texture, capacity);
-
+    // The blend function follows the texture the atlas ended up with.
     updateBlendFunc();
 
     _children.reserve(static_cast<size_t>(capacity));

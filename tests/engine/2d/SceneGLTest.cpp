@@ -8,8 +8,7 @@
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Types.h"
-#include "tests/support/DirectorGLFixture.h"
-#include "tests/support/GLTestContext.h"
+#include "tests/engine/2d/Scene2DGLFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +16,6 @@
 #include <vector>
 
 using namespace engine;
-using engine::testing::DirectorGLFixture;
 
 namespace {
 
@@ -88,17 +86,11 @@ private:
 
 // A 64 x 64 window with the 2D projection, a black clear colour and a
 // running scene.
-class SceneGL : public ::testing::Test {
+class SceneGL : public engine::testing::Scene2DGLTest {
 protected:
-    void SetUp() override
+    SceneGL()
+        : Scene2DGLTest(64, 64)
     {
-        KORVANT_REQUIRE_GL_CONTEXT(fixture);
-        director = fixture.director();
-        director->getRenderer()->setClearColor(Color4F(0.0f, 0.0f, 0.0f, 1.0f));
-        // Made under the 3D projection: the change re-fits its default camera.
-        scene = Scene::create();
-        director->setProjection(Director::Projection::_2D);
-        director->runWithScene(scene);
     }
 
     ColorNode* addNode(const Color4B& color, float x, float y, float side, const std::string& label)
@@ -109,10 +101,7 @@ protected:
         return node;
     }
 
-    DirectorGLFixture fixture;
     Journal journal;
-    Director* director = nullptr;
-    Scene* scene = nullptr;
 };
 
 } // namespace
