@@ -1,4 +1,5 @@
 #include "engine/renderer/Etc1Decoder.h"
+
 #include "engine/base/ByteOrder.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "engine/renderer/Image.h"
 
+#include "engine/base/MallocBuffer.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/TextureContainers.h"
 #include "engine/renderer/TgaImage.h"
@@ -41,11 +42,6 @@ enum GpuSupportBit : unsigned {
     kNpotBit = 1u << 3,
     kBgra8888Bit = 1u << 4,
 };
-
-struct FreeDeleter {
-    void operator()(unsigned char* p) const { std::free(p); }
-};
-using MallocBuffer = std::unique_ptr<unsigned char, FreeDeleter>;
 
 struct PngDecode {
     const unsigned char* source;

@@ -3,8 +3,9 @@
 // the bytes present before it is used.
 
 #include "engine/renderer/Image.h"
-#include "engine/base/ByteOrder.h"
 
+#include "engine/base/ByteOrder.h"
+#include "engine/base/MallocBuffer.h"
 #include "engine/renderer/AtitcDecoder.h"
 #include "engine/renderer/Etc1Decoder.h"
 #include "engine/renderer/PvrtcDecoder.h"
@@ -58,11 +59,6 @@ bool isPvrtc2(PixelFormat format)
 {
     return format == PixelFormat::PVRTC2 || format == PixelFormat::PVRTC2A;
 }
-
-struct FreeDeleter {
-    void operator()(unsigned char* p) const { std::free(p); }
-};
-using MallocBuffer = std::unique_ptr<unsigned char, FreeDeleter>;
 
 MallocBuffer copyBytes(const unsigned char* data, size_t len)
 {

@@ -1,4 +1,5 @@
 #include "engine/renderer/PvrtcDecoder.h"
+
 #include "engine/base/ByteOrder.h"
 
 #include <algorithm>

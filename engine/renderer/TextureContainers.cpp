@@ -1,6 +1,6 @@
 #include "engine/renderer/TextureContainers.h"
-#include "engine/base/ByteOrder.h"
 
+#include "engine/base/ByteOrder.h"
 #include "engine/renderer/Image.h"
 
 #include <zlib.h>
