@@ -1,5 +1,6 @@
 #include "engine/2d/GeometryStrings.h"
 
+#include "tests/support/ExpectRect.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -14,16 +15,9 @@
 #endif
 
 using namespace engine;
+using engine::testing::expectRect;
 
 namespace {
-
-void expectRect(const Rect& rect, float x, float y, float width, float height)
-{
-    EXPECT_EQ(rect.origin.x, x);
-    EXPECT_EQ(rect.origin.y, y);
-    EXPECT_EQ(rect.size.width, width);
-    EXPECT_EQ(rect.size.height, height);
-}
 
 // A comma-decimal locale built into a temporary folder; null when the
 // system cannot build one.

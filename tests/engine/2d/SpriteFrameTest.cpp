@@ -2,22 +2,12 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/PoolManager.h"
 #include "engine/renderer/Texture2D.h"
+#include "tests/support/ExpectRect.h"
 
 #include <gtest/gtest.h>
 
 using namespace engine;
-
-namespace {
-
-void expectRect(const Rect& rect, float x, float y, float width, float height)
-{
-    EXPECT_EQ(rect.origin.x, x);
-    EXPECT_EQ(rect.origin.y, y);
-    EXPECT_EQ(rect.size.width, width);
-    EXPECT_EQ(rect.size.height, height);
-}
-
-} // namespace
+using engine::testing::expectRect;
 
 TEST(SpriteFrame, KeepsPixelValuesAndDerivesPointsWithTheContentScaleFactor)
 {

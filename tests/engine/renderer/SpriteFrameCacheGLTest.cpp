@@ -8,6 +8,7 @@
 #include "engine/renderer/TextureCache.h"
 #include "tests/engine/renderer/ImageFixtures.h"
 #include "tests/engine/renderer/RendererGLFixture.h"
+#include "tests/support/ExpectRect.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -56,14 +57,6 @@ ValueMap sheet(ValueMap frames, int format)
     if (format >= 0)
         root["metadata"] = map({{"format", Value(format)}});
     return root;
-}
-
-void expectRect(const Rect& rect, float x, float y, float width, float height)
-{
-    EXPECT_EQ(rect.origin.x, x);
-    EXPECT_EQ(rect.origin.y, y);
-    EXPECT_EQ(rect.size.width, width);
-    EXPECT_EQ(rect.size.height, height);
 }
 
 class SpriteFrameCacheGL : public RendererGLTest {
