@@ -208,10 +208,7 @@ int Camera::getRenderOrder() const
 
 void Camera::setBackgroundBrush(CameraBackgroundBrush* brush)
 {
-    if (brush)
-        brush->retain();
-    safeRelease(_clearBrush);
-    _clearBrush = brush;
+    setRetained(_clearBrush, brush);
 }
 
 void Camera::setScene(Scene* scene)

@@ -242,10 +242,7 @@ void Sprite::setTexture(Texture2D* texture)
         texture = whiteTexture();
     if (_batchNode || texture == _texture)
         return;
-    if (texture)
-        texture->retain();
-    safeRelease(_texture);
-    _texture = texture;
+    setRetained(_texture, texture);
     updateBlendFunc();
 }
 
@@ -393,9 +390,7 @@ void Sprite::setSpriteFrame(SpriteFrame* spriteFrame)
         return;
     }
     if (spriteFrame != _spriteFrame) {
-        spriteFrame->retain();
-        safeRelease(_spriteFrame);
-        _spriteFrame = spriteFrame;
+        setRetained(_spriteFrame, spriteFrame);
     }
     _unflippedOffsetPositionFromCenter = spriteFrame->getOffset();
 

@@ -75,10 +75,7 @@ void SpriteFrame::setTexture(Texture2D* texture)
 {
     if (texture == _texture)
         return;
-    if (texture)
-        texture->retain();
-    safeRelease(_texture);
-    _texture = texture;
+    setRetained(_texture, texture);
 }
 
 } // namespace engine

@@ -245,10 +245,7 @@ void Director::setOpenGLView(GLView* openGLView)
     _eventDispatcher->setEnabled(true);
     experimental::FrameBuffer* defaultFBO = experimental::FrameBuffer::getOrCreateDefaultFBO(openGLView);
     if (defaultFBO != _defaultFBO) {
-        if (defaultFBO)
-            defaultFBO->retain();
-        safeRelease(_defaultFBO);
-        _defaultFBO = defaultFBO;
+        setRetained(_defaultFBO, defaultFBO);
     }
 }
 

@@ -28,7 +28,7 @@ private:
     uint32_t _referenceCount = 1;
 };
 
-// Releases a pointer and clears it; the usual tail of a setter that swaps retained objects.
+// Releases a pointer and clears it.
 template <class T>
 inline void safeRelease(T*& p)
 {
@@ -36,6 +36,17 @@ inline void safeRelease(T*& p)
         p->release();
         p = nullptr;
     }
+}
+
+// The body of a setter that swaps retained objects: the new one is retained
+// before the old one goes, so setting the same object again is safe.
+template <class T>
+inline void setRetained(T*& slot, T* value)
+{
+    if (value)
+        value->retain();
+    safeRelease(slot);
+    slot = value;
 }
 
 } // namespace engine

@@ -33,9 +33,7 @@ bool GLProgramState::init(GLProgram* glprogram)
     if (!glprogram)
         return false;
 
-    glprogram->retain();
-    safeRelease(_glprogram);
-    _glprogram = glprogram;
+    setRetained(_glprogram, glprogram);
 
     for (auto& entry : _glprogram->getVertexAttribs())
         _attributes[entry.first] = VertexAttribValue(_glprogram->getVertexAttrib(entry.first));

@@ -373,10 +373,7 @@ void Texture2D::setGLProgram(GLProgram* program)
 {
     if (program == _shaderProgram)
         return;
-    if (program)
-        program->retain();
-    safeRelease(_shaderProgram);
-    _shaderProgram = program;
+    setRetained(_shaderProgram, program);
 }
 
 const PixelFormatInfoMap& Texture2D::getPixelFormatInfoMap()

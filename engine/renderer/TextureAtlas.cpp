@@ -91,10 +91,7 @@ void TextureAtlas::setTexture(Texture2D* texture)
 {
     if (texture == _texture)
         return;
-    if (texture)
-        texture->retain();
-    safeRelease(_texture);
-    _texture = texture;
+    setRetained(_texture, texture);
 }
 
 void TextureAtlas::setupIndices()
