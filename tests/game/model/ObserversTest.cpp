@@ -1,0 +1,171 @@
+#include "game/model/ObserverDestroy.h"
+#include "game/model/Observers.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Records "name:event" into a shared log and runs an optional action when
+// called.
+class RecordingObserver : public ObserverDestroy {
+public:
+    RecordingObserver(Observers* subject, std::string name, std::vector<std::string>& log)
+        : ObserverDestroy(subject)
+        , _name(std::move(name))
+        , _log(log)
+    {
+    }
+
+    void OnNotify(int event, intptr_t a, intptr_t b) override
+    {
+        _log.push_back(_name + ":" + std::to_string(event));
+        if (action)
+            action(event);
+    }
+
+    std::function<void(int)> action;
+
+private:
+    std::string _name;
+    std::vector<std::string>& _log;
+};
+
+using Log = std::vector<std::string>;
+
+// A subject with observers A, B and C, owned here so that a test can delete
+// any of them from inside a notification.
+struct ThreeObservers {
+    Observers subject;
+    Log log;
+    std::unique_ptr<RecordingObserver> a = std::make_unique<RecordingObserver>(&subject, "A", log);
+    std::unique_ptr<RecordingObserver> b = std::make_unique<RecordingObserver>(&subject, "B", log);
+    std::unique_ptr<RecordingObserver> c = std::make_unique<RecordingObserver>(&subject, "C", log);
+};
+
+TEST(Observers, NotifiesInRegistrationOrderWithBothArguments)
+{
+    Observers subject;
+    intptr_t seenA = 0;
+    intptr_t seenB = 0;
+    Log log;
+    RecordingObserver first(&subject, "A", log);
+    struct Arguments : ObserverDestroy {
+        Arguments(Observers* s, intptr_t& a, intptr_t& b) : ObserverDestroy(s), a(a), b(b) {}
+        void OnNotify(int, intptr_t x, intptr_t y) override { a = x; b = y; }
+        intptr_t& a;
+        intptr_t& b;
+    } second(&subject, seenA, seenB);
+    subject.Notify(7, reinterpret_cast<intptr_t>(&subject), -2);
+    EXPECT_EQ(log, Log({"A:7"}));
+    EXPECT_EQ(seenA, reinterpret_cast<intptr_t>(&subject));
+    EXPECT_EQ(seenB, -2);
+    EXPECT_EQ(second.GetSubject(), &subject);
+}
+
+TEST(Observers, ObserverDeletingItselfDuringThePassSkipsNobody)
+{
+    ThreeObservers t;
+    t.b->action = [&](int) { t.b.reset(); };
+    t.subject.Notify(5, 0, 0);
+    EXPECT_EQ(t.log, Log({"A:5", "B:5", "C:5"}));
+    EXPECT_EQ(t.subject.GetObserverCount(), 2u);
+}
+
+TEST(Observers, ObserverDeletedAheadOfThePassIsNotCalled)
+{
+    ThreeObservers t;
+    t.a->action = [&](int) { t.c.reset(); };
+    t.subject.Notify(5, 0, 0);
+    EXPECT_EQ(t.log, Log({"A:5", "B:5"}));
+}
+
+TEST(Observers, ObserverDeletedBehindThePassShiftsNobody)
+{
+    ThreeObservers t;
+    t.c->action = [&](int) { t.a.reset(); };
+    t.subject.Notify(5, 0, 0);
+    EXPECT_EQ(t.log, Log({"A:5", "B:5", "C:5"}));
+    t.log.clear();
+    t.subject.Notify(6, 0, 0);
+    EXPECT_EQ(t.log, Log({"B:6", "C:6"}));
+}
+
+TEST(Observers, ObserverAddedDuringAPassIsCalledInIt)
+{
+    ThreeObservers t;
+    std::unique_ptr<RecordingObserver> late;
+    t.b->action = [&](int) {
+        if (!late)
+            late = std::make_unique<RecordingObserver>(&t.subject, "D", t.log);
+    };
+    t.subject.Notify(5, 0, 0);
+    EXPECT_EQ(t.log, Log({"A:5", "B:5", "C:5", "D:5"}));
+}
+
+TEST(Observers, NestedNotifyRunsWholeThenTheOuterPassGoesOn)
+{
+    ThreeObservers t;
+    t.b->action = [&](int event) {
+        if (event == 38)
+            t.subject.Notify(37, 0, 0);
+    };
+    t.subject.Notify(38, 0, 0);
+    EXPECT_EQ(t.log, Log({"A:38", "B:38", "A:37", "B:37", "C:37", "C:38"}));
+}
+
+TEST(Observers, RemovalInsideANestedPassCorrectsTheOuterPass)
+{
+    ThreeObservers t;
+    t.b->action = [&](int event) {
+        if (event == 38)
+            t.subject.Notify(37, 0, 0);
+    };
+    t.c->action = [&](int event) {
+        if (event == 37)
+            t.a.reset();
+    };
+    t.subject.Notify(38, 0, 0);
+    EXPECT_EQ(t.log, Log({"A:38", "B:38", "A:37", "B:37", "C:37", "C:38"}));
+}
+
+TEST(Observers, SubjectDestroyedBeforeItsObserversLeavesThemDetached)
+{
+    Log log;
+    auto subject = std::make_unique<Observers>();
+    RecordingObserver a(subject.get(), "A", log);
+    auto b = std::make_unique<RecordingObserver>(subject.get(), "B", log);
+    subject.reset();
+    EXPECT_EQ(a.GetSubject(), nullptr);
+    b.reset(); // must not touch the freed subject
+    EXPECT_TRUE(log.empty());
+}
+
+TEST(Observers, SubjectDestroyedByAnObserverEndsThePass)
+{
+    Log log;
+    auto subject = std::make_unique<Observers>();
+    RecordingObserver a(subject.get(), "A", log);
+    RecordingObserver b(subject.get(), "B", log);
+    a.action = [&](int) { subject.reset(); };
+    subject->Notify(0, 0, 0);
+    EXPECT_EQ(log, Log({"A:0"}));
+    EXPECT_EQ(b.GetSubject(), nullptr);
+}
+
+TEST(Observers, RemovingAnUnknownObserverDoesNothing)
+{
+    Log log;
+    Observers subject;
+    Observers other;
+    RecordingObserver a(&subject, "A", log);
+    other.RemoveObserver(&a);
+    EXPECT_EQ(subject.GetObserverCount(), 1u);
+    EXPECT_EQ(subject.ByteSize(), sizeof(Observer*));
+}
+
+} // namespace
