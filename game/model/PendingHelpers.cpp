@@ -1,0 +1,20 @@
+#include "game/model/PendingHelpers.h"
+
+#include <strings.h>
+
+#include <ctime>
+
+LocalDateTime GetLocalDateTime()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+}
+
+int CompareNoCase(const char* a, const char* b)
+{
+    if (!a || !b)
+        return a ? 1 : (b ? -1 : 0);
+    return strcasecmp(a, b);
+}
