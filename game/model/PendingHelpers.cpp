@@ -18,3 +18,14 @@ int CompareNoCase(const char* a, const char* b)
         return a ? 1 : (b ? -1 : 0);
     return strcasecmp(a, b);
 }
+
+uint32_t StringHash(std::string_view text)
+{
+    uint32_t value = 0;
+    for (const unsigned char byte : text) {
+        value ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            value = (value >> 1) ^ (0xEDB88320u & (0u - (value & 1u)));
+    }
+    return value;
+}

@@ -15,3 +15,8 @@ struct LocalDateTime {
 LocalDateTime GetLocalDateTime();
 
 int CompareNoCase(const char* a, const char* b);
+
+#include <cstdint>
+#include <string_view>
+
+uint32_t StringHash(std::string_view text);

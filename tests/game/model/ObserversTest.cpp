@@ -1,5 +1,9 @@
 #include "game/model/ObserverDestroy.h"
+#include "game/model/ObserverEntity.h"
 #include "game/model/Observers.h"
+#include "game/model/SubjectEvents.h"
+
+#include "tests/support/RecordingEntity.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +170,27 @@ TEST(Observers, RemovingAnUnknownObserverDoesNothing)
     other.RemoveObserver(&a);
     EXPECT_EQ(subject.GetObserverCount(), 1u);
     EXPECT_EQ(subject.ByteSize(), sizeof(Observer*));
+}
+
+TEST(ObserverEntity, HandsTheSubjectsEventToItsTargetAsEvent30)
+{
+    std::vector<game::testing::EntityEventRecord> events;
+    game::testing::RecordingEntity<Entity> watcher(&events);
+    intptr_t recordA = 0;
+    Observer* recordObserver = nullptr;
+    watcher.onEvent = [&](Entity&, int) {
+        const auto* record = reinterpret_cast<const ObserverRecord*>(events.back().b);
+        recordObserver = record->observer;
+        recordA = record->a;
+    };
+    Entity watched;
+    ObserverEntity observer(&watched, &watcher);
+    watched.Notify(kSubjectDestroyed, reinterpret_cast<intptr_t>(&watched), 0);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].type, kEventWatchedChanged);
+    EXPECT_EQ(events[0].a, kSubjectDestroyed);
+    EXPECT_EQ(recordObserver, &observer);
+    EXPECT_EQ(recordA, reinterpret_cast<intptr_t>(&watched));
 }
 
 } // namespace
