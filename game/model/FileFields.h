@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Reads shared by the object model's binary file readers.
 
@@ -49,4 +50,28 @@ inline int FindNameIndex(const char* const names[], int count, const std::string
             return i;
     }
     return -1;
+}
+
+// A list of named entries: a count, then per entry a name and its fixed
+// values (readValues reads them into the entry). An entry whose name is not
+// in the table is skipped with its values; a cut name ends the list.
+template <typename Entry, typename ReadValues>
+void ReadNamedList(FileBuffer& file, const char* const names[], int nameCount, uint32_t valueBytes,
+                   std::vector<Entry>& entries, ReadValues readValues)
+{
+    entries.clear();
+    uint32_t count = 0;
+    ReadField(file, count);
+    count = BoundCount(count, file, 4 + valueBytes);
+    entries.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        std::string name;
+        if (!ReadFileText(file, name))
+            return;
+        Entry entry;
+        readValues(entry);
+        entry.kind = FindNameIndex(names, nameCount, name);
+        if (entry.kind >= 0)
+            entries.push_back(entry);
+    }
 }

@@ -4,40 +4,17 @@
 #include "game/model/SubjectEvents.h"
 
 #include "tests/support/RecordingEntity.h"
+#include "tests/support/RecordingObserver.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+using game::testing::RecordingObserver;
+
 namespace {
-
-// Records "name:event" into a shared log and runs an optional action when
-// called.
-class RecordingObserver : public ObserverDestroy {
-public:
-    RecordingObserver(Observers* subject, std::string name, std::vector<std::string>& log)
-        : ObserverDestroy(subject)
-        , _name(std::move(name))
-        , _log(log)
-    {
-    }
-
-    void OnNotify(int event, intptr_t a, intptr_t b) override
-    {
-        _log.push_back(_name + ":" + std::to_string(event));
-        if (action)
-            action(event);
-    }
-
-    std::function<void(int)> action;
-
-private:
-    std::string _name;
-    std::vector<std::string>& _log;
-};
 
 using Log = std::vector<std::string>;
 
@@ -54,20 +31,13 @@ struct ThreeObservers {
 TEST(Observers, NotifiesInRegistrationOrderWithBothArguments)
 {
     Observers subject;
-    intptr_t seenA = 0;
-    intptr_t seenB = 0;
     Log log;
     RecordingObserver first(&subject, "A", log);
-    struct Arguments : ObserverDestroy {
-        Arguments(Observers* s, intptr_t& a, intptr_t& b) : ObserverDestroy(s), a(a), b(b) {}
-        void OnNotify(int, intptr_t x, intptr_t y) override { a = x; b = y; }
-        intptr_t& a;
-        intptr_t& b;
-    } second(&subject, seenA, seenB);
+    RecordingObserver second(&subject, "B", log);
     subject.Notify(7, reinterpret_cast<intptr_t>(&subject), -2);
-    EXPECT_EQ(log, Log({"A:7"}));
-    EXPECT_EQ(seenA, reinterpret_cast<intptr_t>(&subject));
-    EXPECT_EQ(seenB, -2);
+    EXPECT_EQ(log, Log({"A:7", "B:7"}));
+    EXPECT_EQ(second.lastA, reinterpret_cast<intptr_t>(&subject));
+    EXPECT_EQ(second.lastB, -2);
     EXPECT_EQ(second.GetSubject(), &subject);
 }
 

@@ -2,7 +2,6 @@
 #include "game/model/ActivePrototype.h"
 #include "game/model/EntityPrototype.h"
 #include "game/model/ObjectPrototype.h"
-#include "game/model/ObserverDestroy.h"
 #include "game/model/PrototypesManager.h"
 #include "game/model/SubjectEvents.h"
 #include "game/world/World.h"
@@ -10,6 +9,7 @@
 
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingEntity.h"
+#include "tests/support/RecordingObserver.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@
 #include <vector>
 
 using game::testing::EntityEventRecord;
+using game::testing::RecordingObserver;
 using game::testing::RecordingPrototype;
 
 namespace {
@@ -25,24 +26,6 @@ namespace {
 constexpr uint32_t kGlobal = EntityPrototype::kFlagGlobal;
 
 using TestPrototype = RecordingPrototype<ActivePrototype, Active>;
-
-// Logs "<who>:<event>" for a subject.
-struct EventLog : ObserverDestroy {
-    EventLog(Observers* subject, std::string who, std::vector<std::string>& log)
-        : ObserverDestroy(subject)
-        , who(std::move(who))
-        , log(log)
-    {
-    }
-    void OnNotify(int event, intptr_t a, intptr_t b) override
-    {
-        log.push_back(who + ":" + std::to_string(event));
-        lastA = a;
-    }
-    std::string who;
-    std::vector<std::string>& log;
-    intptr_t lastA = 0;
-};
 
 class WorldTest : public ::testing::Test {
 protected:
@@ -139,7 +122,7 @@ TEST_F(WorldTest, CreationAndDeletionRunTheirStepsInOrder)
 {
     const EntityPrototype* prototype = AddPrototype(10, kGlobal);
     std::vector<std::string> log;
-    EventLog worldLog(world, "world", log);
+    RecordingObserver worldLog(world, "world", log);
     Entity* entity = world->CreateEntity(prototype, 77);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].type, kEventCreated);
@@ -150,7 +133,7 @@ TEST_F(WorldTest, CreationAndDeletionRunTheirStepsInOrder)
     EXPECT_EQ(worldLog.lastA, reinterpret_cast<intptr_t>(entity));
 
     // Event 4 to the entity first, then its observers, then the world's.
-    EventLog entityLog(entity, "entity", log);
+    RecordingObserver entityLog(entity, "entity", log);
     auto* recording = static_cast<game::testing::RecordingEntity<Active>*>(entity);
     recording->onEvent = [&](Entity&, int type) { log.push_back("event:" + std::to_string(type)); };
     world->DeleteEntity(entity);
@@ -207,7 +190,7 @@ TEST_F(WorldTest, UnloadingTheWorldDeletesEveryGlobalEntity)
     world->CreateEntity(global, 0);
     world->CreateEntity(local, 0);
     std::vector<std::string> log;
-    EventLog worldLog(world, "world", log);
+    RecordingObserver worldLog(world, "world", log);
     manager.UnloadWorlds();
     EXPECT_EQ(manager.GetCurrentWorld(), nullptr);
     EXPECT_EQ(manager.GetEntities().GetSize(), 0u);
