@@ -251,6 +251,7 @@ size_t HttpTestServer::countRequests(const std::string& method, const std::strin
 void HttpTestServer::clearLog()
 {
     std::lock_guard<std::mutex> lock(_mutex);
+    _logBase += _log.size();
     _log.clear();
 }
 
@@ -390,8 +391,11 @@ void HttpTestServer::serve(Connection* connection)
             ++_activeRequests;
             _maxRequests = std::max(_maxRequests, _activeRequests);
         }
+        const size_t number = logArrival(method, path, range);
         waitWhileHeld();
-        keepOpen = answer(connection->fd, method, path, range) && !closeAfter;
+        const int status = answer(connection->fd, method, path, range);
+        setStatus(number, status);
+        keepOpen = status > 0 && !closeAfter;
         {
             std::lock_guard<std::mutex> lock(_mutex);
             --_activeRequests;
@@ -453,22 +457,29 @@ std::shared_ptr<const HttpTestServer::Content> HttpTestServer::contentFor(const 
     return content;
 }
 
-void HttpTestServer::log(const std::string& method, const std::string& path, const std::string& range, int status)
+size_t HttpTestServer::logArrival(const std::string& method, const std::string& path, const std::string& range)
 {
     std::lock_guard<std::mutex> lock(_mutex);
-    _log.push_back({method, path, range, status});
+    _log.push_back({method, path, range, 0});
+    return _logBase + _log.size() - 1;
 }
 
-bool HttpTestServer::answer(int fd, const std::string& method, const std::string& path, const std::string& range)
+void HttpTestServer::setStatus(size_t number, int status)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (number >= _logBase && number - _logBase < _log.size())
+        _log[number - _logBase].status = status;
+}
+
+int HttpTestServer::answer(int fd, const std::string& method, const std::string& path, const std::string& range)
 {
     const bool head = method == "HEAD";
     auto reply = [&](int status, const std::string& extraHeaders, bool withLength) {
-        log(method, path, range, status);
         std::string text = "HTTP/1.1 " + std::to_string(status) + " " + reason(status) + "\r\n" + extraHeaders;
         if (withLength)
             text += "Content-Length: 0\r\n";
         text += "\r\n";
-        return sendAll(fd, text.data(), text.size());
+        return sendAll(fd, text.data(), text.size()) ? status : -1;
     };
 
     if (method != "GET" && !head)
@@ -507,14 +518,13 @@ bool HttpTestServer::answer(int fd, const std::string& method, const std::string
         headers += "Content-Range: bytes " + std::to_string(first) + "-" + std::to_string(last) + "/"
                    + std::to_string(content->size) + "\r\n";
     headers += "\r\n";
-    log(method, path, range, status);
     if (!sendAll(fd, headers.data(), headers.size()))
-        return false;
+        return -1;
     if (head || length == 0)
-        return true;
-    if (content->bytes)
-        return sendAll(fd, content->bytes->data() + first, static_cast<size_t>(length));
-    return sendFileRange(fd, content->fd, static_cast<off_t>(first), static_cast<size_t>(length));
+        return status;
+    const bool sent = content->bytes ? sendAll(fd, content->bytes->data() + first, static_cast<size_t>(length))
+                                     : sendFileRange(fd, content->fd, static_cast<off_t>(first), static_cast<size_t>(length));
+    return sent ? status : -1;
 }
 
 } // namespace engine::testing

@@ -37,7 +37,7 @@ public:
         std::string method;
         std::string path;  // without the query
         std::string range; // the Range header's value, empty without one
-        int status = 0;    // the status answered
+        int status = 0;    // the status answered; 0 while the answer is pending
     };
 
     // Listens at once; ok() tells whether it could.
@@ -85,10 +85,13 @@ private:
     void acceptLoop();
     void serve(Connection* connection);
     // False when the connection must close.
-    bool answer(int fd, const std::string& method, const std::string& path, const std::string& range);
+    // Returns the status answered, or -1 when the connection must close.
+    int answer(int fd, const std::string& method, const std::string& path, const std::string& range);
     Behaviour behaviourFor(const std::string& path) const;
     std::shared_ptr<const Content> contentFor(const std::string& path) const;
-    void log(const std::string& method, const std::string& path, const std::string& range, int status);
+    // The request's number in the log, for setStatus.
+    size_t logArrival(const std::string& method, const std::string& path, const std::string& range);
+    void setStatus(size_t number, int status);
     void waitWhileHeld();
     void reapFinished();
 
@@ -105,6 +108,8 @@ private:
     std::map<std::string, Behaviour> _behaviours;
     Behaviour _defaultBehaviour;
     std::vector<Request> _log;
+    // How many requests clearLog removed: the first entry's number.
+    size_t _logBase = 0;
     bool _hold = false;
     uint64_t _releaseGeneration = 0;
     size_t _held = 0;
