@@ -28,7 +28,9 @@ constexpr long kLowSpeedLimit = 1;
 constexpr long kLowSpeedTime = 5;
 // The longest the worker waits for socket activity when libcurl asks for nothing sooner.
 constexpr int kWaitMs = 1000;
-constexpr float kTickInterval = 0.1f;
+// Progress goes to the user at most this often; finished tasks are
+// reported at the next frame.
+constexpr float kProgressInterval = 0.1f;
 constexpr size_t kStatusTextSize = 256;
 
 // Manifests come from the network: only web addresses may be followed.
@@ -608,7 +610,7 @@ DownloaderCURL::DownloaderCURL(const DownloaderHints& hints)
     _schedulerKey = StringUtils::format("DownloaderCURL(%p)", static_cast<void*>(this));
     _scheduler = Director::getInstance()->getScheduler();
     _scheduler->retain();
-    _scheduler->schedule([this](float dt) { tick(dt); }, this, kTickInterval, true, _schedulerKey);
+    _scheduler->schedule([this](float dt) { tick(dt); }, this, 0.0f, true, _schedulerKey);
 }
 
 DownloaderCURL::~DownloaderCURL()
@@ -628,7 +630,7 @@ void DownloaderCURL::createCoTask(const std::shared_ptr<DownloadTask>& task)
     _scheduler->resumeTarget(this);
 }
 
-void DownloaderCURL::tick(float)
+void DownloaderCURL::tick(float dt)
 {
     // Callbacks may destroy this downloader: keep what the loop needs.
     const std::shared_ptr<bool> alive = _alive;
@@ -653,10 +655,14 @@ void DownloaderCURL::tick(float)
             onTaskProgress(*wrapper.task, bytes, total, expected);
     };
 
-    for (const TaskWrapper& wrapper : impl->processing()) {
-        reportProgress(wrapper);
-        if (!*alive)
-            return;
+    _progressClock += dt;
+    if (_progressClock >= kProgressInterval) {
+        _progressClock = 0.0f;
+        for (const TaskWrapper& wrapper : impl->processing()) {
+            reportProgress(wrapper);
+            if (!*alive)
+                return;
+        }
     }
 
     std::deque<TaskWrapper> finished = impl->takeFinished();
