@@ -41,18 +41,6 @@ std::string refusedPathText(const std::string& path)
     return "Refused a path outside the storage folder: " + path;
 }
 
-bool equalsNoCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
 // Unpacks a ZIP archive into the folder that holds it; entries keep their
 // folders below it and replace existing files. Any entry that would land
 // outside the storage folder fails the archive. Runs on a worker.
@@ -515,7 +503,7 @@ bool AssetsManagerEx::digestMatches(const std::string& path, const std::string& 
         log("AssetsManagerEx: no file digest is set, %s is not installed\n", path.c_str());
         return false;
     }
-    return equalsNoCase(_fileDigest(path), expected);
+    return StringUtils::equalsIgnoreCase(_fileDigest(path), expected);
 }
 
 void AssetsManagerEx::onSuccess(const std::string&, const std::string& storagePath, const std::string& customId)

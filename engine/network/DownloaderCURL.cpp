@@ -51,18 +51,6 @@ std::set<std::string>& tempNamesInUse()
 
 std::atomic<uint32_t> nextSerialId{0};
 
-bool equalsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
 std::string_view trim(std::string_view text)
 {
     const size_t begin = text.find_first_not_of(" \t\r");
@@ -90,10 +78,10 @@ bool announcesRanges(const std::string& header)
             continue;
         }
         const size_t colon = line.find(':');
-        if (colon == std::string_view::npos || !equalsNoCase(trim(line.substr(0, colon)), "accept-ranges"))
+        if (colon == std::string_view::npos || !StringUtils::equalsIgnoreCase(trim(line.substr(0, colon)), "accept-ranges"))
             continue;
         const std::string_view value = trim(line.substr(colon + 1));
-        ranges = !value.empty() && !equalsNoCase(value, "none");
+        ranges = !value.empty() && !StringUtils::equalsIgnoreCase(value, "none");
     }
     return ranges;
 }
