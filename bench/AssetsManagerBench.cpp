@@ -5,28 +5,20 @@
 // fetches the manifest, asks for every file's header first, checks every
 // file's digest and records its state).
 
+#include "bench/LoopbackBench.h"
 #include "bench/PairedRuns.h"
 #include "engine/base/AutoreleasePool.h"
-#include "engine/base/Director.h"
-#include "engine/base/EventDispatcher.h"
 #include "engine/base/PoolManager.h"
-#include "engine/base/Scheduler.h"
 #include "engine/extensions/AssetsManagerEx.h"
 #include "engine/extensions/EventListenerAssetsManagerEx.h"
-#include "tests/support/HttpTestServer.h"
+#include "tests/support/StandInDigest.h"
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
-#include <chrono>
-#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -39,29 +31,7 @@ using engine::extension::AssetsManagerEx;
 using engine::extension::EventAssetsManagerEx;
 using engine::extension::EventListenerAssetsManagerEx;
 
-engine::testing::HttpTestServer* server = nullptr;
-std::string folder;
-
-// The manager compares digest texts only; a cheap hash stands in for MD5.
-std::string digest(const std::string& bytes)
-{
-    uint64_t hash = 14695981039346656037ull;
-    for (const unsigned char c : bytes) {
-        hash ^= c;
-        hash *= 1099511628211ull;
-    }
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    return text;
-}
-
-std::string fileDigest(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return {};
-    return digest(std::string(std::istreambuf_iterator<char>(in), {}));
-}
+LoopbackBench* bench = nullptr;
 
 std::string fileName(int i)
 {
@@ -73,38 +43,28 @@ std::string fileName(int i)
 
 void publish()
 {
-    std::string manifest = "{\"version\": \"2\", \"packageUrl\": \"" + server->url("/pkg/") + "\", \"assets\": {";
+    std::string manifest = "{\"version\": \"2\", \"packageUrl\": \"" + bench->server().url("/pkg/") + "\", \"assets\": {";
     for (int i = 0; i < kFiles; ++i) {
         std::string bytes = std::to_string(i);
         bytes.resize(kFileSize, static_cast<char>(i));
-        manifest += (i ? ", \"" : "\"") + fileName(i) + "\": {\"md5\": \"" + digest(bytes) + "\"}";
-        server->setFile("/pkg/" + fileName(i), std::move(bytes));
+        manifest += (i ? ", \"" : "\"") + fileName(i) + "\": {\"md5\": \"" + engine::testing::standInDigest(bytes) + "\"}";
+        bench->server().setFile("/pkg/" + fileName(i), std::move(bytes));
     }
-    server->setFile("/pkg/project.manifest", manifest + "}}");
-}
-
-std::string freshFolder(const std::string& name)
-{
-    const std::string path = folder + name + "/";
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-    std::filesystem::create_directories(path);
-    return path;
+    bench->server().setFile("/pkg/project.manifest", manifest + "}}");
 }
 
 void runManager(benchmark::State& state)
 {
     engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
-    engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
     for (auto _ : state) {
         state.PauseTiming();
-        const std::string storage = freshFolder("manager");
+        const std::string storage = bench->freshFolder("manager");
         std::ofstream(storage + "project.manifest")
-            << "{\"version\": \"1\", \"remoteManifestUrl\": \"" << server->url("/pkg/project.manifest")
+            << "{\"version\": \"1\", \"remoteManifestUrl\": \"" << bench->server().url("/pkg/project.manifest")
             << "\", \"assets\": {}}";
         AssetsManagerEx* manager = AssetsManagerEx::create(storage + "project.manifest", storage);
         manager->retain();
-        manager->setFileDigest(fileDigest);
+        manager->setFileDigest(engine::testing::standInFileDigest);
         bool finished = false;
         std::string error;
         auto* listener = EventListenerAssetsManagerEx::create(manager, [&](EventAssetsManagerEx* event) {
@@ -126,13 +86,7 @@ void runManager(benchmark::State& state)
         state.ResumeTiming();
 
         manager->update();
-        auto last = std::chrono::steady_clock::now();
-        while (!finished && error.empty()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            const auto now = std::chrono::steady_clock::now();
-            scheduler->update(std::chrono::duration<float>(now - last).count());
-            last = now;
-        }
+        pumpMainThreadUntil([&] { return finished || !error.empty(); });
 
         state.PauseTiming();
         if (!error.empty())
@@ -152,7 +106,7 @@ void runMultiInterface(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        const std::string storage = freshFolder("multi");
+        const std::string storage = bench->freshFolder("multi");
         state.ResumeTiming();
         CURLM* multi = curl_multi_init();
         int next = 0;
@@ -162,7 +116,7 @@ void runMultiInterface(benchmark::State& state)
             const int i = next++;
             FILE* file = std::fopen((storage + fileName(i)).c_str(), "wb");
             CURL* easy = curl_easy_init();
-            curl_easy_setopt(easy, CURLOPT_URL, server->url("/pkg/" + fileName(i)).c_str());
+            curl_easy_setopt(easy, CURLOPT_URL, bench->server().url("/pkg/" + fileName(i)).c_str());
             curl_easy_setopt(easy, CURLOPT_WRITEDATA, file);
             curl_easy_setopt(easy, CURLOPT_PRIVATE, file);
             curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -204,27 +158,19 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    curl_global_init(CURL_GLOBAL_ALL);
-    engine::Director::getInstance()->getEventDispatcher()->setEnabled(true);
-    engine::testing::HttpTestServer httpServer;
-    if (!httpServer.ok()) {
-        std::fprintf(stderr, "no loopback server\n");
+    LoopbackBench loopback;
+    if (!loopback.ok()) {
+        std::fprintf(stderr, "no loopback server or scratch folder\n");
         return 1;
     }
-    server = &httpServer;
+    bench = &loopback;
     publish();
-    char pattern[] = "/tmp/korvant-bench-XXXXXX";
-    if (!mkdtemp(pattern))
-        return 1;
-    folder = std::string(pattern) + "/";
 
     registerPairs("AssetsManagerEx", "MultiInterface", kRepetitions, runManager, runMultiInterface);
     PairedReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printRatios(reporter, "2,000 files of 8 KiB: AssetsManagerEx time / multi interface time", "AssetsManagerEx",
                 "MultiInterface", kRepetitions, false);
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
     benchmark::Shutdown();
     return 0;
 }

@@ -104,6 +104,21 @@ bool parseRange(const std::string& value, uint64_t* first, uint64_t* last, bool*
     return true;
 }
 
+// Appends what the peer sends next; false when it has closed or failed.
+bool receiveMore(int fd, std::string* buffer)
+{
+    char chunk[16 * 1024];
+    for (;;) {
+        const ssize_t got = recv(fd, chunk, sizeof chunk, 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        buffer->append(chunk, static_cast<size_t>(got));
+        return true;
+    }
+}
+
 } // namespace
 
 struct HttpTestServer::Connection {
@@ -318,23 +333,14 @@ void HttpTestServer::reapFinished()
 void HttpTestServer::serve(Connection* connection)
 {
     std::string buffer;
-    char chunk[16 * 1024];
     bool keepOpen = true;
     while (keepOpen) {
         size_t headerEnd;
         while ((headerEnd = buffer.find("\r\n\r\n")) == std::string::npos) {
-            if (buffer.size() > kMaxHeaderBytes) {
+            if (buffer.size() > kMaxHeaderBytes || !receiveMore(connection->fd, &buffer)) {
                 keepOpen = false;
                 break;
             }
-            const ssize_t got = recv(connection->fd, chunk, sizeof chunk, 0);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0) {
-                keepOpen = false;
-                break;
-            }
-            buffer.append(chunk, static_cast<size_t>(got));
         }
         if (!keepOpen)
             break;
@@ -375,12 +381,10 @@ void HttpTestServer::serve(Connection* connection)
         }
         // Bodies are not used; skip them to stay in step.
         while (buffer.size() < bodyLength) {
-            const ssize_t got = recv(connection->fd, chunk, sizeof chunk, 0);
-            if (got <= 0) {
+            if (!receiveMore(connection->fd, &buffer)) {
                 keepOpen = false;
                 break;
             }
-            buffer.append(chunk, static_cast<size_t>(got));
         }
         if (!keepOpen)
             break;

@@ -1,35 +1,13 @@
 #include "tests/engine/extensions/AssetFixtures.h"
 
 #include "tests/support/ReadFile.h"
+#include "tests/support/StandInDigest.h"
 #include "tests/support/TempDir.h"
 
 #include <minizip/zip.h>
 
-#include <cstdint>
-#include <cstdio>
 
 namespace engine::testing {
-
-std::string testDigest(const std::string& bytes)
-{
-    uint64_t hash = 14695981039346656037ull;
-    for (const unsigned char c : bytes) {
-        hash ^= c;
-        hash *= 1099511628211ull;
-    }
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    return text;
-}
-
-std::string testFileDigest(const std::string& path)
-{
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return {};
-    std::fclose(file);
-    return testDigest(readFile(path));
-}
 
 namespace {
 
@@ -55,7 +33,7 @@ std::string manifestJson(const FixtureManifest& manifest)
     for (const auto& [key, asset] : manifest.assets) {
         json += first ? "" : ", ";
         first = false;
-        json += "\"" + key + "\": {\"md5\": \"" + (asset.md5.empty() ? testDigest(asset.content) : asset.md5) + "\"";
+        json += "\"" + key + "\": {\"md5\": \"" + (asset.md5.empty() ? standInDigest(asset.content) : asset.md5) + "\"";
         if (!asset.path.empty())
             json += ", \"path\": \"" + asset.path + "\"";
         if (asset.compressed)

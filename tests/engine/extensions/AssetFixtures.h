@@ -7,11 +7,6 @@
 
 namespace engine::testing {
 
-// A stand-in digest for the asset tests (FNV-1a, 64 bits, lower-case hex):
-// the manager only compares texts, so any digest the fixtures share will do.
-std::string testDigest(const std::string& bytes);
-std::string testFileDigest(const std::string& path);
-
 struct FixtureAsset {
     FixtureAsset(std::string content = {}, std::string path = {}, bool compressed = false)
         : content(std::move(content))
@@ -23,7 +18,7 @@ struct FixtureAsset {
     std::string content;
     std::string path;       // empty: the key
     bool compressed = false;
-    std::string md5;        // empty: testDigest(content)
+    std::string md5;        // empty: standInDigest(content)
     int downloadState = -1; // -1: no member
 };
 

@@ -9,6 +9,7 @@
 #include "tests/engine/extensions/AssetFixtures.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ReadFile.h"
+#include "tests/support/StandInDigest.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitFor.h"
 
@@ -105,7 +106,7 @@ protected:
         AssetsManagerEx* manager =
             AssetsManagerEx::create(manifestUrl.empty() ? folder + "project.manifest" : manifestUrl, folder);
         manager->retain();
-        manager->setFileDigest(testFileDigest);
+        manager->setFileDigest(standInFileDigest);
         managers.push_back(manager);
         auto* listener = EventListenerAssetsManagerEx::create(manager, [this](EventAssetsManagerEx* event) {
             events.push_back({event->getEventCode(), event->getAssetId(), event->getMessage(), event->getPercent(),
@@ -348,7 +349,7 @@ TEST_F(AssetsManagerExTest, FailedFilesEndTheBatchAndAreFetchedAgainOnRequest)
     EXPECT_FALSE(std::filesystem::exists(storage + "pack.zip"));
     // The states reach the disk, so that a later run resumes.
     const std::string saved = readFile(storage + "project.manifest.temp");
-    EXPECT_NE(saved.find(R"("good.txt":{"md5":")" + testDigest("good") + R"(","downloadState":2})"), std::string::npos)
+    EXPECT_NE(saved.find(R"("good.txt":{"md5":")" + standInDigest("good") + R"(","downloadState":2})"), std::string::npos)
         << saved;
 
     server.setFile("/pkg/bad.txt", "right bytes");
@@ -369,13 +370,13 @@ TEST_F(AssetsManagerExTest, DigestMatchesInAnyCaseAndAMissingOneNever)
     install(published("1"), storage);
     FixtureManifest v2 = published("2");
     v2.assets["upper"] = {"upper case"};
-    std::string upper = testDigest("upper case");
+    std::string upper = standInDigest("upper case");
     std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return std::toupper(c); });
     v2.assets["upper"].md5 = upper;
     v2.assets["none"] = {"no digest"};
     publish(v2);
     std::string json = manifestJson(v2);
-    const std::string noneDigest = testDigest("no digest");
+    const std::string noneDigest = standInDigest("no digest");
     json.replace(json.find(noneDigest), noneDigest.size(), "");
     server.setFile("/pkg/project.manifest", json);
 
