@@ -385,7 +385,7 @@ TEST(PrototypeFileSample, CommittedFileMatchesItsTextSource)
     ASSERT_TRUE(BuildPrototypeFile(records, bytes, error)) << error;
     const std::string committed = engine::testing::readFile("resources/worlds/EntityPrototypes.bin");
     EXPECT_EQ(committed, std::string(bytes.begin(), bytes.end()))
-        << "regenerate with the target regenerate-prototypes";
+        << "regenerate with the target resource-prototypes";
 }
 
 } // namespace
