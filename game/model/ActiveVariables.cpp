@@ -1,6 +1,6 @@
 #include "game/model/ActiveVariables.h"
 
-#include "game/model/PendingHelpers.h"
+#include "game/app/StringHash.h"
 
 const int32_t* ActiveVariables::Find(std::string_view name) const
 {
@@ -21,3 +21,4 @@ void ActiveVariables::Set(uint32_t hash, int32_t value)
     else
         _values[hash] = value;
 }
+

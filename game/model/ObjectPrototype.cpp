@@ -1,8 +1,8 @@
 #include "game/model/ObjectPrototype.h"
 
+#include "game/app/LocalDateTime.h"
 #include "game/model/FileFields.h"
 #include "game/model/Object.h"
-#include "game/model/PendingHelpers.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 #include "game/model/PrototypesManager.h"
 
+#include "game/app/StringHelpers.h"
 #include "game/model/AbstractFactory.h"
 #include "game/model/EntityPrototype.h"
 #include "game/model/FileFields.h"
-#include "game/model/PendingHelpers.h"
 #include "game/world/WorldManager.h"
 
 #include "engine/base/Log.h"

@@ -1,5 +1,5 @@
+#include "game/app/StringHash.h"
 #include "game/model/ActiveVariables.h"
-#include "game/model/PendingHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -30,17 +30,6 @@ TEST(ActiveVariables, NamesAndServerHashesAddressTheSameEntry)
     ASSERT_NE(variables.Find("auto_repair"), nullptr);
     EXPECT_EQ(*variables.Find("auto_repair"), 1);
     EXPECT_EQ(variables.Find("auto_collect"), nullptr);
-}
-
-TEST(StringHash, IsTheUnstartedUninvertedCrc32)
-{
-    struct Case {
-        const char* text;
-        uint32_t hash;
-    };
-    const Case cases[] = {{"abc", 0xCA6598D0u}, {"123456789", 0x2DFD2D88u}, {"", 0u}, {"auto_repair", 0xCF052B36u}};
-    for (const Case& c : cases)
-        EXPECT_EQ(StringHash(c.text), c.hash) << c.text;
 }
 
 } // namespace
