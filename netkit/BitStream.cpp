@@ -10,31 +10,65 @@ namespace netkit {
 namespace {
 
 // Offsets are 32-bit bit counts; nothing near this size is ever sent.
-constexpr uint64_t kMaxBits = 0xFFFFFFF8u;
-// A first write reserves this much, so that a typical message grows once.
-constexpr size_t kFirstReserve = 64;
-
-uint32_t lowMask(unsigned count)
-{
-    return count >= 32 ? 0xFFFFFFFFu : (1u << count) - 1;
-}
+constexpr uint64_t kMaxBits = 0xFFFFFFF8u - 8 * 64;
 
 } // namespace
 
+BitStream::BitStream()
+    : _buffer(_inline)
+    , _capacity(kInlineBytes)
+{
+    std::memset(_inline, 0, sizeof _inline);
+}
+
 BitStream::BitStream(const uint8_t* data, uint32_t lengthInBytes)
+    : BitStream()
 {
     if (!data || lengthInBytes == 0)
         return;
-    const uint32_t bytes = static_cast<uint32_t>(std::min<uint64_t>(lengthInBytes, kMaxBits / 8));
-    _data.assign(data, data + bytes);
+    const auto bytes = static_cast<uint32_t>(std::min<uint64_t>(lengthInBytes, kMaxBits / 8));
+    if (bytes + kSlack > _capacity)
+        Allocate(bytes + kSlack);
+    std::memcpy(_buffer, data, bytes);
     _bitsUsed = bytes * 8;
 }
 
+BitStream::BitStream(const BitStream& other)
+    : BitStream()
+{
+    *this = other;
+}
+
+BitStream& BitStream::operator=(const BitStream& other)
+{
+    if (this == &other)
+        return *this;
+    Reset();
+    const uint32_t bytes = other.GetNumberOfBytesUsed();
+    if (bytes + kSlack > _capacity)
+        Allocate(bytes + kSlack);
+    std::memcpy(_buffer, other._buffer, bytes);
+    _bitsUsed = other._bitsUsed;
+    _readOffset = other._readOffset;
+    return *this;
+}
+
+BitStream::~BitStream() = default;
+
 void BitStream::Reset()
 {
-    _data.clear();
+    std::memset(_buffer, 0, GetNumberOfBytesUsed());
     _bitsUsed = 0;
     _readOffset = 0;
+}
+
+void BitStream::Allocate(uint32_t capacity)
+{
+    auto heap = std::make_unique<uint8_t[]>(capacity);
+    std::memcpy(heap.get(), _buffer, GetNumberOfBytesUsed());
+    _heap = std::move(heap);
+    _buffer = _heap.get();
+    _capacity = capacity;
 }
 
 bool BitStream::Grow(uint64_t count)
@@ -46,67 +80,29 @@ bool BitStream::Grow(uint64_t count)
             engine::log("BitStream: a write past %llu bits is dropped", static_cast<unsigned long long>(kMaxBits));
         return false;
     }
-    const size_t bytes = static_cast<size_t>((bits + 7) / 8);
-    if (bytes > _data.size()) {
-        if (_data.capacity() == 0)
-            _data.reserve(std::max(kFirstReserve, bytes));
-        _data.resize(bytes, 0);
-    }
-    return true;
-}
-
-void BitStream::WriteUnsigned(uint32_t value, unsigned count)
-{
-    if (count == 0 || !Grow(count))
-        return;
-    uint32_t position = _bitsUsed;
-    unsigned left = count;
-    while (left > 0) {
-        const unsigned freeBits = 8 - (position & 7);
-        const unsigned take = std::min(freeBits, left);
-        const uint32_t chunk = (value >> (left - take)) & lowMask(take);
-        // The bits past the write offset are zero, so or-ing places the chunk.
-        _data[position >> 3] |= static_cast<uint8_t>(chunk << (freeBits - take));
-        position += take;
-        left -= take;
-    }
-    _bitsUsed = position;
-}
-
-bool BitStream::ReadUnsigned(uint32_t& value, unsigned count)
-{
-    if (!Fits(count))
-        return false;
-    uint32_t position = _readOffset;
-    uint32_t result = 0;
-    unsigned left = count;
-    while (left > 0) {
-        const unsigned availableBits = 8 - (position & 7);
-        const unsigned take = std::min(availableBits, left);
-        const uint32_t chunk = (static_cast<uint32_t>(_data[position >> 3]) >> (availableBits - take)) & lowMask(take);
-        result = (take >= 32 ? 0 : result << take) | chunk;
-        position += take;
-        left -= take;
-    }
-    _readOffset = position;
-    value = result;
+    const uint64_t needed = (bits + 7) / 8 + kSlack;
+    Allocate(static_cast<uint32_t>(std::max<uint64_t>(needed, std::min<uint64_t>(2ull * _capacity, kMaxBits / 8))));
     return true;
 }
 
 void BitStream::Write(const char* input, uint32_t numberOfBytes)
 {
-    if (!input || numberOfBytes == 0)
+    if (!input || numberOfBytes == 0 || !Reserve(static_cast<uint64_t>(numberOfBytes) * 8))
         return;
     if ((_bitsUsed & 7) == 0) {
-        if (!Grow(static_cast<uint64_t>(numberOfBytes) * 8))
-            return;
-        std::memcpy(_data.data() + _bitsUsed / 8, input, numberOfBytes);
+        std::memcpy(_buffer + _bitsUsed / 8, input, numberOfBytes);
         _bitsUsed += numberOfBytes * 8;
         return;
     }
-    if (!Grow(static_cast<uint64_t>(numberOfBytes) * 8))
-        return;
-    for (uint32_t i = 0; i < numberOfBytes; ++i)
+    uint32_t i = 0;
+    for (; i + 4 <= numberOfBytes; i += 4) {
+        uint32_t word;
+        std::memcpy(&word, input + i, sizeof word);
+        if constexpr (std::endian::native == std::endian::little)
+            word = __builtin_bswap32(word);
+        WriteUnsigned(word, 32);
+    }
+    for (; i < numberOfBytes; ++i)
         WriteUnsigned(static_cast<uint8_t>(input[i]), 8);
 }
 
@@ -117,11 +113,19 @@ bool BitStream::Read(char* output, uint32_t numberOfBytes)
     if (!output || !Fits(static_cast<uint64_t>(numberOfBytes) * 8))
         return false;
     if ((_readOffset & 7) == 0) {
-        std::memcpy(output, _data.data() + _readOffset / 8, numberOfBytes);
+        std::memcpy(output, _buffer + _readOffset / 8, numberOfBytes);
         _readOffset += numberOfBytes * 8;
         return true;
     }
-    for (uint32_t i = 0; i < numberOfBytes; ++i) {
+    uint32_t i = 0;
+    for (; i + 4 <= numberOfBytes; i += 4) {
+        uint32_t word = 0;
+        ReadUnsigned(word, 32);
+        if constexpr (std::endian::native == std::endian::little)
+            word = __builtin_bswap32(word);
+        std::memcpy(output + i, &word, sizeof word);
+    }
+    for (; i < numberOfBytes; ++i) {
         uint32_t byte = 0;
         ReadUnsigned(byte, 8);
         output[i] = static_cast<char>(byte);
@@ -131,7 +135,7 @@ bool BitStream::Read(char* output, uint32_t numberOfBytes)
 
 void BitStream::WriteBits(const uint8_t* input, uint32_t numberOfBits, bool rightAlignedBits)
 {
-    if (!input || numberOfBits == 0 || !Grow(numberOfBits))
+    if (!input || numberOfBits == 0 || !Reserve(numberOfBits))
         return;
     const uint32_t wholeBytes = numberOfBits / 8;
     Write(reinterpret_cast<const char*>(input), wholeBytes);
@@ -163,24 +167,24 @@ template <unsigned Width>
 void BitStream::WriteCompressedBytes(uint32_t value)
 {
     // Byte k counts from the highest (k = 0) to the lowest (k = Width - 1).
+    // The whole code (at most 33 bits) goes in one write.
+    uint64_t code = 0;
+    unsigned length = 0;
     for (unsigned k = Width - 1; k >= 1; --k) {
         const unsigned shift = 8 * (Width - 1 - k);
-        if (((value >> shift) & 0xFF) == 0) {
-            WriteUnsigned(1, 1);
-            continue;
+        if (((value >> shift) & 0xFF) != 0) {
+            // Bit 0, then the bytes from the highest down to this one.
+            WriteUnsigned(code << (1 + 8 * (k + 1)) | (value >> shift), length + 1 + 8 * (k + 1));
+            return;
         }
-        WriteUnsigned(0, 1);
-        WriteUnsigned(value >> shift, 8 * (k + 1));
-        return;
+        code = code << 1 | 1;
+        ++length;
     }
     const uint32_t highest = (value >> (8 * (Width - 1))) & 0xFF;
-    if (highest < 16) {
-        WriteUnsigned(1, 1);
-        WriteUnsigned(highest, 4);
-    } else {
-        WriteUnsigned(0, 1);
-        WriteUnsigned(highest, 8);
-    }
+    if (highest < 16)
+        WriteUnsigned((code << 1 | 1) << 4 | highest, length + 5);
+    else
+        WriteUnsigned(code << 9 | highest, length + 9);
 }
 
 template <unsigned Width>
@@ -250,7 +254,7 @@ bool BitStream::ReadCompressed(uint32_t& value)
 void BitStream::AlignWriteToByteBoundary()
 {
     const unsigned pad = (8 - (_bitsUsed & 7)) & 7;
-    if (pad != 0 && Grow(pad))
+    if (pad != 0 && Reserve(pad))
         _bitsUsed += pad;
 }
 

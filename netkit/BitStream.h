@@ -1,10 +1,11 @@
 #pragma once
 
+#include <bit>
 #include <concepts>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <type_traits>
-#include <vector>
 
 namespace netkit {
 
@@ -23,9 +24,12 @@ concept WireScalar = std::same_as<T, bool> || std::same_as<T, char> || std::same
 // its target nor the read offset.
 class BitStream {
 public:
-    BitStream() = default;
+    BitStream();
     // A copy of a received message: it holds lengthInBytes * 8 bits.
     BitStream(const uint8_t* data, uint32_t lengthInBytes);
+    BitStream(const BitStream& other);
+    BitStream& operator=(const BitStream& other);
+    ~BitStream();
 
     // Empties the stream: nothing written, nothing read.
     void Reset();
@@ -104,26 +108,72 @@ public:
     uint32_t GetNumberOfUnreadBits() const { return _bitsUsed > _readOffset ? _bitsUsed - _readOffset : 0; }
 
     // The written bytes; the last one is padded with zero bits.
-    const uint8_t* GetData() const { return _data.data(); }
+    const uint8_t* GetData() const { return _buffer; }
 
 private:
-    // The count low bits of value (count <= 32), high first.
-    void WriteUnsigned(uint32_t value, unsigned count);
-    bool ReadUnsigned(uint32_t& value, unsigned count);
+    // A message of the game fits without a heap block.
+    static constexpr uint32_t kInlineBytes = 64;
+    // Bytes kept past the last used one, so that every bit access is one
+    // 8-byte load (and store) at the byte of its first bit.
+    static constexpr uint32_t kSlack = 8;
+
+    static uint64_t Load(const uint8_t* p)
+    {
+        uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        if constexpr (std::endian::native == std::endian::little)
+            word = __builtin_bswap64(word);
+        return word;
+    }
+    static void Store(uint8_t* p, uint64_t word)
+    {
+        if constexpr (std::endian::native == std::endian::little)
+            word = __builtin_bswap64(word);
+        std::memcpy(p, &word, sizeof word);
+    }
+
+    // The count low bits of value (1 <= count <= 57), high first.
+    void WriteUnsigned(uint64_t value, unsigned count)
+    {
+        if (!Reserve(count))
+            return;
+        uint8_t* p = _buffer + (_bitsUsed >> 3);
+        const unsigned shift = 64 - (_bitsUsed & 7) - count;
+        // The bits past the write offset are zero, so or-ing places the value.
+        Store(p, Load(p) | (value & (~0ull >> (64 - count))) << shift);
+        _bitsUsed += count;
+    }
+    bool ReadUnsigned(uint32_t& value, unsigned count)
+    {
+        if (count == 0 || !Fits(count))
+            return count == 0;
+        const uint64_t word = Load(_buffer + (_readOffset >> 3)) << (_readOffset & 7);
+        value = static_cast<uint32_t>(word >> (64 - count));
+        _readOffset += count;
+        return true;
+    }
     bool Fits(uint64_t bits) const { return bits <= GetNumberOfUnreadBits(); }
     // Makes room for count more bits; false when the stream would pass its
     // size limit (the write is then dropped).
+    bool Reserve(uint64_t count)
+    {
+        return (static_cast<uint64_t>(_bitsUsed) + count + 7) / 8 + kSlack <= _capacity || Grow(count);
+    }
     bool Grow(uint64_t count);
+    void Allocate(uint32_t capacity);
 
     template <unsigned Width>
     void WriteCompressedBytes(uint32_t value);
     template <unsigned Width>
     bool ReadCompressedBytes(uint32_t& value);
 
-    // Bytes past the write offset are always zero.
-    std::vector<uint8_t> _data;
+    // _inline or _heap; bytes past the write offset are always zero.
+    uint8_t* _buffer;
+    uint32_t _capacity;
     uint32_t _bitsUsed = 0;
     uint32_t _readOffset = 0;
+    std::unique_ptr<uint8_t[]> _heap;
+    uint8_t _inline[kInlineBytes];
 };
 
 } // namespace netkit

@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
+#include <new>
+#include <type_traits>
 #include <system_error>
 
 namespace netkit {
@@ -29,28 +32,31 @@ constexpr int kEventsPerPass = 256;
 constexpr size_t kSparePeers = 4;
 // An incoming connection that offers no password within this time is dropped.
 constexpr auto kPasswordWait = std::chrono::seconds(10);
+// Messages up to this size travel from Send to the network thread without a
+// heap block of their own.
+constexpr uint32_t kSmallMessage = 96;
 
 using handshake::Refusal;
 
-// A packet handed to the application, with the storage of its bytes.
-struct StoredPacket : Packet {
-    std::vector<uint8_t> bytes;
-};
-
+// A packet handed to the application and its bytes, in one block.
 Packet* makePacket(const SystemAddress& from, const uint8_t* data, size_t length)
 {
-    auto stored = std::make_unique<StoredPacket>();
-    stored->bytes.assign(data, data + length);
-    stored->systemAddress = from;
-    stored->length = static_cast<uint32_t>(length);
-    stored->bitSize = static_cast<uint32_t>(length * 8);
-    stored->data = stored->bytes.data();
-    return stored.release();
+    void* block = ::operator new(sizeof(Packet) + length);
+    auto* packet = new (block) Packet;
+    packet->systemAddress = from;
+    packet->length = static_cast<uint32_t>(length);
+    packet->bitSize = static_cast<uint32_t>(length * 8);
+    packet->data = static_cast<uint8_t*>(block) + sizeof(Packet);
+    std::memcpy(packet->data, data, length);
+    return packet;
 }
 
 void freePacket(Packet* packet)
 {
-    delete static_cast<StoredPacket*>(packet);
+    if (!packet)
+        return;
+    static_assert(std::is_trivially_destructible_v<Packet>);
+    ::operator delete(packet);
 }
 
 bool initializeEnet()
@@ -135,7 +141,7 @@ struct PeerInterface::Connection {
 };
 
 struct PeerInterface::Command {
-    enum class Kind { Connect, Send, Close, Timeout, Shutdown };
+    using Kind = CommandKind;
 
     Kind kind = Kind::Send;
     // Connect: the connection it reserved.
@@ -147,8 +153,15 @@ struct PeerInterface::Command {
     bool notify = false;
     uint8_t reason = 0;
     TimeMS timeout = 0;
-    ENetPacket* packet = nullptr;
+    // Send: a copy of the message, small ones in place, so that the sending
+    // thread allocates nothing and ENet's packet is made and freed on the
+    // network thread.
     uint32_t bits = 0;
+    uint32_t length = 0;
+    std::unique_ptr<uint8_t[]> large;
+    uint8_t small[kSmallMessage];
+
+    const uint8_t* Bytes() const { return large ? large.get() : small; }
 };
 
 PeerInterface* PeerInterface::GetInstance()
@@ -247,19 +260,13 @@ void PeerInterface::Shutdown(unsigned blockDuration, uint8_t, PacketPriority)
         if (!_running)
             return;
         _running = false;
-        Command command;
-        command.kind = Command::Kind::Shutdown;
+        Command& command = Push(Command::Kind::Shutdown);
         command.waitMs = blockDuration;
-        Push(std::move(command));
     }
     if (_thread.joinable())
         _thread.join();
 
     std::lock_guard<std::mutex> lock(_mutex);
-    for (Command& command : _commands) {
-        if (command.packet)
-            enet_packet_destroy(command.packet);
-    }
     _commands.clear();
     _slots.clear();
     for (Packet* packet : _incoming)
@@ -360,14 +367,12 @@ ConnectionAttemptResult PeerInterface::Connect(const char* host, uint16_t remote
     connection->password.assign(passwordData ? passwordData : "", static_cast<size_t>(passwordDataLength));
     connection->timeout = timeoutTime > 0 ? timeoutTime : _defaultTimeout;
 
-    Command command;
-    command.kind = Command::Kind::Connect;
+    Command& command = Push(Command::Kind::Connect);
     command.connection = connection.get();
     command.waitMs = static_cast<unsigned>(
         std::min<uint64_t>(static_cast<uint64_t>(sendConnectionAttemptCount) * timeBetweenSendConnectionAttemptsMS,
                            0x7FFFFFFFu));
     *freeSlot = std::move(connection);
-    Push(std::move(command));
     return CONNECTION_ATTEMPT_STARTED;
 }
 
@@ -377,12 +382,10 @@ void PeerInterface::CloseConnection(const SystemAddress& target, bool sendDiscon
     std::lock_guard<std::mutex> lock(_mutex);
     if (!_running)
         return;
-    Command command;
-    command.kind = Command::Kind::Close;
+    Command& command = Push(Command::Kind::Close);
     command.target = target;
     command.notify = sendDisconnectionNotification;
     command.reason = reason;
-    Push(std::move(command));
 }
 
 void PeerInterface::SetTimeoutTime(TimeMS timeMS, const SystemAddress& target)
@@ -392,11 +395,9 @@ void PeerInterface::SetTimeoutTime(TimeMS timeMS, const SystemAddress& target)
         _defaultTimeout = timeMS;
     if (!_running)
         return;
-    Command command;
-    command.kind = Command::Kind::Timeout;
+    Command& command = Push(Command::Kind::Timeout);
     command.target = target;
     command.timeout = timeMS;
-    Push(std::move(command));
 }
 
 void PeerInterface::SetOccasionalPing(bool) {}
@@ -410,12 +411,14 @@ void PeerInterface::AttachPlugin(PluginInterface* plugin)
     std::lock_guard<std::mutex> lock(_pluginMutex);
     if (std::find(_plugins.begin(), _plugins.end(), plugin) == _plugins.end())
         _plugins.push_back(plugin);
+    _pluginCount = _plugins.size();
 }
 
 void PeerInterface::DetachPlugin(PluginInterface* plugin)
 {
     std::lock_guard<std::mutex> lock(_pluginMutex);
     _plugins.erase(std::remove(_plugins.begin(), _plugins.end(), plugin), _plugins.end());
+    _pluginCount = _plugins.size();
 }
 
 uint32_t PeerInterface::Send(const BitStream* bitStream, PacketPriority, PacketReliability, char,
@@ -429,10 +432,12 @@ uint32_t PeerInterface::Send(const BitStream* bitStream, PacketPriority, PacketR
             engine::log("netkit: a message may not begin with byte %u; not sent", bitStream->GetData()[0]);
         return 0;
     }
-    ENetPacket* packet =
-        enet_packet_create(bitStream->GetData(), bitStream->GetNumberOfBytesUsed(), ENET_PACKET_FLAG_RELIABLE);
-    if (!packet)
-        return 0;
+    const uint32_t length = bitStream->GetNumberOfBytesUsed();
+    std::unique_ptr<uint8_t[]> large;
+    if (length > kSmallMessage) {
+        large = std::make_unique_for_overwrite<uint8_t[]>(length);
+        std::memcpy(large.get(), bitStream->GetData(), length);
+    }
 
     std::lock_guard<std::mutex> lock(_mutex);
     bool anyTarget = false;
@@ -446,19 +451,19 @@ uint32_t PeerInterface::Send(const BitStream* bitStream, PacketPriority, PacketR
             anyTarget = connection && connection->phase == Connection::Phase::Connected;
         }
     }
-    if (!anyTarget) {
-        enet_packet_destroy(packet);
+    if (!anyTarget)
         return 0;
-    }
     if (++_sendNumber == 0)
         _sendNumber = 1;
-    Command command;
-    command.kind = Command::Kind::Send;
+    Command& command = Push(Command::Kind::Send);
     command.target = systemAddress;
     command.broadcast = broadcast;
-    command.packet = packet;
     command.bits = bitStream->GetNumberOfBitsUsed();
-    Push(std::move(command));
+    command.length = length;
+    if (large)
+        command.large = std::move(large);
+    else
+        std::memcpy(command.small, bitStream->GetData(), length);
     return forceReceiptNumber != 0 ? forceReceiptNumber : _sendNumber;
 }
 
@@ -562,14 +567,19 @@ PeerInterface::Connection* PeerInterface::Find(const SystemAddress& address) con
     return closing;
 }
 
-void PeerInterface::Push(Command command)
+PeerInterface::Command& PeerInterface::Push(CommandKind kind)
 {
-    _commands.push_back(std::move(command));
-    // Under the mutex, so that Shutdown cannot close the descriptor meanwhile.
+    const bool wasEmpty = _commands.empty();
+    Command& command = _commands.emplace_back();
+    command.kind = kind;
+    // The thread takes every queued command when it wakes, so only the first
+    // of a run needs to wake it. Under the mutex, so that Shutdown cannot
+    // close the descriptor meanwhile.
     const uint64_t one = 1;
-    if (_wakeFd >= 0 && write(_wakeFd, &one, sizeof one) < 0 && errno != EAGAIN) {
+    if (wasEmpty && _wakeFd >= 0 && write(_wakeFd, &one, sizeof one) < 0 && errno != EAGAIN) {
         // The counter is full: the thread has a wake-up waiting anyway.
     }
+    return command;
 }
 
 // Network thread.
@@ -632,11 +642,10 @@ void PeerInterface::Wait(int timeoutMs)
 
 void PeerInterface::RunCommands()
 {
-    while (!_commands.empty()) {
-        Command command = std::move(_commands.front());
-        _commands.pop_front();
+    // A command may not add another, so the queue stays put meanwhile.
+    for (Command& command : _commands)
         RunCommand(command);
-    }
+    _commands.clear();
 }
 
 void PeerInterface::RunCommand(Command& command)
@@ -657,7 +666,9 @@ void PeerInterface::RunCommand(Command& command)
         return;
     }
     case Command::Kind::Send: {
-        ENetPacket* packet = command.packet;
+        ENetPacket* packet = enet_packet_create(command.Bytes(), command.length, ENET_PACKET_FLAG_RELIABLE);
+        if (!packet)
+            return;
         for (auto& slot : _slots) {
             Connection* connection = slot.get();
             if (!connection || connection->phase != Connection::Phase::Connected || !connection->peer)
@@ -675,7 +686,6 @@ void PeerInterface::RunCommand(Command& command)
         // one that went nowhere is still ours.
         if (packet->referenceCount == 0)
             enet_packet_destroy(packet);
-        command.packet = nullptr;
         return;
     }
     case Command::Kind::Close: {
@@ -945,10 +955,15 @@ void PeerInterface::Release(Connection& connection)
 
 void PeerInterface::Record(Connection& connection, bool sent, bool notice, uint8_t id, uint32_t bits)
 {
+    uint32_t& sequence = sent ? connection.sentSequence : connection.receivedSequence;
+    if (_pluginCount == 0) {
+        ++sequence;
+        return;
+    }
     PacketRecord record;
     record.sent = sent;
     record.notice = notice;
-    record.sequence = sent ? connection.sentSequence++ : connection.receivedSequence++;
+    record.sequence = sequence++;
     record.id = id;
     record.bitLength = bits;
     record.timeMs = static_cast<uint32_t>(
@@ -960,18 +975,18 @@ void PeerInterface::Record(Connection& connection, bool sent, bool notice, uint8
 
 void PeerInterface::EmitRecords()
 {
-    std::vector<PacketRecord> records;
     {
         std::lock_guard<std::mutex> lock(_mutex);
-        records.swap(_records);
+        _emitting.swap(_records);
     }
-    if (records.empty())
+    if (_emitting.empty())
         return;
     std::lock_guard<std::mutex> lock(_pluginMutex);
-    for (const PacketRecord& record : records) {
+    for (const PacketRecord& record : _emitting) {
         for (PluginInterface* plugin : _plugins)
             plugin->OnPacket(record);
     }
+    _emitting.clear();
 }
 
 } // namespace netkit

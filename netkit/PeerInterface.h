@@ -7,6 +7,7 @@
 #include "netkit/Statistics.h"
 #include "netkit/SystemAddress.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -169,6 +170,7 @@ public:
 private:
     struct Connection;
     struct Command;
+    enum class CommandKind { Connect, Send, Close, Timeout, Shutdown };
     using Clock = std::chrono::steady_clock;
 
     // Network thread.
@@ -193,7 +195,8 @@ private:
 
     // Under the mutex.
     Connection* Find(const SystemAddress& address) const;
-    void Push(Command command);
+    // Queues a command and wakes the thread; fill it in before unlocking.
+    Command& Push(CommandKind kind);
 
     mutable std::mutex _mutex;
     _ENetHost* _host = nullptr;
@@ -206,7 +209,7 @@ private:
     SystemAddress _boundAddress;
 
     std::vector<std::unique_ptr<Connection>> _slots;
-    std::deque<Command> _commands;
+    std::vector<Command> _commands;
     std::deque<Packet*> _incoming;
     unsigned _maxIncoming = 0;
     std::string _incomingPassword;
@@ -216,9 +219,11 @@ private:
 
     std::mutex _pluginMutex;
     std::vector<PluginInterface*> _plugins;
-    // Filled by the network thread under the mutex, handed to the plug-ins
-    // outside it.
+    std::atomic<size_t> _pluginCount{0};
+    // Filled by the network thread under the mutex while plug-ins are
+    // attached, handed to them outside it.
     std::vector<PacketRecord> _records;
+    std::vector<PacketRecord> _emitting;
 };
 
 } // namespace netkit
