@@ -261,32 +261,48 @@ std::vector<Message> messages(Message (*make)(int))
     return all;
 }
 
-template <class Message>
-void encodeWithBits(benchmark::State& state, Message (*make)(int))
+// One iteration encodes every message; encode gives the finished bytes.
+template <class Message, class Encode>
+void encodeAll(benchmark::State& state, Message (*make)(int), Encode encode)
 {
     const std::vector<Message> all = messages(make);
     for (auto _ : state) {
-        for (const Message& message : all) {
-            netkit::BitStream stream = encodeBits(message);
-            benchmark::DoNotOptimize(stream.GetData());
-        }
+        for (const Message& message : all)
+            encode(message);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kMessages);
 }
 
+// One iteration decodes every packet; decode answers a sum of the fields.
+template <class Decode>
+void decodeAll(benchmark::State& state, const std::vector<std::vector<uint8_t>>& packets, Decode decode)
+{
+    for (auto _ : state) {
+        uint32_t sum = 0;
+        for (const std::vector<uint8_t>& packet : packets)
+            sum += decode(packet);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kMessages);
+}
+
+template <class Message>
+void encodeWithBits(benchmark::State& state, Message (*make)(int))
+{
+    encodeAll(state, make, [](const Message& message) {
+        const netkit::BitStream stream = encodeBits(message);
+        benchmark::DoNotOptimize(stream.GetData());
+    });
+}
+
 template <class Message>
 void encodeWithBytes(benchmark::State& state, Message (*make)(int))
 {
-    const std::vector<Message> all = messages(make);
-    for (auto _ : state) {
-        for (const Message& message : all) {
-            ByteWriter writer = encodeBytes(message);
-            benchmark::DoNotOptimize(writer.Bytes().data());
-        }
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kMessages);
+    encodeAll(state, make, [](const Message& message) {
+        const ByteWriter writer = encodeBytes(message);
+        benchmark::DoNotOptimize(writer.Bytes().data());
+    });
 }
 
 template <class Message>
@@ -298,15 +314,10 @@ void decodeWithBits(benchmark::State& state, Message (*make)(int))
         packets.emplace_back(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
     }
     Message decoded{};
-    for (auto _ : state) {
-        uint32_t sum = 0;
-        for (const std::vector<uint8_t>& packet : packets) {
-            netkit::BitStream stream(packet.data(), static_cast<uint32_t>(packet.size()));
-            sum += decodeBits(stream, decoded);
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kMessages);
+    decodeAll(state, packets, [&](const std::vector<uint8_t>& packet) {
+        netkit::BitStream stream(packet.data(), static_cast<uint32_t>(packet.size()));
+        return decodeBits(stream, decoded);
+    });
 }
 
 template <class Message>
@@ -316,15 +327,10 @@ void decodeWithBytes(benchmark::State& state, Message (*make)(int))
     for (const Message& message : messages(make))
         packets.push_back(encodeBytes(message).Bytes());
     Message decoded{};
-    for (auto _ : state) {
-        uint32_t sum = 0;
-        for (const std::vector<uint8_t>& packet : packets) {
-            ByteReader reader(packet);
-            sum += decodeBytes(reader, decoded);
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kMessages);
+    decodeAll(state, packets, [&](const std::vector<uint8_t>& packet) {
+        ByteReader reader(packet);
+        return decodeBytes(reader, decoded);
+    });
 }
 
 struct Pair {

@@ -187,8 +187,8 @@ void BitStream::WriteCompressedBytes(uint32_t value)
         WriteUnsigned(code << 9 | highest, length + 9);
 }
 
-template <unsigned Width>
-bool BitStream::ReadCompressedBytes(uint32_t& value)
+template <unsigned Width, typename T>
+bool BitStream::ReadCompressedBytes(T& value)
 {
     const uint32_t start = _readOffset;
     uint32_t flag = 0;
@@ -200,13 +200,13 @@ bool BitStream::ReadCompressedBytes(uint32_t& value)
         uint32_t high = 0;
         fits = ReadUnsigned(high, 8 * (k + 1));
         if (fits) {
-            value = high << (8 * (Width - 1 - k));
+            value = static_cast<T>(high << (8 * (Width - 1 - k)));
             return true;
         }
     }
     uint32_t highest = 0;
     if (fits && ReadUnsigned(flag, 1) && ReadUnsigned(highest, flag == 1 ? 4 : 8)) {
-        value = highest << (8 * (Width - 1));
+        value = static_cast<T>(highest << (8 * (Width - 1)));
         return true;
     }
     _readOffset = start;
@@ -230,20 +230,12 @@ void BitStream::WriteCompressed(uint32_t value)
 
 bool BitStream::ReadCompressed(uint8_t& value)
 {
-    uint32_t wide = 0;
-    if (!ReadCompressedBytes<1>(wide))
-        return false;
-    value = static_cast<uint8_t>(wide);
-    return true;
+    return ReadCompressedBytes<1>(value);
 }
 
 bool BitStream::ReadCompressed(uint16_t& value)
 {
-    uint32_t wide = 0;
-    if (!ReadCompressedBytes<2>(wide))
-        return false;
-    value = static_cast<uint16_t>(wide);
-    return true;
+    return ReadCompressedBytes<2>(value);
 }
 
 bool BitStream::ReadCompressed(uint32_t& value)

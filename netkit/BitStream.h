@@ -164,8 +164,8 @@ private:
 
     template <unsigned Width>
     void WriteCompressedBytes(uint32_t value);
-    template <unsigned Width>
-    bool ReadCompressedBytes(uint32_t& value);
+    template <unsigned Width, typename T>
+    bool ReadCompressedBytes(T& value);
 
     // _inline or _heap; bytes past the write offset are always zero.
     uint8_t* _buffer;
