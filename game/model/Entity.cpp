@@ -3,6 +3,7 @@
 #include "game/model/EntityPrototype.h"
 #include "game/model/FileFields.h"
 #include "game/model/PrototypesManager.h"
+#include "game/model/StreamText.h"
 #include "game/model/SubjectEvents.h"
 #include "game/world/WorldManager.h"
 
@@ -52,6 +53,13 @@ bool Entity::ReadFromFile(FileBuffer& file)
         _world = manager->GetCurrentWorld();
     _prototype = GetPrototypeOfKind(prototypeId, Kind::ToPrototype(KindCode()));
     return _prototype != nullptr;
+}
+
+bool Entity::ReadFromStream(netkit::BitStream& stream)
+{
+    const bool complete = ReadStreamText(stream, _name);
+    _changeMask |= kChangedName;
+    return complete;
 }
 
 void Entity::CopyTo(Entity& other) const

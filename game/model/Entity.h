@@ -10,6 +10,10 @@ class EntityPrototype;
 class FileBuffer;
 class World;
 
+namespace netkit {
+class BitStream;
+}
+
 // The root of the game-object tree. An entity is made from a prototype by
 // its world (World::CreateEntity), owned by an entity table and referred to
 // elsewhere by its handle. Parameters are numbers addressed by id; setters
@@ -52,6 +56,9 @@ public:
     // The entity part of a passive-file record. False when the record names
     // no prototype of this entity's class (the entity is then unusable).
     virtual bool ReadFromFile(FileBuffer& file);
+    // The entity's state from a network message; the base level reads the
+    // name and marks it changed. False when the message ended early.
+    virtual bool ReadFromStream(netkit::BitStream& stream);
     virtual void CopyTo(Entity& other) const;
 
     bool IsA(uint32_t classCode) const { return Kind::IsA(KindCode(), classCode); }
