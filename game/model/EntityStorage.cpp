@@ -9,38 +9,17 @@ EntityStorage::~EntityStorage()
     Clear();
 }
 
-uint32_t EntityStorage::Insert(std::unique_ptr<Entity> entity)
-{
-    if (_freeIndices.empty()) {
-        _entities.push_back(std::move(entity));
-        return static_cast<uint32_t>(_entities.size() - 1);
-    }
-    const uint32_t index = _freeIndices.back();
-    _freeIndices.pop_back();
-    _entities[index] = std::move(entity);
-    return index;
-}
-
-void EntityStorage::QueueRelease(uint32_t index)
-{
-    _pendingReleases.push_back(index);
-}
-
 void EntityStorage::ReleasePending()
 {
-    std::vector<uint32_t> pending;
-    pending.swap(_pendingReleases);
-    for (const uint32_t index : pending) {
+    // An entity's destructor frees only its own parts and queues nothing.
+    for (const uint32_t index : _pendingReleases) {
         // An index is freed once, however often it was queued.
         if (index >= _entities.size() || !_entities[index])
             continue;
         _entities[index].reset();
         _freeIndices.push_back(index);
     }
-    // Keep the list's room for the next tick.
-    pending.clear();
-    if (_pendingReleases.empty())
-        _pendingReleases.swap(pending);
+    _pendingReleases.clear();
 }
 
 void EntityStorage::Clear()

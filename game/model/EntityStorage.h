@@ -1,12 +1,11 @@
 #pragma once
 
+#include "game/model/Entity.h"
 #include "game/model/Observers.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-class Entity;
 
 // An entity table: owns its entities by index. A deleted entity stays in its
 // slot until ReleasePending destroys it; its index is then reused, last freed
@@ -25,9 +24,19 @@ public:
 
     // Takes the entity into a free slot (the last one freed) or a new one at
     // the end; returns its index.
-    uint32_t Insert(std::unique_ptr<Entity> entity);
+    uint32_t Insert(std::unique_ptr<Entity> entity)
+    {
+        if (_freeIndices.empty()) {
+            _entities.push_back(std::move(entity));
+            return static_cast<uint32_t>(_entities.size() - 1);
+        }
+        const uint32_t index = _freeIndices.back();
+        _freeIndices.pop_back();
+        _entities[index] = std::move(entity);
+        return index;
+    }
     // Queues the index for ReleasePending.
-    void QueueRelease(uint32_t index);
+    void QueueRelease(uint32_t index) { _pendingReleases.push_back(index); }
     // Destroys the entities queued since the last call and frees their
     // indices.
     void ReleasePending();

@@ -6,6 +6,8 @@
 
 Observers::~Observers()
 {
+    if (!_passes && _observers.empty())
+        return;
     for (Pass* pass = _passes; pass; pass = pass->outer)
         pass->subjectGone = true;
     for (Observer* observer : _observers)
@@ -17,7 +19,7 @@ size_t Observers::ByteSize() const
     return _observers.size() * sizeof(Observer*);
 }
 
-void Observers::Notify(int event, intptr_t a, intptr_t b)
+void Observers::NotifyAll(int event, intptr_t a, intptr_t b)
 {
     // A nested pass runs whole; the outer one then goes on where it was.
     Pass pass{0, _passes, false};

@@ -23,7 +23,12 @@ public:
     // Bytes of the variable parts; subclasses add theirs.
     virtual size_t ByteSize() const;
 
-    void Notify(int event, intptr_t a, intptr_t b);
+    void Notify(int event, intptr_t a, intptr_t b)
+    {
+        // Most subjects have no observers most of the time.
+        if (!_observers.empty())
+            NotifyAll(event, a, b);
+    }
 
     // Called by the observers' constructors and destructors.
     void AddObserver(Observer* observer);
@@ -32,6 +37,8 @@ public:
     size_t GetObserverCount() const { return _observers.size(); }
 
 private:
+    void NotifyAll(int event, intptr_t a, intptr_t b);
+
     // One running Notify; nested passes on the same subject form a chain so
     // that a removal can correct every one of them.
     struct Pass {
