@@ -32,8 +32,9 @@ public:
     EntityPrototype& operator=(const EntityPrototype&) = delete;
 
     virtual uint32_t KindCode() const { return kCode; }
-    // Reads this class's record body. False when the class has no reader
-    // yet: a body carries no length, so nothing after it can be found.
+    // Reads this class's record body. False when this build cannot read the
+    // class's body: a body carries no length, so nothing after it can be
+    // found.
     virtual bool ReadFromFile(FileBuffer& file);
     // A new instance of the matching entity class with its defaults.
     virtual std::unique_ptr<Entity> CreateInstance() const;
