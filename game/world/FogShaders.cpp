@@ -10,22 +10,27 @@ namespace {
 
 // The fog factor: 1 before the fog start, 0 past its end, a linear fall in
 // the squared distance between; 10 (no fog) when the start is not positive.
+// The terrain's fog is always on and uses the fall alone.
 const char* const kFogFunction = R"(
 uniform vec2 u_fog_distance_squared;
 varying float v_fog;
 
-float fogFactor(vec3 position, vec3 eye)
+float fogFalloff(float distanceSquared)
 {
-    if (u_fog_distance_squared.x <= 0.0)
-        return 10.0;
-    vec3 offset = position - eye;
-    float distanceSquared = dot(offset, offset);
     if (distanceSquared <= u_fog_distance_squared.x)
         return 1.0;
     if (distanceSquared > u_fog_distance_squared.y)
         return 0.0;
     return 1.0 - clamp((distanceSquared - u_fog_distance_squared.x)
                        / (u_fog_distance_squared.y - u_fog_distance_squared.x), 0.0, 1.0);
+}
+
+float fogFactor(vec3 position, vec3 eye)
+{
+    if (u_fog_distance_squared.x <= 0.0)
+        return 10.0;
+    vec3 offset = position - eye;
+    return fogFalloff(dot(offset, offset));
 }
 )";
 
@@ -74,15 +79,24 @@ void main()
 }
 )";
 
-const char* const kCommonBlendFragment = R"(
+// The blend texture laid over the base by its alpha.
+const char* const kBlend = R"(
 uniform sampler2D u_Blend;
+
+vec4 blended(vec2 coordinate)
+{
+    vec4 base = texture2D(ENG_Texture0, coordinate);
+    vec4 blend = texture2D(u_Blend, coordinate);
+    return vec4(mix(base.rgb, blend.rgb, blend.a), 1.0);
+}
+)";
+
+const char* const kCommonBlendFragment = R"(
 varying vec2 v_texCoord;
 
 void main()
 {
-    vec4 base = texture2D(ENG_Texture0, v_texCoord);
-    vec4 blend = texture2D(u_Blend, v_texCoord);
-    gl_FragColor = applyFog(vec4(mix(base.rgb, blend.rgb, blend.a), 1.0));
+    gl_FragColor = applyFog(blended(v_texCoord));
 }
 )";
 
@@ -111,14 +125,11 @@ void main()
 )";
 
 const char* const kCommonBlendDetailFragment = R"(
-uniform sampler2D u_Blend;
 varying vec2 v_texCoord;
 
 void main()
 {
-    vec4 base = texture2D(ENG_Texture0, v_texCoord);
-    vec4 blend = texture2D(u_Blend, v_texCoord);
-    gl_FragColor = applyFog(vec4(mix(base.rgb, blend.rgb, blend.a), 1.0) + detail(v_texCoord));
+    gl_FragColor = applyFog(blended(v_texCoord) + detail(v_texCoord));
 }
 )";
 
@@ -205,12 +216,10 @@ uniform float u_uv_scale;
 uniform vec4 u_weapon_range;
 uniform vec3 u_eye;
 uniform vec3 u_camera;
-uniform vec2 u_fog_distance_squared;
 varying vec2 v_texCoord;
 varying vec2 v_detailCoord;
 varying float v_light;
 varying float v_cameraDistanceSquared;
-varying float v_fog;
 varying vec2 v_maxRange1;
 varying vec2 v_minRange1;
 varying vec2 v_maxRange2;
@@ -235,14 +244,7 @@ void main()
     v_cameraDistanceSquared = dot(toCamera, toCamera);
 
     vec3 toEye = a_position.xyz - u_eye;
-    float distanceSquared = dot(toEye, toEye);
-    if (distanceSquared <= u_fog_distance_squared.x)
-        v_fog = 1.0;
-    else if (distanceSquared > u_fog_distance_squared.y)
-        v_fog = 0.0;
-    else
-        v_fog = 1.0 - clamp((distanceSquared - u_fog_distance_squared.x)
-                            / (u_fog_distance_squared.y - u_fog_distance_squared.x), 0.0, 1.0);
+    v_fog = fogFalloff(dot(toEye, toEye));
 
     v_maxRange1 = vec2(2000.0, 2000.0);
     v_minRange1 = vec2(2000.0, 2000.0);
@@ -321,13 +323,13 @@ void RegisterFogShaders()
 {
     const std::string fogVertex = kFogFunction;
     const std::string fogFragment = kFragmentFog;
-    const std::string detailFragment = fogFragment + kDetail;
     const ProgramSource programs[] = {
         {kShaderCommon, fogVertex + kCommonVertex, fogFragment + kCommonFragment},
-        {kShaderTerrain, kTerrainVertex, fogFragment + kTerrainFragment},
-        {kShaderCommonBlend, fogVertex + kCommonVertex, fogFragment + kCommonBlendFragment},
-        {kShaderCommonDetail, fogVertex + kCommonVertex, detailFragment + kCommonDetailFragment},
-        {kShaderCommonBlendDetail, fogVertex + kCommonVertex, detailFragment + kCommonBlendDetailFragment},
+        {kShaderTerrain, fogVertex + kTerrainVertex, fogFragment + kTerrainFragment},
+        {kShaderCommonBlend, fogVertex + kCommonVertex, fogFragment + kBlend + kCommonBlendFragment},
+        {kShaderCommonDetail, fogVertex + kCommonVertex, fogFragment + kDetail + kCommonDetailFragment},
+        {kShaderCommonBlendDetail, fogVertex + kCommonVertex,
+         fogFragment + kBlend + kDetail + kCommonBlendDetailFragment},
         {kShaderSkyBox, kSkyVertex, kSkyFragment},
         {kShaderSkyBoxFog, kSkyVertex, kSkyFogFragment},
         {kShaderGrass, fogVertex + kGrassVertex, fogFragment + kGrassFragment},

@@ -22,13 +22,6 @@ using engine::Texture2D;
 
 namespace {
 
-using Rgba = std::vector<uint8_t>;
-
-const Rgba kRed = {255, 0, 0, 255};
-const Rgba kGreen = {0, 255, 0, 255};
-const Rgba kBlue = {0, 0, 255, 255};
-const Rgba kWhite = {255, 255, 255, 255};
-
 // A square facing the eye at the origin, at depth z, as client arrays.
 struct Quad {
     float positions[12];
@@ -125,7 +118,7 @@ TEST_F(Render3DGL, BeginClearsToTheFogColourAndEndGivesTheProjectionBack)
 {
     const engine::Mat4 before = director->getMatrix(engine::Director::MatrixStackType::PROJECTION);
     Render3DBegin(params, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    EXPECT_TRUE(near(fixture.readPixel(5, 5), {97, 97, 97, 255}, 1));
+    EXPECT_TRUE(near(fixture.readPixel(5, 5), kGrey, 1));
     EXPECT_NEAR(director->getRenderer()->getClearColor().r, 0.37999f, 1e-6f);
     // The perspective of a 90 degree view on a square window, near 1, far 100.
     const engine::Mat4& projection = director->getMatrix(engine::Director::MatrixStackType::PROJECTION);
@@ -165,7 +158,7 @@ TEST_F(Render3DGL, APlainTextureDrawsThroughTheCommonProgram)
 
     // Released: its items are skipped.
     TextureRelease(TextureFromHandle(white));
-    EXPECT_TRUE(near(pass([&] { DrawQueueAddItem(quad.geometry(), white, nullptr); }), {97, 97, 97, 255}, 1));
+    EXPECT_TRUE(near(pass([&] { DrawQueueAddItem(quad.geometry(), white, nullptr); }), kGrey, 1));
 }
 
 TEST_F(Render3DGL, FogTurnsFarSurfacesIntoTheFogColour)
@@ -221,7 +214,7 @@ TEST_F(Render3DGL, ItemsAreDrawnInSortKeyOrderAndOncePerTransform)
         twice.transforms.push_back(transform);
     }
     director->getRenderer()->clearDrawStats();
-    EXPECT_TRUE(near(pass([&] { DrawQueueAddItem(small.geometry(), green, &twice); }), {97, 97, 97, 255}, 1));
+    EXPECT_TRUE(near(pass([&] { DrawQueueAddItem(small.geometry(), green, &twice); }), kGrey, 1));
     EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 2);
     // x = +-6 at depth 10 with a 90 degree view: a fifth of the half width off centre.
     const int offset = static_cast<int>(kSize / 2 * 6.0f / 10.0f);

@@ -29,6 +29,15 @@
 
 namespace toolkit_testing {
 
+using Rgba = std::vector<uint8_t>;
+
+inline const Rgba kRed = {255, 0, 0, 255};
+inline const Rgba kGreen = {0, 255, 0, 255};
+inline const Rgba kBlue = {0, 0, 255, 255};
+inline const Rgba kWhite = {255, 255, 255, 255};
+// The placeholder of a texture still loading, and the default fog colour.
+inline const Rgba kGrey = {97, 97, 97, 255};
+
 // A 64 x 64 window with the director, the toolkit started on a temporary
 // resource folder and the game's programs registered. Everything the toolkit
 // keeps process-wide is put back when the test ends.

@@ -17,14 +17,6 @@ using engine::testing::Bytes;
 
 namespace {
 
-using Rgba = std::vector<uint8_t>;
-
-const Rgba kRed = {255, 0, 0, 255};
-const Rgba kGreen = {0, 255, 0, 255};
-const Rgba kBlue = {0, 0, 255, 255};
-const Rgba kWhite = {255, 255, 255, 255};
-const Rgba kGrey = {97, 97, 97, 255};
-
 Bytes solidRgb(int width, int height, uint8_t r, uint8_t g, uint8_t b)
 {
     Bytes pixels;
