@@ -39,14 +39,12 @@ TextureSet& toolkitSet()
     return s_set;
 }
 
-// An asynchronous load: what its worker decodes and its completion uploads.
+// An asynchronous load: the record its worker decodes into and its
+// completion uploads from.
 struct LoadJob {
-    engine::Texture2D* texture = nullptr;
-    int32_t flags = 0;
-    std::string name;
+    TextureRecord record;
     std::string fullPath;
     uint32_t generation = 0;
-    ImageHolder image;
     bool decoded = false;
 };
 
@@ -131,16 +129,18 @@ void applyAnisotropy(engine::Texture2D* texture, int32_t flags)
     texture->setAntiAliasTexParameters();
 }
 
-// Uploads the image into the texture being replaced, or into a new texture
-// cached under the name; then filtering and wrapping by the flags.
-engine::Texture2D* createFromImage(engine::Texture2D* texture, int32_t flags, const std::string& name,
-                                   engine::Image* image)
+// Uploads the image into the record's texture when it has one (a
+// placeholder being replaced), else into a new texture cached under the
+// record's name; then filtering and wrapping by the record's flags.
+engine::Texture2D* createFromImage(TextureRecord& record, engine::Image* image)
 {
+    const int32_t flags = record.flags;
     engine::Texture2D::TexParams params;
     params.wrapS = params.wrapT = (flags & kTextureClamp) ? GL_CLAMP_TO_EDGE : GL_REPEAT;
     params.magFilter = GL_LINEAR;
     params.minFilter = (flags & kTextureMipmaps) ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR;
 
+    engine::Texture2D* texture = record.texture;
     if (texture) {
         if ((flags & kTextureMipmaps) && image->getNumberOfMipmaps() <= 1)
             texture->setGenerateMipmapsRequested(true);
@@ -148,13 +148,23 @@ engine::Texture2D* createFromImage(engine::Texture2D* texture, int32_t flags, co
             return nullptr;
     } else {
         engine::TextureCache* cache = engineCache();
-        texture = cache ? cache->addImage(image, name, (flags & kTextureMipmaps) != 0) : nullptr;
+        texture = cache ? cache->addImage(image, record.name, (flags & kTextureMipmaps) != 0) : nullptr;
         if (!texture)
             return nullptr;
+        record.texture = texture;
     }
     texture->setTexParameters(params);
     applyAnisotropy(texture, flags);
     return texture;
+}
+
+// A record of its own for a texture made in one go.
+engine::Texture2D* createFromImage(const std::string& name, int32_t flags, engine::Image* image)
+{
+    TextureRecord record;
+    record.flags = flags;
+    record.name = name;
+    return createFromImage(record, image);
 }
 
 void addToSet(engine::Texture2D* texture)
@@ -171,18 +181,20 @@ std::string filePath(const std::string& name, int32_t flags, const char* extensi
 engine::Texture2D* loadSynchronously(const std::string& name, int32_t flags)
 {
     PopupNoticeGuard quiet;
-    ImageHolder holder;
+    TextureRecord record;
+    record.flags = flags;
+    record.name = name;
     for (const char* extension : kExtensions) {
-        if (!holder.LoadFile(filePath(name, flags, extension)))
+        if (!record.image.LoadFile(filePath(name, flags, extension)))
             continue;
-        if (holder.GetImage()->hasAlpha())
-            flags |= kTextureHasAlpha;
-        holder.FlipVertical();
-        if (engine::Texture2D* texture = createFromImage(nullptr, flags, name, holder.GetImage()))
+        if (record.image.GetImage()->hasAlpha())
+            record.flags |= kTextureHasAlpha;
+        record.image.FlipVertical();
+        if (engine::Texture2D* texture = createFromImage(record, record.image.GetImage()))
             return texture;
         break;
     }
-    return createFromImage(nullptr, flags, name, checkerboardImage());
+    return createFromImage(record, checkerboardImage());
 }
 
 void completeLoad(LoadJob& job)
@@ -193,12 +205,14 @@ void completeLoad(LoadJob& job)
         return;
     --set.loadsInFlight;
     // A texture released meanwhile is not touched either.
+    TextureRecord& record = job.record;
     engine::TextureCache* cache = engineCache();
-    if (!set.textures.count(job.texture) || !cache || cache->getTextureForKey(job.name, false) != job.texture)
+    if (!set.textures.count(record.texture) || !cache
+        || cache->getTextureForKey(record.name, false) != record.texture)
         return;
-    if (!job.decoded || !createFromImage(job.texture, job.flags, job.name, job.image.GetImage()))
-        createFromImage(job.texture, job.flags, job.name, checkerboardImage());
-    job.image.Release();
+    if (!job.decoded || !createFromImage(record, record.image.GetImage()))
+        createFromImage(record, checkerboardImage());
+    record.image.Release();
 }
 
 engine::Texture2D* loadAsynchronously(const std::string& name, int32_t flags)
@@ -213,16 +227,15 @@ engine::Texture2D* loadAsynchronously(const std::string& name, int32_t flags)
         }
     }
     if (fullPath.empty())
-        return createFromImage(nullptr, flags, name, checkerboardImage());
+        return createFromImage(name, flags, checkerboardImage());
 
-    engine::Texture2D* texture = createFromImage(nullptr, flags, name, placeholderImage());
+    auto job = std::make_shared<LoadJob>();
+    job->record.flags = flags;
+    job->record.name = name;
+    engine::Texture2D* texture = createFromImage(job->record, placeholderImage());
     if (!texture)
         return nullptr;
     TextureSet& set = toolkitSet();
-    auto job = std::make_shared<LoadJob>();
-    job->texture = texture;
-    job->flags = flags;
-    job->name = name;
     job->fullPath = fullPath;
     job->generation = set.generation;
     ++set.loadsInFlight;
@@ -232,11 +245,12 @@ engine::Texture2D* loadAsynchronously(const std::string& name, int32_t flags)
     engine::AsyncTaskPool::getInstance()->enqueueTask(
         engine::AsyncTaskPool::TASK_IO, [job](void*) { completeLoad(*job); }, nullptr,
         [work] {
-            if (!work->image.LoadFile(work->fullPath))
+            TextureRecord& record = work->record;
+            if (!record.image.LoadFile(work->fullPath))
                 return;
-            if (work->image.GetImage()->hasAlpha())
-                work->flags |= kTextureHasAlpha;
-            work->image.FlipVertical();
+            if (record.image.GetImage()->hasAlpha())
+                record.flags |= kTextureHasAlpha;
+            record.image.FlipVertical();
             work->decoded = true;
         });
     return texture;
@@ -258,7 +272,7 @@ engine::Texture2D* TextureGet(const std::string& name, int32_t flags)
 
     engine::Texture2D* texture = nullptr;
     if (strcasecmp(name.c_str(), "white") == 0)
-        texture = createFromImage(nullptr, flags, name, whiteImage());
+        texture = createFromImage(name, flags, whiteImage());
     else if (flags & kTextureSynchronous)
         texture = loadSynchronously(name, flags);
     else
@@ -281,7 +295,7 @@ engine::Texture2D* CreateTextureFromPixels(const std::string& name, const uint8_
         if (!texture->initWithImage(image))
             texture = nullptr;
     } else {
-        texture = createFromImage(nullptr, kTextureFromPixels, name, image);
+        texture = createFromImage(name, kTextureFromPixels, image);
     }
     image->release();
     addToSet(texture);
