@@ -1,6 +1,6 @@
 #include "game/client/ClientStandIn.h"
 
-#include "game/world/ToolkitStandIn.h"
+#include "game/world/Render3D.h"
 
 #include "engine/base/Log.h"
 #include "engine/base/UserDefault.h"
