@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/ui/DialogItemMap.h"
+
 #include "engine/math/Vec2.h"
 
 #include <cstdint>
@@ -53,6 +55,8 @@ public:
     bool reducedInterface = false;
 
     std::map<std::string, DialogInfo> dialogs;
+    // The live items by id.
+    DialogItemMap itemMap;
     // "OnKey 19 6", "OnMouseButton 0 1", "OnMouseMove 10 20", "OnScroll -1".
     std::vector<std::string> calls;
 };
