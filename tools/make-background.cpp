@@ -20,10 +20,10 @@
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
 
+#include "DescriptionReader.h"
+
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -116,49 +116,38 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s description.txt out.jpg\n", argv[0]);
         return 2;
     }
-    std::ifstream in(argv[1]);
-    if (!in) {
-        std::fprintf(stderr, "cannot read %s\n", argv[1]);
-        return 1;
-    }
-
     int width = 0;
     int height = 0;
     int quality = 85;
     std::vector<Stop> stops;
     std::vector<Glow> glows;
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        line = line.substr(0, line.find('#'));
-        std::istringstream words(line);
-        std::string statement;
-        if (!(words >> statement))
-            continue;
+    const bool read = readDescription(argv[1], [&](const std::string& statement, std::istringstream& words) {
         std::string colourText;
-        bool ok = false;
-        if (statement == "size") {
-            ok = (words >> width >> height) && width > 0 && height > 0 && width <= kLargestSide
+        if (statement == "size")
+            return (words >> width >> height) && width > 0 && height > 0 && width <= kLargestSide
                 && height <= kLargestSide;
-        } else if (statement == "quality") {
-            ok = (words >> quality) && quality >= 1 && quality <= 100;
-        } else if (statement == "stop") {
+        if (statement == "quality")
+            return (words >> quality) && quality >= 1 && quality <= 100;
+        if (statement == "stop") {
             Stop stop{};
-            ok = (words >> stop.y >> colourText) && parseColour(colourText, stop.colour)
+            const bool ok = (words >> stop.y >> colourText) && parseColour(colourText, stop.colour)
                 && (stops.empty() || stop.y >= stops.back().y);
             if (ok)
                 stops.push_back(stop);
-        } else if (statement == "glow") {
+            return ok;
+        }
+        if (statement == "glow") {
             Glow glow{};
-            ok = (words >> glow.x >> glow.y >> glow.radius >> colourText >> glow.strength)
+            const bool ok = (words >> glow.x >> glow.y >> glow.radius >> colourText >> glow.strength)
                 && parseColour(colourText, glow.colour) && glow.radius > 0;
             if (ok)
                 glows.push_back(glow);
+            return ok;
         }
-        if (!ok) {
-            std::fprintf(stderr, "%s:%d: cannot read \"%s\"\n", argv[1], number, line.c_str());
-            return 1;
-        }
-    }
+        return false;
+    });
+    if (!read)
+        return 1;
     if (width == 0 || stops.empty()) {
         std::fprintf(stderr, "%s: a size and at least one stop are needed\n", argv[1]);
         return 1;
