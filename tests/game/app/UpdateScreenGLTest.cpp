@@ -18,6 +18,7 @@
 #include "engine/2d/Menu.h"
 #include "engine/2d/MenuItemLabel.h"
 #include "engine/2d/Scene.h"
+#include "engine/2d/Sprite.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
@@ -28,6 +29,7 @@
 #include "engine/extensions/Manifest.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLViewImpl.h"
+#include "engine/renderer/TextureCache.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
@@ -250,6 +252,21 @@ TEST_F(UpdateScreenGL, WithoutAServerTheErrorMenuOffersFourWaysAndLaunchingReach
     UpdateScreen* screen = start();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->statusLabel()->getString(), "title_status_none");
+    // The background covers the window: scaled by the larger ratio.
+    engine::Texture2D* background =
+        fixture.director()->getTextureCache()->getTextureForKey("/background_jpg", false);
+    ASSERT_NE(background, nullptr);
+    int backgrounds = 0;
+    for (engine::Node* child : screen->getChildren()) {
+        auto* sprite = dynamic_cast<engine::Sprite*>(child);
+        if (sprite && sprite->getTexture() == background) {
+            ++backgrounds;
+            EXPECT_FLOAT_EQ(sprite->getScale(), std::max(kWidth / 1920.0f, kHeight / 1080.0f));
+            EXPECT_FLOAT_EQ(sprite->getPositionX(), kWidth / 2.0f);
+            EXPECT_FLOAT_EQ(sprite->getPositionY(), kHeight / 2.0f);
+        }
+    }
+    EXPECT_EQ(backgrounds, 1);
 
     ASSERT_TRUE(runUntil([&] { return screen->errorMenu() != nullptr; }));
     EXPECT_EQ(itemTexts(screen->errorMenu()),
