@@ -117,6 +117,8 @@ void SkinCacheFreeAll()
     }
     c.parts.clear();
     c.totals = SkinCacheStatistics{};
+    // The next sweep starts the clock again.
+    c.swept = false;
 }
 
 SkinCacheStatistics GetSkinCacheStatistics()

@@ -35,6 +35,6 @@ SkinCacheEntry* SkinCacheInsert(int64_t partKey, int32_t animationKey, int32_t v
 // time): drops what was not used for 30 s and writes the statistics into the
 // client's debug line 8.
 void SkinCacheSweep();
-// Deletes every entry with its buffer.
+// Deletes every entry with its buffer; the next sweep only notes the time.
 void SkinCacheFreeAll();
 SkinCacheStatistics GetSkinCacheStatistics();

@@ -51,18 +51,22 @@ void interpolateFrames(DrawGeometry& g)
 
 void skinBones(DrawGeometry& g)
 {
-    const BonePalette& palette = Toolkit().bonePalette;
-    // Without a pose of this pass (the palette base) there is nothing to skin by.
-    if (!g.weights || !g.influenceCounts || g.frameA < 0 || g.frameA >= palette.count)
+    if (!g.weights || !g.influenceCounts)
         return;
-    const Matrix4x4* base = palette.matrices.data() + g.frameA;
-    const int32_t bones = palette.count - g.frameA;
-    const size_t vertices = static_cast<size_t>(g.vertexCount);
     if (g.useSkinCache) {
         if (const SkinCacheEntry* hit = SkinCacheFind(g.skinCacheKey, g.animationKey, g.vertexCount)) {
             g.positionBuffer = hit->buffer;
             return;
         }
+    }
+    const BonePalette& palette = Toolkit().bonePalette;
+    // Without a pose of this pass (the palette base) there is nothing to skin by.
+    if (g.frameA < 0 || g.frameA >= palette.count)
+        return;
+    const Matrix4x4* base = palette.matrices.data() + g.frameA;
+    const int32_t bones = palette.count - g.frameA;
+    const size_t vertices = static_cast<size_t>(g.vertexCount);
+    if (g.useSkinCache) {
         if (SkinCacheEntry* entry = SkinCacheInsert(g.skinCacheKey, g.animationKey, g.vertexCount)) {
             std::vector<float> skinned(vertices * 3);
             SkinVertices(g.weights, g.influenceCounts, g.vertexCount, base, bones, skinned.data());

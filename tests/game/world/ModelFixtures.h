@@ -149,6 +149,44 @@ inline mdl::Model twoBoneMesh(int version = 4, float half = 1.0f)
     return model;
 }
 
+// A square grid of side 2 x half around the origin in the xy plane at z,
+// facing +z: (n + 1)^2 vertices with texture coordinates across it, its
+// triangles listed row by row in the order of a strip.
+inline mdl::SubMesh grid(int n, float half, float z = 0.0f)
+{
+    mdl::SubMesh mesh;
+    mesh.name = "grid";
+    mesh.texCoordSets.emplace_back();
+    for (int row = 0; row <= n; ++row) {
+        for (int column = 0; column <= n; ++column) {
+            const float u = static_cast<float>(column) / static_cast<float>(n);
+            const float v = static_cast<float>(row) / static_cast<float>(n);
+            mesh.positions.insert(mesh.positions.end(), {(2 * u - 1) * half, (2 * v - 1) * half, z});
+            mesh.texCoordSets[0].insert(mesh.texCoordSets[0].end(), {u, v});
+        }
+    }
+    for (int row = 0; row < n; ++row) {
+        for (int column = 0; column < n; ++column) {
+            const int32_t bottom = row * (n + 1) + column;
+            const int32_t top = bottom + n + 1;
+            mesh.indices.insert(mesh.indices.end(), {top, bottom, top + 1, top + 1, bottom, bottom + 1});
+        }
+    }
+    mesh.vertexCount = (n + 1) * (n + 1);
+    return mesh;
+}
+
+inline mdl::Model modelOf(int version, const mdl::SubMesh& mesh)
+{
+    mdl::Model model;
+    model.version = version;
+    mdl::Variant variant;
+    variant.subMeshes.push_back(mesh);
+    model.variants.push_back(variant);
+    mdl::ComputeBounds(model);
+    return model;
+}
+
 inline std::string bytesOf(const mdl::Model& model)
 {
     const std::vector<uint8_t> bytes = mdl::Write(model);
