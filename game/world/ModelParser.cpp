@@ -21,6 +21,18 @@ constexpr int32_t kMaxVertices = 65535;
 constexpr uint64_t kVariantHeaderBytes = 6 * 4 + 4;
 constexpr uint64_t kSubMeshHeaderBytes = kNameBytes + 6 * 4 + 5 * 4;
 
+// Whether every index lies in 0 .. count - 1: one pass of unsigned
+// compares gathered without branches, as indices come by the hundred thousand.
+template <typename T>
+bool within(const T* indices, size_t n, int32_t count)
+{
+    const uint32_t limit = static_cast<uint32_t>(count);
+    uint32_t outside = 0;
+    for (size_t i = 0; i < n; ++i)
+        outside |= static_cast<uint32_t>(static_cast<uint32_t>(indices[i]) >= limit);
+    return outside == 0;
+}
+
 // How the reading of one part went: go on, stop here keeping what is whole,
 // or fail the model.
 enum class Step { Go, Stop, Fail };
@@ -57,6 +69,23 @@ private:
         out.resize(static_cast<size_t>(count));
         if (count > 0)
             _file.ReadBytes(out.data(), static_cast<uint32_t>(count * sizeof(T)));
+    }
+
+    // int32 indices (known to fit) stored as uint16; false for one outside
+    // the vertices.
+    bool readIndices(std::vector<uint16_t>& out, uint64_t count, int32_t vertices)
+    {
+        const uint8_t* at = _file.GetData() + _file.GetCursor();
+        out.resize(static_cast<size_t>(count));
+        uint32_t outside = 0;
+        for (size_t i = 0; i < out.size(); ++i) {
+            uint32_t index;
+            std::memcpy(&index, at + i * 4, 4);
+            outside |= static_cast<uint32_t>(index >= static_cast<uint32_t>(vertices));
+            out[i] = static_cast<uint16_t>(index);
+        }
+        _file.SetCursor(_file.GetCursor() + static_cast<uint32_t>(count * 4));
+        return outside == 0;
     }
 
     Step readSkeleton(ModelSkeleton& skeleton);
@@ -196,14 +225,8 @@ Step Reader::readSubMesh(SubMesh& mesh, const ModelSkeleton& skeleton)
     const uint64_t indices = static_cast<uint64_t>(mesh.indexCount);
     if (!fits(indices * 4))
         return Step::Stop;
-    std::vector<int32_t> wide;
-    readArray(wide, indices);
-    mesh.triangleIndices.resize(wide.size());
-    for (size_t i = 0; i < wide.size(); ++i) {
-        if (wide[i] < 0 || wide[i] >= v)
-            return Step::Fail;
-        mesh.triangleIndices[i] = static_cast<uint16_t>(wide[i]);
-    }
+    if (!readIndices(mesh.triangleIndices, indices, v))
+        return Step::Fail;
 
     if (_version == 6) {
         int32_t stripCount = 0;
@@ -212,10 +235,8 @@ Step Reader::readSubMesh(SubMesh& mesh, const ModelSkeleton& skeleton)
             if (!fits(static_cast<uint64_t>(stripCount) * 2))
                 return Step::Stop;
             readArray(mesh.stripIndices, static_cast<uint64_t>(stripCount));
-            for (uint16_t index : mesh.stripIndices) {
-                if (index >= v)
-                    return Step::Fail;
-            }
+            if (!within(mesh.stripIndices.data(), mesh.stripIndices.size(), v))
+                return Step::Fail;
             mesh.stripCount = stripCount;
             mesh.triangleIndices.clear();
             mesh.indexCount = 0;
