@@ -23,13 +23,13 @@
 // Regenerate the resources' models (with a build configured with
 // -DKORVANT_TOOLS=ON): cmake --build build/<dir> --target resource-models
 
+#include "Description.h"
 #include "tools/mdl/MdlWriter.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -172,23 +172,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s description.txt out.mdl\n", argv[0]);
         return 2;
     }
-    std::ifstream in(argv[1]);
-    if (!in) {
-        std::fprintf(stderr, "cannot read %s\n", argv[1]);
-        return 1;
-    }
-
     mdl::Model model;
     std::map<std::pair<int, int>, Pose> poses;
     // Meshes by variant, finished once every key is known.
     std::vector<std::vector<MeshSource>> meshes;
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        line = line.substr(0, line.find('#'));
-        std::istringstream words(line);
-        std::string statement;
-        if (!(words >> statement))
-            continue;
+    const bool read = readDescription(argv[1], [&](const std::string& statement, std::istringstream& words) {
         bool ok = true;
         mdl::Skeleton& skeleton = model.skeleton;
         if (statement == "version") {
@@ -248,11 +236,10 @@ int main(int argc, char** argv)
         } else {
             ok = false;
         }
-        if (!ok) {
-            std::fprintf(stderr, "%s:%d: cannot read \"%s\"\n", argv[1], number, line.c_str());
-            return 1;
-        }
-    }
+        return ok;
+    });
+    if (!read)
+        return 1;
 
     mdl::Skeleton& skeleton = model.skeleton;
     std::vector<Pose> rest(static_cast<size_t>(skeleton.boneCount));
