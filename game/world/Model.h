@@ -91,6 +91,7 @@ struct Model {
     Model(const Model&) = delete;
     Model& operator=(const Model&) = delete;
 
-    int32_t VariantCount() const { return static_cast<int32_t>(variants.size()); }
+    // The variants of a ready model; 0 while a worker may still be filling them.
+    int32_t VariantCount() const { return Ready() ? static_cast<int32_t>(variants.size()) : 0; }
     bool Ready() const { return state.load(std::memory_order_acquire) == kReady; }
 };

@@ -32,7 +32,7 @@ TEST(ModelParser, Mdl6KeepsItsStripAndDropsTheTriangles)
 {
     Model model;
     ASSERT_TRUE(parse(bytesOf(cubeWithStrip()), model));
-    ASSERT_EQ(model.VariantCount(), 1);
+    ASSERT_EQ(model.variants.size(), 1u);
     const SubMesh& cube = onlyMesh(model);
     EXPECT_EQ(cube.vertexCount, 24);
     EXPECT_EQ(cube.indexCount, 0);
@@ -115,7 +115,7 @@ TEST(ModelParser, OddCountsReadAsThePartSays)
     negative.variants.clear();
     Model none;
     ASSERT_TRUE(parse(bytesOf(negative), none));
-    EXPECT_EQ(none.VariantCount(), 0);
+    EXPECT_TRUE(none.variants.empty());
 
     // Key count 0: table and keys are absent; the frames' blocks are still there.
     mdl::Model keyless = twoFrameMesh();
@@ -163,7 +163,7 @@ TEST(ModelParser, DamagedModelsFail)
         c.damage(damaged);
         Model model;
         EXPECT_FALSE(parse(bytesOf(damaged), model)) << c.what;
-        EXPECT_EQ(model.VariantCount(), 0) << c.what;
+        EXPECT_TRUE(model.variants.empty()) << c.what;
     }
 
     mdl::Model badStrip = cubeWithStrip();

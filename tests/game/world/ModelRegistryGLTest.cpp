@@ -24,8 +24,11 @@ TEST_F(ModelRegistryGL, ModelsParseOnTheWorkerAndUploadOnTheMainThread)
     EXPECT_EQ(handle, 1);
     EXPECT_EQ(ModelLoadsInFlight(), 1);
     EXPECT_NE(ModelState(handle), Model::kReady);
+    // Nothing of it shows before it is ready.
+    EXPECT_EQ(ModelFromHandle(handle)->VariantCount(), 0);
     ASSERT_TRUE(pumpUntil([handle] { return ModelState(handle) == Model::kReady; }));
     EXPECT_EQ(ModelLoadsInFlight(), 0);
+    EXPECT_EQ(ModelFromHandle(handle)->VariantCount(), 1);
 
     const SubMesh& cube = ModelFromHandle(handle)->variants[0].subMeshes[0];
     EXPECT_TRUE(glIsBuffer(cube.positionBuffer));
