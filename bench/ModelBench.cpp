@@ -227,6 +227,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    // Made before the first round, which would otherwise time their making.
+    skinningData();
+    modelBytes();
     for (int round = 0; round < kRounds; ++round) {
         auto add = [&](const std::string& name, void (*function)(benchmark::State&)) {
             benchmark::RegisterBenchmark(roundName(name, round).c_str(), function)
