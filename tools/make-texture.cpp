@@ -4,6 +4,7 @@
 //   size <width> <height>      the picture's size in pixels (at most 4096)
 //   fill <RRGGBBAA>            every pixel, in hexadecimal
 //   pixel <x> <y> <RRGGBBAA>   one pixel (x from the left, y from the top)
+//   rect <x> <y> <w> <h> <RRGGBBAA>   a filled rectangle, cut to the picture
 //
 // Regenerate the resources' textures (with a build configured with
 // -DKORVANT_TOOLS=ON): cmake --build build/<dir> --target resource-textures
@@ -80,6 +81,19 @@ int main(int argc, char** argv)
             if (ok) {
                 const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
                 std::copy(colour, colour + 4, rgba.begin() + static_cast<std::ptrdiff_t>(at));
+            }
+        } else if (statement == "rect") {
+            int x = 0;
+            int y = 0;
+            int w = 0;
+            int h = 0;
+            ok = !rgba.empty() && (words >> x >> y >> w >> h >> colourText) && parseColour(colourText, colour);
+            for (int row = std::max(y, 0); ok && row < std::min(y + h, height); ++row) {
+                for (int column = std::max(x, 0); column < std::min(x + w, width); ++column) {
+                    const size_t at =
+                        (static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(column)) * 4;
+                    std::copy(colour, colour + 4, rgba.begin() + static_cast<std::ptrdiff_t>(at));
+                }
             }
         }
         if (!ok) {
