@@ -63,9 +63,11 @@ std::string keepMenuCommands(const char* text)
             engine::log("A fetched menu's command was dropped: %s", word.c_str());
             continue;
         }
+        const size_t first = command.find_first_not_of(" \t");
+        const size_t last = command.find_last_not_of(" \t");
         if (!kept.empty())
             kept += ";";
-        kept += command;
+        kept += command.substr(first, last - first + 1);
     }
     return kept;
 }
