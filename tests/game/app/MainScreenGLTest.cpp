@@ -5,6 +5,7 @@
 #include "game/app/StartupValues.h"
 #include "game/app/UserDefaultData.h"
 #include "game/client/ClientStandIn.h"
+#include "game/world/ToolkitStandIn.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogManager.h"
 #include "tests/game/app/WorkingFolder.h"
@@ -237,6 +238,24 @@ TEST_F(MainScreenGL, EscapeGoesToTheFirstOpenDialogOfTheEscapeList)
     dialogs().CloseDialog("Quests");
     tap(GLFW_KEY_ESCAPE);
     EXPECT_EQ(received(), (std::vector<std::string>{"1001 19 6", "1001 20 6"}));
+}
+
+TEST_F(MainScreenGL, AnInterfaceThatDoesNotLoadEndsTheProgramInOrder)
+{
+    // No Dialogs element: the load fails on the worker, the main thread
+    // quits at the next frame instead of running.
+    working.write("fixture/ui/ui.xml", R"(<RectangleFiles><Resource Name="rects.xml"/></RectangleFiles>)");
+    const int quits = GetToolkitCallCounts().deleteWorldRenderGroups;
+    openGate();
+    const auto deadline = Clock::now() + kDeadline;
+    while (GetToolkitCallCounts().deleteWorldRenderGroups == quits && Clock::now() < deadline) {
+        fixture.director()->getScheduler()->update(kFrameTime);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(GetToolkitCallCounts().deleteWorldRenderGroups, quits + 1);
+    ASSERT_NE(GlobalClient, nullptr);
+    EXPECT_TRUE(GlobalClient->loadFailed);
+    EXPECT_EQ(GlobalClient->runState, 0);
 }
 
 TEST_F(MainScreenGL, PrintScreensReleaseSavesOnePictureNamedByTheLocalTime)
