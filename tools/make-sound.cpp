@@ -8,12 +8,13 @@
 //
 // The build runs it for the sounds of resources/sounds (see CMakeLists.txt).
 
+#include "TextDescription.h"
+
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -72,9 +73,14 @@ bool writeOgg(const char* path, int rate, const std::vector<float>& samples)
     ogg_stream_packetin(&stream, &headerCode);
     ogg_page page;
     bool ok = true;
+    auto writePage = [&page, &ok, out] {
+        const auto headerLength = static_cast<size_t>(page.header_len);
+        const auto bodyLength = static_cast<size_t>(page.body_len);
+        ok = ok && std::fwrite(page.header, 1, headerLength, out) == headerLength
+            && std::fwrite(page.body, 1, bodyLength, out) == bodyLength;
+    };
     while (ogg_stream_flush(&stream, &page) != 0)
-        ok = ok && std::fwrite(page.header, 1, static_cast<size_t>(page.header_len), out) == static_cast<size_t>(page.header_len)
-            && std::fwrite(page.body, 1, static_cast<size_t>(page.body_len), out) == static_cast<size_t>(page.body_len);
+        writePage();
 
     size_t at = 0;
     bool ended = false;
@@ -96,11 +102,7 @@ bool writeOgg(const char* path, int rate, const std::vector<float>& samples)
             while (vorbis_bitrate_flushpacket(&dsp, &packet) != 0) {
                 ogg_stream_packetin(&stream, &packet);
                 while (ogg_stream_pageout(&stream, &page) != 0) {
-                    ok = ok
-                        && std::fwrite(page.header, 1, static_cast<size_t>(page.header_len), out)
-                            == static_cast<size_t>(page.header_len)
-                        && std::fwrite(page.body, 1, static_cast<size_t>(page.body_len), out)
-                            == static_cast<size_t>(page.body_len);
+                    writePage();
                     if (ogg_page_eos(&page))
                         ended = true;
                 }
@@ -126,21 +128,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s description.txt out.ogg\n", argv[0]);
         return 2;
     }
-    std::ifstream in(argv[1]);
-    if (!in) {
-        std::fprintf(stderr, "cannot read %s\n", argv[1]);
-        return 1;
-    }
     int rate = 0;
     int totalMs = 0;
     std::vector<float> samples;
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        line = line.substr(0, line.find('#'));
-        std::istringstream words(line);
-        std::string statement;
-        if (!(words >> statement))
-            continue;
+    const bool read = ReadTextDescription(argv[1], [&](const std::string& statement, std::istringstream& words) {
         bool ok = false;
         if (statement == "rate") {
             ok = samples.empty() && (words >> rate) && rate >= 8000 && rate <= 48000;
@@ -158,11 +149,10 @@ int main(int argc, char** argv)
             if (ok)
                 samples.resize(samples.size() + static_cast<size_t>(rate) * static_cast<size_t>(ms) / 1000, 0.0f);
         }
-        if (!ok) {
-            std::fprintf(stderr, "%s:%d: cannot read \"%s\"\n", argv[1], number, line.c_str());
-            return 1;
-        }
-    }
+        return ok;
+    });
+    if (!read)
+        return 1;
     if (samples.empty()) {
         std::fprintf(stderr, "%s: no sound\n", argv[1]);
         return 1;

@@ -10,12 +10,12 @@
 // -DKORVANT_TOOLS=ON): cmake --build build/<dir> --target resource-textures
 
 #include "PngWriter.h"
+#include "TextDescription.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,22 +45,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s description.txt out.png\n", argv[0]);
         return 2;
     }
-    std::ifstream in(argv[1]);
-    if (!in) {
-        std::fprintf(stderr, "cannot read %s\n", argv[1]);
-        return 1;
-    }
-
     int width = 0;
     int height = 0;
     std::vector<unsigned char> rgba;
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        line = line.substr(0, line.find('#'));
-        std::istringstream words(line);
-        std::string statement;
-        if (!(words >> statement))
-            continue;
+    const bool read = ReadTextDescription(argv[1], [&](const std::string& statement, std::istringstream& words) {
         uint8_t colour[4];
         std::string colourText;
         bool ok = false;
@@ -96,11 +84,10 @@ int main(int argc, char** argv)
                 }
             }
         }
-        if (!ok) {
-            std::fprintf(stderr, "%s:%d: cannot read \"%s\"\n", argv[1], number, line.c_str());
-            return 1;
-        }
-    }
+        return ok;
+    });
+    if (!read)
+        return 1;
     if (rgba.empty()) {
         std::fprintf(stderr, "%s: no size\n", argv[1]);
         return 1;

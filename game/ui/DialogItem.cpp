@@ -5,9 +5,9 @@
 #include "game/app/StringHelpers.h"
 #include "game/ui/DialogManager.h"
 #include "game/ui/XmlAttributes.h"
+#include "game/world/FlipYStandIn.h"
 
 #include "engine/base/Director.h"
-#include "engine/platform/GLView.h"
 #include "engine/renderer/DrawPrimitives.h"
 #include "engine/renderer/Renderer.h"
 
@@ -85,14 +85,6 @@ void writeText(tinyxml2::XMLElement* element, const char* name, const std::strin
         element->DeleteAttribute(name);
     else
         element->SetAttribute(name, value.c_str());
-}
-
-float visibleHeight()
-{
-    engine::Director* director = engine::Director::getInstance();
-    if (const engine::GLView* view = director->getOpenGLView())
-        return view->getFrameSize().height;
-    return director->getWinSize().height;
 }
 
 } // namespace
@@ -407,10 +399,9 @@ void DialogItem::DrawFrame()
     if (engine::Renderer* renderer = director->getRenderer())
         renderer->render();
     const DialogRect& rect = GetScreenRect();
-    const float height = visibleHeight();
     engine::DrawPrimitives::setDrawColor4F(1.0f, 1.0f, 1.0f, 1.0f);
-    engine::DrawPrimitives::drawRect(engine::Vec2(rect.x, height - rect.y),
-                                     engine::Vec2(rect.x + rect.w, height - rect.y - rect.h));
+    engine::DrawPrimitives::drawRect(engine::Vec2(rect.x, FlipY(rect.y)),
+                                     engine::Vec2(rect.x + rect.w, FlipY(rect.y + rect.h)));
 }
 
 int32_t DialogItem::Call(uint32_t event, intptr_t a, intptr_t p)

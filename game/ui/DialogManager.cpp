@@ -360,8 +360,8 @@ void DialogManager::PurgeDeleted()
         if (info->openRoot && !info->openRoot->IsLive())
             info->openRoot = nullptr;
     }
-    auto firstDeleted =
-        std::stable_partition(_drawOrder.begin(), _drawOrder.end(), [](const DialogItem* item) { return item->IsLive(); });
+    auto firstDeleted = std::stable_partition(_drawOrder.begin(), _drawOrder.end(),
+                                              [](const DialogItem* item) { return item->IsLive(); });
     std::vector<DialogItem*> deleted(firstDeleted, _drawOrder.end());
     _drawOrder.erase(firstDeleted, _drawOrder.end());
     for (DialogItem* item : deleted)

@@ -1,13 +1,12 @@
 #include "game/world/ImageListStandIn.h"
 
+#include "game/world/FlipYStandIn.h"
 #include "game/world/ResourceListStandIn.h"
 #include "game/world/ResourcePaths.h"
 
 #include "engine/2d/Sprite.h"
 #include "engine/base/Clock.h"
-#include "engine/base/Director.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/platform/GLView.h"
 
 #include <algorithm>
 
@@ -23,14 +22,6 @@ std::string picturePath(const std::string& name)
     if (engine::FileUtils::getInstance()->isFileExist(jpeg))
         return jpeg;
     return "textures/" + name + ".png";
-}
-
-float visibleHeight()
-{
-    engine::Director* director = engine::Director::getInstance();
-    if (const engine::GLView* view = director->getOpenGLView())
-        return view->getFrameSize().height;
-    return director->getWinSize().height;
 }
 
 } // namespace
@@ -88,7 +79,7 @@ void ImageList::Clear()
 
 void ImageList::SetRect(const engine::Rect& windowRect)
 {
-    const float top = visibleHeight() - windowRect.origin.y - windowRect.size.height;
+    const float top = FlipY(windowRect.origin.y + windowRect.size.height);
     for (engine::Sprite* sprite : _sprites) {
         const engine::Size& size = sprite->getContentSize();
         if (size.width <= 0.0f || size.height <= 0.0f)

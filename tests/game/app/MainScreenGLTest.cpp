@@ -4,6 +4,7 @@
 #include "game/app/LocalDateTime.h"
 #include "game/app/StartupValues.h"
 #include "game/app/UserDefaultData.h"
+#include "game/client/AddCommandTextStandIn.h"
 #include "game/client/ClientStandIn.h"
 #include "game/world/ToolkitStandIn.h"
 #include "game/ui/DialogItem.h"
@@ -238,6 +239,29 @@ TEST_F(MainScreenGL, EscapeGoesToTheFirstOpenDialogOfTheEscapeList)
     dialogs().CloseDialog("Quests");
     tap(GLFW_KEY_ESCAPE);
     EXPECT_EQ(received(), (std::vector<std::string>{"1001 19 6", "1001 20 6"}));
+}
+
+TEST_F(MainScreenGL, TheConsoleOpensAndClosesDialogsByName)
+{
+    ASSERT_TRUE(runClient());
+    AddCommandText("create_menu Help;cd_menu Quests\n");
+    fixture.drawFrame();
+    EXPECT_TRUE(dialogs().IsOpen("Help"));
+    EXPECT_TRUE(dialogs().IsOpen("Quests"));
+    // An open dialog stays as it is: its root is not rebuilt.
+    DialogItem* help = dialogs().GetDialogInfo("Help")->openRoot;
+    AddCommandText("create_menu Help;delete_menu Quests\n");
+    fixture.drawFrame();
+    EXPECT_EQ(dialogs().GetDialogInfo("Help")->openRoot, help);
+    EXPECT_FALSE(dialogs().IsOpen("Quests"));
+    AddCommandText("cd_menu Help;cd_menu Quests;unknown_word\n");
+    fixture.drawFrame();
+    EXPECT_FALSE(dialogs().IsOpen("Help"));
+    EXPECT_TRUE(dialogs().IsOpen("Quests"));
+    AddCommandText("delete_all_menu\n");
+    fixture.drawFrame();
+    EXPECT_FALSE(dialogs().IsOpen("Quests"));
+    EXPECT_FALSE(dialogs().IsOpen("StartMenu"));
 }
 
 TEST_F(MainScreenGL, AnInterfaceThatDoesNotLoadEndsTheProgramInOrder)
