@@ -2,7 +2,7 @@
 
 #include <tinyxml2.h>
 
-const std::string& LocalizationTable::Get(const std::string& key) const
+std::string LocalizationTable::Get(const std::string& key) const
 {
     auto found = _texts.find(key);
     return found == _texts.end() ? key : found->second;

@@ -10,8 +10,9 @@ class XMLNode;
 // The interface's texts by key. Entries are only added or replaced.
 class LocalizationTable {
 public:
-    // The text of the key; the key itself when the table has none.
-    const std::string& Get(const std::string& key) const;
+    // The text of the key; the key itself when the table has none. A copy:
+    // callers look texts up with temporary keys.
+    std::string Get(const std::string& key) const;
     // Reads the node's "Localization" child: every "Text" with both "Key"
     // and "Value" sets its entry.
     void Load(const tinyxml2::XMLNode& node);

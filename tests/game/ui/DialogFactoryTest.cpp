@@ -1,3 +1,4 @@
+#include "game/app/StringHash.h"
 #include "game/client/AddCommandTextStandIn.h"
 #include "game/ui/DialogManager.h"
 #include "tests/game/ui/UiFixture.h"
@@ -325,4 +326,62 @@ TEST(DialogFactory, ReportsClimbToTheRoot)
     ui.manager.CallItem(1002, kEventScreenQuery, 9, 10);
     EXPECT_EQ(Received(), (std::vector<std::string>{"1000 15 1", "1000 22 16", "1000 34 9"}));
     EXPECT_EQ(ui.Item(1002)->key, 47);
+}
+
+namespace {
+
+std::vector<intptr_t> s_hookCalls;
+
+void recordHook(DialogItem*, intptr_t argument)
+{
+    s_hookCalls.push_back(argument);
+}
+
+} // namespace
+
+TEST(DialogFactory, HooksViewportsAndSavedAttributes)
+{
+    UiFixture ui;
+    ui.Declare("Box", 1000, R"(<Box Id="1000"><Item Name="Hooked" UseHooks="1" X="10" Y="10" W="10" H="10"/><Item Name="Plain" RadioGroup="1" Info="tip"/></Box>)");
+    ASSERT_TRUE(ui.Load());
+    ASSERT_TRUE(ui.manager.OpenDialog("Box"));
+    DialogItem* hooked = ui.Item(1001);
+    DialogItem* plain = ui.Item(1002);
+    EXPECT_EQ(plain->SetHook(DialogItem::kHookMoved, recordHook), nullptr);
+    EXPECT_EQ(hooked->SetHook(DialogItem::kHookMoved, recordHook), nullptr);
+    EXPECT_EQ(hooked->SetHook(DialogItem::kHookMoved, recordHook), recordHook);
+    s_hookCalls.clear();
+    hooked->MoveBy(1, 1, false);
+    plain->MoveBy(1, 1, false);
+    EXPECT_EQ(s_hookCalls, (std::vector<intptr_t>{0}));
+
+    hooked->SetViewport(DialogRect{10, 10, 20, 20});
+    EXPECT_TRUE(hooked->IsInViewport(10, 10, 20, 20));
+    EXPECT_FALSE(hooked->IsInViewport(9, 10, 5, 5));
+    EXPECT_FALSE(hooked->IsInViewport(25, 25, 6, 5));
+    hooked->SetViewport(DialogRect{1e-8f, 0, 0, 0});
+    EXPECT_EQ(hooked->viewport, nullptr);
+    EXPECT_TRUE(plain->IsInViewport(-5, -5, 1000, 1000));
+
+    tinyxml2::XMLDocument document;
+    tinyxml2::XMLElement* element = document.NewElement("Item");
+    element->SetAttribute("Rect", "All");
+    element->SetAttribute("UseHooks", 7);
+    plain->Save(element);
+    EXPECT_EQ(element->Attribute("X"), nullptr);
+    EXPECT_EQ(element->Attribute("Rect"), nullptr);
+    EXPECT_EQ(element->Attribute("UseHooks"), nullptr);
+    EXPECT_STREQ(element->Attribute("VIS"), "1");
+    EXPECT_STREQ(element->Attribute("RadioGroup"), "1");
+    EXPECT_STREQ(element->Attribute("Info"), "tip");
+    EXPECT_STREQ(element->Attribute("Name"), "Plain");
+    hooked->Save(element);
+    EXPECT_STREQ(element->Attribute("X"), "11");
+    EXPECT_EQ(element->Attribute("RadioGroup"), nullptr);
+
+    // Item variables by name.
+    plain->SetVariable(StringHash("dialog_item_param_chat_channel"), 5);
+    EXPECT_EQ(plain->FindVariable("dialog_item_param_chat_channel"), 5);
+    plain->SetVariable(StringHash("dialog_item_param_chat_channel"), 0);
+    EXPECT_TRUE(plain->variables.empty());
 }

@@ -1,3 +1,4 @@
+#include "game/screens/MenuDataGameMainStandIn.h"
 #include "game/ui/DialogManager.h"
 #include "tests/game/ui/UiFixture.h"
 
@@ -296,4 +297,62 @@ TEST(DialogInput, SoundsOutOfRangePlayNothing)
     EXPECT_EQ(ui.manager.PlaySound(0), -1);
     EXPECT_EQ(ui.manager.PlaySound(2), -1);
     EXPECT_EQ(ui.manager.PlayMusic(99), -1);
+}
+
+namespace {
+
+int32_t s_ticksHeard = 0;
+
+// Answers the first tick with "stop the pass".
+int32_t stoppingWorker(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
+{
+    if (event == kEventTick)
+        return ++s_ticksHeard == 1 ? kStopUpdatePass : -1;
+    return DialogItemDefaultWorker(item, event, a, p);
+}
+
+} // namespace
+
+TEST(DialogInput, AnAnswerOfTwoToTheTickStopsThePassBeforeThePurge)
+{
+    UiFixture ui;
+    ui.manager.GetWorkers().Add("Stopper", stoppingWorker);
+    ui.Declare("Box", 1000, R"(<Box Id="1000" Worker="Stopper"><Item Name="After" Worker="Ticker"/></Box>)");
+    ASSERT_TRUE(ui.Load());
+    ASSERT_TRUE(ui.manager.OpenDialog("Box"));
+    ui.manager.DestroyItem(ui.Item(1001));
+    s_ticksHeard = 0;
+    EXPECT_FALSE(ui.manager.Update());
+    EXPECT_TRUE(Received().empty());
+    EXPECT_EQ(ui.manager.GetDrawOrder().size(), 2u);
+    EXPECT_TRUE(ui.manager.Update());
+    EXPECT_EQ(ui.manager.GetDrawOrder().size(), 1u);
+}
+
+TEST(DialogInput, TheGameDialogTakesWhatNoItemTookAndTheReducedInterfaceAimsAtItsFirstItem)
+{
+    UiFixture ui;
+    ui.Declare("Game", 5000, R"(<Game Id="5000" Rect="All" Worker="Recorder"><Item Name="View" Rect="All" Worker="Recorder"/>
+<Item Name="Button" X="0" Y="0" W="50" H="50" Worker="Recorder"/></Game>)");
+    ASSERT_TRUE(ui.Load());
+    ASSERT_TRUE(ui.manager.OpenDialog("Game"));
+    ui.manager.SetFocus(0);
+    Received().clear();
+    ui.manager.OnKey(kEventKeyDown, 130);
+    EXPECT_EQ(Received(), (std::vector<std::string>{"5000 19 130"}));
+
+    DlgWrk::MenuDataGameMain game;
+    game.gameDialog = ui.Item(5000);
+    DlgWrk::MenuDataGameMainInstance = &game;
+    ui.manager.reducedInterface = true;
+    ui.manager.OnMouseMove(10, 10);
+    Received().clear();
+    ui.manager.OnMouseButton(0, true);
+    EXPECT_EQ(Received(), (std::vector<std::string>{"View 5", "5000 22 5"}));
+    ui.manager.reducedInterface = false;
+    Received().clear();
+    ui.manager.OnMouseButton(0, false);
+    EXPECT_EQ(Received(), (std::vector<std::string>{"View 17 0", "5000 22 17", "Button 16 0", "5000 22 16", "Button 7",
+                                                    "5000 22 7"}));
+    DlgWrk::MenuDataGameMainInstance = nullptr;
 }
