@@ -32,7 +32,10 @@ const std::vector<std::string>& interfaceFiles()
         DialogManager manager;
         manager.Init();
         manager.LoadUi();
-        std::vector<std::string> names = {"ui/ui.xml", "ui/localization/ru.xml"};
+        std::string texts = "ui/localization/" + manager.GetHost().GetLanguageCode() + ".xml";
+        if (!files->isFileExist(texts))
+            texts = "ui/localization/ru.xml";
+        std::vector<std::string> names = {"ui/ui.xml", texts};
         for (const auto& [path, group] : manager.GetGroups())
             names.push_back(path);
         names.push_back(manager.GetRootDirectory() + "rects.xml");
