@@ -11,6 +11,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/UserDefault.h"
 #include "engine/math/Rect.h"
+#include "engine/network/HttpClient.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/GLViewImpl.h"
@@ -60,6 +61,8 @@ AppDelegate::~AppDelegate()
 {
     DestroyLoadingSplash();
     SoundPlayer::DestroyInstance();
+    // Its thread ends before the process's exit tears libcurl down.
+    engine::network::HttpClient::destroyInstance();
 }
 
 void AppDelegate::initGLContextAttrs()
