@@ -1,7 +1,5 @@
 #include "game/app/DesktopGlueStandIn.h"
 
-#include "engine/platform/FileUtils.h"
-
 namespace {
 
 std::string& crashCustomInfo()
@@ -20,12 +18,4 @@ void SetCrashCustomInfo(const std::string& text)
 const std::string& GetCrashCustomInfo()
 {
     return crashCustomInfo();
-}
-
-std::string GetScreenshotFolder()
-{
-    engine::FileUtils* files = engine::FileUtils::getInstance();
-    const std::string folder = files->getWritablePath() + "screenshots/";
-    files->createDirectory(folder);
-    return folder;
 }

@@ -3,6 +3,7 @@
 #include "game/app/DesktopGlueStandIn.h"
 #include "game/app/LoadingSplashStandIn.h"
 #include "game/app/LocalDateTime.h"
+#include "game/app/ScreenshotFolder.h"
 #include "game/app/StartupValues.h"
 #include "game/app/StringHelpers.h"
 #include "game/client/ClientStandIn.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/ui/LocalizationTableStandIn.h"
+
 #include "engine/math/Vec2.h"
 
 #include <cstdint>
@@ -53,6 +55,7 @@ public:
     bool reducedInterface = false;
 
     std::map<std::string, DialogInfo> dialogs;
+    LocalizationTable localization;
     // "OnKey 19 6", "OnMouseButton 0 1", "OnMouseMove 10 20", "OnScroll -1".
     std::vector<std::string> calls;
 };
