@@ -1,6 +1,6 @@
 #include "game/app/MainScreen.h"
 
-#include "game/app/DesktopGlueStandIn.h"
+#include "game/app/CrashReporter.h"
 #include "game/app/LoadingSplashStandIn.h"
 #include "game/app/LocalDateTime.h"
 #include "game/app/ScreenshotFolder.h"

@@ -1,10 +1,11 @@
 #include "game/app/MainScreen.h"
 
-#include "game/app/DesktopGlueStandIn.h"
+#include "game/app/CrashReporter.h"
 #include "game/app/LocalDateTime.h"
 #include "game/app/StartupValues.h"
 #include "game/app/UserDefaultData.h"
 #include "game/client/ClientStandIn.h"
+#include "tests/game/app/CrashReporterFixture.h"
 #include "tests/game/app/WorkingFolder.h"
 
 #include "engine/2d/Label.h"
@@ -19,6 +20,7 @@
 #include "tests/support/DirectorGLFixture.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/GLTestContext.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
@@ -74,6 +76,9 @@ protected:
         WindowWidth = kWidth;
         WindowHeight = kHeight;
         SetLocalDateTimeSource(screenshotTime);
+        crashReporter = openCrashReporterFixture(CRASH_FIXTURE_PATH);
+        ASSERT_NE(crashReporter, nullptr);
+        ASSERT_TRUE(LoadCrashReporter(CRASH_FIXTURE_PATH));
         engine::experimental::FrameBuffer::getOrCreateDefaultFBO(fixture.view())
             ->setClearColor(engine::Color4F(kClear / 255.0f, kClear / 255.0f, kClear / 255.0f, 1.0f));
 
@@ -130,6 +135,7 @@ protected:
     DirectorGLFixture fixture{kWidth, kHeight};
     WorkingFolder working;
     MainScreen* screen = nullptr;
+    CrashReporterFixtureState* crashReporter = nullptr;
 
 private:
     std::promise<void> _gate;
@@ -151,7 +157,7 @@ TEST_F(MainScreenGL, KeysBeforeTheClientRunsAreIgnoredWhileTheCommandBufferRuns)
     EXPECT_GE(GetClientCallCounts().executeCommandBuffer, before.executeCommandBuffer + 2);
     EXPECT_EQ(GetClientCallCounts().updateClient, before.updateClient);
     EXPECT_EQ(GlobalClient->runState, 0);
-    EXPECT_EQ(GetCrashCustomInfo(), "-Init");
+    EXPECT_EQ(crashReporter->customInfo, u"-Init");
 
     ASSERT_TRUE(runClient());
     tap(GLFW_KEY_A);
@@ -192,13 +198,17 @@ TEST_F(MainScreenGL, EscapeGoesToTheFirstOpenDialogOfTheEscapeList)
 
 TEST_F(MainScreenGL, PrintScreensReleaseSavesOnePictureNamedByTheLocalTime)
 {
+    // The folder named by the localised "app_name" (the key, without a
+    // localisation) in the user's pictures.
+    engine::testing::ScopedEnvironment home("HOME", working.path().c_str());
+    engine::testing::ScopedEnvironment config("XDG_CONFIG_HOME", nullptr);
     ASSERT_TRUE(runClient());
     key(GLFW_KEY_PRINT_SCREEN, GLFW_PRESS);
     EXPECT_FALSE(dialogs().screenshotRequested);
     key(GLFW_KEY_PRINT_SCREEN, GLFW_RELEASE);
     EXPECT_TRUE(dialogs().screenshotRequested);
 
-    const std::string folder = working.path() + "data/screenshots/";
+    const std::string folder = working.path() + "Pictures/app_name/";
     const std::string picture = folder + "2015.10.19 14-05-09.png";
     const auto deadline = Clock::now() + kDeadline;
     while (!std::filesystem::exists(picture) && Clock::now() < deadline) {
