@@ -8,6 +8,7 @@
 // Regenerate the resources' textures (with a build configured with
 // -DKORVANT_TOOLS=ON): cmake --build build/<dir> --target resource-textures
 
+#include "ColourText.h"
 #include "PngWriter.h"
 
 #include <algorithm>
@@ -22,19 +23,6 @@
 namespace {
 
 constexpr int kLargestSide = 4096;
-
-bool parseColour(const std::string& text, uint8_t out[4])
-{
-    if (text.size() != 8)
-        return false;
-    for (int i = 0; i < 4; ++i) {
-        unsigned value = 0;
-        if (std::sscanf(text.c_str() + 2 * i, "%2x", &value) != 1)
-            return false;
-        out[i] = static_cast<uint8_t>(value);
-    }
-    return true;
-}
 
 } // namespace
 
