@@ -1,7 +1,7 @@
 #include "game/app/MainScreen.h"
 
 #include "game/app/CrashReporter.h"
-#include "game/app/LoadingSplashStandIn.h"
+#include "game/app/LoadingSplash.h"
 #include "game/app/LocalDateTime.h"
 #include "game/app/ScreenshotFolder.h"
 #include "game/app/StartupValues.h"
@@ -222,6 +222,8 @@ void MainScreen::onExit()
     }
     _gameStarted = false;
     ShutdownGame();
+    // Its textures go while the GL context they live in still exists.
+    DestroyLoadingSplash();
 }
 
 void MainScreen::cleanup()

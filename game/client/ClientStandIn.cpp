@@ -1,5 +1,6 @@
 #include "game/client/ClientStandIn.h"
 
+#include "game/app/StartupValues.h"
 #include "game/world/ToolkitStandIn.h"
 
 #include "engine/base/Log.h"
@@ -9,6 +10,7 @@
 #include <cstdlib>
 
 Client* GlobalClient = nullptr;
+std::atomic<uint32_t> ClockOrigin{0};
 
 namespace {
 
@@ -28,6 +30,7 @@ ClientCallCounts& GetClientCallCounts()
 
 void InitClient()
 {
+    ClockOrigin = MillisecondTimer();
 }
 
 void OnClientLoaded()

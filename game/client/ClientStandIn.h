@@ -2,6 +2,7 @@
 
 #include "game/ui/DialogManagerStandIn.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -25,7 +26,12 @@ public:
 // The one client; null before construction and after destruction.
 extern Client* GlobalClient;
 
-// The load, on the task pool's worker for other work; here it loads nothing.
+// The system millisecond timer when the client load started (InitClient,
+// on the worker); every "now" of the client is the timer minus it.
+extern std::atomic<uint32_t> ClockOrigin;
+
+// The load, on the task pool's worker for other work: sets the clock origin;
+// here it loads nothing else.
 void InitClient();
 // Its completion on the main thread: loaded, sprite sheets loaded and the
 // start menu shown, run state 3.

@@ -5,7 +5,9 @@
 #include "game/app/StartupValues.h"
 #include "game/app/UserDefaultData.h"
 #include "game/client/ClientStandIn.h"
+#include "game/screens/MenuDataGameMainStandIn.h"
 #include "tests/game/app/CrashReporterFixture.h"
+#include "tests/game/app/SplashColours.h"
 #include "tests/game/app/WorkingFolder.h"
 
 #include "engine/2d/Label.h"
@@ -34,6 +36,7 @@
 #include <vector>
 
 using engine::testing::DirectorGLFixture;
+using game::testing::kSplashBackground;
 using game::testing::WorkingFolder;
 
 namespace {
@@ -51,6 +54,24 @@ LocalDateTime screenshotTime()
 {
     return LocalDateTime{2015, 10, 19, 14, 5, 9};
 }
+
+// The in-game panel's game dialog opened for the life of the object.
+class GamePanelOpened {
+public:
+    GamePanelOpened()
+    {
+        _panel.gameDialog = &_root;
+        DlgWrk::MenuDataGameMainInstance = &_panel;
+    }
+    ~GamePanelOpened() { DlgWrk::MenuDataGameMainInstance = nullptr; }
+
+    GamePanelOpened(const GamePanelOpened&) = delete;
+    GamePanelOpened& operator=(const GamePanelOpened&) = delete;
+
+private:
+    DlgWrk::MenuDataGameMain _panel;
+    DialogItem _root;
+};
 
 std::vector<std::string> callsStartingWith(const std::vector<std::string>& calls, const std::string& prefix)
 {
@@ -276,6 +297,22 @@ TEST_F(MainScreenGL, TheLeftButtonArrivesAsTouchesAndOtherButtonsAsThemselves)
     EXPECT_EQ(dialogs().calls, (std::vector<std::string>{"OnScroll -1", "OnScroll 2"}));
 }
 
+TEST_F(MainScreenGL, TheSplashShowsBehindTheMenusUntilTheGamePanelOpens)
+{
+    // Before the client runs, and behind the start and login menus.
+    std::vector<uint8_t> frame = fixture.drawFrame();
+    EXPECT_TRUE(kSplashBackground.at(fixture.pixelAt(frame, kWidth / 2, kHeight / 2)));
+    ASSERT_TRUE(runClient());
+    frame = fixture.drawFrame();
+    EXPECT_TRUE(kSplashBackground.at(fixture.pixelAt(frame, kWidth / 2, kHeight / 2)));
+    EXPECT_FLOAT_EQ(fixture.director()->getAnimationInterval(), 1.0f / 24.0f);
+
+    GamePanelOpened panel;
+    frame = fixture.drawFrame();
+    const std::vector<uint8_t> pixel = fixture.pixelAt(frame, kWidth / 2, kHeight / 2);
+    EXPECT_EQ(pixel, (std::vector<uint8_t>{kClear, kClear, kClear, 255}));
+}
+
 TEST_F(MainScreenGL, TheOverlayTextShowsOverADarkBoxExactlyUnderItsLabel)
 {
     auto clearAt = [](const std::vector<uint8_t>& pixel) {
@@ -285,6 +322,9 @@ TEST_F(MainScreenGL, TheOverlayTextShowsOverADarkBoxExactlyUnderItsLabel)
         return pixel.size() == 4 && pixel[0] < kClear - 60 && pixel[1] < kClear - 60 && pixel[2] < kClear - 60;
     };
 
+    // The splash no longer covers the window.
+    ASSERT_TRUE(runClient());
+    GamePanelOpened panel;
     GlobalClient->overlayText.clear();
     std::vector<uint8_t> frame = fixture.drawFrame();
     for (int y = 0; y < kHeight; y += 3) {
