@@ -15,7 +15,7 @@
 // Regenerate the resources' sheets (with a build configured with
 // -DKORVANT_TOOLS=ON): cmake --build build/<dir> --target resource-atlases
 
-#include "ColourText.h"
+#include "Description.h"
 #include "PngWriter.h"
 
 #include <algorithm>
@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr int kLargestSide = 4096;
 constexpr double kPi = 3.14159265358979323846;
 // The ring's radii and the lit arc's length, relative to the frame.
 constexpr double kOuterRadius = 0.40;
@@ -135,50 +134,43 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s description.txt out.png out.plist\n", argv[0]);
         return 2;
     }
-    std::ifstream in(argv[1]);
-    if (!in) {
-        std::fprintf(stderr, "cannot read %s\n", argv[1]);
-        return 1;
-    }
-
     Picture picture;
     std::vector<Frame> frames;
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        line = line.substr(0, line.find('#'));
-        std::istringstream words(line);
-        std::string statement;
-        if (!(words >> statement))
-            continue;
-        bool ok = false;
+    const bool read = readDescription(argv[1], [&](const std::string& statement, std::istringstream& words) {
         if (statement == "size") {
-            ok = (words >> picture.width >> picture.height) && picture.width > 0 && picture.height > 0
+            const bool ok = (words >> picture.width >> picture.height) && picture.width > 0 && picture.height > 0
                 && picture.width <= kLargestSide && picture.height <= kLargestSide;
             if (ok)
                 picture.rgba.assign(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height) * 4, 0);
-        } else if (statement == "rect") {
+            return ok;
+        }
+        if (statement == "rect") {
             int x = 0, y = 0, w = 0, h = 0;
             std::string colourText;
             uint8_t colour[4];
-            ok = (words >> x >> y >> w >> h >> colourText) && picture.contains(x, y, w, h)
+            const bool ok = (words >> x >> y >> w >> h >> colourText) && picture.contains(x, y, w, h)
                 && parseColour(colourText, colour);
             for (int row = y; ok && row < y + h; ++row) {
                 for (int column = x; column < x + w; ++column)
                     std::copy(colour, colour + 4, picture.at(column, row));
             }
-        } else if (statement == "frame") {
+            return ok;
+        }
+        if (statement == "frame") {
             Frame frame;
-            ok = (words >> frame.name >> frame.x >> frame.y >> frame.width >> frame.height)
+            const bool ok = (words >> frame.name >> frame.x >> frame.y >> frame.width >> frame.height)
                 && picture.contains(frame.x, frame.y, frame.width, frame.height);
             if (ok)
                 frames.push_back(frame);
-        } else if (statement == "spinner") {
+            return ok;
+        }
+        if (statement == "spinner") {
             std::string format, panelText, trackText, litText;
             int count = 0, x = 0, y = 0, side = 0;
             uint8_t panel[4], track[4], lit[4];
-            ok = (words >> format >> count >> x >> y >> side >> panelText >> trackText >> litText) && count > 0
-                && side > 0 && picture.contains(x, y, side * count, side) && parseColour(panelText, panel)
-                && parseColour(trackText, track) && parseColour(litText, lit)
+            const bool ok = (words >> format >> count >> x >> y >> side >> panelText >> trackText >> litText)
+                && count > 0 && side > 0 && picture.contains(x, y, side * count, side)
+                && parseColour(panelText, panel) && parseColour(trackText, track) && parseColour(litText, lit)
                 && format.find("%d") != std::string::npos
                 && format.find('%', format.find("%d") + 2) == std::string::npos;
             for (int i = 0; ok && i < count; ++i) {
@@ -189,12 +181,12 @@ int main(int argc, char** argv)
                 }
                 frames.push_back({formatName(format, i), left, y, side, side});
             }
+            return ok;
         }
-        if (!ok) {
-            std::fprintf(stderr, "%s:%d: cannot read \"%s\"\n", argv[1], number, line.c_str());
-            return 1;
-        }
-    }
+        return false;
+    });
+    if (!read)
+        return 1;
     if (picture.rgba.empty()) {
         std::fprintf(stderr, "%s: no size\n", argv[1]);
         return 1;

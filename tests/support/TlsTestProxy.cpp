@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -18,20 +17,6 @@ extern char** environ;
 namespace engine::testing {
 
 namespace {
-
-bool sendAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t sent = send(fd, data, size, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent <= 0)
-            return false;
-        data += sent;
-        size -= static_cast<size_t>(sent);
-    }
-    return true;
-}
 
 int connectLoopback(int port)
 {
@@ -88,44 +73,24 @@ TlsTestProxy::TlsTestProxy(int backendPort, const std::string& certFile, const s
     : _backendPort(backendPort)
 {
     _context = SSL_CTX_new(TLS_server_method());
-    if (!_context)
-        return;
-    if (SSL_CTX_use_certificate_chain_file(_context, certFile.c_str()) != 1
-        || SSL_CTX_use_PrivateKey_file(_context, keyFile.c_str(), SSL_FILETYPE_PEM) != 1)
-        return;
-
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 64) != 0
-        || getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 || pipe2(_wakePipe, O_CLOEXEC) != 0) {
-        close(fd);
-        return;
+    if (_context
+        && (SSL_CTX_use_certificate_chain_file(_context, certFile.c_str()) != 1
+            || SSL_CTX_use_PrivateKey_file(_context, keyFile.c_str(), SSL_FILETYPE_PEM) != 1)) {
+        SSL_CTX_free(_context);
+        _context = nullptr;
     }
-    _port = ntohs(address.sin_port);
-    _listenFd = fd;
-    _acceptThread = std::thread([this] { acceptLoop(); });
+    if (_context)
+        _listener.start([this](int fd) { accept(fd); });
 }
 
 TlsTestProxy::~TlsTestProxy()
 {
-    if (_listenFd >= 0) {
-        const char byte = 0;
-        (void)!write(_wakePipe[1], &byte, 1);
-        _acceptThread.join();
-        for (auto& connection : _connections)
-            shutdown(connection->fd, SHUT_RDWR);
-        for (auto& connection : _connections) {
-            connection->thread.join();
-            close(connection->fd);
-        }
-        close(_listenFd);
-        close(_wakePipe[0]);
-        close(_wakePipe[1]);
+    _listener.stop();
+    for (auto& connection : _connections)
+        shutdown(connection->fd, SHUT_RDWR);
+    for (auto& connection : _connections) {
+        connection->thread.join();
+        close(connection->fd);
     }
     if (_context)
         SSL_CTX_free(_context);
@@ -133,30 +98,16 @@ TlsTestProxy::~TlsTestProxy()
 
 std::string TlsTestProxy::url(const std::string& path) const
 {
-    return "https://127.0.0.1:" + std::to_string(_port) + path;
+    return "https://127.0.0.1:" + std::to_string(_listener.port()) + path;
 }
 
-void TlsTestProxy::acceptLoop()
+void TlsTestProxy::accept(int fd)
 {
-    for (;;) {
-        pollfd fds[2] = {{_listenFd, POLLIN, 0}, {_wakePipe[0], POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        if (fds[1].revents != 0)
-            return;
-        const int fd = accept4(_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0)
-            continue;
-        auto connection = std::make_unique<Connection>();
-        connection->fd = fd;
-        Connection* raw = connection.get();
-        std::lock_guard<std::mutex> lock(_mutex);
-        connection->thread = std::thread([this, raw] { serve(raw); });
-        _connections.push_back(std::move(connection));
-    }
+    auto connection = std::make_unique<Connection>();
+    connection->fd = fd;
+    Connection* raw = connection.get();
+    connection->thread = std::thread([this, raw] { serve(raw); });
+    _connections.push_back(std::move(connection));
 }
 
 void TlsTestProxy::serve(Connection* connection)

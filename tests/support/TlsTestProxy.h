@@ -1,8 +1,9 @@
 #pragma once
 
+#include "tests/support/LoopbackListener.h"
+
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,7 +30,7 @@ public:
     TlsTestProxy(const TlsTestProxy&) = delete;
     TlsTestProxy& operator=(const TlsTestProxy&) = delete;
 
-    bool ok() const { return _listenFd >= 0; }
+    bool ok() const { return _context && _listener.ok(); }
     // "https://127.0.0.1:<port>" followed by the path.
     std::string url(const std::string& path) const;
     // Handshakes that failed (a client that refused the certificate).
@@ -38,18 +39,16 @@ public:
 private:
     struct Connection;
 
-    void acceptLoop();
+    // On the listener's thread.
+    void accept(int fd);
     void serve(Connection* connection);
 
     SSL_CTX* _context = nullptr;
     int _backendPort = 0;
-    int _listenFd = -1;
-    int _wakePipe[2] = {-1, -1};
-    int _port = 0;
-    std::thread _acceptThread;
     std::atomic<int> _failedHandshakes{0};
-    std::mutex _mutex;
+    // Touched by the listener's thread until it has stopped.
     std::vector<std::unique_ptr<Connection>> _connections;
+    LoopbackListener _listener;
 };
 
 } // namespace engine::testing
