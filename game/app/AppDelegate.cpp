@@ -4,7 +4,7 @@
 #include "game/app/MainScreen.h"
 #include "game/app/StartupValues.h"
 #include "game/world/SoundPlayerStandIn.h"
-#include "game/world/ToolkitStandIn.h"
+#include "game/world/RenderLayers.h"
 
 #include "engine/2d/Scene.h"
 #include "engine/base/Director.h"
@@ -192,7 +192,7 @@ void OnWindowFocus(GLFWwindow* window, int focused)
 
 void QuitApplication()
 {
-    DeleteWorldRenderGroups();
+    FreeWorldRenderGroups();
     if (engine::Director* director = engine::Director::getInstanceIfExists())
         director->end();
 }

@@ -1,7 +1,7 @@
 #include "game/client/ClientStandIn.h"
 
 #include "game/app/StartupValues.h"
-#include "game/world/ToolkitStandIn.h"
+#include "game/world/Render3D.h"
 
 #include "engine/base/Log.h"
 #include "engine/base/UserDefault.h"

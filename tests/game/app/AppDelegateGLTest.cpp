@@ -5,7 +5,8 @@
 #include "game/app/StartupValues.h"
 #include "game/app/UserDefaultData.h"
 #include "game/world/SoundPlayerStandIn.h"
-#include "game/world/ToolkitStandIn.h"
+#include "game/world/RenderLayers.h"
+#include "game/world/ToolkitState.h"
 #include "tests/game/app/WorkingFolder.h"
 
 #include "engine/2d/Scene.h"
@@ -217,7 +218,6 @@ TEST_F(AppDelegateGL, QuitApplicationEndsTheRunWithExitCodeZero)
 {
     working.write(".skip-update", "");
     hideWindows();
-    const ToolkitCallCounts before = GetToolkitCallCounts();
     int result = -1;
     {
         AppDelegate app;
@@ -225,13 +225,15 @@ TEST_F(AppDelegateGL, QuitApplicationEndsTheRunWithExitCodeZero)
         // Queued before the run: the first frame's scheduler tick quits.
         engine::Director::getInstance()->getScheduler()->performFunctionInMainThread([] {
             engine::testing::keepGLDriversLoaded();
+            // Made now, so that quitting has layers to delete.
+            GetWorldRenderGroups();
+            EXPECT_TRUE(Toolkit().ready);
             QuitApplication();
         });
         result = app.run();
     }
     EXPECT_EQ(result, 0);
     EXPECT_EQ(engine::Director::getInstanceIfExists(), nullptr);
-    EXPECT_EQ(GetToolkitCallCounts().deleteWorldRenderGroups, before.deleteWorldRenderGroups + 1);
-    // The main screen left the stage and shut the game down.
-    EXPECT_EQ(GetToolkitCallCounts().rendererShutdown, before.rendererShutdown + 1);
+    // The main screen left the stage and shut the game down with the toolkit.
+    EXPECT_FALSE(Toolkit().ready);
 }
