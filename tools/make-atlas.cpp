@@ -15,7 +15,7 @@
 // Regenerate the resources' sheets (with a build configured with
 // -DKORVANT_TOOLS=ON): cmake --build build/<dir> --target resource-atlases
 
-#include "Description.h"
+#include "DescriptionReader.h"
 #include "PngWriter.h"
 
 #include <algorithm>

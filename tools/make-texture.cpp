@@ -8,7 +8,7 @@
 // Regenerate the resources' textures (with a build configured with
 // -DKORVANT_TOOLS=ON): cmake --build build/<dir> --target resource-textures
 
-#include "Description.h"
+#include "DescriptionReader.h"
 #include "PngWriter.h"
 
 #include <algorithm>

@@ -16,6 +16,8 @@ public:
     // 0 constructed, 1 loaded, 2 sprite sheets loaded, 3 running (menus
     // shown): the only state in which input and updates are passed on.
     int32_t runState = 0;
+    // 0 disconnected, 1 connected, 2 logged in, 3 hero ready, 4 in game.
+    int32_t connectionState = 0;
     DialogManager dialogManager;
     // The debug overlay's text, shown in the main screen's label.
     std::string overlayText;

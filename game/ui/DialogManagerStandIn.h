@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/ui/DialogItemMap.h"
 #include "game/ui/LocalizationTableStandIn.h"
 
 #include "engine/math/Vec2.h"
@@ -56,6 +57,8 @@ public:
 
     std::map<std::string, DialogInfo> dialogs;
     LocalizationTable localization;
+    // The live items by id.
+    DialogItemMap itemMap;
     // "OnKey 19 6", "OnMouseButton 0 1", "OnMouseMove 10 20", "OnScroll -1".
     std::vector<std::string> calls;
 };
