@@ -1,8 +1,9 @@
 #include "game/app/MainScreen.h"
 
-#include "game/app/DesktopGlueStandIn.h"
-#include "game/app/LoadingSplashStandIn.h"
+#include "game/app/CrashReporter.h"
+#include "game/app/LoadingSplash.h"
 #include "game/app/LocalDateTime.h"
+#include "game/app/ScreenshotFolder.h"
 #include "game/app/StartupValues.h"
 #include "game/app/StringHelpers.h"
 #include "game/client/ClientStandIn.h"
@@ -216,6 +217,8 @@ void MainScreen::onExit()
     }
     _gameStarted = false;
     ShutdownGame();
+    // Its textures go while the GL context they live in still exists.
+    DestroyLoadingSplash();
 }
 
 void MainScreen::cleanup()

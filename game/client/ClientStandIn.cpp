@@ -14,6 +14,7 @@
 #include <mutex>
 
 Client* GlobalClient = nullptr;
+std::atomic<uint32_t> ClockOrigin{0};
 
 namespace {
 
@@ -56,6 +57,7 @@ ClientCallCounts& GetClientCallCounts()
 
 void InitClient()
 {
+    ClockOrigin = MillisecondTimer();
     std::lock_guard<std::mutex> lock(loadMutex());
     Client* client = GlobalClient;
     if (!client)

@@ -3,6 +3,7 @@
 #include "game/ui/DialogHost.h"
 #include "game/ui/DialogManager.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -54,9 +55,13 @@ private:
 // The one client; null before construction and after destruction.
 extern Client* GlobalClient;
 
-// The load, on the task pool's worker for other work: the dialog manager's
-// Init and LoadUi; when they succeed the cursor (Shaders entry 2) and the
-// key repeat (500 ms, then every 90 ms).
+// The system millisecond timer when the client load started (InitClient,
+// on the worker); every "now" of the client is the timer minus it.
+extern std::atomic<uint32_t> ClockOrigin;
+
+// The load, on the task pool's worker for other work: sets the clock
+// origin, then the dialog manager's Init and LoadUi; when they succeed the
+// cursor (Shaders entry 2) and the key repeat (500 ms, then every 90 ms).
 void InitClient();
 // Its completion on the main thread: loaded, sprite sheets loaded and the
 // start menu shown, run state 3; a failed load or start menu ends the

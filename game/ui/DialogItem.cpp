@@ -1,6 +1,6 @@
 #include "game/ui/DialogItem.h"
 
-#include "game/app/GetKeyCodeByNameStandIn.h"
+#include "game/app/KeyNames.h"
 #include "game/app/StringHash.h"
 #include "game/app/StringHelpers.h"
 #include "game/ui/DialogManager.h"

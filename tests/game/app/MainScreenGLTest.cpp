@@ -1,11 +1,14 @@
 #include "game/app/MainScreen.h"
 
-#include "game/app/DesktopGlueStandIn.h"
+#include "game/app/CrashReporter.h"
 #include "game/app/LocalDateTime.h"
 #include "game/app/StartupValues.h"
 #include "game/app/UserDefaultData.h"
 #include "game/client/AddCommandTextStandIn.h"
 #include "game/client/ClientStandIn.h"
+#include "game/screens/MenuDataGameMainStandIn.h"
+#include "tests/game/app/CrashReporterFixture.h"
+#include "tests/game/app/SplashColours.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogManager.h"
 #include "tests/game/app/WorkingFolder.h"
@@ -22,6 +25,7 @@
 #include "tests/support/DirectorGLFixture.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/GLTestContext.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
@@ -35,6 +39,7 @@
 #include <vector>
 
 using engine::testing::DirectorGLFixture;
+using game::testing::kSplashBackground;
 using game::testing::WorkingFolder;
 
 namespace {
@@ -52,6 +57,25 @@ LocalDateTime screenshotTime()
 {
     return LocalDateTime{2015, 10, 19, 14, 5, 9};
 }
+
+// The in-game panel's game dialog opened for the life of the object.
+class GamePanelOpened {
+public:
+    GamePanelOpened()
+    {
+        _panel.gameDialog = &_root;
+        DlgWrk::MenuDataGameMainInstance = &_panel;
+    }
+    ~GamePanelOpened() { DlgWrk::MenuDataGameMainInstance = nullptr; }
+
+    GamePanelOpened(const GamePanelOpened&) = delete;
+    GamePanelOpened& operator=(const GamePanelOpened&) = delete;
+
+private:
+    DlgWrk::MenuDataGameMain _panel;
+    DialogManager _manager;
+    DialogItem _root{_manager};
+};
 
 // What the fixture dialogs' workers received: "<root or item id> <event>
 // <a>", with the movement for pointer moves.
@@ -130,6 +154,9 @@ protected:
         WindowWidth = kWidth;
         WindowHeight = kHeight;
         SetLocalDateTimeSource(screenshotTime);
+        crashReporter = openCrashReporterFixture(CRASH_FIXTURE_PATH);
+        ASSERT_NE(crashReporter, nullptr);
+        ASSERT_TRUE(LoadCrashReporter(CRASH_FIXTURE_PATH));
         engine::experimental::FrameBuffer::getOrCreateDefaultFBO(fixture.view())
             ->setClearColor(engine::Color4F(kClear / 255.0f, kClear / 255.0f, kClear / 255.0f, 1.0f));
 
@@ -187,6 +214,7 @@ protected:
     DirectorGLFixture fixture{kWidth, kHeight};
     WorkingFolder working;
     MainScreen* screen = nullptr;
+    CrashReporterFixtureState* crashReporter = nullptr;
 
 private:
     std::promise<void> _gate;
@@ -208,7 +236,7 @@ TEST_F(MainScreenGL, KeysBeforeTheClientRunsAreIgnoredWhileTheCommandBufferRuns)
     EXPECT_GE(GetClientCallCounts().executeCommandBuffer, before.executeCommandBuffer + 2);
     EXPECT_EQ(GetClientCallCounts().updateClient, before.updateClient);
     EXPECT_EQ(GlobalClient->runState, 0);
-    EXPECT_EQ(GetCrashCustomInfo(), "-Init");
+    EXPECT_EQ(crashReporter->customInfo, u"-Init");
 
     ASSERT_TRUE(runClient());
     EXPECT_TRUE(dialogs().IsOpen("StartMenu"));
@@ -282,13 +310,17 @@ TEST_F(MainScreenGL, AnInterfaceThatDoesNotLoadEndsTheProgramInOrder)
 
 TEST_F(MainScreenGL, PrintScreensReleaseSavesOnePictureNamedByTheLocalTime)
 {
+    // The folder named by the localised "app_name" (the key, without a
+    // localisation) in the user's pictures.
+    engine::testing::ScopedEnvironment home("HOME", working.path().c_str());
+    engine::testing::ScopedEnvironment config("XDG_CONFIG_HOME", nullptr);
     ASSERT_TRUE(runClient());
     key(GLFW_KEY_PRINT_SCREEN, GLFW_PRESS);
     EXPECT_FALSE(dialogs().screenshotRequested);
     key(GLFW_KEY_PRINT_SCREEN, GLFW_RELEASE);
     EXPECT_TRUE(dialogs().screenshotRequested);
 
-    const std::string folder = working.path() + "data/screenshots/";
+    const std::string folder = working.path() + "Pictures/app_name/";
     const std::string picture = folder + "2015.10.19 14-05-09.png";
     const auto deadline = Clock::now() + kDeadline;
     while (!std::filesystem::exists(picture) && Clock::now() < deadline) {
@@ -355,6 +387,22 @@ TEST_F(MainScreenGL, TheLeftButtonArrivesAsTouchesAndOtherButtonsAsThemselves)
     EXPECT_EQ(received(), (std::vector<std::string>{"1001 14 1", "1001 15 1"}));
 }
 
+TEST_F(MainScreenGL, TheSplashShowsBehindTheMenusUntilTheGamePanelOpens)
+{
+    // Before the client runs, and behind the start and login menus.
+    std::vector<uint8_t> frame = fixture.drawFrame();
+    EXPECT_TRUE(kSplashBackground.at(fixture.pixelAt(frame, kWidth / 2, kHeight / 2)));
+    ASSERT_TRUE(runClient());
+    frame = fixture.drawFrame();
+    EXPECT_TRUE(kSplashBackground.at(fixture.pixelAt(frame, kWidth / 2, kHeight / 2)));
+    EXPECT_FLOAT_EQ(fixture.director()->getAnimationInterval(), 1.0f / 24.0f);
+
+    GamePanelOpened panel;
+    frame = fixture.drawFrame();
+    const std::vector<uint8_t> pixel = fixture.pixelAt(frame, kWidth / 2, kHeight / 2);
+    EXPECT_EQ(pixel, (std::vector<uint8_t>{kClear, kClear, kClear, 255}));
+}
+
 TEST_F(MainScreenGL, TheOverlayTextShowsOverADarkBoxExactlyUnderItsLabel)
 {
     auto clearAt = [](const std::vector<uint8_t>& pixel) {
@@ -364,6 +412,9 @@ TEST_F(MainScreenGL, TheOverlayTextShowsOverADarkBoxExactlyUnderItsLabel)
         return pixel.size() == 4 && pixel[0] < kClear - 60 && pixel[1] < kClear - 60 && pixel[2] < kClear - 60;
     };
 
+    // The splash no longer covers the window.
+    ASSERT_TRUE(runClient());
+    GamePanelOpened panel;
     GlobalClient->overlayText.clear();
     std::vector<uint8_t> frame = fixture.drawFrame();
     for (int y = 0; y < kHeight; y += 3) {
