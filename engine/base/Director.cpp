@@ -386,7 +386,7 @@ void Director::setNextScene()
 
 // Matrix stacks
 
-std::deque<Mat4>& Director::matrixStack(MatrixStackType type)
+Director::MatrixStack& Director::matrixStack(MatrixStackType type)
 {
     switch (type) {
     case MatrixStackType::PROJECTION:
@@ -398,50 +398,57 @@ std::deque<Mat4>& Director::matrixStack(MatrixStackType type)
     }
 }
 
-const std::deque<Mat4>& Director::matrixStack(MatrixStackType type) const
+const Director::MatrixStack& Director::matrixStack(MatrixStackType type) const
 {
     return const_cast<Director*>(this)->matrixStack(type);
 }
 
 void Director::initMatrixStack()
 {
-    for (std::deque<Mat4>* stack : {&_modelViewMatrixStack, &_projectionMatrixStack, &_textureMatrixStack}) {
-        stack->clear();
-        stack->push_back(Mat4::IDENTITY);
+    for (MatrixStack* stack : {&_modelViewMatrixStack, &_projectionMatrixStack, &_textureMatrixStack}) {
+        stack->levels.assign(1, Mat4::IDENTITY);
+        stack->depth = 1;
     }
 }
 
 void Director::pushMatrix(MatrixStackType type)
 {
-    std::deque<Mat4>& stack = matrixStack(type);
-    stack.push_back(stack.back());
+    MatrixStack& stack = matrixStack(type);
+    const Mat4 top = stack.top();
+    if (stack.depth == stack.levels.size())
+        stack.levels.push_back(top);
+    else
+        stack.levels[stack.depth] = top;
+    ++stack.depth;
 }
 
 void Director::popMatrix(MatrixStackType type)
 {
-    matrixStack(type).pop_back();
+    MatrixStack& stack = matrixStack(type);
+    if (stack.depth > 0)
+        --stack.depth;
 }
 
 void Director::loadIdentityMatrix(MatrixStackType type)
 {
     if (type == MatrixStackType::MODELVIEW || type == MatrixStackType::PROJECTION)
-        matrixStack(type).back().setIdentity();
+        matrixStack(type).top().setIdentity();
 }
 
 void Director::loadMatrix(MatrixStackType type, const Mat4& matrix)
 {
-    matrixStack(type).back() = matrix;
+    matrixStack(type).top() = matrix;
 }
 
 void Director::multiplyMatrix(MatrixStackType type, const Mat4& matrix)
 {
-    Mat4& top = matrixStack(type).back();
+    Mat4& top = matrixStack(type).top();
     Mat4::multiply(top, matrix, &top);
 }
 
 const Mat4& Director::getMatrix(MatrixStackType type) const
 {
-    return matrixStack(type).back();
+    return matrixStack(type).top();
 }
 
 void Director::GLToClipTransform(Mat4* transform) const

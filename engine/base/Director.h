@@ -182,15 +182,26 @@ protected:
     // The render-state default block, created and retained when missing.
     static void createDefaultStateBlock();
     void registerActionManagerUpdate();
-    std::deque<Mat4>& matrixStack(MatrixStackType type);
-    const std::deque<Mat4>& matrixStack(MatrixStackType type) const;
+    // A matrix stack whose levels, once made, are kept: the push and pop of
+    // every node's visit allocate nothing, and a reference to a level stays
+    // valid while levels above it come and go.
+    struct MatrixStack {
+        std::deque<Mat4> levels;
+        size_t depth = 0;
+
+        Mat4& top() { return levels[depth - 1]; }
+        const Mat4& top() const { return levels[depth - 1]; }
+    };
+
+    MatrixStack& matrixStack(MatrixStackType type);
+    const MatrixStack& matrixStack(MatrixStackType type) const;
 
     bool _purgeDirectorInNextLoop = false;
     bool _restartDirectorInNextLoop = false;
 
-    std::deque<Mat4> _modelViewMatrixStack;
-    std::deque<Mat4> _projectionMatrixStack;
-    std::deque<Mat4> _textureMatrixStack;
+    MatrixStack _modelViewMatrixStack;
+    MatrixStack _projectionMatrixStack;
+    MatrixStack _textureMatrixStack;
 
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;
