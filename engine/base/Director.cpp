@@ -386,47 +386,13 @@ void Director::setNextScene()
 
 // Matrix stacks
 
-Director::MatrixStack& Director::matrixStack(MatrixStackType type)
-{
-    switch (type) {
-    case MatrixStackType::PROJECTION:
-        return _projectionMatrixStack;
-    case MatrixStackType::TEXTURE:
-        return _textureMatrixStack;
-    default:
-        return _modelViewMatrixStack;
-    }
-}
-
-const Director::MatrixStack& Director::matrixStack(MatrixStackType type) const
-{
-    return const_cast<Director*>(this)->matrixStack(type);
-}
-
 void Director::initMatrixStack()
 {
     for (MatrixStack* stack : {&_modelViewMatrixStack, &_projectionMatrixStack, &_textureMatrixStack}) {
-        stack->levels.assign(1, Mat4::IDENTITY);
+        stack->levels.clear();
+        stack->levels.push_back(std::make_unique<Mat4>());
         stack->depth = 1;
     }
-}
-
-void Director::pushMatrix(MatrixStackType type)
-{
-    MatrixStack& stack = matrixStack(type);
-    const Mat4 top = stack.top();
-    if (stack.depth == stack.levels.size())
-        stack.levels.push_back(top);
-    else
-        stack.levels[stack.depth] = top;
-    ++stack.depth;
-}
-
-void Director::popMatrix(MatrixStackType type)
-{
-    MatrixStack& stack = matrixStack(type);
-    if (stack.depth > 0)
-        --stack.depth;
 }
 
 void Director::loadIdentityMatrix(MatrixStackType type)
@@ -435,20 +401,10 @@ void Director::loadIdentityMatrix(MatrixStackType type)
         matrixStack(type).top().setIdentity();
 }
 
-void Director::loadMatrix(MatrixStackType type, const Mat4& matrix)
-{
-    matrixStack(type).top() = matrix;
-}
-
 void Director::multiplyMatrix(MatrixStackType type, const Mat4& matrix)
 {
     Mat4& top = matrixStack(type).top();
     Mat4::multiply(top, matrix, &top);
-}
-
-const Mat4& Director::getMatrix(MatrixStackType type) const
-{
-    return matrixStack(type).top();
 }
 
 void Director::GLToClipTransform(Mat4* transform) const
