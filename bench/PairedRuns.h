@@ -50,11 +50,13 @@ inline double maximumOf(const std::vector<double>& values)
     return values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
 }
 
-// Five repetitions with their min, median and max.
+// Five repetitions of at least a second each (a dozen rounds of the slower
+// GL frames), with their min, median and max.
 inline void pairArgs(benchmark::internal::Benchmark* b)
 {
     b->Unit(benchmark::kMillisecond)
         ->UseRealTime()
+        ->MinTime(1.0)
         ->Repetitions(kPairRepetitions)
         ->ReportAggregatesOnly(true)
         ->ComputeStatistics("min", minimumOf)
