@@ -266,7 +266,7 @@ std::vector<Message> messages(Message (*make)(int))
 template <class Message, class Encode>
 SideTime encodeAll(const std::vector<Message>& all, Encode encode)
 {
-    return timeCall([&all, &encode] {
+    return timeWarmCall([&all, &encode] {
         for (const Message& message : all)
             encode(message);
         benchmark::ClobberMemory();
@@ -277,7 +277,7 @@ SideTime encodeAll(const std::vector<Message>& all, Encode encode)
 template <class Decode>
 SideTime decodeAll(const std::vector<std::vector<uint8_t>>& packets, Decode decode)
 {
-    return timeCall([&packets, &decode] {
+    return timeWarmCall([&packets, &decode] {
         uint32_t sum = 0;
         for (const std::vector<uint8_t>& packet : packets)
             sum += decode(packet);

@@ -77,7 +77,7 @@ void BM_Skin(benchmark::State& state)
     runPairs(
         state,
         [&d, &toolkitOut] {
-            return timeCall([&d, &toolkitOut] {
+            return timeWarmCall([&d, &toolkitOut] {
                 SkinVertices(d.weights.data(), d.counts.data(), kVertices, d.palette.data(), kBones,
                              toolkitOut.data());
                 benchmark::DoNotOptimize(toolkitOut.data());
@@ -85,7 +85,7 @@ void BM_Skin(benchmark::State& state)
             });
         },
         [&d, &plainOut] {
-            return timeCall([&d, &plainOut] {
+            return timeWarmCall([&d, &plainOut] {
                 const BoneWeight* w = d.weights.data();
                 float* o = plainOut.data();
                 for (int v = 0; v < kVertices; ++v, o += 3) {

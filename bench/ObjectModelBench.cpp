@@ -232,22 +232,18 @@ void BM_FindEntityById(benchmark::State& state)
         byId.emplace(1000 + i, entity);
     }
     const std::vector<int32_t> ids = LookupIds();
+    const auto scan = [&scene, &ids] {
+        for (const int32_t id : ids)
+            benchmark::DoNotOptimize(scene.manager.FindEntityById(id));
+    };
+    const auto hashLookup = [&byId, &ids] {
+        for (const int32_t id : ids) {
+            const auto found = byId.find(id);
+            benchmark::DoNotOptimize(found == byId.end() ? nullptr : found->second);
+        }
+    };
     runPairs(
-        state,
-        [&scene, &ids] {
-            return timeCall([&scene, &ids] {
-                for (const int32_t id : ids)
-                    benchmark::DoNotOptimize(scene.manager.FindEntityById(id));
-            });
-        },
-        [&byId, &ids] {
-            return timeCall([&byId, &ids] {
-                for (const int32_t id : ids) {
-                    const auto found = byId.find(id);
-                    benchmark::DoNotOptimize(found == byId.end() ? nullptr : found->second);
-                }
-            });
-        });
+        state, [&scan] { return timeWarmCall(scan); }, [&hashLookup] { return timeWarmCall(hashLookup); });
 }
 
 // Two sides of 0.2 s each per repetition.

@@ -40,6 +40,15 @@ SideTime timeCall(Work work)
     return {seconds, seconds, 0.0};
 }
 
+// A side of a few microseconds, timed on its second pass: on a warm cache,
+// as in a loop of its own, rather than after the other side's pass.
+template <class Work>
+SideTime timeWarmCall(Work work)
+{
+    work();
+    return timeCall(work);
+}
+
 // The sums of a repetition's rounds.
 struct PairTotals {
     SideTime a;
