@@ -27,6 +27,21 @@ void DrawSkinnedModel(ModelInstance&, int32_t, const AnimationLayer*) {}
 
 void SkinItemGeometry(DrawGeometry&) {}
 
+int32_t ModelGet(const std::string&)
+{
+    return 0;
+}
+
+int32_t MaterialGet(const std::string&)
+{
+    return 0;
+}
+
+int32_t ParticleEffectGet(const std::string&)
+{
+    return 0;
+}
+
 void ReleaseRenderResources()
 {
     TexturesFreeAll();

@@ -32,6 +32,13 @@ void SkinCacheSweep();
 void DrawSkinnedModel(ModelInstance& instance, int32_t layerCount, const AnimationLayer* layers);
 void SkinItemGeometry(DrawGeometry& geometry);
 
+// Look-ups by name for the resource lists: the model handle, the material
+// value, the particle effect index; 0 for a name that names nothing, which
+// while there are none is every name.
+int32_t ModelGet(const std::string& name);
+int32_t MaterialGet(const std::string& name);
+int32_t ParticleEffectGet(const std::string& name);
+
 // The release of the render resources; models, emitters and material marks
 // join the textures here once they exist.
 void ReleaseRenderResources();
