@@ -45,6 +45,8 @@ public:
     void OnScroll(int amount);
     // Window pixels to interface units; here the identity.
     engine::Vec2 ScreenToUi(const engine::Vec2& point) const { return point; }
+    // The interface scale, which multiplies the render settings' sizes.
+    float GetScale() const { return scale; }
 
     // Window pixels of the pointer, and the same in interface units.
     engine::Vec2 pointerWindowPosition;
@@ -53,6 +55,7 @@ public:
     bool screenshotRequested = false;
     // Toggled by F12: only the world view and a few items of the game panel.
     bool reducedInterface = false;
+    float scale = 1.0f;
 
     std::map<std::string, DialogInfo> dialogs;
     // The live items by id.
