@@ -22,3 +22,8 @@ int32_t ToolkitIntegerSetting(const std::string& key)
 {
     return s_hooks.integerSetting ? s_hooks.integerSetting(key) : 0;
 }
+
+engine::Vec3 ToolkitCameraEye()
+{
+    return s_hooks.cameraEye ? s_hooks.cameraEye() : engine::Vec3();
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/math/Vec3.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -15,8 +17,12 @@ struct ToolkitClientHooks {
     std::function<void(int slot)> endTiming;
     // One of the client's debug lines (1 to 8).
     std::function<void(int line, const std::string& text)> setDebugLine;
-    // An integer user setting by its key ("AntialiasingLevel", "AnisotropyLevel").
+    // An integer user setting by its key ("AntialiasingLevel", "AnisotropyLevel",
+    // "SoundVolume", "MusicVolume").
     std::function<int32_t(const std::string& key)> integerSetting;
+    // The eye of the in-game interface's view camera, where positional
+    // sounds are heard.
+    std::function<engine::Vec3()> cameraEye;
 };
 
 void SetToolkitClientHooks(ToolkitClientHooks hooks);
@@ -24,3 +30,5 @@ const ToolkitClientHooks& GetToolkitClientHooks();
 
 // The setting through the hook, 0 without one.
 int32_t ToolkitIntegerSetting(const std::string& key);
+// The camera's eye through the hook, the origin without one.
+engine::Vec3 ToolkitCameraEye();
