@@ -1,6 +1,8 @@
 #include "game/world/ResourceList.h"
 
-#include "game/world/ModelsMaterialsParticlesStandIn.h"
+#include "game/world/MaterialTable.h"
+#include "game/world/ModelRegistry.h"
+#include "game/world/ParticleEffectTable.h"
 #include "game/world/ToolkitStrings.h"
 
 #include <tinyxml2.h>

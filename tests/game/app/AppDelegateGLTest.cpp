@@ -3,6 +3,7 @@
 #include "game/app/LoadingSplashStandIn.h"
 #include "game/app/MainScreen.h"
 #include "game/app/StartupValues.h"
+#include "game/app/UpdateScreen.h"
 #include "game/app/UserDefaultData.h"
 #include "game/world/RenderLayers.h"
 #include "game/world/SoundPlayer.h"
@@ -16,6 +17,7 @@
 #include "engine/platform/GLViewImpl.h"
 #include "tests/support/GLDriver.h"
 #include "tests/support/GLTestContext.h"
+#include "tests/support/HttpTestServer.h"
 #include "tests/support/TempDir.h"
 
 #include <GLFW/glfw3.h>
@@ -170,8 +172,26 @@ TEST_F(AppDelegateGL, WithoutTheMarkerTheWritableFoldersGameIsCreatedAndIsTheRoo
     EXPECT_TRUE(std::filesystem::is_directory(root));
     EXPECT_EQ(engine::FileUtils::getInstance()->getSearchPaths(),
               (std::vector<std::string>{root + "platforms/user/", root + "platforms/win32/", root}));
-    GetLoadingSplash()->ReleaseFrameInterval();
-    EXPECT_FLOAT_EQ(engine::Director::getInstance()->getAnimationInterval(), 0.001f);
+
+    // The update screen comes first; here it finds no update server.
+    const std::string previousServer = UpdateServerAddress;
+    {
+        engine::testing::HttpTestServer gone;
+        UpdateServerAddress = gone.url("");
+    }
+    // The first frame puts the scene on the stage, the second ticks it.
+    engine::Director* director = engine::Director::getInstance();
+    director->drawScene();
+    director->drawScene();
+    UpdateServerAddress = previousServer;
+    ASSERT_NE(director->getRunningScene(), nullptr);
+    int screens = 0;
+    for (engine::Node* child : director->getRunningScene()->getChildren())
+        screens += dynamic_cast<UpdateScreen*>(child) ? 1 : 0;
+    EXPECT_EQ(screens, 1);
+    EXPECT_TRUE(std::filesystem::exists(root + "project.manifest"));
+    // Nothing holds the frame interval while the update runs.
+    EXPECT_FLOAT_EQ(director->getAnimationInterval(), 0.001f);
 }
 
 namespace {

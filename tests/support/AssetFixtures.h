@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/StandInDigest.h"
+
 #include <map>
 #include <string>
 #include <utility>
@@ -18,7 +20,7 @@ struct FixtureAsset {
     std::string content;
     std::string path;       // empty: the key
     bool compressed = false;
-    std::string md5;        // empty: standInDigest(content)
+    std::string md5;        // empty: the digest of the content
     int downloadState = -1; // -1: no member
 };
 
@@ -30,7 +32,11 @@ struct FixtureManifest {
     std::map<std::string, FixtureAsset> assets;
 };
 
-std::string manifestJson(const FixtureManifest& manifest);
+// An asset's digest as its manifest gives it.
+using FixtureDigest = std::string (*)(const std::string& content);
+
+// Assets without an md5 of their own get the digest of their content.
+std::string manifestJson(const FixtureManifest& manifest, FixtureDigest digest = standInDigest);
 // The version file: the version part alone.
 std::string versionJson(const FixtureManifest& manifest);
 

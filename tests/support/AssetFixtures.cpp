@@ -1,11 +1,9 @@
-#include "tests/engine/extensions/AssetFixtures.h"
+#include "tests/support/AssetFixtures.h"
 
 #include "tests/support/ReadFile.h"
-#include "tests/support/StandInDigest.h"
 #include "tests/support/TempDir.h"
 
 #include <minizip/zip.h>
-
 
 namespace engine::testing {
 
@@ -23,7 +21,7 @@ std::string versionPart(const FixtureManifest& manifest)
 
 } // namespace
 
-std::string manifestJson(const FixtureManifest& manifest)
+std::string manifestJson(const FixtureManifest& manifest, FixtureDigest digest)
 {
     std::string json = "{" + versionPart(manifest);
     if (!manifest.packageUrl.empty())
@@ -33,7 +31,7 @@ std::string manifestJson(const FixtureManifest& manifest)
     for (const auto& [key, asset] : manifest.assets) {
         json += first ? "" : ", ";
         first = false;
-        json += "\"" + key + "\": {\"md5\": \"" + (asset.md5.empty() ? standInDigest(asset.content) : asset.md5) + "\"";
+        json += "\"" + key + "\": {\"md5\": \"" + (asset.md5.empty() ? digest(asset.content) : asset.md5) + "\"";
         if (!asset.path.empty())
             json += ", \"path\": \"" + asset.path + "\"";
         if (asset.compressed)
