@@ -29,21 +29,6 @@
 
 namespace {
 
-constexpr int kLargestSide = 4096;
-
-bool parseColour(const std::string& text, uint8_t out[4])
-{
-    if (text.size() != 8)
-        return false;
-    for (int i = 0; i < 4; ++i) {
-        unsigned value = 0;
-        if (std::sscanf(text.c_str() + 2 * i, "%2x", &value) != 1)
-            return false;
-        out[i] = static_cast<uint8_t>(value);
-    }
-    return true;
-}
-
 void put(std::vector<unsigned char>& rgba, int width, int x, int y, const uint8_t colour[4])
 {
     const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;

@@ -1,29 +1,58 @@
 #pragma once
 
+#include "engine/math/Rect.h"
+#include "engine/math/Size.h"
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
-// The image list as nations and the render settings use it: one picture or
-// a ";"-separated sequence with a frame period. The image lists of the
-// toolkit replace this file; until then a list only remembers what it was
-// asked to load and how it was coloured.
+namespace engine {
+class Sprite;
+} // namespace engine
+
+class ResourceList;
+
+// A list of retained sprites from one name or ";"-separated names, animated
+// with a frame period, as the interface's cursor uses it. The image lists
+// of the 3D toolkit replace this file. Main thread only (textures).
 class ImageList {
 public:
     static constexpr int32_t kDefaultFramePeriod = 300;
 
-    // The pictures of the names.
+    ImageList() = default;
+    ~ImageList();
+
+    ImageList(const ImageList&) = delete;
+    ImageList& operator=(const ImageList&) = delete;
+
+    // Replaces the list by the pictures "textures/" + name (JPEG, else PNG);
+    // names whose picture is missing are left out.
     void Load(const std::string& names);
-    // The pictures named by entry n (1-based) of the interface's Shaders list.
+    // The list named by entry n (1-based) of the interface's Shaders list;
+    // 0 or out of range empties it.
     void LoadResource(int32_t n);
     void Clear();
+    // Scales and places every sprite to fill a window rectangle (origin top
+    // left), y flipped against the visible height.
+    void SetRect(const engine::Rect& windowRect);
+    // Tints every sprite, those loaded later too.
     void SetColor(uint8_t red, uint8_t green, uint8_t blue);
-    bool Empty() const { return loadedNames.empty() && loadedResource == 0; }
+    // The sprite to draw now; lists of two or more advance one frame per
+    // period. Null when empty.
+    engine::Sprite* GetCurrentImage() const;
+    // Its size in pixels; (0, 0) when empty.
+    engine::Size GetImageSize() const;
+    bool Empty() const { return _sprites.empty(); }
+
+    // The Shaders list of "ui/ui.xml" that LoadResource reads; set by the
+    // dialog manager.
+    static void SetInterfaceShaders(const ResourceList* shaders);
+    static const ResourceList* GetInterfaceShaders();
 
     int32_t framePeriod = kDefaultFramePeriod;
 
-    // What the list was asked for: the names of Load, the entry of
-    // LoadResource (0 for none), the colour (white until set).
-    std::string loadedNames;
-    int32_t loadedResource = 0;
-    uint8_t color[3] = {255, 255, 255};
+private:
+    std::vector<engine::Sprite*> _sprites;
+    uint8_t _color[3] = {255, 255, 255};
 };

@@ -1,7 +1,7 @@
 #include "game/world/RenderSettings.h"
 
 #include "game/app/XmlHelpers.h"
-#include "game/ui/DialogManagerStandIn.h"
+#include "game/ui/DialogManager.h"
 #include "game/world/ToolkitState.h"
 #include "game/world/ToolkitStrings.h"
 

@@ -75,36 +75,15 @@ TEST_F(NationListTest, RelationIsFriendlyForTheOwnIdAndFriends)
     EXPECT_EQ(b.GetRelation(-1), 1);
 }
 
-TEST_F(NationListTest, ImagesComeFromTheImageNameOnFirstUseAndGoWithFreeImages)
+TEST_F(NationListTest, WithoutAnImageNameThereAreNoPictures)
 {
     Load(R"(<NationList><Nation Id="0" Name="A" Shader="emblem_a"/><Nation Id="1" Name="B"/></NationList>)");
-    Nation& a = *nations.GetNation(0);
-    EXPECT_EQ(a.GetBigImageName(), "emblem_a_big");
-    ImageList* image = a.GetImage();
-    ImageList* gov = a.GetGovImage();
-    ImageList* leader = a.GetLeaderImage();
-    ASSERT_NE(image, nullptr);
-    ASSERT_NE(gov, nullptr);
-    ASSERT_NE(leader, nullptr);
-    EXPECT_EQ(image->loadedNames, "emblem_a");
-    EXPECT_EQ(gov->loadedNames, "emblem_a_gov");
-    EXPECT_EQ(leader->loadedNames, "emblem_a_leader");
-    EXPECT_EQ(image->framePeriod, 300);
-    // Made once.
-    EXPECT_EQ(a.GetImage(), image);
-    EXPECT_EQ(a.GetGovImage(), gov);
-
-    // Without an image name there are no pictures and no big name.
+    EXPECT_EQ(nations.GetNation(0)->GetBigImageName(), "emblem_a_big");
     Nation& b = *nations.GetNation(1);
     EXPECT_EQ(b.GetBigImageName(), "");
     EXPECT_EQ(b.GetImage(), nullptr);
     EXPECT_EQ(b.GetGovImage(), nullptr);
     EXPECT_EQ(b.GetLeaderImage(), nullptr);
-
-    nations.FreeImages();
-    ImageList* again = a.GetLeaderImage();
-    ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again->loadedNames, "emblem_a_leader");
 }
 
 } // namespace
