@@ -3,7 +3,6 @@
 #include "game/world/NationList.h"
 
 #include "engine/2d/Sprite.h"
-#include "tests/engine/renderer/ImageFixtures.h"
 
 #include <tinyxml2.h>
 
@@ -15,18 +14,6 @@ namespace {
 
 class NationGL : public ToolkitGLTest {
 protected:
-    // A plain picture of that size under textures/.
-    void WritePicture(const std::string& name, int width, int height)
-    {
-        engine::testing::PngSpec png;
-        png.width = width;
-        png.height = height;
-        png.colorType = 2;
-        png.rows.assign(static_cast<size_t>(width * height * 3), 200);
-        const engine::testing::Bytes bytes = engine::testing::makePng(png);
-        dir.write("textures/" + name + ".png", std::string(bytes.begin(), bytes.end()));
-    }
-
     static engine::Size SizeOf(ImageList* image)
     {
         return image ? image->GetImageSize() : engine::Size(-1.0f, -1.0f);
@@ -35,9 +22,9 @@ protected:
 
 TEST_F(NationGL, EmblemsComeFromTheImageNameOnFirstUseAndGoWithFreeImages)
 {
-    WritePicture("emblem", 4, 2);
-    WritePicture("emblem_gov", 6, 3);
-    WritePicture("emblem_leader", 8, 5);
+    writePicture("emblem", 4, 2);
+    writePicture("emblem_gov", 6, 3);
+    writePicture("emblem_leader", 8, 5);
     tinyxml2::XMLDocument document;
     ASSERT_EQ(document.Parse(R"(<NationList><Nation Id="0" Name="A" Shader="emblem"/></NationList>)"),
               tinyxml2::XML_SUCCESS);

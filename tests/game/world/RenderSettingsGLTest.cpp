@@ -4,7 +4,6 @@
 #include "game/world/ResourceList.h"
 
 #include "engine/2d/Sprite.h"
-#include "tests/engine/renderer/ImageFixtures.h"
 
 #include <tinyxml2.h>
 
@@ -23,15 +22,8 @@ protected:
         ToolkitGLTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        for (const auto& [name, side] : {std::pair{"one", 2}, std::pair{"two", 3}, std::pair{"three", 5}}) {
-            engine::testing::PngSpec png;
-            png.width = side;
-            png.height = side;
-            png.colorType = 2;
-            png.rows.assign(static_cast<size_t>(side * side * 3), 255);
-            const engine::testing::Bytes bytes = engine::testing::makePng(png);
-            dir.write(std::string("textures/") + name + ".png", std::string(bytes.begin(), bytes.end()));
-        }
+        for (const auto& [name, side] : {std::pair{"one", 2}, std::pair{"two", 3}, std::pair{"three", 5}})
+            writePicture(name, side, side);
         tinyxml2::XMLDocument document;
         document.Parse(R"(<Shaders><Resource Name="one"/><Resource Name="two"/><Resource Name="three"/></Shaders>)");
         shaders.ReadXml(document.FirstChildElement("Shaders"));
