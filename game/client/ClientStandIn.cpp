@@ -5,6 +5,7 @@
 #include "game/client/AddCommandTextStandIn.h"
 #include "game/ui/ConsoleCommandText.h"
 #include "game/world/Render3D.h"
+#include "game/world/SoundPlayer.h"
 
 #include "engine/base/Log.h"
 #include "engine/base/UserDefault.h"
@@ -41,12 +42,16 @@ Client::Client()
     , windowHeight(WindowHeight)
 {
     dialogManager.SetHost(this);
+    renderSettings.SetDialogManager(&dialogManager);
+    SetResourceRegistry(&resources);
 }
 
 Client::~Client()
 {
     dialogManager.DestroyAll();
     dialogManager.SetHost(nullptr);
+    if (GetResourceRegistry() == &resources)
+        SetResourceRegistry(nullptr);
 }
 
 ClientCallCounts& GetClientCallCounts()
@@ -62,8 +67,11 @@ void InitClient()
     Client* client = GlobalClient;
     if (!client)
         return;
+    engine::UserDefault* settings = engine::UserDefault::getInstance();
+    SoundPlayer::GetInstance()->Enable(settings && settings->getBoolForKey("DisableSound", false));
     DialogManager& dialogs = client->dialogManager;
     dialogs.Init();
+    client->resources.Load();
     if (!dialogs.LoadUi()) {
         client->loadFailed = true;
         return;
@@ -85,6 +93,7 @@ void OnClientLoaded()
     }
     client->runState = kLoaded;
     client->runState = kSpriteSheetsLoaded;
+    client->renderSettings.Load();
     if (!client->dialogManager.OpenDialog("StartMenu")) {
         engine::log("The start menu did not open");
         QuitApplication();
