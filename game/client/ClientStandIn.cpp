@@ -6,6 +6,7 @@
 #include "game/ui/ConsoleCommandText.h"
 #include "game/world/Render3D.h"
 #include "game/world/SoundPlayer.h"
+#include "game/world/ToolkitClientHooks.h"
 
 #include "engine/base/Log.h"
 #include "engine/base/UserDefault.h"
@@ -13,6 +14,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include <string>
+#include <utility>
 
 Client* GlobalClient = nullptr;
 std::atomic<uint32_t> ClockOrigin{0};
@@ -25,6 +28,7 @@ constexpr int32_t kRunning = 3;
 constexpr int32_t kDefaultCursor = 2;
 constexpr int32_t kKeyRepeatDelayMs = 500;
 constexpr int32_t kKeyRepeatIntervalMs = 90;
+constexpr int32_t kDefaultVolume = 50;
 
 std::atomic<bool> s_fatalEntered{false};
 
@@ -44,6 +48,14 @@ Client::Client()
     dialogManager.SetHost(this);
     renderSettings.SetDialogManager(&dialogManager);
     SetResourceRegistry(&resources);
+    // The toolkit and the sound player read the user's settings through it.
+    ToolkitClientHooks hooks;
+    hooks.integerSetting = [](const std::string& key) {
+        engine::UserDefault* settings = engine::UserDefault::getInstance();
+        const int32_t fallback = key == "SoundVolume" || key == "MusicVolume" ? kDefaultVolume : 0;
+        return settings ? settings->getIntegerForKey(key.c_str(), fallback) : fallback;
+    };
+    SetToolkitClientHooks(std::move(hooks));
 }
 
 Client::~Client()
@@ -52,6 +64,7 @@ Client::~Client()
     dialogManager.SetHost(nullptr);
     if (GetResourceRegistry() == &resources)
         SetResourceRegistry(nullptr);
+    SetToolkitClientHooks({});
 }
 
 ClientCallCounts& GetClientCallCounts()

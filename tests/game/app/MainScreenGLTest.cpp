@@ -12,6 +12,7 @@
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogManager.h"
 #include "game/world/SoundPlayer.h"
+#include "game/world/ToolkitClientHooks.h"
 #include "tests/game/app/WorkingFolder.h"
 
 #include "engine/2d/Label.h"
@@ -264,6 +265,10 @@ TEST_F(MainScreenGL, TheLoadStartsTheSoundAndReadsTheWorldResourcesAndTheRenderS
     // The sample's party colour, and the label mask sized to the window.
     EXPECT_FLOAT_EQ(GlobalClient->renderSettings.relationColors[RenderSettings::kInMyParty][0], 1.0f);
     EXPECT_EQ(GlobalClient->renderSettings.GetLabelMask().GetWidth(), kWidth);
+    // The volumes are the user's, half by default.
+    EXPECT_EQ(ToolkitIntegerSetting("MusicVolume"), 50);
+    engine::UserDefault::getInstance()->setIntegerForKey("SoundVolume", 20);
+    EXPECT_EQ(ToolkitIntegerSetting("SoundVolume"), 20);
     SoundPlayer::DestroyInstance();
 }
 
