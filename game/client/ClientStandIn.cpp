@@ -5,6 +5,8 @@
 #include "game/client/AddCommandTextStandIn.h"
 #include "game/ui/ConsoleCommandText.h"
 #include "game/world/Render3D.h"
+#include "game/world/SoundPlayer.h"
+#include "game/world/ToolkitClientHooks.h"
 
 #include "engine/base/Log.h"
 #include "engine/base/UserDefault.h"
@@ -12,6 +14,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include <string>
+#include <utility>
 
 Client* GlobalClient = nullptr;
 std::atomic<uint32_t> ClockOrigin{0};
@@ -24,6 +28,7 @@ constexpr int32_t kRunning = 3;
 constexpr int32_t kDefaultCursor = 2;
 constexpr int32_t kKeyRepeatDelayMs = 500;
 constexpr int32_t kKeyRepeatIntervalMs = 90;
+constexpr int32_t kDefaultVolume = 50;
 
 std::atomic<bool> s_fatalEntered{false};
 
@@ -41,12 +46,25 @@ Client::Client()
     , windowHeight(WindowHeight)
 {
     dialogManager.SetHost(this);
+    renderSettings.SetDialogManager(&dialogManager);
+    SetResourceRegistry(&resources);
+    // The toolkit and the sound player read the user's settings through it.
+    ToolkitClientHooks hooks;
+    hooks.integerSetting = [](const std::string& key) {
+        engine::UserDefault* settings = engine::UserDefault::getInstance();
+        const int32_t fallback = key == "SoundVolume" || key == "MusicVolume" ? kDefaultVolume : 0;
+        return settings ? settings->getIntegerForKey(key.c_str(), fallback) : fallback;
+    };
+    SetToolkitClientHooks(std::move(hooks));
 }
 
 Client::~Client()
 {
     dialogManager.DestroyAll();
     dialogManager.SetHost(nullptr);
+    if (GetResourceRegistry() == &resources)
+        SetResourceRegistry(nullptr);
+    SetToolkitClientHooks({});
 }
 
 ClientCallCounts& GetClientCallCounts()
@@ -62,8 +80,11 @@ void InitClient()
     Client* client = GlobalClient;
     if (!client)
         return;
+    engine::UserDefault* settings = engine::UserDefault::getInstance();
+    SoundPlayer::GetInstance()->Enable(settings && settings->getBoolForKey("DisableSound", false));
     DialogManager& dialogs = client->dialogManager;
     dialogs.Init();
+    client->resources.Load();
     if (!dialogs.LoadUi()) {
         client->loadFailed = true;
         return;
@@ -85,6 +106,7 @@ void OnClientLoaded()
     }
     client->runState = kLoaded;
     client->runState = kSpriteSheetsLoaded;
+    client->renderSettings.Load();
     if (!client->dialogManager.OpenDialog("StartMenu")) {
         engine::log("The start menu did not open");
         QuitApplication();

@@ -2,6 +2,8 @@
 
 #include "game/ui/DialogHost.h"
 #include "game/ui/DialogManager.h"
+#include "game/world/RenderSettings.h"
+#include "game/world/ResourceRegistry.h"
 
 #include <atomic>
 #include <cstdint>
@@ -31,6 +33,10 @@ public:
     // 0 disconnected, 1 connected, 2 logged in, 3 hero ready, 4 in game.
     int32_t connectionState = 0;
     DialogManager dialogManager;
+    // The world resources, the game's registry while the client lives.
+    ResourceRegistry resources;
+    // The look of the 3D view's overlays, read when the start menu opens.
+    RenderSettings renderSettings;
     // The debug overlay's text, shown in the main screen's label.
     std::string overlayText;
     // The last login e-mail of the user settings.
@@ -60,11 +66,12 @@ extern Client* GlobalClient;
 extern std::atomic<uint32_t> ClockOrigin;
 
 // The load, on the task pool's worker for other work: sets the clock
-// origin, then the dialog manager's Init and LoadUi; when they succeed the
-// cursor (Shaders entry 2) and the key repeat (500 ms, then every 90 ms).
+// origin, enables the sound player (unless "DisableSound" is on), then the
+// dialog manager's Init, the world resources and LoadUi; when they succeed
+// the cursor (Shaders entry 2) and the key repeat (500 ms, then every 90 ms).
 void InitClient();
-// Its completion on the main thread: loaded, sprite sheets loaded and the
-// start menu shown, run state 3; a failed load or start menu ends the
+// Its completion on the main thread: loaded, sprite sheets loaded, the
+// render settings read and the start menu shown, run state 3; a failed load or start menu ends the
 // program at the next frame.
 void OnClientLoaded();
 // Advances the clock, runs one dialog update per 40 ms tick and the key

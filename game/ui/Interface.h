@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/ui/Container.h"
+#include "game/world/SkyBoxSink.h"
 
 #include <cstdint>
 #include <vector>
@@ -10,8 +11,9 @@ class Observer;
 struct ObserverRecord;
 
 // The player's controller of the world view: here its attached container,
-// its reach test and the handler its observers report to.
-class Interface {
+// its reach test, the handler its observers report to and the sky the
+// server's sky-box updates reach.
+class Interface : public SkyBoxSink {
 public:
     Interface();
     ~Interface();
@@ -40,6 +42,9 @@ public:
 
     // Back to the state of a new world.
     void Reset();
+
+    // The sky layer the server chose (see InterfaceSkyBoxStandIn.h).
+    void ApplySkyBox(uint8_t clearFlag, uint32_t value) override;
 
 private:
     Container _container;

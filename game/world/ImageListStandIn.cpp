@@ -1,7 +1,7 @@
 #include "game/world/ImageListStandIn.h"
 
 #include "game/world/RenderLayers.h"
-#include "game/world/ResourceListStandIn.h"
+#include "game/world/ResourceList.h"
 #include "game/world/ResourcePaths.h"
 
 #include "engine/2d/Sprite.h"
@@ -53,6 +53,7 @@ void ImageList::Load(const std::string& names)
             if (engine::Sprite* sprite = engine::Sprite::create(picturePath(name))) {
                 sprite->retain();
                 sprite->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
+                sprite->setColor(engine::Color3B(_color[0], _color[1], _color[2]));
                 _sprites.push_back(sprite);
             }
         }
@@ -87,6 +88,15 @@ void ImageList::SetRect(const engine::Rect& windowRect)
         sprite->setPosition(engine::Vec2(windowRect.origin.x, top));
         sprite->setScale(windowRect.size.width / size.width, windowRect.size.height / size.height);
     }
+}
+
+void ImageList::SetColor(uint8_t red, uint8_t green, uint8_t blue)
+{
+    _color[0] = red;
+    _color[1] = green;
+    _color[2] = blue;
+    for (engine::Sprite* sprite : _sprites)
+        sprite->setColor(engine::Color3B(red, green, blue));
 }
 
 engine::Sprite* ImageList::GetCurrentImage() const

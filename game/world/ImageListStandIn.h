@@ -36,6 +36,8 @@ public:
     // Scales and places every sprite to fill a window rectangle (origin top
     // left), y flipped against the visible height.
     void SetRect(const engine::Rect& windowRect);
+    // Tints every sprite, those loaded later too.
+    void SetColor(uint8_t red, uint8_t green, uint8_t blue);
     // The sprite to draw now; lists of two or more advance one frame per
     // period. Null when empty.
     engine::Sprite* GetCurrentImage() const;
@@ -52,4 +54,5 @@ public:
 
 private:
     std::vector<engine::Sprite*> _sprites;
+    uint8_t _color[3] = {255, 255, 255};
 };

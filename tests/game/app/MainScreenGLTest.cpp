@@ -11,6 +11,8 @@
 #include "tests/game/app/SplashColours.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogManager.h"
+#include "game/world/SoundPlayer.h"
+#include "game/world/ToolkitClientHooks.h"
 #include "tests/game/app/WorkingFolder.h"
 
 #include "engine/2d/Label.h"
@@ -208,6 +210,8 @@ protected:
     }
     DialogManager& dialogs() { return GlobalClient->dialogManager; }
 
+    // The client's load starts the sound on OpenAL's null output.
+    engine::testing::ScopedEnvironment soundOutput{"ALSOFT_DRIVERS", "null"};
     // Engine time stands still: the frames' delta times are 0 and the
     // scheduler moves only by the ticks the tests give it.
     engine::testing::FakeClock clock;
@@ -247,6 +251,35 @@ TEST_F(MainScreenGL, KeysBeforeTheClientRunsAreIgnoredWhileTheCommandBufferRuns)
     fixture.drawFrame();
     EXPECT_EQ(GetClientCallCounts().updateClient, updates + 1);
     EXPECT_TRUE(std::filesystem::is_directory(working.path() + "logs"));
+}
+
+TEST_F(MainScreenGL, TheLoadStartsTheSoundAndReadsTheWorldResourcesAndTheRenderSettings)
+{
+    SoundPlayer::DestroyInstance();
+    ASSERT_TRUE(runClient());
+    EXPECT_TRUE(SoundPlayer::GetInstance()->IsEnabled());
+    ASSERT_EQ(GetResourceRegistry(), &GlobalClient->resources);
+    EXPECT_EQ(GlobalClient->resources.GetModels().Size(), 3);
+    ASSERT_NE(GlobalClient->resources.GetModels().GetName(1), nullptr);
+    EXPECT_STREQ(GlobalClient->resources.GetModels().GetName(1), "models/robot");
+    // The sample's party colour, and the label mask sized to the window.
+    EXPECT_FLOAT_EQ(GlobalClient->renderSettings.relationColors[RenderSettings::kInMyParty][0], 1.0f);
+    EXPECT_EQ(GlobalClient->renderSettings.GetLabelMask().GetWidth(), kWidth);
+    // The volumes are the user's, half by default.
+    EXPECT_EQ(ToolkitIntegerSetting("MusicVolume"), 50);
+    engine::UserDefault::getInstance()->setIntegerForKey("SoundVolume", 20);
+    EXPECT_EQ(ToolkitIntegerSetting("SoundVolume"), 20);
+    SoundPlayer::DestroyInstance();
+}
+
+TEST_F(MainScreenGL, TheSoundStaysOffWhenTheSettingsDisableIt)
+{
+    SoundPlayer::DestroyInstance();
+    engine::UserDefault::getInstance()->setBoolForKey("DisableSound", true);
+    ASSERT_TRUE(runClient());
+    EXPECT_FALSE(SoundPlayer::GetInstance()->IsEnabled());
+    engine::UserDefault::getInstance()->setBoolForKey("DisableSound", false);
+    SoundPlayer::DestroyInstance();
 }
 
 TEST_F(MainScreenGL, EscapeGoesToTheFirstOpenDialogOfTheEscapeList)
