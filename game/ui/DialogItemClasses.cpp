@@ -1,12 +1,19 @@
 #include "game/ui/DialogItemClasses.h"
 
 #include "game/ui/DialogItem.h"
+#include "game/ui/DialogText.h"
 
 #include <cstring>
 
 namespace {
 
 using Maker = DialogItem* (*)(DialogManager&);
+
+template <typename Item>
+DialogItem* make(DialogManager& manager)
+{
+    return new Item(manager);
+}
 
 DialogItem* makePlainItem(DialogManager& manager)
 {
@@ -19,10 +26,17 @@ struct ItemClass {
 };
 
 const ItemClass kItemClasses[] = {
-    {"Item", makePlainItem},     {"Image", makePlainItem},  {"Progress", makePlainItem},
-    {"ProgressControl", makePlainItem}, {"Text", makePlainItem}, {"TextField", makePlainItem},
-    {"Button", makePlainItem},   {"Slider", makePlainItem}, {"Model", makePlainItem},
-    {"ToolTips", makePlainItem}, {"List", makePlainItem},
+    {"Item", makePlainItem},
+    {"Image", makePlainItem},
+    {"Progress", makePlainItem},
+    {"ProgressControl", makePlainItem},
+    {"Text", make<DialogText>},
+    {"TextField", makePlainItem},
+    {"Button", makePlainItem},
+    {"Slider", makePlainItem},
+    {"Model", makePlainItem},
+    {"ToolTips", makePlainItem},
+    {"List", makePlainItem},
 };
 
 } // namespace
