@@ -1,7 +1,10 @@
 #include "game/ui/DialogItemClasses.h"
 
+#include "game/ui/DialogButton.h"
+#include "game/ui/DialogImage.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogText.h"
+#include "game/ui/DialogTextField.h"
 
 #include <cstring>
 
@@ -27,12 +30,12 @@ struct ItemClass {
 
 const ItemClass kItemClasses[] = {
     {"Item", makePlainItem},
-    {"Image", makePlainItem},
+    {"Image", make<DialogImage>},
     {"Progress", makePlainItem},
     {"ProgressControl", makePlainItem},
     {"Text", make<DialogText>},
-    {"TextField", makePlainItem},
-    {"Button", makePlainItem},
+    {"TextField", make<DialogTextField>},
+    {"Button", make<DialogButton>},
     {"Slider", makePlainItem},
     {"Model", makePlainItem},
     {"ToolTips", makePlainItem},
