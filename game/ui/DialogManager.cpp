@@ -204,6 +204,9 @@ DialogItem* DialogManager::CreateItem(DialogItem* parent, const tinyxml2::XMLEle
     ReadIntAttribute(element, "Param1", param1);
     ReadIntAttribute(element, "Param2", param2);
     item->Load(element);
+    // The style's looks win over the element's own.
+    if (const char* style = element->Attribute("Style"))
+        ApplyStyle(_styles, item, style);
     if (item->id == -1)
         item->id = ++counter;
     item->id += baseId;

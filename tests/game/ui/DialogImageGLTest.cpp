@@ -1,5 +1,6 @@
 #include "game/ui/DialogButton.h"
 #include "game/ui/DialogImage.h"
+#include "game/ui/DialogStyles.h"
 #include "tests/game/ui/WidgetGLFixture.h"
 
 #include "engine/2d/Sprite.h"
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using game::testing::PixelNear;
 using game::testing::WidgetGLTest;
 
@@ -19,7 +22,8 @@ namespace {
 const char* const kIndex = R"(<Dialogs RootDir="ui/d/"><GroupDialogs Name="Main"><NameFileInfo Value="group.xml"/></GroupDialogs></Dialogs>
 <RectangleFiles><Resource Name="rects.xml"/></RectangleFiles>
 <Shaders><Resource Name="ui/background"/><Resource Name="ui/cursor"/><Resource Name="ui/panel"/>
-<Resource Name="ui/button_normal"/><Resource Name="ui/button_active"/><Resource Name="ui/button_check"/></Shaders>
+<Resource Name="ui/button_normal"/><Resource Name="ui/button_active"/><Resource Name="ui/button_check"/>
+<Resource Name="test/later"/></Shaders>
 <Fonts><Resource Name="ui/fonts.xml"/></Fonts>)";
 
 class DialogImageGL : public WidgetGLTest {
@@ -136,3 +140,22 @@ TEST_F(DialogImageGL, AButtonShowsNormalThenActiveUnderThePointerThenCheckAfterI
     EXPECT_TRUE(PixelNear(PixelAt(frame, x, y), 0x60, 0x50, 0x20));
 }
 
+TEST_F(DialogImageGL, AStylePictureNotYetThereIsMeasuredAgainLater)
+{
+    ASSERT_TRUE(OpenBox(""));
+    const ResourceList& shaders = ui->manager.GetShaders();
+    StyleImageChoice button{4};
+    EXPECT_EQ(button.GetSize(shaders).width, 128.0f);
+    EXPECT_EQ(button.GetSize(shaders).height, 32.0f);
+
+    StyleImageChoice later{7};
+    EXPECT_EQ(later.GetSize(shaders).width, 0.0f);
+    std::filesystem::create_directories(ui->dir.path() + "textures/test");
+    const std::vector<unsigned char> pixels(24 * 12 * 4, 200);
+    auto* picture = new engine::Image();
+    ASSERT_TRUE(picture->initWithRawData(pixels.data(), 24, 12));
+    ASSERT_TRUE(picture->saveToFile(ui->dir.path() + "textures/test/later.png"));
+    picture->release();
+    EXPECT_EQ(later.GetSize(shaders).width, 24.0f);
+    EXPECT_EQ(later.GetSize(shaders).height, 12.0f);
+}
