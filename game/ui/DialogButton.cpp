@@ -180,33 +180,28 @@ void DialogButton::FlashTick()
 
 void DialogButton::OnHover()
 {
-    const int32_t before = _state;
-    if (_check) {
-        if (_state != kChecked)
-            _state = kActive;
-        _checkHover = 1;
-    } else {
-        _state = kActive;
-    }
-    // Every pointer move comes here: lay out again only for a new colour.
-    if (_state != before)
-        Relayout();
-    CallHook(kHookHover, 1);
+    OnPointer(true);
 }
 
 void DialogButton::OnLeave()
 {
+    OnPointer(false);
+}
+
+void DialogButton::OnPointer(bool over)
+{
     const int32_t before = _state;
     if (_check) {
         if (_state != kChecked)
-            _state = kNormal;
-        _checkHover = 2;
+            _state = over ? kActive : kNormal;
+        _checkHover = over ? 1 : 2;
     } else {
-        _state = kNormal;
+        _state = over ? kActive : kNormal;
     }
+    // Every pointer move comes here: lay out again only for a new colour.
     if (_state != before)
         Relayout();
-    CallHook(kHookHover, 0);
+    CallHook(kHookHover, over ? 1 : 0);
 }
 
 void DialogButton::Toggle(bool byKey)

@@ -81,6 +81,7 @@ public:
 
 private:
     void SetPicture(Picture picture, int32_t n);
+    void OnPointer(bool over);
     void Toggle(bool byKey);
 
     std::array<int32_t, kPictureCount> _entries{};
