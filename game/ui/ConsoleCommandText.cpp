@@ -1,5 +1,7 @@
 #include "game/ui/ConsoleCommandText.h"
 
+#include "game/client/AddCommandTextStandIn.h"
+
 namespace {
 
 // Blanks, control characters and every byte from 0x80 up separate words,
@@ -71,4 +73,13 @@ std::string ConsoleCommandWord(std::string_view command, std::string* rest)
         *rest = command.substr(at);
     }
     return word;
+}
+
+void QueueConsoleCommand(const char* command)
+{
+    if (!command || !*command)
+        return;
+    AddCommandText(command);
+    // The buffer runs what it holds as one text: end this command here.
+    AddCommandText("\n");
 }

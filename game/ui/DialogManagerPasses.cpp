@@ -6,6 +6,7 @@
 
 #include "game/screens/MenuDataGameMainStandIn.h"
 #include "game/ui/DialogItem.h"
+#include "game/ui/WidgetDrawing.h"
 #include "game/world/SoundPlayer.h"
 
 #include "engine/2d/Sprite.h"
@@ -299,8 +300,7 @@ void DialogManager::DrawCursor()
     const float w = size.width * _scale;
     const float h = size.height * _scale;
     _cursorImages.SetRect(engine::Rect(pointerWindowPosition.x - w / 2.0f, pointerWindowPosition.y - h / 2.0f, w, h));
-    engine::Director* director = engine::Director::getInstance();
-    image->visit(director->getRenderer(), director->getMatrix(engine::Director::MatrixStackType::MODELVIEW), 1);
+    VisitNode(image);
 }
 
 int32_t DialogManager::PlaySound(int32_t n)
