@@ -1,7 +1,9 @@
 #pragma once
 
+#include "game/client/ClientSettingsStandIn.h"
 #include "game/ui/DialogHost.h"
 #include "game/ui/DialogManager.h"
+#include "game/ui/Interface.h"
 
 #include <atomic>
 #include <cstdint>
@@ -31,6 +33,10 @@ public:
     // 0 disconnected, 1 connected, 2 logged in, 3 hero ready, 4 in game.
     int32_t connectionState = 0;
     DialogManager dialogManager;
+    // The player's controller of the world view.
+    Interface interface;
+    // The user settings the object model reads.
+    ClientSettings settings;
     // The debug overlay's text, shown in the main screen's label.
     std::string overlayText;
     // The last login e-mail of the user settings.

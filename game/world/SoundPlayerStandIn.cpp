@@ -38,3 +38,11 @@ int SoundPlayer::PlayMusic(const std::string& name)
     currentMusicId = engine::experimental::AudioEngine::play2d(soundPath(name), true, musicVolume);
     return currentMusicId;
 }
+
+int SoundPlayer::PlayAt(const std::string& name, const engine::Vec3& position)
+{
+    if (!enabled || paused)
+        return -1;
+    playedAt.push_back({name, position});
+    return static_cast<int>(playedAt.size());
+}

@@ -1,11 +1,15 @@
 #pragma once
 
-#include <string>
+#include "engine/math/Vec3.h"
 
-// The sound player as the application delegate and the interface reach it:
-// pause and resume with the window's focus, interface sounds and the music
-// track. The sound player itself replaces this file. Pause and resume are
-// counted for the tests.
+#include <string>
+#include <vector>
+
+// The sound player as the application delegate, the interface and the
+// objects reach it: pause and resume with the window's focus, interface
+// sounds, the music track and sounds at world positions. The sound player
+// itself replaces this file. Pause and resume are counted and positional
+// sounds recorded for the tests.
 class SoundPlayer {
 public:
     // Created on first use.
@@ -21,6 +25,12 @@ public:
     // Stops the current music and plays the named track looped at the music
     // volume; its audio id, kept as the current music.
     int PlayMusic(const std::string& name);
+    // A named sound at a world position; recorded, not played. -1 while not
+    // enabled or paused, else the number of sounds recorded so far.
+    int PlayAt(const std::string& name, const engine::Vec3& position);
+
+    bool IsEnabled() const { return enabled; }
+    bool IsPaused() const { return paused; }
 
     bool enabled = true;
     bool paused = false;
@@ -31,4 +41,10 @@ public:
 
     int pauseCalls = 0;
     int resumeCalls = 0;
+
+    struct PlayedSound {
+        std::string name;
+        engine::Vec3 position;
+    };
+    std::vector<PlayedSound> playedAt;
 };

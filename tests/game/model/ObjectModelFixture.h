@@ -1,0 +1,124 @@
+#pragma once
+
+#include "game/app/RandomRange.h"
+#include "game/client/ClientStandIn.h"
+#include "game/model/ActivePrototype.h"
+#include "game/model/PersonPrototype.h"
+#include "game/model/PrototypesManager.h"
+#include "game/model/RobotPrototype.h"
+#include "game/world/FileBuffer.h"
+#include "game/world/ResourceRegistryStandIn.h"
+#include "game/world/SoundPlayerStandIn.h"
+#include "game/world/World.h"
+#include "game/world/WorldManager.h"
+
+#include "tests/support/RecordingEntity.h"
+#include "tools/prototypes/PrototypeWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace object_model_testing {
+
+using game::testing::EntityEventRecord;
+
+// A person or robot prototype that reads the active body only: the person's
+// and robot's own fields have readers of their own.
+template <typename Prototype>
+class ActiveBodyPrototype : public Prototype {
+public:
+    bool ReadFromFile(FileBuffer& file) override { return ActivePrototype::ReadFromFile(file); }
+};
+
+// The client while it lives: its interface knows the player's hero, its
+// settings are the user's.
+struct ClientScope {
+    ClientScope() { GlobalClient = &client; }
+    ~ClientScope() { GlobalClient = nullptr; }
+    Client client;
+};
+
+// A loaded world with prototypes made from records of the prototype file,
+// a resource registry with named sounds, the sound player recording, and
+// the shared generator reset.
+class ObjectModelTest : public ::testing::Test {
+protected:
+    ObjectModelTest()
+    {
+        ResetRandomRange();
+        manager.LoadWorld("test");
+        world = manager.GetCurrentWorld();
+        SetResourceRegistry(&registry);
+        for (const char* sound : {"shot", "hit", "death", "step", "idle", "work"})
+            registry.GetSounds().Add(sound);
+    }
+
+    ~ObjectModelTest() override
+    {
+        SetResourceRegistry(nullptr);
+        SoundPlayer::DestroyInstance();
+    }
+
+    // Reads the record's body (written as the writer's class) into a new
+    // prototype of type P and stores it.
+    template <typename P>
+    const P* AddAs(const PrototypeRecord& record, const std::string& writerClass)
+    {
+        PrototypeRecord written = record;
+        written.className = writerClass;
+        ByteWriter out;
+        std::string error;
+        EXPECT_TRUE(WritePrototypeRecord(written, out, error)) << error;
+        FileBuffer file;
+        const std::vector<uint8_t>& bytes = out.Bytes();
+        // Past the kind code: the prototype reads its body.
+        EXPECT_TRUE(file.Assign(bytes.data() + 4, bytes.size() - 4));
+        auto prototype = std::make_unique<P>();
+        prototype->ReadFromFile(file);
+        const P* stored = prototype.get();
+        manager.GetPrototypes().Store(std::move(prototype));
+        return stored;
+    }
+
+    const ActivePrototype* AddActive(const PrototypeRecord& record)
+    {
+        return AddAs<ActivePrototype>(record, "Active");
+    }
+    const PersonPrototype* AddPerson(const PrototypeRecord& record)
+    {
+        return AddAs<ActiveBodyPrototype<PersonPrototype>>(record, "Active");
+    }
+    const RobotPrototype* AddRobot(const PrototypeRecord& record)
+    {
+        return AddAs<ActiveBodyPrototype<RobotPrototype>>(record, "Active");
+    }
+    // Records of classes the writer knows, through the store's own reader.
+    void AddRecords(const std::vector<PrototypeRecord>& records)
+    {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(BuildPrototypeFile(records, bytes, error)) << error;
+        FileBuffer file;
+        ASSERT_TRUE(file.Assign(bytes.data(), bytes.size()));
+        manager.GetPrototypes().Read(file);
+    }
+
+    template <typename T>
+    T* Create(const EntityPrototype* prototype)
+    {
+        Entity* entity = world->CreateEntity(prototype, 0);
+        EXPECT_NE(entity, nullptr);
+        return static_cast<T*>(entity);
+    }
+
+    std::vector<SoundPlayer::PlayedSound>& Sounds() { return SoundPlayer::GetInstance()->playedAt; }
+
+    WorldManager manager;
+    World* world = nullptr;
+    ResourceRegistry registry;
+};
+
+} // namespace object_model_testing
