@@ -208,6 +208,21 @@ TEST_F(ActiveTest, LeavingAContainerForTheWorldEntersTheIndexAndTellsTheOldPlace
     EXPECT_EQ(told.slot, 2);
 }
 
+TEST_F(ActiveTest, ASignalMovesTheEntityOfAHandle)
+{
+    Active* container = NewCritter();
+    Active* item = NewCritter();
+    ItemPlace place = PlaceIn(container, 3);
+    SignalEntity(item->GetHandle(), &place);
+    EXPECT_EQ(item->GetPlace().container, container->GetHandle());
+    EXPECT_EQ(container->GetContentList().size(), 4u);
+    // A handle that names nothing changes nothing.
+    ItemPlace other = PlaceIn(container, 0);
+    SignalEntity(0x80000099u, &other);
+    SignalEntity(0, &other);
+    EXPECT_EQ(container->GetContentList()[0], 0u);
+}
+
 TEST_F(ActiveTest, ARobotLeavingTheWorldFreesItsCellByItsBlockingClass)
 {
     Active* robot = Create<Active>(robotPrototype);
@@ -225,6 +240,14 @@ TEST_F(ActiveTest, ARobotLeavingTheWorldFreesItsCellByItsBlockingClass)
     // Outside the grid nothing is marked, and nothing breaks.
     robot->MarkGridCell({-65401.0f, 0.0f, 0.0f}, false);
     robot->MarkGridCell({1e30f, 0.0f, 0.0f}, false);
+
+    // Blocking class 1 works on the ground bit instead.
+    Active* heavy = Create<Active>(AddRobot(CritterRecord(60, "Heavy").Set("blocking_class", "1")));
+    heavy->MarkGridCell({-65300.0f, -65300.0f, 0.0f}, false);
+    EXPECT_EQ(*cell & LayerGrid::kGround, 0u);
+    EXPECT_NE(*cell & LayerGrid::kFree, 0u);
+    heavy->MarkGridCell({-65300.0f, -65300.0f, 0.0f}, true);
+    EXPECT_NE(*cell & LayerGrid::kGround, 0u);
 }
 
 TEST_F(ActiveTest, DeletingAContainerDeletesWhatItHoldsDepthFirst)
