@@ -65,6 +65,7 @@ const FieldSpec kOrderMonster[] = {
     {"radius_attack_to_stay", FieldType::U32, "2000"},
     {"target_id", FieldType::U32, "0"},
     {"center", FieldType::Vec3, "0 0 0"},
+    // Last: a migrating creature's body stops before it.
     {"range_radius", FieldType::U32, "0"},
 };
 const FieldSpec kOrderTurret[] = {
@@ -74,15 +75,6 @@ const FieldSpec kOrderTurret[] = {
 const FieldSpec kOrderRocket[] = {
     {"state", FieldType::U32, "0"},
     {"accel", FieldType::F32, "0"},
-};
-const FieldSpec kOrderMigrate[] = {
-    {"state", FieldType::U32, "0"},
-    {"counter", FieldType::U32, "0"},
-    {"stay_to_walk", FieldType::F32, "0.5"},
-    {"radius_stay_to_attack", FieldType::U32, "2000"},
-    {"radius_attack_to_stay", FieldType::U32, "2000"},
-    {"target_id", FieldType::U32, "0"},
-    {"center", FieldType::Vec3, "0 0 0"},
 };
 const FieldSpec kOrderMine[] = {
     {"state", FieldType::U32, "0"},
@@ -105,8 +97,11 @@ FieldLayer OrderLayer(int64_t kind)
         return MakeFieldLayer(kOrderTurret);
     case 5:
         return MakeFieldLayer(kOrderRocket);
-    case 6:
-        return MakeFieldLayer(kOrderMigrate);
+    case 6: {
+        // A migrating creature's body is a monster's without the range radius.
+        const FieldLayer monster = MakeFieldLayer(kOrderMonster);
+        return {monster.fields, monster.count - 1};
+    }
     case 7:
         return MakeFieldLayer(kOrderMine);
     case 8:
@@ -150,11 +145,7 @@ const ClassInfo kClasses[] = {
 
 const ClassInfo* FindClass(const std::string& name)
 {
-    for (const ClassInfo& info : kClasses) {
-        if (name == info.name)
-            return &info;
-    }
-    return nullptr;
+    return FindClassInfo(kClasses, name);
 }
 
 } // namespace
@@ -170,6 +161,10 @@ bool PassiveKindCode(const std::string& className, uint32_t& code)
 
 bool WritePassiveRecord(const PassiveRecord& record, ByteWriter& out, std::string& error)
 {
+    if (record.className == "empty") {
+        out.U32(0);
+        return true;
+    }
     FieldWriter writer(record, out, error);
     const ClassInfo* info = FindClass(record.className);
     if (!info)
@@ -205,16 +200,5 @@ bool WritePassiveRecord(const PassiveRecord& record, ByteWriter& out, std::strin
 
 bool BuildPassiveFile(const std::vector<PassiveRecord>& records, std::vector<uint8_t>& bytes, std::string& error)
 {
-    ByteWriter out;
-    out.U32(static_cast<uint32_t>(records.size()));
-    for (const PassiveRecord& record : records) {
-        if (record.className == "empty") {
-            out.U32(0);
-            continue;
-        }
-        if (!WritePassiveRecord(record, out, error))
-            return false;
-    }
-    bytes = std::move(out.Bytes());
-    return true;
+    return BuildRecordFile(records, bytes, error, WritePassiveRecord);
 }

@@ -20,10 +20,10 @@ using PassiveRecord = TextRecord;
 // otherwise.
 bool PassiveKindCode(const std::string& className, uint32_t& code);
 
-// Appends the record's kind code and body. False, with the reason, for an
-// unknown class or key, or a value that does not parse.
+// Appends the record's kind code and body (a record of the class "empty" is
+// an empty record, code 0). False, with the reason, for an unknown class or
+// key, or a value that does not parse.
 bool WritePassiveRecord(const PassiveRecord& record, ByteWriter& out, std::string& error);
 
-// The whole file: the record count, then every record; a record of the
-// class "empty" is written as an empty record (code 0).
+// The whole file: the record count, then every record.
 bool BuildPassiveFile(const std::vector<PassiveRecord>& records, std::vector<uint8_t>& bytes, std::string& error);

@@ -74,11 +74,7 @@ const ClassInfo kClasses[] = {
 
 const ClassInfo* FindClass(const std::string& name)
 {
-    for (const ClassInfo& info : kClasses) {
-        if (name == info.name)
-            return &info;
-    }
-    return nullptr;
+    return FindClassInfo(kClasses, name);
 }
 
 } // namespace
@@ -119,12 +115,5 @@ bool ParsePrototypeText(const std::string& text, std::vector<PrototypeRecord>& r
 
 bool BuildPrototypeFile(const std::vector<PrototypeRecord>& records, std::vector<uint8_t>& bytes, std::string& error)
 {
-    ByteWriter out;
-    out.U32(static_cast<uint32_t>(records.size()));
-    for (const PrototypeRecord& record : records) {
-        if (!WritePrototypeRecord(record, out, error))
-            return false;
-    }
-    bytes = std::move(out.Bytes());
-    return true;
+    return BuildRecordFile(records, bytes, error, WritePrototypeRecord);
 }

@@ -327,6 +327,19 @@ bool FieldWriter::WriteParts()
     return true;
 }
 
+bool BuildRecordFile(const std::vector<TextRecord>& records, std::vector<uint8_t>& bytes, std::string& error,
+                     RecordWriterFunction write)
+{
+    ByteWriter out;
+    out.U32(static_cast<uint32_t>(records.size()));
+    for (const TextRecord& record : records) {
+        if (!write(record, out, error))
+            return false;
+    }
+    bytes = std::move(out.Bytes());
+    return true;
+}
+
 int RunRecordGenerator(int argc, char** argv, RecordFileBuilder build)
 {
     if (argc != 3) {

@@ -130,6 +130,24 @@ private:
     std::string& _error;
 };
 
+// The entry of a table of classes whose name matches, null when none does.
+template <typename Info, size_t N>
+const Info* FindClassInfo(const Info (&infos)[N], const std::string& name)
+{
+    for (const Info& info : infos) {
+        if (name == info.name)
+            return &info;
+    }
+    return nullptr;
+}
+
+// Appends one record's kind code and body; false, with the reason, when it
+// cannot.
+using RecordWriterFunction = bool (*)(const TextRecord& record, ByteWriter& out, std::string& error);
+// A whole file: the record count, then every record.
+bool BuildRecordFile(const std::vector<TextRecord>& records, std::vector<uint8_t>& bytes, std::string& error,
+                     RecordWriterFunction write);
+
 // The body of a generator: reads the text source named by argv[1], builds
 // the file's bytes and writes them to argv[2]. The exit code; the reason of
 // a failure goes to the standard error.

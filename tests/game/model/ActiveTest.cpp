@@ -20,7 +20,6 @@ namespace {
 
 constexpr int32_t kCritter = 10;
 constexpr int32_t kRobot = 11;
-constexpr int32_t kHero = 12;
 constexpr int32_t kLocalCrate = 13;
 constexpr int32_t kExplosion = 204;
 
@@ -52,24 +51,10 @@ protected:
         AddRecords({PrototypeRecord("Effect", kExplosion, "Explosion").Set("size", "10 10 10")});
         critterPrototype = AddActive(CritterRecord(kCritter, "Critter"));
         robotPrototype = AddRobot(CritterRecord(kRobot, "Walker"));
-        heroPrototype = AddAs<ActiveBodyPrototype<HeroPrototype>>(PrototypeRecord("Hero", kHero, "Pilot"), "Active");
         localPrototype = AddActive(PrototypeRecord("Active", kLocalCrate, "Crate").Set("flags", "0x40"));
     }
 
     Active* NewCritter() { return Create<Active>(critterPrototype); }
-
-    // The player's robot: the robot of the interface's hero.
-    Active* MakePlayerRobot(ClientScope& scope)
-    {
-        Active* robot = Create<Active>(robotPrototype);
-        robot->SetServerId(900);
-        Active* hero = Create<Active>(heroPrototype);
-        ItemPlace inRobot;
-        inRobot.container = robot->GetHandle();
-        hero->SetPlace(inRobot);
-        scope.client.interface.SetHeroHandle(hero->GetHandle());
-        return robot;
-    }
 
     static ItemPlace PlaceIn(const Active* container, int32_t slot)
     {
@@ -88,7 +73,6 @@ protected:
 
     const ActivePrototype* critterPrototype = nullptr;
     const RobotPrototype* robotPrototype = nullptr;
-    const HeroPrototype* heroPrototype = nullptr;
     const ActivePrototype* localPrototype = nullptr;
     std::vector<std::string> log;
 };
@@ -484,20 +468,14 @@ TEST_F(ActiveTest, DeathPlaysItsSoundSpawnsItsEffectAndEndsTheClientEntity)
     critter->StorePosition({1000.0f, 2000.0f, 50.0f});
     Active* server = NewCritter();
     server->SetServerId(5);
-    Entity* effect = nullptr;
-    RecordingObserver observer(world, "world", log);
-    observer.action = [&](int event) {
-        if (event == kWorldEntityCreated)
-            effect = reinterpret_cast<Entity*>(observer.lastA);
-    };
-
     ResetRandomRange();
     critter->HandleEvent(kEntityDeath, 0, 0);
     EXPECT_EQ(critter->GetDeathState(), 2);
-    critter->HandleEvent(kEntityTick, 0, 0);
+    const std::vector<Entity*> created = CreatedDuring([&] { critter->HandleEvent(kEntityTick, 0, 0); });
     ASSERT_EQ(Sounds().size(), 1u);
     EXPECT_EQ(Sounds()[0].name, "death");
-    ASSERT_NE(effect, nullptr);
+    ASSERT_EQ(created.size(), 1u);
+    Entity* effect = created[0];
     // The sound drew first; then y takes the next draw and x the one after.
     ResetRandomRange();
     RandomDraw();
@@ -523,22 +501,21 @@ TEST_F(ActiveTest, WithEffectsDisabledOnlyThePlayersRobotSpawnsItsDeathEffect)
 {
     ClientScope scope;
     scope.client.settings.disableEffect = true;
-    Active* playerRobot = MakePlayerRobot(scope);
+    Active* playerRobot = MakePlayerRobot(scope, robotPrototype, 900);
     Active* other = Create<Active>(robotPrototype);
-    int effects = 0;
-    RecordingObserver observer(world, "world", log);
-    observer.action = [&](int event) { effects += event == kWorldEntityCreated ? 1 : 0; };
-    for (Active* robot : {other, playerRobot}) {
-        robot->HandleEvent(kEntityDeath, 0, 0);
-        robot->HandleEvent(kEntityTick, 0, 0);
-    }
-    EXPECT_EQ(effects, 1);
+    const std::vector<Entity*> effects = CreatedDuring([&] {
+        for (Active* robot : {other, playerRobot}) {
+            robot->HandleEvent(kEntityDeath, 0, 0);
+            robot->HandleEvent(kEntityTick, 0, 0);
+        }
+    });
+    EXPECT_EQ(effects.size(), 1u);
 }
 
 TEST_F(ActiveTest, SoundsFollowTheAnimationPhases)
 {
     ClientScope scope;
-    Active* robot = MakePlayerRobot(scope);
+    Active* robot = MakePlayerRobot(scope, robotPrototype, 900);
     Active* critter = NewCritter();
     critter->HandleEvent(kEntityTick, 0, 0);
     ASSERT_EQ(Sounds().size(), 1u);

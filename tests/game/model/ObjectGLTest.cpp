@@ -7,11 +7,8 @@
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
 
-#include "engine/platform/FileUtils.h"
 #include "tools/passive/PassiveWriter.h"
 #include "tools/prototypes/PrototypeWriter.h"
-
-#include <filesystem>
 
 using namespace toolkit_testing;
 
@@ -21,21 +18,13 @@ namespace {
 // frame draws an object: through its model instance, with the view as the
 // draw context. The view puts the world's origin 40 in front of the eye, so
 // a world point shows where the fixture's model-space point does.
-class PassiveObjectGL : public ModelGLTest {
+class PassiveObjectGL : public SampleResourcesGLTest {
 protected:
     void SetUp() override
     {
-        KORVANT_REQUIRE_GL_CONTEXT(fixture);
-        director = fixture.director();
-        const std::string resources = std::filesystem::current_path().string() + "/resources/";
-        engine::FileUtils::getInstance()->setSearchPaths({resources});
-        ASSERT_TRUE(RendererInit());
-        RegisterFogShaders();
-        Toolkit().nearDistance = 1.0f;
-        Toolkit().farDistance = 100.0f;
-        params.fovVertical = 90.0f;
-        params.fovHorizontal = 90.0f;
-
+        SampleResourcesGLTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
         registry.GetModels().Add("models/building");
         registry.GetShaders().Add("building");
         SetResourceRegistry(&registry);

@@ -2,10 +2,13 @@
 
 #include "game/app/RandomRange.h"
 #include "game/client/ClientStandIn.h"
+#include "game/model/Active.h"
 #include "game/model/ActivePrototype.h"
+#include "game/model/HeroPrototype.h"
 #include "game/model/PersonPrototype.h"
 #include "game/model/PrototypesManager.h"
 #include "game/model/RobotPrototype.h"
+#include "game/model/SubjectEvents.h"
 #include "game/world/FileBuffer.h"
 #include "game/world/ResourceRegistryStandIn.h"
 #include "game/world/SoundPlayerStandIn.h"
@@ -13,10 +16,12 @@
 #include "game/world/WorldManager.h"
 
 #include "tests/support/RecordingEntity.h"
+#include "tests/support/RecordingObserver.h"
 #include "tools/prototypes/PrototypeWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +51,9 @@ struct ClientScope {
 // the shared generator reset.
 class ObjectModelTest : public ::testing::Test {
 protected:
+    // The prototype of the player's hero.
+    static constexpr uint32_t kPilot = 3990;
+
     ObjectModelTest()
     {
         ResetRandomRange();
@@ -115,6 +123,37 @@ protected:
     }
 
     std::vector<SoundPlayer::PlayedSound>& Sounds() { return SoundPlayer::GetInstance()->playedAt; }
+
+    // A robot of the prototype with the interface's hero in it: the player's
+    // robot.
+    Active* MakePlayerRobot(ClientScope& scope, const EntityPrototype* robotPrototype, int32_t serverId)
+    {
+        const EntityPrototype* heroPrototype = GetPrototypeById(kPilot);
+        if (!heroPrototype)
+            heroPrototype = AddAs<ActiveBodyPrototype<HeroPrototype>>(PrototypeRecord("Hero", kPilot, "Pilot"), "Active");
+        Active* robot = Create<Active>(robotPrototype);
+        robot->SetServerId(serverId);
+        Active* hero = Create<Active>(heroPrototype);
+        ItemPlace inRobot;
+        inRobot.container = robot->GetHandle();
+        hero->SetPlace(inRobot);
+        scope.client.interface.SetHeroHandle(hero->GetHandle());
+        return robot;
+    }
+
+    // The entities the world creates while the action runs.
+    std::vector<Entity*> CreatedDuring(const std::function<void()>& action)
+    {
+        std::vector<Entity*> created;
+        std::vector<std::string> log;
+        game::testing::RecordingObserver observer(world, "world", log);
+        observer.action = [&](int event) {
+            if (event == kWorldEntityCreated)
+                created.push_back(reinterpret_cast<Entity*>(observer.lastA));
+        };
+        action();
+        return created;
+    }
 
     WorldManager manager;
     World* world = nullptr;

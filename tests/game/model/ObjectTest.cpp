@@ -2,7 +2,6 @@
 
 #include "game/model/Active.h"
 #include "game/model/AxisMath.h"
-#include "game/model/HeroPrototype.h"
 #include "game/model/Object.h"
 #include "game/model/ObjectPrototype.h"
 #include "game/model/SubjectEvents.h"
@@ -186,17 +185,9 @@ TEST_F(ObjectTest, TurningTowardADirectionIsCappedPerCall)
 TEST_F(ObjectTest, LevelOfDetailFollowsTheDistanceByKind)
 {
     const RobotPrototype* robotPrototype = AddRobot(PrototypeRecord("Robot", 30, "Walker").Set("size", "10 10 10"));
-    const auto* heroPrototype =
-        AddAs<ActiveBodyPrototype<HeroPrototype>>(PrototypeRecord("Hero", 31, "Pilot"), "Active");
     Active* robot = Create<Active>(robotPrototype);
-    Active* playerRobot = Create<Active>(robotPrototype);
-    playerRobot->SetServerId(500);
-    Active* hero = Create<Active>(heroPrototype);
-    ItemPlace inRobot;
-    inRobot.container = playerRobot->GetHandle();
-    hero->SetPlace(inRobot);
     ClientScope scope;
-    scope.client.interface.SetHeroHandle(hero->GetHandle());
+    Active* playerRobot = MakePlayerRobot(scope, robotPrototype, 500);
     Object* building = Create<Object>(GetPrototypeById(23));
 
     const engine::Vec3 camera(0.0f, 0.0f, 0.0f);

@@ -12,13 +12,10 @@
 #include "game/model/Person.h"
 #include "game/model/SubjectEvents.h"
 
-#include "tests/support/RecordingObserver.h"
-
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
 using namespace object_model_testing;
-using game::testing::RecordingObserver;
 
 namespace {
 
@@ -34,18 +31,8 @@ protected:
         person = Create<Person>(personPrototype);
     }
 
-    int EntitiesCreatedDuring(const std::function<void()>& action)
-    {
-        int created = 0;
-        RecordingObserver observer(world, "world", log);
-        observer.action = [&](int event) { created += event == kWorldEntityCreated ? 1 : 0; };
-        action();
-        return created;
-    }
-
     const PersonPrototype* personPrototype = nullptr;
     Person* person = nullptr;
-    std::vector<std::string> log;
 };
 
 TEST_F(OrderTest, AnIdleOrderPlaysDynStayAtRandomPausesAndStayBetween)
@@ -106,24 +93,18 @@ TEST_F(OrderTest, ARocketFliesToItsTargetAndOnArrivalLeavesItsEffect)
         EXPECT_EQ(rocket->GetAction().c, 50.0f);
 
         // Still flying: nothing happens.
-        EXPECT_EQ(EntitiesCreatedDuring([&] { order.Update(*rocket); }), 0);
+        EXPECT_TRUE(CreatedDuring([&] { order.Update(*rocket); }).empty());
         EXPECT_FALSE(rocket->IsReleased());
 
         rocket->SetActionKind(PersonAction::kStand);
-        Entity* spawned = nullptr;
-        RecordingObserver observer(world, "world", log);
-        observer.action = [&](int event) {
-            if (event == kWorldEntityCreated)
-                spawned = reinterpret_cast<Entity*>(observer.lastA);
-        };
-        order.Update(*rocket);
+        const std::vector<Entity*> spawned = CreatedDuring([&] { order.Update(*rocket); });
         EXPECT_TRUE(rocket->IsReleased());
         if (effect == 0) {
-            EXPECT_EQ(spawned, nullptr);
+            EXPECT_TRUE(spawned.empty());
             continue;
         }
-        ASSERT_NE(spawned, nullptr);
-        const auto* blast = static_cast<const Object*>(spawned);
+        ASSERT_EQ(spawned.size(), 1u);
+        const auto* blast = static_cast<const Object*>(spawned[0]);
         EXPECT_EQ(blast->GetPosition().x, 300.0f);
         EXPECT_EQ(blast->GetPosition().z, 50.0f);
         EXPECT_FLOAT_EQ(blast->GetAxes().x.y, 1.0f);
@@ -138,7 +119,7 @@ TEST_F(OrderTest, ARocketWhoseEffectIsNoObjectSpawnsNothing)
     order.SetEffect(205);
     order.Update(*person);
     person->SetActionKind(PersonAction::kStand);
-    EXPECT_EQ(EntitiesCreatedDuring([&] { order.Update(*person); }), 0);
+    EXPECT_TRUE(CreatedDuring([&] { order.Update(*person); }).empty());
     EXPECT_TRUE(person->IsReleased());
 }
 

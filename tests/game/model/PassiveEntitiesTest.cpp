@@ -92,8 +92,9 @@ protected:
     bool Load(const std::vector<uint8_t>& bytes, EntityStorage::EntityMaker maker = EntityStorage::MakeEntityOfKind)
     {
         FileBuffer file;
-        if (!bytes.empty())
+        if (!bytes.empty()) {
             EXPECT_TRUE(file.Assign(bytes.data(), bytes.size()));
+        }
         const bool complete = world->GetEntities().Load(file, maker);
         world->InitPassiveEntities();
         return complete;
