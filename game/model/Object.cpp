@@ -11,10 +11,12 @@
 #include "game/world/World.h"
 
 #include "engine/base/Log.h"
+#include "engine/math/Mat4.h"
 #include "netkit/BitStream.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -265,17 +267,32 @@ bool Object::TakeDirtyMarks(bool force)
 
 void Object::BuildInstanceMatrix(const float* context, bool applyScale)
 {
-    const Matrix4x4 placement = MatrixFromAxes(_axes.x, _axes.y, _axes.z, GetAbsolutePosition());
+    // Once per moved object and frame: the placement is filled in place and
+    // multiplied with the engine's product.
+    const engine::Vec3 position = GetAbsolutePosition();
+    engine::Mat4 placement;
+    const engine::Vec3* axes[3] = {&_axes.x, &_axes.y, &_axes.z};
+    for (int column = 0; column < 3; ++column) {
+        placement.m[4 * column] = axes[column]->x;
+        placement.m[4 * column + 1] = axes[column]->y;
+        placement.m[4 * column + 2] = axes[column]->z;
+    }
+    placement.m[12] = position.x;
+    placement.m[13] = position.y;
+    placement.m[14] = position.z;
+    engine::Mat4 view;
+    if (context)
+        std::memcpy(view.m, context, sizeof(view.m));
+    engine::Mat4::multiply(view, placement, &placement);
+    if (applyScale) {
+        for (int column = 0; column < 3; ++column) {
+            for (int row = 0; row < 4; ++row)
+                placement.m[4 * column + row] *= _instance.scale[column];
+        }
+    }
     if (_instance.transforms.empty())
         _instance.transforms.push_back(kIdentityMatrix);
-    Matrix4x4& matrix = _instance.transforms[0];
-    MatrixMultiply(context ? context : kIdentityMatrix.data(), placement.data(), matrix.data());
-    if (!applyScale)
-        return;
-    for (int column = 0; column < 3; ++column) {
-        for (int row = 0; row < 4; ++row)
-            matrix[static_cast<size_t>(column * 4 + row)] *= _instance.scale[column];
-    }
+    std::memcpy(_instance.transforms[0].data(), placement.m, sizeof(placement.m));
 }
 
 void Object::ApplyLevelOfDetail()
