@@ -1,9 +1,11 @@
 #pragma once
 
+#include "game/client/ClientSettingsStandIn.h"
 #include "game/ui/DialogHost.h"
 #include "game/ui/DialogManager.h"
 #include "game/world/RenderSettings.h"
 #include "game/world/ResourceRegistry.h"
+#include "game/ui/Interface.h"
 
 #include <atomic>
 #include <cstdint>
@@ -37,6 +39,10 @@ public:
     ResourceRegistry resources;
     // The look of the 3D view's overlays, read when the start menu opens.
     RenderSettings renderSettings;
+    // The player's controller of the world view.
+    Interface interface;
+    // The user settings the object model reads.
+    ClientSettings settings;
     // The debug overlay's text, shown in the main screen's label.
     std::string overlayText;
     // The last login e-mail of the user settings.
