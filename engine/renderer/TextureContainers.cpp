@@ -17,6 +17,9 @@ constexpr size_t kTxzHeaderSize = 16;
 constexpr size_t kInitialInflateBuffer = 0x40000;
 // zlib or gzip header, detected by zlib itself.
 constexpr int kAutoHeaderWindowBits = 15 + 32;
+// Deflate gives at most 258 bytes for a 2-bit code: no stream unpacks to
+// more than 1032 times its own length.
+constexpr size_t kMaxDeflateRatio = 1032;
 
 constexpr uint64_t pvr3Uncompressed(char c0, char c1, char c2, char c3, int b0, int b1, int b2, int b3)
 {
@@ -68,8 +71,11 @@ ssize_t inflateTXZBuffer(const unsigned char* data, ssize_t len, unsigned char**
     if (enciphered)
         return -1;
 
+    // The announced length is checked against what the stream could hold
+    // before anything is allocated for it.
     const size_t expected = readBigEndian32(data + 12);
-    if (expected == 0 || expected > kMaxInflatedSize)
+    const size_t streamLen = static_cast<size_t>(len) - kTxzHeaderSize;
+    if (expected == 0 || expected > kMaxInflatedSize || expected / kMaxDeflateRatio > streamLen)
         return -1;
     auto* buffer = static_cast<unsigned char*>(std::malloc(expected));
     if (!buffer)
