@@ -6,6 +6,7 @@
 #include <minizip/unzip.h>
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,9 @@ std::atomic<bool> s_missingFileNotify{true};
 // A ZIP entry may announce any size; nothing the engine unpacks in one piece
 // comes close to this.
 constexpr uLong kMaxZipEntrySize = 256u * 1024u * 1024u;
+// Deflate gives at most 258 bytes for a 2-bit code: no entry unpacks to more
+// than 1032 times its stored length.
+constexpr uLong kMaxDeflateRatio = 1032;
 
 constexpr const char* kPlistDocType =
     "DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"";
@@ -276,12 +280,16 @@ unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath, con
     if (!file)
         return nullptr;
 
+    // The sizes an entry announces are checked against the archive before
+    // its size is allocated.
+    const uLong archiveSize = static_cast<uLong>(std::max(getFileSize(zipFilePath), 0L));
     unsigned char* buffer = nullptr;
     char entryName[260];
     unz_file_info info {};
     if (unzLocateFile(file, filename.c_str(), 1) == UNZ_OK
         && unzGetCurrentFileInfo(file, &info, entryName, sizeof entryName, nullptr, 0, nullptr, 0) == UNZ_OK
-        && info.uncompressed_size <= kMaxZipEntrySize && unzOpenCurrentFile(file) == UNZ_OK) {
+        && info.uncompressed_size <= kMaxZipEntrySize && info.compressed_size <= archiveSize
+        && info.uncompressed_size / kMaxDeflateRatio <= info.compressed_size && unzOpenCurrentFile(file) == UNZ_OK) {
         const uLong expected = info.uncompressed_size;
         buffer = static_cast<unsigned char*>(std::malloc(expected > 0 ? expected : 1));
         uLong total = 0;
