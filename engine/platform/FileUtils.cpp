@@ -1,5 +1,6 @@
 #include "engine/platform/FileUtils.h"
 
+#include "engine/base/DeflateLimits.h"
 #include "engine/base/DictMaker.h"
 #include "engine/platform/FileUtilsPosix.h"
 
@@ -23,9 +24,6 @@ std::atomic<bool> s_missingFileNotify{true};
 // A ZIP entry may announce any size; nothing the engine unpacks in one piece
 // comes close to this.
 constexpr uLong kMaxZipEntrySize = 256u * 1024u * 1024u;
-// Deflate gives at most 258 bytes for a 2-bit code: no entry unpacks to more
-// than 1032 times its stored length.
-constexpr uLong kMaxDeflateRatio = 1032;
 
 constexpr const char* kPlistDocType =
     "DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"";

@@ -1,5 +1,6 @@
 #include "engine/renderer/Image.h"
 
+#include "engine/base/DeflateLimits.h"
 #include "engine/base/MallocBuffer.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/TextureContainers.h"
@@ -88,6 +89,12 @@ bool decodePng(PngDecode* decode)
     png_set_user_limits(decode->png, Image::kMaxDimension, Image::kMaxDimension);
     png_set_read_fn(decode->png, decode, pngRead);
     png_read_info(decode->png, decode->info);
+    // Pixels the file is too short to hold are refused before anything is
+    // allocated for them (the user limits keep the product in range).
+    const size_t storedBytes = png_get_rowbytes(decode->png, decode->info)
+                               * static_cast<size_t>(png_get_image_height(decode->png, decode->info));
+    if (storedBytes / kMaxDeflateRatio > decode->size)
+        png_error(decode->png, "more pixels than the file can hold");
 
     const int colorType = png_get_color_type(decode->png, decode->info);
     const int bitDepth = png_get_bit_depth(decode->png, decode->info);

@@ -1,6 +1,7 @@
 #include "engine/renderer/TextureContainers.h"
 
 #include "engine/base/ByteOrder.h"
+#include "engine/base/DeflateLimits.h"
 #include "engine/renderer/Image.h"
 
 #include <zlib.h>
@@ -17,9 +18,6 @@ constexpr size_t kTxzHeaderSize = 16;
 constexpr size_t kInitialInflateBuffer = 0x40000;
 // zlib or gzip header, detected by zlib itself.
 constexpr int kAutoHeaderWindowBits = 15 + 32;
-// Deflate gives at most 258 bytes for a 2-bit code: no stream unpacks to
-// more than 1032 times its own length.
-constexpr size_t kMaxDeflateRatio = 1032;
 
 constexpr uint64_t pvr3Uncompressed(char c0, char c1, char c2, char c3, int b0, int b1, int b2, int b3)
 {
