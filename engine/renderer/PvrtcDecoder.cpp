@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <vector>
 
 namespace engine {
 
@@ -56,15 +57,24 @@ public:
         , _blocksDown(std::max(2, height / kBlockHeight))
         , _gridWidth(_blocksAcross * _blockWidth)
         , _gridHeight(_blocksDown * kBlockHeight)
+        , _twiddledColumns(static_cast<size_t>(_blocksAcross))
+        , _twiddledRows(static_cast<size_t>(_blocksDown))
     {
+        // The Morton index is the column's bits OR the row's bits: each is
+        // worked out once per level instead of once per lookup.
+        for (int bx = 0; bx < _blocksAcross; ++bx)
+            _twiddledColumns[static_cast<size_t>(bx)] = twiddledIndex(bx, 0);
+        for (int by = 0; by < _blocksDown; ++by)
+            _twiddledRows[static_cast<size_t>(by)] = twiddledIndex(0, by);
     }
 
     void decodePixel(int x, int y, uint8_t* out) const
     {
         x %= _gridWidth;
         y %= _gridHeight;
-        const Rgba a = upscaled(x, y, false);
-        const Rgba b = upscaled(x, y, true);
+        Rgba a;
+        Rgba b;
+        upscaled(x, y, a, b);
         bool punchThrough = false;
         const int weight = modulation(x, y, punchThrough);
         for (int c = 0; c < 4; ++c)
@@ -74,15 +84,21 @@ public:
     }
 
 private:
+    // The block at (bx, by), wrapped into the grid from at most one grid
+    // outside it.
     const uint8_t* block(int bx, int by) const
     {
-        bx = (bx + _blocksAcross) % _blocksAcross;
-        by = (by + _blocksDown) % _blocksDown;
-        return _in + twiddledIndex(bx, by) * 8;
+        bx = bx < 0 ? bx + _blocksAcross : bx >= _blocksAcross ? bx - _blocksAcross : bx;
+        by = by < 0 ? by + _blocksDown : by >= _blocksDown ? by - _blocksDown : by;
+        const size_t index = _twiddledColumns[static_cast<size_t>(bx)] | _twiddledRows[static_cast<size_t>(by)];
+        // Only a power-of-two grid twiddles onto itself; keep others in bounds.
+        const size_t count = size_t(_blocksAcross) * size_t(_blocksDown);
+        return _in + (index < count ? index : size_t(by) * size_t(_blocksAcross) + size_t(bx)) * 8;
     }
 
     // Interleaves the block coordinates, y in the lower bit of each pair; the
-    // longer side's remaining bits go on top.
+    // longer side's remaining bits go on top. Column and row bits never
+    // overlap, so the index of (bx, by) is that of (bx, 0) OR that of (0, by).
     size_t twiddledIndex(int bx, int by) const
     {
         const int shorter = std::min(_blocksAcross, _blocksDown);
@@ -96,42 +112,43 @@ private:
                 index |= size_t(1) << (shift + 1);
         }
         const int rest = _blocksAcross > _blocksDown ? bx / bit : by / bit;
-        index |= size_t(rest) << shift;
-        // Only a power-of-two grid twiddles onto itself; keep others in bounds.
-        const size_t count = size_t(_blocksAcross) * size_t(_blocksDown);
-        return index < count ? index : size_t(by) * size_t(_blocksAcross) + size_t(bx);
+        return index | size_t(rest) << shift;
     }
 
     uint32_t modulationWord(int bx, int by) const { return readLittleEndian32(block(bx, by)); }
     uint32_t colourWord(int bx, int by) const { return readLittleEndian32(block(bx, by) + 4); }
 
-    // Bilinear upscaling of colour A or B: each block's colour sits at the
-    // centre pixel of the block and blends with its neighbours' towards theirs.
-    Rgba upscaled(int x, int y, bool wantB) const
+    // Bilinear upscaling of colours A and B: each block's colours sit at the
+    // centre pixel of the block and blend with its neighbours' towards theirs.
+    void upscaled(int x, int y, Rgba& a, Rgba& b) const
     {
         const int px = x - _blockWidth / 2 + _gridWidth;
         const int py = y - kBlockHeight / 2 + _gridHeight;
-        const int bx = px / _blockWidth;
-        const int by = py / kBlockHeight;
+        const int bx = px / _blockWidth - _blocksAcross;
+        const int by = py / kBlockHeight - _blocksDown;
         const int fx = px % _blockWidth;
         const int fy = py % kBlockHeight;
         const int weights[4] = {(_blockWidth - fx) * (kBlockHeight - fy), fx * (kBlockHeight - fy),
                                 (_blockWidth - fx) * fy, fx * fy};
         const int offsets[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
         const int total = _blockWidth * kBlockHeight;
-        int sums[4] = {0, 0, 0, 0};
+        int sumsA[4] = {0, 0, 0, 0};
+        int sumsB[4] = {0, 0, 0, 0};
         for (int i = 0; i < 4; ++i) {
             if (weights[i] == 0)
                 continue;
             const uint32_t word = colourWord(bx + offsets[i][0], by + offsets[i][1]);
-            const Rgba colour = wantB ? colourB(word) : colourA(word);
-            for (int c = 0; c < 4; ++c)
-                sums[c] += colour.c[c] * weights[i];
+            const Rgba colourOfA = colourA(word);
+            const Rgba colourOfB = colourB(word);
+            for (int c = 0; c < 4; ++c) {
+                sumsA[c] += colourOfA.c[c] * weights[i];
+                sumsB[c] += colourOfB.c[c] * weights[i];
+            }
         }
-        Rgba result;
-        for (int c = 0; c < 4; ++c)
-            result.c[c] = (sums[c] + total / 2) / total;
-        return result;
+        for (int c = 0; c < 4; ++c) {
+            a.c[c] = (sumsA[c] + total / 2) / total;
+            b.c[c] = (sumsB[c] + total / 2) / total;
+        }
     }
 
     int modulation(int x, int y, bool& punchThrough) const
@@ -189,6 +206,8 @@ private:
     int _blocksDown;
     int _gridWidth;
     int _gridHeight;
+    std::vector<size_t> _twiddledColumns;
+    std::vector<size_t> _twiddledRows;
 };
 
 } // namespace
