@@ -24,16 +24,29 @@ namespace {
 // A later read of a long sound only repeats what the first ones did.
 constexpr size_t kMaxRereadBytes = 1 << 20;
 
+ALCdevice* s_device = nullptr;
+ALCcontext* s_context = nullptr;
+
+void closeSilentDevice()
+{
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(s_context);
+    alcCloseDevice(s_device);
+}
+
 // OpenAL Soft's null output: buffers are made, nothing is heard.
 bool openSilentDevice()
 {
     setenv("ALSOFT_DRIVERS", "null", 1);
     mpg123_init();
-    ALCdevice* device = alcOpenDevice(nullptr);
-    if (!device)
+    s_device = alcOpenDevice(nullptr);
+    if (!s_device)
         return false;
-    ALCcontext* context = alcCreateContext(device, nullptr);
-    return context && alcMakeContextCurrent(context);
+    s_context = alcCreateContext(s_device, nullptr);
+    if (!s_context || !alcMakeContextCurrent(s_context))
+        return false;
+    std::atexit(closeSilentDevice);
+    return true;
 }
 
 void reread(const AudioCache& cache)
