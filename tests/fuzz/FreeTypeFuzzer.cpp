@@ -34,6 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         config.outlineSize = 1 + (options >> 4);
     else if ((options >> 2) % 3 == 2)
         config.distanceFieldEnabled = true;
+    // A distance field costs a transform over every glyph up to a page in
+    // size: only the label's own letters, so that each input stays short.
+    if (config.distanceFieldEnabled)
+        config.glyphs = GlyphCollection::DYNAMIC;
 
     if (Label* label = Label::createWithSystemFont("", "sans", 12)) {
         if (label->setTTFConfig(config)) {
