@@ -50,27 +50,6 @@ void write(const std::string& path, const std::string& text)
     write(path, bytesOf(text));
 }
 
-// 32 x 32 RGBA: a colour ramp, transparent on the border rows and columns
-// but for the nine-patch marks over x = 2..4 of the top row and y = 2..4 of
-// the left column.
-Bytes sheetPng()
-{
-    PngSpec spec;
-    spec.width = 32;
-    spec.height = 32;
-    spec.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
-    for (int y = 0; y < 32; ++y) {
-        for (int x = 0; x < 32; ++x) {
-            const bool border = x == 0 || y == 0;
-            const bool mark = (y == 0 && x >= 2 && x <= 4) || (x == 0 && y >= 2 && y <= 4);
-            const unsigned char alpha = border ? (mark ? 255 : 0) : 255;
-            spec.rows.insert(spec.rows.end(), {static_cast<unsigned char>(x * 8), static_cast<unsigned char>(y * 8),
-                                               128, alpha});
-        }
-    }
-    return makePng(spec);
-}
-
 void writeImages()
 {
     PngSpec rgba;
@@ -533,7 +512,7 @@ int main()
         std::fprintf(stderr, "run from the repository root\n");
         return 1;
     }
-    write("sheet.png", sheetPng());
+    write("sheet.png", ninePatchPng(32));
     writeImages();
     writePropertyLists();
     writeSpriteSheets();

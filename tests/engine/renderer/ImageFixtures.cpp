@@ -71,6 +71,21 @@ Bytes makePng(const PngSpec& spec)
     return out;
 }
 
+Bytes ninePatchPng(int side)
+{
+    PngSpec spec;
+    spec.width = side;
+    spec.height = side;
+    spec.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const bool mark = (y == 0 && x >= 2 && x <= 4) || (x == 0 && y >= 2 && y <= 4);
+            spec.rows.insert(spec.rows.end(), {0, 0, 0, static_cast<unsigned char>(mark ? 255 : 0)});
+        }
+    }
+    return makePng(spec);
+}
+
 Bytes makeJpeg(int width, int height, int components, const Bytes& pixels, int quality)
 {
     jpeg_compress_struct info{};

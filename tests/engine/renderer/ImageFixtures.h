@@ -30,6 +30,9 @@ struct PngSpec {
     bool interlaced = false;
 };
 Bytes makePng(const PngSpec& spec);
+// A side x side RGBA PNG, transparent but for nine-patch marks: opaque runs
+// over x = 2..4 of the top row and y = 2..4 of the left column.
+Bytes ninePatchPng(int side);
 
 // A baseline JPEG made with libjpeg: components 1 (grey), 3 (RGB input,
 // stored as YCbCr) or 4 (CMYK input, stored as CMYK).

@@ -13,7 +13,6 @@
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <chrono>
 #include <cmath>
@@ -26,25 +25,6 @@ using namespace engine;
 using namespace engine::testing;
 
 namespace {
-
-// A 32 x 32 RGBA PNG, transparent but for nine-patch marks: opaque runs
-// over x = 2..4 of the top row and y = 2..4 of the left column.
-std::string markedPng()
-{
-    PngSpec spec;
-    spec.width = 32;
-    spec.height = 32;
-    spec.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
-    for (int y = 0; y < 32; ++y) {
-        for (int x = 0; x < 32; ++x) {
-            const bool mark = (y == 0 && x >= 2 && x <= 4) || (x == 0 && y >= 2 && y <= 4);
-            const unsigned char alpha = mark ? 255 : 0;
-            spec.rows.insert(spec.rows.end(), {0, 0, 0, alpha});
-        }
-    }
-    const Bytes bytes = makePng(spec);
-    return std::string(bytes.begin(), bytes.end());
-}
 
 Value map(ValueMap entries)
 {
@@ -69,7 +49,8 @@ protected:
         if (HasFatalFailure() || IsSkipped())
             return;
         _cache = SpriteFrameCache::getInstance();
-        _png = _dir.write("sheet.png", markedPng());
+        const Bytes png = ninePatchPng(32);
+        _png = _dir.write("sheet.png", std::string(png.begin(), png.end()));
     }
 
     std::string writeSheet(const std::string& name, const ValueMap& root)
