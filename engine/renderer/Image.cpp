@@ -137,7 +137,6 @@ struct JpegError {
     jpeg_error_mgr manager; // first: libjpeg hands back a pointer to it
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
-    bool truncated;
 };
 
 [[noreturn]] void jpegErrorExit(j_common_ptr info)
@@ -150,9 +149,9 @@ struct JpegError {
 void jpegEmitMessage(j_common_ptr info, int level)
 {
     // libjpeg pads a cut stream with grey and only warns; we treat it as
-    // the failure it is.
+    // the failure it is, at once rather than after filling every row.
     if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
-        reinterpret_cast<JpegError*>(info->err)->truncated = true;
+        jpegErrorExit(info);
 }
 
 void jpegOutputMessage(j_common_ptr) {}
@@ -163,7 +162,6 @@ void installJpegErrorHandler(JpegError* error)
     error->manager.error_exit = jpegErrorExit;
     error->manager.emit_message = jpegEmitMessage;
     error->manager.output_message = jpegOutputMessage;
-    error->truncated = false;
     error->message[0] = '\0';
 }
 
@@ -244,7 +242,7 @@ bool decodeJpeg(JpegDecode* decode)
     jpeg_destroy_decompress(&decode->info);
     std::free(decode->cmykRow);
     decode->cmykRow = nullptr;
-    if (!complete || decode->error.truncated) {
+    if (!complete) {
         std::free(decode->pixels);
         decode->pixels = nullptr;
         return false;
