@@ -21,6 +21,17 @@ OggVorbis_File* vorbis(void* file)
     return static_cast<OggVorbis_File*>(file);
 }
 
+// A header alone sizes the buffers; it must describe something OpenAL can
+// play before any of them is allocated.
+bool isPlayable(int channels, long sampleRate, const std::string& fullPath)
+{
+    if (channels >= 1 && channels <= AudioDecoder::kMaxChannels && sampleRate >= AudioDecoder::kMinSampleRate
+        && sampleRate <= AudioDecoder::kMaxSampleRate)
+        return true;
+    log("Unsupported audio format: %d channels at %ld Hz: %s\n", channels, sampleRate, fullPath.c_str());
+    return false;
+}
+
 } // namespace
 
 AudioDecoder::~AudioDecoder()
@@ -43,16 +54,6 @@ bool AudioDecoder::open(Format format, const std::string& fopenPath, const std::
         return false;
     }
     return opened;
-}
-
-bool AudioDecoder::isPlayable(int channels, long sampleRate, const std::string& fullPath) const
-{
-    // A header alone sizes the buffers; it must describe something OpenAL
-    // can play before any of them is allocated.
-    if (channels >= 1 && channels <= kMaxChannels && sampleRate >= kMinSampleRate && sampleRate <= kMaxSampleRate)
-        return true;
-    log("Unsupported audio format: %d channels at %ld Hz: %s\n", channels, sampleRate, fullPath.c_str());
-    return false;
 }
 
 bool AudioDecoder::openOgg(const std::string& fopenPath, const std::string& fullPath)

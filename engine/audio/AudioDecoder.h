@@ -57,7 +57,6 @@ public:
 private:
     bool openOgg(const std::string& fopenPath, const std::string& fullPath);
     bool openMp3(const std::string& fopenPath);
-    bool isPlayable(int channels, long sampleRate, const std::string& fullPath) const;
 
     Format _format = Format::UNKNOWN;
     void* _vorbisFile = nullptr; // OggVorbis_File, kept out of the header
