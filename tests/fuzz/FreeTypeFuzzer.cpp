@@ -18,6 +18,33 @@ namespace {
 // arrays a glyph), not the reading of the font different.
 constexpr int kMaxFontSize = 48;
 constexpr size_t kOptionBytes = 2;
+// A distance field costs time in proportion to the glyph's area and the
+// passes its shape needs: half a second for a letter of 400 x 500 pixels
+// even in a release build, twenty times that here.
+constexpr long kMaxFieldSide = 128;
+const char* const kFieldText = "AV";
+
+// Whether the letters of the distance-field text are small enough to keep
+// an input well within the time limit; a font of huge letters is skipped.
+bool fieldLettersAreSmall(const TTFConfig& config)
+{
+    FontFreeType* font =
+        FontFreeType::create(config.fontFilePath, config.fontSize, GlyphCollection::DYNAMIC, nullptr, true, 0);
+    if (!font)
+        return true;
+    bool small = true;
+    for (const char* letter = kFieldText; *letter; ++letter) {
+        long width = 0;
+        long height = 0;
+        Rect rect;
+        int advance = 0;
+        if (font->getGlyphBitmap(static_cast<unsigned char>(*letter), width, height, rect, advance)
+            && (width > kMaxFieldSide || height > kMaxFieldSide))
+            small = false;
+    }
+    font->release();
+    return small;
+}
 
 } // namespace
 
@@ -34,14 +61,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         config.outlineSize = 1 + (options >> 4);
     else if ((options >> 2) % 3 == 2)
         config.distanceFieldEnabled = true;
-    // A distance field costs a transform over every glyph up to a page in
-    // size: only the label's own letters, so that each input stays short.
-    if (config.distanceFieldEnabled)
+    // Distance fields: two small letters only, so that each input stays short.
+    if (config.distanceFieldEnabled) {
         config.glyphs = GlyphCollection::DYNAMIC;
+        if (!fieldLettersAreSmall(config))
+            return 0;
+    }
+    const char* text = config.distanceFieldEnabled ? kFieldText : "Hi AV To \xC3\xA9\xE2\x82\xAC\xE4\xB8\xAD\nfi\tW";
 
     if (Label* label = Label::createWithSystemFont("", "sans", 12)) {
         if (label->setTTFConfig(config)) {
-            label->setString("Hi AV To \xC3\xA9\xE2\x82\xAC\xE4\xB8\xAD\nfi\tW");
+            label->setString(text);
             label->setDimensions(60.0f, 0.0f);
             label->getContentSize();
             label->getLetter(2);
