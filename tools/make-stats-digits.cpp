@@ -9,7 +9,8 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <png.h>
+
+#include "PngWriter.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -53,29 +54,6 @@ void drawGlyph(const FT_Bitmap& bitmap, int left, int top, int cell, int baselin
     }
 }
 
-bool writePng(const char* path, const std::vector<unsigned char>& rgba)
-{
-    FILE* file = std::fopen(path, "wb");
-    if (!file)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool ok = false;
-    if (info && !setjmp(png_jmpbuf(png))) {
-        png_init_io(png, file);
-        png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_set_compression_level(png, 9);
-        png_write_info(png, info);
-        for (int y = 0; y < kHeight; ++y)
-            png_write_row(png, &rgba[static_cast<size_t>(y) * kWidth * 4]);
-        png_write_end(png, nullptr);
-        ok = true;
-    }
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0 && ok;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -115,7 +93,7 @@ int main(int argc, char** argv)
     FT_Done_Face(face);
     FT_Done_FreeType(library);
 
-    if (!writePng(argv[2], rgba)) {
+    if (!writePng(argv[2], kWidth, kHeight, rgba)) {
         std::fprintf(stderr, "cannot write %s\n", argv[2]);
         return 1;
     }

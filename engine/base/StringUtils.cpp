@@ -300,6 +300,18 @@ bool isUnicodeSpace(char16_t ch)
         || ch == 0x202F || ch == 0x205F || ch == 0x3000;
 }
 
+bool equalsIgnoreCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
 bool isCJKUnicode(char16_t ch)
 {
     return (ch >= 0x4E00 && ch <= 0x9FBF)

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace engine::StringUtils {
 
@@ -45,6 +46,9 @@ bool UTF16ToUTF8(const std::u16string& utf16, std::string& outUtf8);
 // could still have become a character, or one stray byte) replaced by U+FFFD,
 // so that it converts and splits like any well-formed text. Zero bytes stay.
 std::string replaceInvalidUtf8(const std::string& text);
+
+// Equal when ASCII letters are folded to one case, whatever the locale.
+bool equalsIgnoreCase(std::string_view a, std::string_view b);
 
 bool isUnicodeSpace(char16_t ch);
 bool isCJKUnicode(char16_t ch);

@@ -89,23 +89,6 @@ bool saveDocument(tinyxml2::XMLDocument& doc)
     return files->renameFile(temp, s_filePath);
 }
 
-// What the XML library accepts as an element name, so a written key reads
-// back.
-bool isXmlName(const char* key)
-{
-    auto isStart = [](unsigned char c) {
-        return c >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
-    };
-    auto isRest = [&](unsigned char c) { return isStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-'; };
-    if (!key || !isStart(static_cast<unsigned char>(key[0])))
-        return false;
-    for (const char* p = key + 1; *p; ++p) {
-        if (!isRest(static_cast<unsigned char>(*p)))
-            return false;
-    }
-    return true;
-}
-
 template <typename T, typename... Format>
 std::string numberText(T value, Format... format)
 {
@@ -120,6 +103,21 @@ std::string numberText(T value, Format... format)
 } // namespace
 
 UserDefault::~UserDefault() = default;
+
+bool UserDefault::isValidKey(const char* key)
+{
+    auto isStart = [](unsigned char c) {
+        return c >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+    };
+    auto isRest = [&](unsigned char c) { return isStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-'; };
+    if (!key || !isStart(static_cast<unsigned char>(key[0])))
+        return false;
+    for (const char* p = key + 1; *p; ++p) {
+        if (!isRest(static_cast<unsigned char>(*p)))
+            return false;
+    }
+    return true;
+}
 
 UserDefault* UserDefault::getInstance()
 {
@@ -273,7 +271,7 @@ void UserDefault::setValueForKey(const char* key, const char* value)
 {
     if (!key || !value)
         return;
-    if (!isXmlName(key)) {
+    if (!isValidKey(key)) {
         log("UserDefault: the key \"%s\" is not an XML name; not stored", key);
         return;
     }

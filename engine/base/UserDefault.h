@@ -43,6 +43,11 @@ public:
     static UserDefault* getInstance();
     // Deletes the instance without flushing it.
     static void destroyInstance();
+    // What the XML library reads back as an element name, so that a written
+    // key reads back: a letter, '_', ':' or a byte of a multi-byte
+    // character first, then also digits, '-' and '.'.
+    static bool isValidKey(const char* key);
+
     // Installs the application's own store, deleting the previous instance
     // (nothing happens when it is already installed).
     static void setInstance(UserDefault* instance);

@@ -1,12 +1,33 @@
 #include "game/app/AppDelegate.h"
+#include "game/app/CrashReporter.h"
+#include "game/app/ProcessArguments.h"
+#include "game/app/ReplaceStep.h"
+#include "game/app/TrayNotification.h"
+#include "game/app/UserDefaultData.h"
 
-int main()
+#include <cstdlib>
+
+int main(int argc, char** argv)
 {
+    // Before any other game code, so that reports cover all of it.
+    StartCrashReporter();
+    std::atexit(ReleaseTrayNotifications);
+
+    SetProcessArguments(argc, argv);
+
+    // The second step of the self-update: no window, no settings.
+    if (HasProcessArgument("replace")) {
+        PerformReplaceStep();
+        return 0;
+    }
+
     // The delegate is the single application; run returns after the last
     // (purging) frame once the window is closed.
     int result = 0;
     {
         AppDelegate app;
+        InstallUserDefaultData();
+        app.updateNeeded = true;
         result = app.run();
     }
     return result;

@@ -288,3 +288,23 @@ TEST(StringUtils, CJKRangesIncludeBothEnds)
         EXPECT_EQ(StringUtils::isCJKUnicode(c.ch), c.cjk);
     }
 }
+
+TEST(StringUtils, EqualsIgnoreCaseFoldsAsciiLettersOnly)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        bool equal;
+    };
+    const std::vector<Case> cases = {
+        {"Accept-Ranges", "accept-ranges", true},
+        {"NONE", "none", true},
+        {"0a1B", "0A1b", true},
+        {"none", "nones", false},
+        {"", "", true},
+        {"\xc3\x89", "\xc3\xa9", false}, // no folding beyond ASCII
+        {"[", "{", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(StringUtils::equalsIgnoreCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
+}

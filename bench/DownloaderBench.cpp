@@ -1,0 +1,111 @@
+// Fetches one 256 MiB file from a loopback server through Downloader and
+// through libcurl's easy interface on its own, interleaved, and prints the
+// downloader's throughput as a share of the library's (the target is at
+// least 0.9x). Both write the body to a file with stdio; the downloader adds
+// its header request, its temporary file and the main thread's tick.
+
+#include "bench/LoopbackBench.h"
+#include "bench/InterleavedPairs.h"
+#include "engine/network/Downloader.h"
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr size_t kFileSize = size_t(256) << 20;
+constexpr int kRepetitions = 5;
+
+LoopbackBench* bench = nullptr;
+
+std::string fileBytes()
+{
+    std::string bytes(kFileSize, '\0');
+    unsigned seed = 1;
+    for (size_t i = 0; i < kFileSize; i += 4) {
+        seed = seed * 1103515245u + 12345u;
+        bytes[i] = static_cast<char>(seed >> 24);
+    }
+    return bytes;
+}
+
+void removeTarget(const std::string& path)
+{
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+}
+
+void runDownloader(benchmark::State& state)
+{
+    const std::string target = bench->folder() + "downloader.bin";
+    for (auto _ : state) {
+        state.PauseTiming();
+        removeTarget(target);
+        auto downloader = std::make_unique<engine::network::Downloader>();
+        bool finished = false;
+        std::string error;
+        downloader->onFileTaskSuccess = [&](const engine::network::DownloadTask&) { finished = true; };
+        downloader->onTaskError = [&](const engine::network::DownloadTask&, int, int, const std::string& text) {
+            error = text.empty() ? "failed" : text;
+        };
+        state.ResumeTiming();
+        downloader->createDownloadFileTask(bench->server().url("/big.bin"), target, "big");
+        pumpMainThreadUntil([&] { return finished || !error.empty(); });
+        state.PauseTiming();
+        if (!error.empty())
+            state.SkipWithError(error.c_str());
+        downloader.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(kFileSize));
+}
+
+void runEasyInterface(benchmark::State& state)
+{
+    const std::string target = bench->folder() + "easy.bin";
+    for (auto _ : state) {
+        state.PauseTiming();
+        removeTarget(target);
+        state.ResumeTiming();
+        FILE* file = std::fopen(target.c_str(), "wb");
+        CURL* easy = curl_easy_init();
+        curl_easy_setopt(easy, CURLOPT_URL, bench->server().url("/big.bin").c_str());
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, file);
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        const CURLcode code = curl_easy_perform(easy);
+        curl_easy_cleanup(easy);
+        std::fclose(file);
+        if (code != CURLE_OK)
+            state.SkipWithError(curl_easy_strerror(code));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(kFileSize));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    LoopbackBench loopback;
+    if (!loopback.ok()) {
+        std::fprintf(stderr, "no loopback server or scratch folder\n");
+        return 1;
+    }
+    bench = &loopback;
+    loopback.server().setFile("/big.bin", fileBytes());
+
+    registerPairs("Downloader", "EasyInterface", kRepetitions, runDownloader, runEasyInterface);
+    PairedReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printRatios(reporter, "256 MiB: Downloader throughput / easy interface throughput", "Downloader",
+                "EasyInterface", kRepetitions, true);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,626 @@
+#include "engine/extensions/AssetsManagerEx.h"
+
+#include "engine/base/AsyncTaskPool.h"
+#include "engine/base/Director.h"
+#include "engine/base/EventDispatcher.h"
+#include "engine/base/Log.h"
+#include "engine/base/StringUtils.h"
+#include "engine/network/Downloader.h"
+#include "engine/platform/FileUtils.h"
+
+#include <minizip/unzip.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+namespace engine::extension {
+
+namespace {
+
+constexpr size_t kMaxEntryName = 512;
+constexpr size_t kReadBufferSize = 8192;
+
+// A path from a manifest or an archive: relative, without backslashes or a
+// drive.
+bool isRelativeForm(const std::string& path)
+{
+    return !path.empty() && path[0] != '/' && path.find('\\') == std::string::npos
+           && !(path.size() >= 2 && path[1] == ':');
+}
+
+// A manifest path that stays inside the storage folder once "." and ".."
+// are resolved.
+bool isPathInStorage(const std::string& storagePath, const std::string& relativePath)
+{
+    return isRelativeForm(relativePath) && FileUtils::isPathInside(storagePath, relativePath);
+}
+
+std::string refusedPathText(const std::string& path)
+{
+    return "Refused a path outside the storage folder: " + path;
+}
+
+// Unpacks a ZIP archive into the folder that holds it; entries keep their
+// folders below it and replace existing files. Any entry that would land
+// outside the storage folder fails the archive. Runs on a worker.
+bool decompress(const std::string& zip, const std::string& storagePath)
+{
+    FileUtils* files = FileUtils::getInstance();
+    const size_t slash = zip.find_last_of("/\\");
+    if (slash == std::string::npos)
+        return false;
+    const std::string root = zip.substr(0, slash + 1);
+    unzFile archive = unzOpen(files->getSuitableFOpen(zip).c_str());
+    if (!archive)
+        return false;
+    unz_global_info info{};
+    bool ok = unzGetGlobalInfo(archive, &info) == UNZ_OK;
+    for (uLong i = 0; ok && i < info.number_entry; ++i) {
+        char name[kMaxEntryName + 1] = {};
+        unz_file_info entry{};
+        if (unzGetCurrentFileInfo(archive, &entry, name, sizeof name - 1, nullptr, 0, nullptr, 0) != UNZ_OK
+            || entry.size_filename > kMaxEntryName) {
+            ok = false;
+            break;
+        }
+        const std::string entryName = name;
+        if (!isRelativeForm(entryName) || !FileUtils::isPathInside(storagePath, root + entryName)) {
+            log("Unpacking %s: refused the entry %s outside the storage folder\n", zip.c_str(), entryName.c_str());
+            ok = false;
+            break;
+        }
+        const std::string full = root + entryName;
+        if (entryName.back() == '/') {
+            ok = files->createDirectory(full.substr(0, full.size() - 1));
+        } else {
+            ok = files->createDirectory(full.substr(0, full.find_last_of('/') + 1));
+            if (ok && unzOpenCurrentFile(archive) == UNZ_OK) {
+                FILE* out = std::fopen(files->getSuitableFOpen(full).c_str(), "wb");
+                ok = out != nullptr;
+                char buffer[kReadBufferSize];
+                while (ok) {
+                    const int got = unzReadCurrentFile(archive, buffer, sizeof buffer);
+                    if (got < 0)
+                        ok = false;
+                    if (got <= 0)
+                        break;
+                    ok = std::fwrite(buffer, 1, static_cast<size_t>(got), out) == static_cast<size_t>(got);
+                }
+                if (out && std::fclose(out) != 0)
+                    ok = false;
+                unzCloseCurrentFile(archive);
+            } else {
+                ok = false;
+            }
+        }
+        if (ok && i + 1 < info.number_entry)
+            ok = unzGoToNextFile(archive) == UNZ_OK;
+    }
+    unzClose(archive);
+    return ok;
+}
+
+} // namespace
+
+AssetsManagerEx* AssetsManagerEx::create(const std::string& manifestUrl, const std::string& storagePath)
+{
+    auto* manager = new AssetsManagerEx(manifestUrl, storagePath);
+    manager->autorelease();
+    return manager;
+}
+
+AssetsManagerEx::AssetsManagerEx(const std::string& manifestUrl, const std::string& storagePath)
+    : _eventName(StringUtils::format("__cc_assets_manager_%016" PRIXPTR, reinterpret_cast<uintptr_t>(this)))
+    , _eventDispatcher(Director::getInstance()->getEventDispatcher())
+    , _fileUtils(FileUtils::getInstance())
+    , _downloader(std::make_shared<network::Downloader>())
+    , _manifestUrl(manifestUrl)
+{
+    _downloader->onTaskError = [this](const network::DownloadTask& task, int errorCode, int errorCodeInternal,
+                                      const std::string& errorStr) {
+        onError(task, errorCode, errorCodeInternal, errorStr);
+    };
+    _downloader->onTaskProgress = [this](const network::DownloadTask& task, int64_t, int64_t totalBytesReceived,
+                                         int64_t totalBytesExpected) {
+        onProgress(static_cast<double>(totalBytesExpected), static_cast<double>(totalBytesReceived),
+                   task.requestURL, task.identifier);
+    };
+    _downloader->onFileTaskSuccess = [this](const network::DownloadTask& task) {
+        onSuccess(task.requestURL, task.storagePath, task.identifier);
+    };
+    setStoragePath(storagePath);
+    initManifests(manifestUrl);
+}
+
+AssetsManagerEx::~AssetsManagerEx()
+{
+    // No callback may reach a manager that is going.
+    _downloader->onTaskError = nullptr;
+    _downloader->onTaskProgress = nullptr;
+    _downloader->onFileTaskSuccess = nullptr;
+    if (_tempManifest != _localManifest && _tempManifest != _remoteManifest)
+        safeRelease(_tempManifest);
+    safeRelease(_localManifest);
+    safeRelease(_remoteManifest);
+    _downloader.reset();
+}
+
+void AssetsManagerEx::setStoragePath(const std::string& storagePath)
+{
+    _storagePath = storagePath;
+    if (!_storagePath.empty() && _storagePath.back() != '/')
+        _storagePath += '/';
+    _fileUtils->createDirectory(_storagePath);
+    _cacheVersionPath = _storagePath + VERSION_FILENAME;
+    _cacheManifestPath = _storagePath + MANIFEST_FILENAME;
+    _tempManifestPath = _storagePath + TEMP_MANIFEST_FILENAME;
+}
+
+void AssetsManagerEx::initManifests(const std::string& manifestUrl)
+{
+    _inited = true;
+    _localManifest = new Manifest();
+    loadLocalManifest(manifestUrl);
+    _tempManifest = new Manifest(_tempManifestPath);
+    if (!_tempManifest->isLoaded() && _fileUtils->isFileExist(_tempManifestPath))
+        _fileUtils->removeFile(_tempManifestPath);
+    _remoteManifest = new Manifest();
+}
+
+void AssetsManagerEx::loadLocalManifest(const std::string& manifestUrl)
+{
+    Manifest* cached = nullptr;
+    if (_fileUtils->isFileExist(_cacheManifestPath)) {
+        cached = new Manifest(_cacheManifestPath);
+        if (!cached->isLoaded()) {
+            _fileUtils->removeFile(_cacheManifestPath);
+            safeRelease(cached);
+        }
+    }
+    _localManifest->parse(manifestUrl);
+    if (_localManifest->isLoaded()) {
+        if (cached) {
+            if (std::strcmp(_localManifest->getVersion().c_str(), cached->getVersion().c_str()) > 0) {
+                // The shipped manifest is newer than what was downloaded: start afresh.
+                _fileUtils->removeDirectory(_storagePath);
+                _fileUtils->createDirectory(_storagePath);
+            } else {
+                std::swap(_localManifest, cached);
+            }
+        }
+        _assets = &_localManifest->getAssets();
+        _localManifest->prependSearchPaths();
+    }
+    safeRelease(cached);
+    // Nobody listens yet during construction; callers test the loaded flag.
+    if (!_localManifest->isLoaded())
+        dispatchUpdateEvent(Code::ERROR_NO_LOCAL_MANIFEST);
+}
+
+void AssetsManagerEx::update()
+{
+    if (!_inited || !_localManifest->isLoaded()) {
+        dispatchUpdateEvent(Code::ERROR_NO_LOCAL_MANIFEST);
+        return;
+    }
+    _waitToUpdate = true;
+    switch (_updateState) {
+    case State::UNCHECKED:
+        _updateState = State::PREDOWNLOAD_VERSION;
+        [[fallthrough]];
+    case State::PREDOWNLOAD_VERSION:
+        downloadVersion();
+        break;
+    case State::VERSION_LOADED:
+        parseVersion();
+        break;
+    case State::PREDOWNLOAD_MANIFEST:
+        downloadManifest();
+        break;
+    case State::MANIFEST_LOADED:
+        parseManifest();
+        break;
+    case State::NEED_UPDATE:
+    case State::FAIL_TO_UPDATE:
+        if (_remoteManifest->isLoaded()) {
+            startUpdate();
+        } else {
+            _waitToUpdate = true;
+            _updateState = State::PREDOWNLOAD_MANIFEST;
+            downloadManifest();
+        }
+        break;
+    case State::UPDATING:
+    case State::UNZIPPING:
+    case State::UP_TO_DATE:
+        _waitToUpdate = false;
+        break;
+    default:
+        break;
+    }
+}
+
+void AssetsManagerEx::downloadVersion()
+{
+    if (_updateState != State::UNCHECKED && _updateState != State::PREDOWNLOAD_VERSION)
+        return;
+    const std::string& url = _localManifest->getVersionFileUrl();
+    if (!url.empty()) {
+        _updateState = State::DOWNLOADING_VERSION;
+        _downloader->createDownloadFileTask(url, _cacheVersionPath, VERSION_ID);
+    } else {
+        _updateState = State::PREDOWNLOAD_MANIFEST;
+        downloadManifest();
+    }
+}
+
+void AssetsManagerEx::parseVersion()
+{
+    if (_updateState != State::VERSION_LOADED)
+        return;
+    _remoteManifest->parseVersion(_cacheVersionPath);
+    if (!_remoteManifest->isVersionLoaded()) {
+        _updateState = State::PREDOWNLOAD_MANIFEST;
+        downloadManifest();
+    } else if (_localManifest->versionEquals(_remoteManifest)) {
+        _updateState = State::UP_TO_DATE;
+        dispatchUpdateEvent(Code::ALREADY_UP_TO_DATE);
+    } else {
+        _updateState = State::NEED_UPDATE;
+        dispatchUpdateEvent(Code::NEW_VERSION_FOUND);
+        if (_waitToUpdate) {
+            _updateState = State::PREDOWNLOAD_MANIFEST;
+            downloadManifest();
+        }
+    }
+}
+
+void AssetsManagerEx::downloadManifest()
+{
+    if (_updateState != State::PREDOWNLOAD_MANIFEST)
+        return;
+    const std::string& url = _localManifest->getManifestFileUrl();
+    if (!url.empty()) {
+        _updateState = State::DOWNLOADING_MANIFEST;
+        _downloader->createDownloadFileTask(url, _tempManifestPath, MANIFEST_ID);
+    } else {
+        dispatchUpdateEvent(Code::ERROR_DOWNLOAD_MANIFEST);
+        _updateState = State::UNCHECKED;
+    }
+}
+
+void AssetsManagerEx::parseManifest()
+{
+    if (_updateState != State::MANIFEST_LOADED)
+        return;
+    _remoteManifest->parse(_tempManifestPath);
+    if (!_remoteManifest->isLoaded()) {
+        dispatchUpdateEvent(Code::ERROR_PARSE_MANIFEST);
+        _updateState = State::UNCHECKED;
+    } else if (_localManifest->versionEquals(_remoteManifest)) {
+        _updateState = State::UP_TO_DATE;
+        dispatchUpdateEvent(Code::ALREADY_UP_TO_DATE);
+    } else {
+        _updateState = State::NEED_UPDATE;
+        dispatchUpdateEvent(Code::NEW_VERSION_FOUND);
+        if (_waitToUpdate)
+            startUpdate();
+    }
+}
+
+void AssetsManagerEx::startUpdate()
+{
+    if (_updateState != State::NEED_UPDATE)
+        return;
+    _updateState = State::UPDATING;
+    _failedUnits.clear();
+    _downloadUnits.clear();
+    _compressedFiles.clear();
+    _downloadedSize.clear();
+    _downloadedSum = 0;
+    _totalToDownload = 0;
+    _totalWaitToDownload = 0;
+    _percent = 0;
+    _percentByFile = 0;
+    _sizeCollected = 0;
+    _totalSize = 0;
+    _totalEnabled = false;
+    _totalUnknown = false;
+
+    if (_tempManifest && _tempManifest->isLoaded() && _tempManifest->versionEquals(_remoteManifest)) {
+        _tempManifest->genResumeAssetsList(&_downloadUnits);
+        dropUnitsOutsideStorage(&_downloadUnits);
+        _totalWaitToDownload = _totalToDownload = static_cast<int>(_downloadUnits.size());
+        batchDownload();
+        dispatchUpdateEvent(Code::UPDATE_PROGRESSION, {},
+                            StringUtils::format("Resuming from previous unfinished update, %d files remains to be finished.",
+                                                _totalToDownload));
+    } else {
+        if (_tempManifest != _remoteManifest) {
+            safeRelease(_tempManifest);
+            _tempManifest = _remoteManifest;
+        }
+        const std::map<std::string, Manifest::AssetDiff> diff = _localManifest->genDiff(_remoteManifest);
+        if (diff.empty()) {
+            updateSucceed();
+            _waitToUpdate = false;
+            return;
+        }
+        const std::string& packageUrl = _remoteManifest->getPackageUrl();
+        for (const auto& [key, entry] : diff) {
+            const std::string& path = entry.asset.path;
+            if (!isPathInStorage(_storagePath, path)) {
+                dispatchUpdateEvent(Code::ERROR_UPDATING, key, refusedPathText(path));
+                continue;
+            }
+            if (entry.type == Manifest::DiffType::DELETED) {
+                _fileUtils->removeFile(_storagePath + path);
+            } else {
+                const size_t slash = path.find_last_of("/\\");
+                if (slash != std::string::npos)
+                    _fileUtils->createDirectory(_storagePath + path.substr(0, slash));
+                _downloadUnits[key] = DownloadUnit{packageUrl + path, _storagePath + path, key};
+            }
+        }
+        for (const auto& [key, asset] : _remoteManifest->getAssets()) {
+            if (diff.find(key) == diff.end())
+                _tempManifest->setAssetDownloadState(key, Manifest::SUCCESSED);
+        }
+        _totalWaitToDownload = _totalToDownload = static_cast<int>(_downloadUnits.size());
+        batchDownload();
+        dispatchUpdateEvent(Code::UPDATE_PROGRESSION, {},
+                            StringUtils::format("Start to update %d files from remote package.", _totalToDownload));
+    }
+    _waitToUpdate = false;
+    // Nothing to fetch (only deletions, or nothing left to resume).
+    checkBatchEnd();
+}
+
+void AssetsManagerEx::dropUnitsOutsideStorage(DownloadUnits* units)
+{
+    for (auto it = units->begin(); it != units->end();) {
+        const std::string& target = it->second.storagePath;
+        const std::string relative =
+            target.compare(0, _storagePath.size(), _storagePath) == 0 ? target.substr(_storagePath.size()) : target;
+        if (isPathInStorage(_storagePath, relative)) {
+            ++it;
+            continue;
+        }
+        const std::string key = it->first;
+        it = units->erase(it);
+        dispatchUpdateEvent(Code::ERROR_UPDATING, key, refusedPathText(relative));
+    }
+}
+
+void AssetsManagerEx::updateAssets(const DownloadUnits& units)
+{
+    if (!_inited) {
+        dispatchUpdateEvent(Code::ERROR_NO_LOCAL_MANIFEST);
+        return;
+    }
+    if (_updateState == State::UPDATING || !_localManifest->isLoaded() || !_remoteManifest->isLoaded())
+        return;
+    if (!units.empty()) {
+        _updateState = State::UPDATING;
+        _downloadUnits = units;
+        _totalWaitToDownload = static_cast<int>(units.size());
+        batchDownload();
+    } else if (_totalWaitToDownload == 0) {
+        updateSucceed();
+    }
+}
+
+void AssetsManagerEx::downloadFailedAssets()
+{
+    const DownloadUnits failed = _failedUnits;
+    updateAssets(failed);
+}
+
+void AssetsManagerEx::batchDownload()
+{
+    for (const auto& [key, unit] : _downloadUnits)
+        _downloader->createDownloadFileTask(unit.srcUrl, unit.storagePath, unit.customId);
+}
+
+void AssetsManagerEx::onError(const network::DownloadTask& task, int errorCode, int errorCodeInternal,
+                              const std::string& errorStr)
+{
+    if (task.identifier == VERSION_ID) {
+        // The version file is optional.
+        _updateState = State::PREDOWNLOAD_MANIFEST;
+        downloadManifest();
+    } else if (task.identifier == MANIFEST_ID) {
+        dispatchUpdateEvent(Code::ERROR_DOWNLOAD_MANIFEST, task.identifier, errorStr, errorCodeInternal, errorCode);
+    } else {
+        fileFailed(task.identifier, errorStr, errorCodeInternal, errorCode);
+    }
+}
+
+void AssetsManagerEx::fileFailed(const std::string& customId, const std::string& message, int curleCode,
+                                 int curlmCode)
+{
+    const auto unit = _downloadUnits.find(customId);
+    const bool inBatch = unit != _downloadUnits.end();
+    if (inBatch) {
+        _failedUnits[customId] = unit->second;
+        --_totalWaitToDownload;
+    }
+    dispatchUpdateEvent(Code::ERROR_UPDATING, customId, message, curleCode, curlmCode);
+    if (inBatch)
+        checkBatchEnd();
+}
+
+void AssetsManagerEx::onProgress(double total, double downloaded, const std::string&, const std::string& customId)
+{
+    if (customId == VERSION_ID || customId == MANIFEST_ID) {
+        if (total <= 0)
+            return;
+        _percent = static_cast<float>(100 * downloaded / total);
+        dispatchUpdateEvent(Code::UPDATE_PROGRESSION, customId);
+        return;
+    }
+    const auto known = _downloadedSize.find(customId);
+    if (known != _downloadedSize.end()) {
+        _downloadedSum += downloaded - known->second;
+        known->second = downloaded;
+    } else {
+        _tempManifest->setAssetDownloadState(customId, Manifest::DOWNLOADING);
+        _downloadedSize[customId] = downloaded;
+        _downloadedSum += downloaded;
+        if (total > 0)
+            _totalSize += total;
+        else
+            _totalUnknown = true;
+        if (++_sizeCollected == _totalToDownload)
+            _totalEnabled = true;
+    }
+    if (_totalEnabled && !_totalUnknown && _totalSize > 0 && _updateState == State::UPDATING) {
+        const float current = static_cast<float>(100 * _downloadedSum / _totalSize);
+        if (static_cast<int>(current) != static_cast<int>(_percent)) {
+            _percent = current;
+            dispatchUpdateEvent(Code::UPDATE_PROGRESSION, customId);
+        }
+    }
+}
+
+bool AssetsManagerEx::digestMatches(const std::string& path, const std::string& customId) const
+{
+    const Manifest* manifests[] = {_remoteManifest, _tempManifest};
+    std::string expected;
+    for (const Manifest* manifest : manifests) {
+        if (!manifest)
+            continue;
+        const auto asset = manifest->getAssets().find(customId);
+        if (asset != manifest->getAssets().end()) {
+            expected = asset->second.md5;
+            break;
+        }
+    }
+    if (expected.empty())
+        return false;
+    if (!_fileDigest) {
+        log("AssetsManagerEx: no file digest is set, %s is not installed\n", path.c_str());
+        return false;
+    }
+    return StringUtils::equalsIgnoreCase(_fileDigest(path), expected);
+}
+
+void AssetsManagerEx::onSuccess(const std::string&, const std::string& storagePath, const std::string& customId)
+{
+    if (customId == VERSION_ID) {
+        _updateState = State::VERSION_LOADED;
+        parseVersion();
+        return;
+    }
+    if (customId == MANIFEST_ID) {
+        _updateState = State::MANIFEST_LOADED;
+        parseManifest();
+        return;
+    }
+    if (!digestMatches(storagePath, customId)) {
+        _fileUtils->removeFile(storagePath);
+        fileFailed(customId, "The file's digest differs from the manifest: " + storagePath, 0, 0);
+        return;
+    }
+    const auto& assets = _remoteManifest->getAssets();
+    const auto asset = assets.find(customId);
+    if (asset != assets.end()) {
+        _tempManifest->setAssetDownloadState(customId, Manifest::SUCCESSED);
+        if (asset->second.compressed)
+            _compressedFiles.push_back(storagePath);
+    }
+    if (_downloadUnits.find(customId) != _downloadUnits.end()) {
+        --_totalWaitToDownload;
+        _percentByFile =
+            static_cast<float>(100.0 * (_totalToDownload - _totalWaitToDownload) / (_totalToDownload > 0 ? _totalToDownload : 1));
+        dispatchUpdateEvent(Code::UPDATE_PROGRESSION);
+    }
+    dispatchUpdateEvent(Code::ASSET_UPDATED, customId);
+    _failedUnits.erase(customId);
+    checkBatchEnd();
+}
+
+void AssetsManagerEx::checkBatchEnd()
+{
+    if (_updateState != State::UPDATING || _totalWaitToDownload > 0)
+        return;
+    if (!_failedUnits.empty()) {
+        // Saved so that a later run resumes with the files still missing.
+        _tempManifest->saveToFile(_tempManifestPath);
+        decompressDownloadedZip();
+        _updateState = State::FAIL_TO_UPDATE;
+        dispatchUpdateEvent(Code::UPDATE_FAILED);
+    } else {
+        updateSucceed();
+    }
+}
+
+void AssetsManagerEx::decompressDownloadedZip()
+{
+    for (const std::string& zip : _compressedFiles) {
+        if (!decompress(zip, _storagePath))
+            dispatchUpdateEvent(Code::ERROR_DECOMPRESS, {}, "Unable to decompress file " + zip);
+        _fileUtils->removeFile(zip);
+    }
+    _compressedFiles.clear();
+}
+
+void AssetsManagerEx::updateSucceed()
+{
+    _fileUtils->renameFile(_storagePath, TEMP_MANIFEST_FILENAME, MANIFEST_FILENAME);
+    // The remote manifest becomes the installed one; a temporary manifest
+    // that was the same object goes with it, and an empty remote one keeps
+    // a later check from finding none.
+    if (_tempManifest == _remoteManifest)
+        _tempManifest = nullptr;
+    safeRelease(_localManifest);
+    _localManifest = _remoteManifest;
+    _remoteManifest = new Manifest();
+    _assets = &_localManifest->getAssets();
+    _localManifest->prependSearchPaths();
+    _updateState = State::UNZIPPING;
+
+    struct Unpacking {
+        std::vector<std::string> archives;
+        std::string failed;
+    };
+    auto* unpacking = new Unpacking{std::move(_compressedFiles), {}};
+    _compressedFiles.clear();
+    const std::string storagePath = _storagePath;
+    // Alive until the result is reported, whoever lets go of it meanwhile.
+    retain();
+    AsyncTaskPool::getInstance()->enqueueTask(
+        AsyncTaskPool::TASK_OTHER,
+        [this, unpacking](void*) {
+            if (unpacking->failed.empty()) {
+                _updateState = State::UP_TO_DATE;
+                dispatchUpdateEvent(Code::UPDATE_FINISHED);
+            } else {
+                _updateState = State::FAIL_TO_UPDATE;
+                dispatchUpdateEvent(Code::ERROR_DECOMPRESS, {}, "Unable to decompress file " + unpacking->failed);
+            }
+            delete unpacking;
+            release();
+        },
+        nullptr,
+        [unpacking, storagePath] {
+            for (const std::string& zip : unpacking->archives) {
+                if (!decompress(zip, storagePath)) {
+                    unpacking->failed = zip;
+                    break;
+                }
+                FileUtils::getInstance()->removeFile(zip);
+            }
+        });
+}
+
+void AssetsManagerEx::dispatchUpdateEvent(Code code, const std::string& assetId, const std::string& message,
+                                          int curleCode, int curlmCode)
+{
+    EventAssetsManagerEx event(_eventName, this, code, _percent, _percentByFile, assetId, message, curleCode,
+                               curlmCode);
+    _eventDispatcher->dispatchEvent(&event);
+}
+
+} // namespace engine::extension

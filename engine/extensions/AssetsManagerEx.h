@@ -1,0 +1,157 @@
+#pragma once
+
+#include "engine/base/Ref.h"
+#include "engine/extensions/EventAssetsManagerEx.h"
+#include "engine/extensions/Manifest.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+class EventDispatcher;
+class FileUtils;
+} // namespace engine
+
+namespace engine::network {
+class Downloader;
+class DownloadTask;
+} // namespace engine::network
+
+namespace engine::extension {
+
+// Keeps a storage folder of downloaded assets in step with a manifest on an
+// update server: loads the installed manifest, fetches the optional version
+// file and the remote manifest, downloads the files that changed (recording
+// each one's state in a temporary manifest so that an interrupted update
+// resumes), checks each file against its digest, unpacks archives, installs
+// the new manifest and puts its folders in front of the search paths. Every
+// step is an EventAssetsManagerEx under getEventName(); all of it runs on the
+// main thread except the unpacking after a clean download.
+//
+// Paths from manifests and archives never leave the storage folder, and a
+// file is installed only when its digest matches the manifest's "md5".
+class AssetsManagerEx : public Ref {
+public:
+    enum class State : int {
+        UNCHECKED = 0,
+        PREDOWNLOAD_VERSION = 1,
+        DOWNLOADING_VERSION = 2,
+        VERSION_LOADED = 3,
+        PREDOWNLOAD_MANIFEST = 4,
+        DOWNLOADING_MANIFEST = 5,
+        MANIFEST_LOADED = 6,
+        NEED_UPDATE = 7,
+        UPDATING = 8,
+        UNZIPPING = 9,
+        UP_TO_DATE = 10,
+        FAIL_TO_UPDATE = 11,
+    };
+
+    // Task identifiers of the version file and the remote manifest.
+    static constexpr const char* VERSION_ID = "@version";
+    static constexpr const char* MANIFEST_ID = "@manifest";
+    // Files in the storage folder.
+    static constexpr const char* VERSION_FILENAME = "version.manifest";
+    static constexpr const char* MANIFEST_FILENAME = "project.manifest";
+    static constexpr const char* TEMP_MANIFEST_FILENAME = "project.manifest.temp";
+
+    // The digest of the file at a full path as hexadecimal text (either
+    // case), empty when it cannot be read.
+    using FileDigest = std::function<std::string(const std::string& path)>;
+
+    // Autoreleased. The manifest name is looked up through the search paths;
+    // the storage folder is created. Without a usable installed manifest the
+    // manager exists but getLocalManifest()->isLoaded() is false.
+    static AssetsManagerEx* create(const std::string& manifestUrl, const std::string& storagePath);
+
+    ~AssetsManagerEx() override;
+
+    // Starts or continues the update from the current state.
+    void update();
+    // Fetches again the files that failed in the last batch.
+    void downloadFailedAssets();
+
+    // How arrived files are checked; until one is set no file is installed.
+    void setFileDigest(FileDigest digest) { _fileDigest = std::move(digest); }
+
+    State getState() const { return _updateState; }
+    const Manifest* getLocalManifest() const { return _localManifest; }
+    const Manifest* getRemoteManifest() const { return _remoteManifest; }
+    const std::string& getStoragePath() const { return _storagePath; }
+    // "__cc_assets_manager_" and the manager's address.
+    const std::string& getEventName() const { return _eventName; }
+
+protected:
+    AssetsManagerEx(const std::string& manifestUrl, const std::string& storagePath);
+
+    // Downloader callbacks, on the main thread.
+    virtual void onError(const network::DownloadTask& task, int errorCode, int errorCodeInternal,
+                         const std::string& errorStr);
+    virtual void onProgress(double total, double downloaded, const std::string& url, const std::string& customId);
+    virtual void onSuccess(const std::string& srcUrl, const std::string& storagePath, const std::string& customId);
+
+private:
+    using Code = EventAssetsManagerEx::EventCode;
+
+    void setStoragePath(const std::string& storagePath);
+    void initManifests(const std::string& manifestUrl);
+    void loadLocalManifest(const std::string& manifestUrl);
+    void downloadVersion();
+    void parseVersion();
+    void downloadManifest();
+    void parseManifest();
+    void startUpdate();
+    void updateAssets(const DownloadUnits& units);
+    void batchDownload();
+    // A batch without outstanding files ends: UPDATE_FAILED with failed
+    // ones, else the update succeeded.
+    void checkBatchEnd();
+    // A unit that failed counts as finished.
+    void fileFailed(const std::string& customId, const std::string& message, int curleCode, int curlmCode);
+    void updateSucceed();
+    void decompressDownloadedZip();
+    // Drops, with ERROR_UPDATING, the units whose target is outside the
+    // storage folder.
+    void dropUnitsOutsideStorage(DownloadUnits* units);
+    bool digestMatches(const std::string& path, const std::string& customId) const;
+    void dispatchUpdateEvent(Code code, const std::string& assetId = {}, const std::string& message = {},
+                             int curleCode = 0, int curlmCode = 0);
+
+    std::string _eventName;
+    EventDispatcher* _eventDispatcher = nullptr;
+    FileUtils* _fileUtils = nullptr;
+    State _updateState = State::UNCHECKED;
+    std::shared_ptr<network::Downloader> _downloader;
+    const std::map<std::string, Manifest::Asset>* _assets = nullptr;
+    std::string _storagePath;
+    std::string _cacheVersionPath;
+    std::string _cacheManifestPath;
+    std::string _tempManifestPath;
+    std::string _manifestUrl;
+    // One reference each; the temporary manifest may be the remote one.
+    Manifest* _localManifest = nullptr;
+    Manifest* _tempManifest = nullptr;
+    Manifest* _remoteManifest = nullptr;
+    bool _waitToUpdate = false;
+    DownloadUnits _downloadUnits;
+    DownloadUnits _failedUnits;
+    std::vector<std::string> _compressedFiles;
+    float _percent = 0;
+    float _percentByFile = 0;
+    bool _totalEnabled = false;
+    // A file whose size the server did not tell: no overall percentage.
+    bool _totalUnknown = false;
+    int _sizeCollected = 0;
+    double _totalSize = 0;
+    std::map<std::string, double> _downloadedSize;
+    double _downloadedSum = 0;
+    int _totalToDownload = 0;
+    int _totalWaitToDownload = 0;
+    bool _inited = false;
+    FileDigest _fileDigest;
+};
+
+} // namespace engine::extension

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "engine/network/IDownloaderImpl.h"
+
+#include <memory>
+#include <string>
+
+namespace engine {
+class Scheduler;
+}
+
+namespace engine::network {
+
+// The libcurl back end: one worker thread drives every transfer through the
+// multi interface (a header request first, for the size and byte ranges,
+// then the content); a scheduler tick on the main thread installs finished
+// files and reports their end at the next frame, and reports the progress
+// of running transfers every 0.1 s.
+class DownloaderCURL : public IDownloaderImpl {
+public:
+    explicit DownloaderCURL(const DownloaderHints& hints);
+    // Stops the tick, then stops and joins the worker.
+    ~DownloaderCURL() override;
+
+    void createCoTask(const std::shared_ptr<DownloadTask>& task) override;
+
+    class Impl;
+
+private:
+    void tick(float dt);
+
+    std::shared_ptr<Impl> _impl;
+    std::string _schedulerKey;
+    Scheduler* _scheduler = nullptr;
+    float _progressClock = 0.0f;
+    // Cleared by the destructor, so that a tick whose callback destroyed the
+    // downloader stops at once.
+    std::shared_ptr<bool> _alive;
+};
+
+} // namespace engine::network

@@ -1,0 +1,7 @@
+#include "game/screens/MenuDataGameMainStandIn.h"
+
+namespace DlgWrk {
+
+MenuDataGameMain* MenuDataGameMainInstance = nullptr;
+
+} // namespace DlgWrk

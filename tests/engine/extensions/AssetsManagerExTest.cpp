@@ -1,0 +1,547 @@
+#include "engine/extensions/AssetsManagerEx.h"
+
+#include "engine/base/AutoreleasePool.h"
+#include "engine/base/Director.h"
+#include "engine/base/EventDispatcher.h"
+#include "engine/base/PoolManager.h"
+#include "engine/base/Scheduler.h"
+#include "engine/extensions/EventListenerAssetsManagerEx.h"
+#include "tests/support/AssetFixtures.h"
+#include "tests/support/HttpTestServer.h"
+#include "tests/support/ReadFile.h"
+#include "tests/support/StandInDigest.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/WaitFor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace engine;
+using namespace engine::extension;
+using namespace engine::testing;
+using Code = EventAssetsManagerEx::EventCode;
+using State = AssetsManagerEx::State;
+
+namespace {
+
+struct Seen {
+    Code code;
+    std::string assetId;
+    std::string message;
+    float percent;
+    float percentByFile;
+};
+
+// An update server on loopback with a storage folder to keep in step, and
+// the events of every manager made here.
+class AssetsManagerExTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Director* director = Director::getInstance();
+        director->getEventDispatcher()->setEnabled(true);
+        scheduler = director->getScheduler();
+        ASSERT_TRUE(server.ok());
+        storage = dir.path() + "game/";
+    }
+
+    void TearDown() override
+    {
+        for (EventListenerAssetsManagerEx* listener : listeners)
+            Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
+        for (AssetsManagerEx* manager : managers)
+            manager->release();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+
+    // A manifest of the server's package, at the given version.
+    FixtureManifest published(const std::string& version) const
+    {
+        FixtureManifest manifest;
+        manifest.version = version;
+        manifest.packageUrl = server.url("/pkg/");
+        manifest.remoteManifestUrl = server.url("/pkg/project.manifest");
+        return manifest;
+    }
+
+    void publish(const FixtureManifest& manifest)
+    {
+        server.setFile("/pkg/project.manifest", manifestJson(manifest));
+        for (const auto& [key, asset] : manifest.assets)
+            server.setFile("/pkg/" + (asset.path.empty() ? key : asset.path), asset.content);
+    }
+
+    // The manifest and its files as a finished earlier update left them.
+    void install(const FixtureManifest& manifest, const std::string& folder)
+    {
+        std::filesystem::create_directories(folder);
+        writeAt(folder + "project.manifest", manifestJson(manifest));
+        for (const auto& [key, asset] : manifest.assets) {
+            const std::string path = asset.path.empty() ? key : asset.path;
+            if (path.find("..") == std::string::npos)
+                writeAt(folder + path, asset.content);
+        }
+    }
+
+    static void writeAt(const std::string& path, const std::string& content)
+    {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr) << path;
+        std::fwrite(content.data(), 1, content.size(), file);
+        std::fclose(file);
+    }
+
+    AssetsManagerEx* makeManager(const std::string& folder, const std::string& manifestUrl = {})
+    {
+        AssetsManagerEx* manager =
+            AssetsManagerEx::create(manifestUrl.empty() ? folder + "project.manifest" : manifestUrl, folder);
+        manager->retain();
+        manager->setFileDigest(standInFileDigest);
+        managers.push_back(manager);
+        auto* listener = EventListenerAssetsManagerEx::create(manager, [this](EventAssetsManagerEx* event) {
+            events.push_back({event->getEventCode(), event->getAssetId(), event->getMessage(), event->getPercent(),
+                              event->getPercentByFile()});
+        });
+        Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+        listeners.push_back(listener);
+        return manager;
+    }
+
+    size_t count(Code code) const
+    {
+        return static_cast<size_t>(
+            std::count_if(events.begin(), events.end(), [code](const Seen& seen) { return seen.code == code; }));
+    }
+
+    std::vector<std::string> assetIds(Code code) const
+    {
+        std::vector<std::string> ids;
+        for (const Seen& seen : events) {
+            if (seen.code == code)
+                ids.push_back(seen.assetId);
+        }
+        return ids;
+    }
+
+    // Pumps the main thread until one of the codes arrives.
+    bool runUntil(std::set<Code> codes)
+    {
+        return waitFor(
+            [&] {
+                return std::any_of(events.begin(), events.end(),
+                                   [&](const Seen& seen) { return codes.count(seen.code) != 0; });
+            },
+            [&] {
+                scheduler->update(0.1f);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            });
+    }
+
+    bool runToEnd()
+    {
+        return runUntil({Code::UPDATE_FINISHED, Code::UPDATE_FAILED, Code::ALREADY_UP_TO_DATE,
+                         Code::ERROR_DECOMPRESS, Code::ERROR_DOWNLOAD_MANIFEST, Code::ERROR_PARSE_MANIFEST});
+    }
+
+    size_t fileRequests() const
+    {
+        size_t files = 0;
+        for (const auto& request : server.requests()) {
+            if (request.method == "GET" && request.path != "/pkg/project.manifest" && request.path != "/version")
+                ++files;
+        }
+        return files;
+    }
+
+    Scheduler* scheduler = nullptr;
+    HttpTestServer server;
+    TempDir dir;
+    std::string storage;
+    std::vector<Seen> events;
+    std::vector<AssetsManagerEx*> managers;
+    std::vector<EventListenerAssetsManagerEx*> listeners;
+};
+
+std::string versionOf(const std::string& manifestPath)
+{
+    Manifest* manifest = new Manifest(manifestPath);
+    const std::string version = manifest->isLoaded() ? manifest->getVersion() : "(not loaded)";
+    manifest->release();
+    return version;
+}
+
+} // namespace
+
+TEST_F(AssetsManagerExTest, FullRunInstallsTheNewVersionAndASecondRunFindsItCurrent)
+{
+    FixtureManifest v1 = published("1");
+    v1.assets["keep.txt"] = {"kept"};
+    v1.assets["change.txt"] = {"old text"};
+    v1.assets["drop.txt"] = {"dropped"};
+    install(v1, storage);
+
+    FixtureManifest v2 = published("2");
+    v2.assets["keep.txt"] = {"kept"};
+    v2.assets["change.txt"] = {"new text"};
+    v2.assets["add"] = {"added", "dir/add.txt"};
+    v2.assets["bundle.zip"] = {makeZip({{"inner/", ""}, {"inner/a.txt", "A"}, {"b.txt", "B"}, {"deep/c.txt", "C"}}),
+                               "", true};
+    publish(v2);
+
+    AssetsManagerEx* manager = makeManager(storage);
+    ASSERT_TRUE(manager->getLocalManifest()->isLoaded());
+    manager->update();
+    ASSERT_TRUE(runToEnd());
+    // The unpacking ends the run.
+    ASSERT_TRUE(runUntil({Code::UPDATE_FINISHED, Code::ERROR_DECOMPRESS}));
+
+    EXPECT_EQ(count(Code::UPDATE_FINISHED), 1u);
+    EXPECT_EQ(count(Code::ERROR_UPDATING) + count(Code::ERROR_DECOMPRESS) + count(Code::UPDATE_FAILED), 0u);
+    EXPECT_EQ(manager->getState(), State::UP_TO_DATE);
+    EXPECT_EQ(readFile(storage + "change.txt"), "new text");
+    EXPECT_EQ(readFile(storage + "dir/add.txt"), "added");
+    EXPECT_EQ(readFile(storage + "keep.txt"), "kept");
+    EXPECT_FALSE(std::filesystem::exists(storage + "drop.txt"));
+    EXPECT_EQ(readFile(storage + "inner/a.txt"), "A");
+    EXPECT_EQ(readFile(storage + "b.txt"), "B");
+    EXPECT_EQ(readFile(storage + "deep/c.txt"), "C");
+    EXPECT_FALSE(std::filesystem::exists(storage + "bundle.zip"));
+    EXPECT_EQ(versionOf(storage + "project.manifest"), "2");
+    EXPECT_FALSE(std::filesystem::exists(storage + "project.manifest.temp"));
+    EXPECT_EQ(manager->getLocalManifest()->getVersion(), "2");
+    EXPECT_EQ(fileRequests(), 3u);
+    const auto byFile = std::find_if(events.rbegin(), events.rend(), [](const Seen& seen) {
+        return seen.code == Code::UPDATE_PROGRESSION && seen.assetId.empty() && seen.message.empty();
+    });
+    ASSERT_NE(byFile, events.rend());
+    EXPECT_FLOAT_EQ(byFile->percentByFile, 100.0f);
+
+    events.clear();
+    server.clearLog();
+    AssetsManagerEx* second = makeManager(storage);
+    second->update();
+    ASSERT_TRUE(runToEnd());
+    EXPECT_EQ(count(Code::ALREADY_UP_TO_DATE), 1u);
+    EXPECT_EQ(fileRequests(), 0u);
+    EXPECT_EQ(server.countRequests("GET"), 1u);
+}
+
+TEST_F(AssetsManagerExTest, WithoutVersionFileOneUpdateGoesStraightToTheManifest)
+{
+    FixtureManifest v1 = published("1");
+    install(v1, storage);
+    server.setHold(true);
+    AssetsManagerEx* manager = makeManager(storage);
+    manager->update();
+    EXPECT_EQ(manager->getState(), State::DOWNLOADING_MANIFEST);
+    ASSERT_TRUE(waitFor([&] { return server.heldCount() == 1; },
+                        [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }));
+    const auto requests = server.requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests[0].path, "/pkg/project.manifest");
+    server.setHold(false);
+}
+
+TEST_F(AssetsManagerExTest, VersionFileDecidesBeforeTheManifestAndIsOptional)
+{
+    struct Case {
+        const char* name;
+        const char* remoteVersion; // null: the version file is missing
+        const char* manifestVersion;
+        Code end;
+        size_t manifestRequests;
+    };
+    const std::vector<Case> cases = {
+        {"same version", "1", "1", Code::ALREADY_UP_TO_DATE, 0},
+        {"version file missing", nullptr, "1", Code::ALREADY_UP_TO_DATE, 1},
+        {"new version", "2", "2", Code::UPDATE_FINISHED, 1},
+    };
+    for (const Case& c : cases) {
+        events.clear();
+        server.clearLog();
+        const std::string folder = dir.path() + c.name + "/";
+        FixtureManifest installed = published("1");
+        installed.remoteVersionUrl = server.url("/version");
+        install(installed, folder);
+        if (c.remoteVersion) {
+            FixtureManifest version = published(c.remoteVersion);
+            server.setFile("/version", versionJson(version));
+        } else {
+            server.removeFile("/version");
+        }
+        FixtureManifest remote = published(c.manifestVersion);
+        remote.assets["f"] = {"content"};
+        publish(remote);
+
+        AssetsManagerEx* manager = makeManager(folder);
+        manager->update();
+        ASSERT_TRUE(runUntil({c.end})) << c.name;
+        EXPECT_EQ(server.countRequests("GET", "/pkg/project.manifest"), c.manifestRequests) << c.name;
+        // Found once by the version file and once by the manifest.
+        EXPECT_EQ(count(Code::NEW_VERSION_FOUND), c.end == Code::UPDATE_FINISHED ? 2u : 0u) << c.name;
+        EXPECT_EQ(server.countRequests("HEAD", "/version"), 1u) << c.name;
+    }
+}
+
+TEST_F(AssetsManagerExTest, SavedTemporaryManifestResumesWithTheFilesNotYetDone)
+{
+    install(published("1"), storage);
+    FixtureManifest v2 = published("2");
+    for (int i = 0; i < 10; ++i)
+        v2.assets["f" + std::to_string(i)] = {"file " + std::to_string(i)};
+    publish(v2);
+    FixtureManifest temp = v2;
+    for (int i = 0; i < 3; ++i) {
+        temp.assets["f" + std::to_string(i)].downloadState = Manifest::SUCCESSED;
+        writeAt(storage + "f" + std::to_string(i), "file " + std::to_string(i));
+    }
+    writeAt(storage + "project.manifest.temp", manifestJson(temp));
+
+    AssetsManagerEx* manager = makeManager(storage);
+    manager->update();
+    ASSERT_TRUE(runUntil({Code::UPDATE_FINISHED, Code::UPDATE_FAILED, Code::ERROR_DECOMPRESS}));
+    EXPECT_EQ(count(Code::UPDATE_FINISHED), 1u);
+    const auto resumed = std::find_if(events.begin(), events.end(), [](const Seen& seen) {
+        return seen.message == "Resuming from previous unfinished update, 7 files remains to be finished.";
+    });
+    EXPECT_NE(resumed, events.end());
+    EXPECT_EQ(fileRequests(), 7u);
+    for (int i = 3; i < 10; ++i)
+        EXPECT_EQ(server.countRequests("GET", "/pkg/f" + std::to_string(i)), 1u) << i;
+    EXPECT_EQ(versionOf(storage + "project.manifest"), "2");
+}
+
+TEST_F(AssetsManagerExTest, FailedFilesEndTheBatchAndAreFetchedAgainOnRequest)
+{
+    install(published("1"), storage);
+    FixtureManifest v2 = published("2");
+    v2.assets["good.txt"] = {"good"};
+    v2.assets["bad.txt"] = {"right bytes"};
+    v2.assets["missing.txt"] = {"here later"};
+    v2.assets["pack.zip"] = {makeZip({{"z.txt", "Z"}}), "", true};
+    publish(v2);
+    server.setFile("/pkg/bad.txt", "wrong bytes");
+    server.removeFile("/pkg/missing.txt");
+
+    AssetsManagerEx* manager = makeManager(storage);
+    manager->update();
+    ASSERT_TRUE(runUntil({Code::UPDATE_FAILED, Code::UPDATE_FINISHED}));
+    EXPECT_EQ(count(Code::UPDATE_FAILED), 1u);
+    EXPECT_EQ(manager->getState(), State::FAIL_TO_UPDATE);
+    std::vector<std::string> failed = assetIds(Code::ERROR_UPDATING);
+    std::sort(failed.begin(), failed.end());
+    EXPECT_EQ(failed, (std::vector<std::string>{"bad.txt", "missing.txt"}));
+    EXPECT_FALSE(std::filesystem::exists(storage + "bad.txt"));
+    EXPECT_FALSE(std::filesystem::exists(storage + "missing.txt"));
+    EXPECT_EQ(readFile(storage + "good.txt"), "good");
+    // Archives that arrived are unpacked before the failure is reported.
+    EXPECT_EQ(readFile(storage + "z.txt"), "Z");
+    EXPECT_FALSE(std::filesystem::exists(storage + "pack.zip"));
+    // The states reach the disk, so that a later run resumes.
+    const std::string saved = readFile(storage + "project.manifest.temp");
+    EXPECT_NE(saved.find(R"("good.txt":{"md5":")" + standInDigest("good") + R"(","downloadState":2})"), std::string::npos)
+        << saved;
+
+    server.setFile("/pkg/bad.txt", "right bytes");
+    server.setFile("/pkg/missing.txt", "here later");
+    server.clearLog();
+    events.clear();
+    manager->downloadFailedAssets();
+    ASSERT_TRUE(runUntil({Code::UPDATE_FINISHED, Code::UPDATE_FAILED, Code::ERROR_DECOMPRESS}));
+    EXPECT_EQ(count(Code::UPDATE_FINISHED), 1u);
+    EXPECT_EQ(fileRequests(), 2u);
+    EXPECT_EQ(readFile(storage + "bad.txt"), "right bytes");
+    EXPECT_EQ(readFile(storage + "missing.txt"), "here later");
+    EXPECT_EQ(versionOf(storage + "project.manifest"), "2");
+}
+
+TEST_F(AssetsManagerExTest, DigestMatchesInAnyCaseAndAMissingOneNever)
+{
+    install(published("1"), storage);
+    FixtureManifest v2 = published("2");
+    v2.assets["upper"] = {"upper case"};
+    std::string upper = standInDigest("upper case");
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](char c) { return std::toupper(c); });
+    v2.assets["upper"].md5 = upper;
+    v2.assets["none"] = {"no digest"};
+    publish(v2);
+    std::string json = manifestJson(v2);
+    const std::string noneDigest = standInDigest("no digest");
+    json.replace(json.find(noneDigest), noneDigest.size(), "");
+    server.setFile("/pkg/project.manifest", json);
+
+    makeManager(storage)->update();
+    ASSERT_TRUE(runUntil({Code::UPDATE_FAILED, Code::UPDATE_FINISHED}));
+    EXPECT_EQ(assetIds(Code::ERROR_UPDATING), std::vector<std::string>{"none"});
+    EXPECT_EQ(readFile(storage + "upper"), "upper case");
+    EXPECT_FALSE(std::filesystem::exists(storage + "none"));
+}
+
+TEST_F(AssetsManagerExTest, ManifestPathsOutsideTheStorageFolderTouchNothing)
+{
+    writeAt(dir.path() + "victim", "beside the storage folder");
+    FixtureManifest v1 = published("1");
+    v1.assets["victim"] = {"beside the storage folder", "../victim"};
+    install(v1, storage);
+    FixtureManifest v2 = published("2");
+    v2.assets["x"] = {"escaped", "../../x"};
+    v2.assets["abs"] = {"absolute", "/tmp/korvant-absolute-asset"};
+    v2.assets["ok"] = {"fine"};
+    publish(v2);
+    server.setFile("/pkg/ok", "fine");
+
+    makeManager(storage)->update();
+    ASSERT_TRUE(runUntil({Code::UPDATE_FINISHED, Code::UPDATE_FAILED, Code::ERROR_DECOMPRESS}));
+    std::vector<std::string> refused = assetIds(Code::ERROR_UPDATING);
+    std::sort(refused.begin(), refused.end());
+    EXPECT_EQ(refused, (std::vector<std::string>{"abs", "victim", "x"}));
+    EXPECT_EQ(readFile(dir.path() + "victim"), "beside the storage folder");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir.path()).parent_path().parent_path() / "x"));
+    EXPECT_FALSE(std::filesystem::exists("/tmp/korvant-absolute-asset"));
+    EXPECT_EQ(readFile(storage + "ok"), "fine");
+    EXPECT_EQ(fileRequests(), 1u);
+}
+
+TEST_F(AssetsManagerExTest, ArchiveEntriesOutsideTheStorageFolderFailTheArchive)
+{
+    const std::vector<std::pair<const char*, std::string>> entries = {
+        {"parent", "../evil"},
+        {"absolute", "/abs"},
+        {"backslash", "..\\evil"},
+    };
+    for (const auto& [name, entry] : entries) {
+        events.clear();
+        const std::string base = dir.path() + name + "/";
+        const std::string folder = base + "game/";
+        install(published("1"), folder);
+        FixtureManifest v2 = published("2");
+        v2.assets["pack.zip"] = {makeZip({{entry, "payload"}}), "", true};
+        publish(v2);
+
+        makeManager(folder)->update();
+        ASSERT_TRUE(runUntil({Code::UPDATE_FINISHED, Code::ERROR_DECOMPRESS})) << name;
+        EXPECT_EQ(assetIds(Code::ERROR_DECOMPRESS).size(), 1u) << name;
+        EXPECT_EQ(count(Code::UPDATE_FINISHED), 0u) << name;
+        EXPECT_FALSE(std::filesystem::exists(base + "evil")) << name;
+        EXPECT_FALSE(std::filesystem::exists(folder + "abs")) << name;
+        EXPECT_FALSE(std::filesystem::exists(folder + "..\\evil")) << name;
+    }
+}
+
+TEST_F(AssetsManagerExTest, ManifestThatOnlyDropsFilesFinishes)
+{
+    FixtureManifest v1 = published("1");
+    v1.assets["gone"] = {"old"};
+    install(v1, storage);
+    publish(published("2"));
+    makeManager(storage)->update();
+    ASSERT_TRUE(runUntil({Code::UPDATE_FINISHED, Code::UPDATE_FAILED, Code::ERROR_DECOMPRESS}));
+    EXPECT_EQ(count(Code::UPDATE_FINISHED), 1u);
+    EXPECT_FALSE(std::filesystem::exists(storage + "gone"));
+    EXPECT_EQ(versionOf(storage + "project.manifest"), "2");
+}
+
+TEST_F(AssetsManagerExTest, ManifestFailuresAreReportedWithTheirState)
+{
+    struct Case {
+        const char* name;
+        bool manifestUrl;
+        const char* served; // null: 404
+        Code code;
+        State state;
+    };
+    const std::vector<Case> cases = {
+        {"no manifest URL", false, "{}", Code::ERROR_DOWNLOAD_MANIFEST, State::UNCHECKED},
+        {"manifest missing", true, nullptr, Code::ERROR_DOWNLOAD_MANIFEST, State::DOWNLOADING_MANIFEST},
+        {"manifest invalid", true, "{\"version\": ", Code::ERROR_PARSE_MANIFEST, State::UNCHECKED},
+    };
+    for (const Case& c : cases) {
+        events.clear();
+        const std::string folder = dir.path() + c.name + "/";
+        FixtureManifest installed = published("1");
+        if (!c.manifestUrl)
+            installed.remoteManifestUrl.clear();
+        install(installed, folder);
+        if (c.served)
+            server.setFile("/pkg/project.manifest", c.served);
+        else
+            server.removeFile("/pkg/project.manifest");
+        AssetsManagerEx* manager = makeManager(folder);
+        manager->update();
+        ASSERT_TRUE(runUntil({c.code})) << c.name;
+        EXPECT_EQ(manager->getState(), c.state) << c.name;
+        if (c.code == Code::ERROR_DOWNLOAD_MANIFEST && c.manifestUrl) {
+            EXPECT_EQ(events.back().assetId, "@manifest");
+            EXPECT_EQ(events.back().message, "HTTP response code said error");
+        }
+    }
+}
+
+TEST_F(AssetsManagerExTest, WithoutInstalledManifestUpdateReportsIt)
+{
+    AssetsManagerEx* manager = makeManager(storage);
+    EXPECT_FALSE(manager->getLocalManifest()->isLoaded());
+    EXPECT_TRUE(std::filesystem::is_directory(storage));
+    manager->update();
+    EXPECT_EQ(assetIds(Code::ERROR_NO_LOCAL_MANIFEST).size(), 1u);
+    EXPECT_EQ(server.requests().size(), 0u);
+}
+
+TEST_F(AssetsManagerExTest, NewerShippedManifestEmptiesTheStorageFolder)
+{
+    struct Case {
+        const char* cached;
+        const char* expectedVersion;
+        bool storageKept;
+    };
+    for (const Case& c : std::vector<Case>{{"1", "2", false}, {"3", "3", true}}) {
+        const std::string folder = dir.path() + "cached" + c.cached + "/";
+        const std::string shipped = dir.path() + "shipped/project.manifest";
+        writeAt(shipped, manifestJson(published("2")));
+        install(published(c.cached), folder);
+        writeAt(folder + "downloaded.bin", "from an earlier update");
+        AssetsManagerEx* manager = makeManager(folder, shipped);
+        EXPECT_EQ(manager->getLocalManifest()->getVersion(), c.expectedVersion) << c.cached;
+        EXPECT_EQ(std::filesystem::exists(folder + "downloaded.bin"), c.storageKept) << c.cached;
+        EXPECT_TRUE(std::filesystem::is_directory(folder));
+    }
+}
+
+TEST_F(AssetsManagerExTest, ListenerHearsOnlyItsOwnManager)
+{
+    AssetsManagerEx* first = makeManager(dir.path() + "one/");
+    AssetsManagerEx* second = makeManager(dir.path() + "two/");
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "__cc_assets_manager_%016" PRIXPTR, reinterpret_cast<uintptr_t>(first));
+    EXPECT_EQ(first->getEventName(), expected);
+    EXPECT_NE(first->getEventName(), second->getEventName());
+
+    int heard = 0;
+    auto* listener = EventListenerAssetsManagerEx::create(first, [&](EventAssetsManagerEx* event) {
+        EXPECT_EQ(event->getAssetsManagerEx(), first);
+        ++heard;
+    });
+    EXPECT_TRUE(listener->checkAvailable());
+    auto* copy = listener->clone();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->checkAvailable());
+    EXPECT_FALSE(EventListenerAssetsManagerEx::create(first, nullptr)->checkAvailable());
+    EXPECT_EQ(EventListenerAssetsManagerEx::create(nullptr, [](EventAssetsManagerEx*) {}), nullptr);
+
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    dispatcher->addEventListenerWithFixedPriority(listener, 1);
+    second->update();
+    first->update();
+    EXPECT_EQ(heard, 1);
+    dispatcher->removeEventListener(listener);
+}

@@ -1,0 +1,77 @@
+#include "tests/support/GameTestServer.h"
+
+#include "netkit/MessageIdentifiers.h"
+
+#include "tests/netkit/PeerWait.h"
+
+#include <gtest/gtest.h>
+
+using namespace netkit;
+using namespace netkit::testing;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void send(PeerInterface& client, Bytes bytes)
+{
+    BitStream stream;
+    stream.Write(reinterpret_cast<const char*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
+    ASSERT_NE(client.Send(&stream, HIGH_PRIORITY, RELIABLE_ORDERED, 0, UNASSIGNED_SYSTEM_ADDRESS, true), 0u);
+}
+
+// Answers a message with [reply id, the message's second byte].
+GameTestServer::Reply answerWith(uint8_t replyId)
+{
+    return [replyId](GameTestServer& server, const GameTestServer::Message& message) {
+        BitStream stream = message.Stream();
+        uint8_t id = 0;
+        uint8_t value = 0;
+        stream.Read(id);
+        stream.Read(value);
+        BitStream reply;
+        reply.Write(replyId);
+        reply.Write(value);
+        server.Send(reply, message.client);
+    };
+}
+
+TEST(GameTestServer, RepliesByScriptAndRecordsEveryMessage)
+{
+    GameTestServer server(kPassword);
+    ASSERT_TRUE(server.Start());
+    server.OnMessage(152, answerWith(50));
+    server.OnMessage(200, answerWith(100));
+    auto client = startClient();
+    ASSERT_TRUE(client);
+    ASSERT_EQ(connectTo(*client, server.Port()), CONNECTION_ATTEMPT_STARTED);
+    ASSERT_EQ(nextId(*client), ID_CONNECTION_REQUEST_ACCEPTED);
+
+    send(*client, {152, 1});
+    send(*client, {152, 2});
+    EXPECT_EQ(nextPacket(*client), (Bytes{50, 1}));
+    EXPECT_EQ(nextPacket(*client), (Bytes{50, 2}));
+    GameTestServer::Message second;
+    ASSERT_TRUE(server.WaitForMessage(152, &second, 1));
+    EXPECT_EQ(second.bytes, (Bytes{152, 2}));
+
+    // Without its script a message is only recorded: the answer to the
+    // next one comes first.
+    server.OnMessage(152, nullptr);
+    send(*client, {152, 3});
+    send(*client, {200, 4});
+    EXPECT_EQ(nextPacket(*client), (Bytes{100, 4}));
+    ASSERT_TRUE(server.WaitForCount(152, 3));
+
+    BitStream broadcast;
+    broadcast.Write(uint8_t{60});
+    EXPECT_TRUE(server.SendToAll(broadcast));
+    EXPECT_EQ(nextPacket(*client), Bytes{60});
+
+    const std::vector<GameTestServer::Message> messages = server.Messages();
+    ASSERT_EQ(messages.size(), 5u);
+    EXPECT_EQ(messages[0].Id(), ID_NEW_INCOMING_CONNECTION);
+    EXPECT_EQ(server.Clients().size(), 1u);
+}
+
+} // namespace

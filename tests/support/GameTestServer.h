@@ -1,0 +1,108 @@
+#pragma once
+
+#include "netkit/BitStream.h"
+#include "netkit/PeerInterface.h"
+#include "netkit/SystemAddress.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// An in-process game server on 127.0.0.1 that speaks through netkit as the
+// real one does, scripted by the test. Its own thread takes every packet the
+// peer receives (the kit's notices of clients coming and going included),
+// records it, and runs the reply script of its id. Tests wait for what they
+// expect with a deadline; nothing here sleeps a fixed time.
+class GameTestServer {
+public:
+    // A message or notice as the server received it.
+    struct Message {
+        netkit::SystemAddress client;
+        std::vector<uint8_t> bytes;
+
+        uint8_t Id() const { return bytes.empty() ? 0 : bytes[0]; }
+        // The whole message, read offset at its first bit (the id).
+        netkit::BitStream Stream() const;
+    };
+
+    // Runs on the server's thread; may send, close and read the record.
+    using Reply = std::function<void(GameTestServer& server, const Message& message)>;
+    using Condition = std::function<bool(const std::vector<Message>& messages)>;
+
+    static constexpr std::chrono::milliseconds kDefaultWait{10000};
+
+    explicit GameTestServer(std::string password, unsigned maxClients = 4);
+    ~GameTestServer();
+
+    GameTestServer(const GameTestServer&) = delete;
+    GameTestServer& operator=(const GameTestServer&) = delete;
+
+    // Binds a free port on 127.0.0.1 and starts taking clients.
+    bool Start();
+    uint16_t Port() const { return _port; }
+    const std::string& Password() const { return _password; }
+
+    // Clients beyond the limit are refused as full (0 refuses everyone);
+    // clients from a banned address as banned. Wrong passwords are refused
+    // always.
+    void SetMaximumClients(unsigned maxClients);
+    void Ban(const std::string& ip);
+
+    // The reply to every later message with this id; an empty one removes it.
+    void OnMessage(uint8_t id, Reply reply);
+
+    // Everything received so far, in order of arrival.
+    std::vector<Message> Messages() const;
+    std::vector<Message> MessagesWithId(uint8_t id) const;
+    // True as soon as the condition holds for the record, false when the
+    // deadline passes first.
+    bool WaitUntil(const Condition& condition, std::chrono::milliseconds deadline = kDefaultWait) const;
+    // The first message with the id received since the start (or after
+    // `skip` earlier ones with that id).
+    bool WaitForMessage(uint8_t id, Message* message = nullptr, size_t skip = 0,
+                        std::chrono::milliseconds deadline = kDefaultWait) const;
+    bool WaitForCount(uint8_t id, size_t count, std::chrono::milliseconds deadline = kDefaultWait) const;
+    // The first client whose connection was accepted.
+    bool WaitForClient(netkit::SystemAddress* client = nullptr,
+                       std::chrono::milliseconds deadline = kDefaultWait) const;
+    // Clients connected now.
+    std::vector<netkit::SystemAddress> Clients() const;
+
+    // Any stream, as the real server would send it.
+    bool Send(const netkit::BitStream& stream, const netkit::SystemAddress& client);
+    bool SendToAll(const netkit::BitStream& stream);
+    // Closes the client's connection; it receives the notice with the reason
+    // after everything sent before.
+    void Close(const netkit::SystemAddress& client, uint8_t reason);
+    // Drops the host without a word to anyone: clients find out by their
+    // time-out.
+    void Vanish();
+    // Closes every client politely and stops.
+    void Stop();
+
+    netkit::PeerInterface& Peer() { return *_peer; }
+
+private:
+    void Pump();
+
+    std::string _password;
+    unsigned _maxClients;
+    unsigned _slots = 0;
+    uint16_t _port = 0;
+    std::unique_ptr<netkit::PeerInterface> _peer;
+
+    mutable std::mutex _mutex;
+    mutable std::condition_variable _changed;
+    std::vector<Message> _messages;
+    std::vector<netkit::SystemAddress> _clients;
+    std::map<uint8_t, Reply> _replies;
+    bool _stop = false;
+    std::thread _pump;
+};
