@@ -1,23 +1,20 @@
 // Decodes a 1024 x 1024 PVRTC level (4 and 2 bits a pixel) in software and,
-// as the baseline, a DXT1 level of the same size, repetitions interleaved;
-// prints min / median / max of the time ratio PVRTC / DXT1 over the
-// repetitions.
+// as the baseline, a DXT1 level of the same size, in alternating rounds;
+// prints min / median / max of the time ratio PVRTC / DXT1 over the rounds.
 
+#include "bench/RoundReporter.h"
 #include "engine/renderer/PvrtcDecoder.h"
 #include "engine/renderer/S3tcDecoder.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
 constexpr int kSide = 1024;
-constexpr int kRepetitions = 7;
+constexpr int kRounds = 7;
 
 using Bytes = std::vector<unsigned char>;
 
@@ -36,7 +33,7 @@ const Bytes& blocks()
     return data;
 }
 
-void BM_Dxt1(benchmark::State& state)
+void dxt1(benchmark::State& state)
 {
     Bytes out(static_cast<size_t>(kSide) * kSide * 4);
     for (auto _ : state) {
@@ -45,67 +42,38 @@ void BM_Dxt1(benchmark::State& state)
     }
 }
 
-void BM_Pvrtc(benchmark::State& state)
+void pvrtc(benchmark::State& state, bool is2bpp)
 {
     Bytes out(static_cast<size_t>(kSide) * kSide * 4);
     for (auto _ : state) {
-        engine::pvrtcDecompress(blocks().data(), state.range(0) == 2, kSide, kSide, out.data());
+        engine::pvrtcDecompress(blocks().data(), is2bpp, kSide, kSide, out.data());
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSide * kSide);
 }
 
-BENCHMARK(BM_Dxt1)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
-BENCHMARK(BM_Pvrtc)->Arg(4)->Arg(2)->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
-
-// Keeps every repetition's time by benchmark name.
-class RepetitionReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()].push_back(run.GetAdjustedRealTime());
-        }
-    }
-
-    void printRatios(const std::string& name, const std::string& baseline) const
-    {
-        const auto a = times.find(name);
-        const auto b = times.find(baseline);
-        if (a == times.end() || b == times.end())
-            return;
-        std::vector<double> ratios;
-        for (size_t i = 0; i < std::min(a->second.size(), b->second.size()); ++i)
-            ratios.push_back(a->second[i] / b->second[i]);
-        if (ratios.empty())
-            return;
-        std::sort(ratios.begin(), ratios.end());
-        std::printf("%s / %s: min %.2fx, median %.2fx, max %.2fx over %zu repetitions\n", name.c_str(),
-                    baseline.c_str(), ratios.front(), ratios[ratios.size() / 2], ratios.back(), ratios.size());
-    }
-
-    std::map<std::string, std::vector<double>> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // Both sides see the same machine state only when their runs alternate.
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    args.push_back(interleave.data());
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     blocks();
-    RepetitionReporter reporter;
+    for (int round = 0; round < kRounds; ++round) {
+        auto add = [&](const std::string& name, auto function) {
+            benchmark::RegisterBenchmark(roundName(name, round).c_str(), function)
+                ->Unit(benchmark::kMillisecond)
+                ->MinTime(0.3);
+        };
+        add("Dxt1", dxt1);
+        add("Pvrtc4", [](benchmark::State& s) { pvrtc(s, false); });
+        add("Pvrtc2", [](benchmark::State& s) { pvrtc(s, true); });
+    }
+    RoundReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios("BM_Pvrtc/4/repeats:7", "BM_Dxt1/repeats:7");
-    reporter.printRatios("BM_Pvrtc/2/repeats:7", "BM_Dxt1/repeats:7");
+    reporter.PrintTimeRatio("PVRTC 4 bits a pixel / DXT1, 1024 x 1024", "Pvrtc4", "Dxt1");
+    reporter.PrintTimeRatio("PVRTC 2 bits a pixel / DXT1, 1024 x 1024", "Pvrtc2", "Dxt1");
     benchmark::Shutdown();
     return 0;
 }

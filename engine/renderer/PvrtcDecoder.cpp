@@ -68,19 +68,55 @@ public:
             _twiddledRows[static_cast<size_t>(by)] = twiddledIndex(0, by);
     }
 
-    void decodePixel(int x, int y, uint8_t* out) const
+    // One row of pixels. Along a row the colours to upscale change only
+    // every block width, and the modulation word only at a block's edge, so
+    // each is decoded once per block instead of once per pixel.
+    void decodeRow(int y, int width, uint8_t* out) const
     {
-        x %= _gridWidth;
         y %= _gridHeight;
-        Rgba a;
-        Rgba b;
-        upscaled(x, y, a, b);
-        bool punchThrough = false;
-        const int weight = modulation(x, y, punchThrough);
-        for (int c = 0; c < 4; ++c)
-            out[c] = uint8_t((a.c[c] * (kFullWeight - weight) + b.c[c] * weight + kFullWeight / 2) / kFullWeight);
-        if (punchThrough)
-            out[3] = 0;
+        const int py = y - kBlockHeight / 2 + _gridHeight;
+        const int colourRow = py / kBlockHeight - _blocksDown;
+        const int fy = py % kBlockHeight;
+        const int total = _blockWidth * kBlockHeight;
+        Corners corners;
+        int cornersColumn = 0;
+        bool haveCorners = false;
+        int wordColumn = -1;
+        uint32_t bits = 0;
+        bool modeFlag = false;
+        for (int x = 0; x < width; ++x, out += 4) {
+            const int gx = x % _gridWidth;
+            const int px = gx - _blockWidth / 2 + _gridWidth;
+            const int colourColumn = px / _blockWidth - _blocksAcross;
+            const int fx = px % _blockWidth;
+            if (!haveCorners || colourColumn != cornersColumn) {
+                loadCorners(colourColumn, colourRow, corners);
+                cornersColumn = colourColumn;
+                haveCorners = true;
+            }
+            if (gx / _blockWidth != wordColumn) {
+                wordColumn = gx / _blockWidth;
+                bits = modulationWord(wordColumn, y / kBlockHeight);
+                modeFlag = (colourWord(wordColumn, y / kBlockHeight) & 1) != 0;
+            }
+            const int weights[4] = {(_blockWidth - fx) * (kBlockHeight - fy), fx * (kBlockHeight - fy),
+                                    (_blockWidth - fx) * fy, fx * fy};
+            bool punchThrough = false;
+            const int weight = modulation(gx, y, bits, modeFlag, punchThrough);
+            for (int c = 0; c < 4; ++c) {
+                int sumA = 0;
+                int sumB = 0;
+                for (int i = 0; i < 4; ++i) {
+                    sumA += corners.a[i].c[c] * weights[i];
+                    sumB += corners.b[i].c[c] * weights[i];
+                }
+                const int a = (sumA + total / 2) / total;
+                const int b = (sumB + total / 2) / total;
+                out[c] = uint8_t((a * (kFullWeight - weight) + b * weight + kFullWeight / 2) / kFullWeight);
+            }
+            if (punchThrough)
+                out[3] = 0;
+        }
     }
 
 private:
@@ -118,47 +154,30 @@ private:
     uint32_t modulationWord(int bx, int by) const { return readLittleEndian32(block(bx, by)); }
     uint32_t colourWord(int bx, int by) const { return readLittleEndian32(block(bx, by) + 4); }
 
-    // Bilinear upscaling of colours A and B: each block's colours sit at the
-    // centre pixel of the block and blend with its neighbours' towards theirs.
-    void upscaled(int x, int y, Rgba& a, Rgba& b) const
+    // Colours A and B of the four blocks whose centres surround a pixel:
+    // each block's colours sit at its centre pixel and blend bilinearly with
+    // its neighbours' towards theirs.
+    struct Corners {
+        Rgba a[4];
+        Rgba b[4];
+    };
+
+    void loadCorners(int bx, int by, Corners& corners) const
     {
-        const int px = x - _blockWidth / 2 + _gridWidth;
-        const int py = y - kBlockHeight / 2 + _gridHeight;
-        const int bx = px / _blockWidth - _blocksAcross;
-        const int by = py / kBlockHeight - _blocksDown;
-        const int fx = px % _blockWidth;
-        const int fy = py % kBlockHeight;
-        const int weights[4] = {(_blockWidth - fx) * (kBlockHeight - fy), fx * (kBlockHeight - fy),
-                                (_blockWidth - fx) * fy, fx * fy};
         const int offsets[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-        const int total = _blockWidth * kBlockHeight;
-        int sumsA[4] = {0, 0, 0, 0};
-        int sumsB[4] = {0, 0, 0, 0};
         for (int i = 0; i < 4; ++i) {
-            if (weights[i] == 0)
-                continue;
             const uint32_t word = colourWord(bx + offsets[i][0], by + offsets[i][1]);
-            const Rgba colourOfA = colourA(word);
-            const Rgba colourOfB = colourB(word);
-            for (int c = 0; c < 4; ++c) {
-                sumsA[c] += colourOfA.c[c] * weights[i];
-                sumsB[c] += colourOfB.c[c] * weights[i];
-            }
-        }
-        for (int c = 0; c < 4; ++c) {
-            a.c[c] = (sumsA[c] + total / 2) / total;
-            b.c[c] = (sumsB[c] + total / 2) / total;
+            corners.a[i] = colourA(word);
+            corners.b[i] = colourB(word);
         }
     }
 
-    int modulation(int x, int y, bool& punchThrough) const
+    // The weight of colour B at (x, y) inside the grid, from the modulation
+    // bits and mode flag of the pixel's own block.
+    int modulation(int x, int y, uint32_t bits, bool modeFlag, bool& punchThrough) const
     {
-        const int bx = x / _blockWidth;
-        const int by = y / kBlockHeight;
         const int lx = x % _blockWidth;
         const int ly = y % kBlockHeight;
-        const uint32_t bits = modulationWord(bx, by);
-        const bool modeFlag = (colourWord(bx, by) & 1) != 0;
         if (!_is2bpp) {
             const int value = int(bits >> (2 * (ly * 4 + lx))) & 3;
             if (!modeFlag)
@@ -218,8 +237,7 @@ void pvrtcDecompress(const uint8_t* in, bool is2bpp, int width, int height, uint
         return;
     const PvrtcLevel level(in, is2bpp, width, height);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            level.decodePixel(x, y, out + (size_t(y) * size_t(width) + size_t(x)) * 4);
+        level.decodeRow(y, width, out + size_t(y) * size_t(width) * 4);
 }
 
 } // namespace engine
