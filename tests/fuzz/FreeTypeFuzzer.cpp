@@ -4,11 +4,15 @@
 
 #include "tests/fuzz/FuzzEngine.h"
 
+#include "engine/2d/FontAtlas.h"
 #include "engine/2d/FontFreeType.h"
 #include "engine/2d/Label.h"
 #include "engine/2d/TTFConfig.h"
 #include "engine/base/Director.h"
+#include "engine/base/StringUtils.h"
 #include "engine/renderer/TextureCache.h"
+
+#include <string>
 
 using namespace engine;
 
@@ -23,24 +27,39 @@ constexpr size_t kOptionBytes = 2;
 // even in a release build, twenty times that here.
 constexpr long kMaxFieldSide = 128;
 const char* const kFieldText = "AV";
+// Plain and outlined glyphs cost time in proportion to their area and the
+// atlas pages they fill: a 442-byte font whose every glyph is 570 x 590
+// pixels at size 13 fills a hundred pages and runs 40 s here. Eight pages'
+// worth of glyphs still shows how the atlas grows.
+constexpr long kMaxGlyphArea = 8L * FontAtlas::CacheTextureWidth * FontAtlas::CacheTextureWidth;
 
-// Whether the letters of the distance-field text are small enough to keep
-// an input well within the time limit; a font of huge letters is skipped.
-bool fieldLettersAreSmall(const TTFConfig& config)
+// Whether the glyphs a label of `text` makes (its font's collection and the
+// text) are small enough to keep an input well within the time limit; a
+// font of huge glyphs is skipped. Rendering stops as soon as the answer is
+// known, so that the check itself stays short.
+bool glyphsAreSmall(const TTFConfig& config, const char* text)
 {
-    FontFreeType* font =
-        FontFreeType::create(config.fontFilePath, config.fontSize, GlyphCollection::DYNAMIC, nullptr, true, 0);
+    FontFreeType* font = FontFreeType::create(config.fontFilePath, config.fontSize, config.glyphs,
+                                              config.customGlyphs, config.distanceFieldEnabled, 0);
     if (!font)
         return true;
+    std::string letters = text;
+    if (const char* collection = font->getCurrentGlyphCollection())
+        letters += collection;
+    std::u16string utf16;
+    StringUtils::UTF8ToUTF16(letters, utf16);
     bool small = true;
-    for (const char* letter = kFieldText; *letter; ++letter) {
+    long area = 0;
+    for (size_t i = 0; small && i < utf16.size(); ++i) {
         long width = 0;
         long height = 0;
         Rect rect;
         int advance = 0;
-        if (font->getGlyphBitmap(static_cast<unsigned char>(*letter), width, height, rect, advance)
-            && (width > kMaxFieldSide || height > kMaxFieldSide))
-            small = false;
+        if (!font->getGlyphBitmap(utf16[i], width, height, rect, advance))
+            continue;
+        area += width * height;
+        small = area <= kMaxGlyphArea
+                && (!config.distanceFieldEnabled || (width <= kMaxFieldSide && height <= kMaxFieldSide));
     }
     font->release();
     return small;
@@ -62,12 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     else if ((options >> 2) % 3 == 2)
         config.distanceFieldEnabled = true;
     // Distance fields: two small letters only, so that each input stays short.
-    if (config.distanceFieldEnabled) {
+    if (config.distanceFieldEnabled)
         config.glyphs = GlyphCollection::DYNAMIC;
-        if (!fieldLettersAreSmall(config))
-            return 0;
-    }
     const char* text = config.distanceFieldEnabled ? kFieldText : "Hi AV To \xC3\xA9\xE2\x82\xAC\xE4\xB8\xAD\nfi\tW";
+    if (!glyphsAreSmall(config, text))
+        return 0;
 
     if (Label* label = Label::createWithSystemFont("", "sans", 12)) {
         if (label->setTTFConfig(config)) {
