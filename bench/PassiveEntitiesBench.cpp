@@ -285,9 +285,9 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printLoad();
     reporter.printRatio("50,000 passive entities (aim <= 3)", "BM_LoadPassiveEntities",
-                        "load into a world / read and flat pass", "load", "flat pass", false);
+                        "load into a world / read and flat pass", "load", "flat pass");
     reporter.printRatio("5,000 moved static objects (aim <= 1.5)", "BM_PrepareMovedObjects",
-                        "PrepareRender / Mat4 matrices", "PrepareRender", "Mat4", false);
+                        "PrepareRender / Mat4 matrices", "PrepareRender", "Mat4");
     AbstractFactory::DestroyInstance();
     benchmark::Shutdown();
     return 0;

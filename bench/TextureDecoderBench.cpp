@@ -1,8 +1,9 @@
 // Decodes a 1024 x 1024 PVRTC level (4 and 2 bits a pixel) in software and,
-// as the baseline, a DXT1 level of the same size, in alternating rounds;
-// prints min / median / max of the time ratio PVRTC / DXT1 over the rounds.
+// as the baseline, a DXT1 level of the same size, in turns; prints min /
+// median / max of the time ratio PVRTC / DXT1 over the repetitions.
 
-#include "bench/RoundReporter.h"
+#include "bench/PairReporter.h"
+#include "bench/PairedRuns.h"
 #include "engine/renderer/PvrtcDecoder.h"
 #include "engine/renderer/S3tcDecoder.h"
 
@@ -33,24 +34,39 @@ const Bytes& blocks()
     return data;
 }
 
-void dxt1(benchmark::State& state)
+void decodeDxt1(Bytes& out)
 {
-    Bytes out(static_cast<size_t>(kSide) * kSide * 4);
-    for (auto _ : state) {
-        engine::s3tcDecode(blocks().data(), out.data(), kSide, kSide, 1);
-        benchmark::DoNotOptimize(out.data());
-    }
+    engine::s3tcDecode(blocks().data(), out.data(), kSide, kSide, 1);
+    benchmark::DoNotOptimize(out.data());
 }
 
-void pvrtc(benchmark::State& state, bool is2bpp)
+// PVRTC's decode in turns with DXT1's.
+void pvrtcPairs(benchmark::State& state, bool is2bpp)
 {
     Bytes out(static_cast<size_t>(kSide) * kSide * 4);
-    for (auto _ : state) {
-        engine::pvrtcDecompress(blocks().data(), is2bpp, kSide, kSide, out.data());
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kSide * kSide);
+    runPairs(
+        state,
+        [&out, is2bpp] {
+            return timeCall([&out, is2bpp] {
+                engine::pvrtcDecompress(blocks().data(), is2bpp, kSide, kSide, out.data());
+                benchmark::DoNotOptimize(out.data());
+            });
+        },
+        [&out] { return timeCall([&out] { decodeDxt1(out); }); });
 }
+
+void BM_Pvrtc4(benchmark::State& state)
+{
+    pvrtcPairs(state, false);
+}
+
+void BM_Pvrtc2(benchmark::State& state)
+{
+    pvrtcPairs(state, true);
+}
+
+BENCHMARK(BM_Pvrtc4)->Apply(pairArgs)->Repetitions(kRounds);
+BENCHMARK(BM_Pvrtc2)->Apply(pairArgs)->Repetitions(kRounds);
 
 } // namespace
 
@@ -60,20 +76,11 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     blocks();
-    for (int round = 0; round < kRounds; ++round) {
-        auto add = [&](const std::string& name, auto function) {
-            benchmark::RegisterBenchmark(roundName(name, round).c_str(), function)
-                ->Unit(benchmark::kMillisecond)
-                ->MinTime(0.3);
-        };
-        add("Dxt1", dxt1);
-        add("Pvrtc4", [](benchmark::State& s) { pvrtc(s, false); });
-        add("Pvrtc2", [](benchmark::State& s) { pvrtc(s, true); });
-    }
-    RoundReporter reporter;
+    PairReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintTimeRatio("PVRTC 4 bits a pixel / DXT1, 1024 x 1024", "Pvrtc4", "Dxt1");
-    reporter.PrintTimeRatio("PVRTC 2 bits a pixel / DXT1, 1024 x 1024", "Pvrtc2", "Dxt1");
+    reporter.printLoad();
+    reporter.printRatio("PVRTC 4 bits a pixel / DXT1, 1024 x 1024", "BM_Pvrtc4", "PVRTC / DXT1", "PVRTC", "DXT1");
+    reporter.printRatio("PVRTC 2 bits a pixel / DXT1, 1024 x 1024", "BM_Pvrtc2", "PVRTC / DXT1", "PVRTC", "DXT1");
     benchmark::Shutdown();
     return 0;
 }
