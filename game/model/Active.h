@@ -75,6 +75,8 @@ public:
     float GetFrame() const { return _frame; }
     void SetFrame(float frame) { _frame = frame; }
     float GetPreviousFrame() const { return _previousFrame; }
+    // The previous frame takes the current one: no blend from an old pose.
+    void KeepFrame() { _previousFrame = _frame; }
     float GetBlend() const { return _blend; }
     int32_t GetAnimation() const { return _animation; }
     void SetAnimation(int32_t kind) { _animation = kind; }

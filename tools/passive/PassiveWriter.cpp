@@ -49,68 +49,6 @@ const FieldSpec kEmitterFields[] = {
     {"unused", FieldType::U32, "0"},
 };
 
-// The order of a person: its kind, then the body of that kind.
-const FieldSpec kOrderPlain[] = {{"state", FieldType::U32, "0"}};
-const FieldSpec kOrderStayAnim[] = {
-    {"state", FieldType::U32, "0"},
-    {"next_idle", FieldType::U32, "0"},
-    {"pause_min", FieldType::U32, "0"},
-    {"pause_max", FieldType::U32, "0"},
-};
-const FieldSpec kOrderMonster[] = {
-    {"state", FieldType::U32, "0"},
-    {"counter", FieldType::U32, "0"},
-    {"stay_to_walk", FieldType::F32, "0.5"},
-    {"radius_stay_to_attack", FieldType::U32, "2000"},
-    {"radius_attack_to_stay", FieldType::U32, "2000"},
-    {"target_id", FieldType::U32, "0"},
-    {"center", FieldType::Vec3, "0 0 0"},
-    // Last: a migrating creature's body stops before it.
-    {"range_radius", FieldType::U32, "0"},
-};
-const FieldSpec kOrderTurret[] = {
-    {"state", FieldType::U32, "0"},
-    {"attack_radius", FieldType::U32, "2000"},
-};
-const FieldSpec kOrderRocket[] = {
-    {"state", FieldType::U32, "0"},
-    {"accel", FieldType::F32, "0"},
-};
-const FieldSpec kOrderMine[] = {
-    {"state", FieldType::U32, "0"},
-    {"counter", FieldType::U32, "375"},
-    {"attack_radius", FieldType::U32, "200"},
-};
-const FieldSpec kOrderExtract[] = {
-    {"state", FieldType::U32, "0"},
-    {"counter", FieldType::U32, "25"},
-};
-
-FieldLayer OrderLayer(int64_t kind)
-{
-    switch (kind) {
-    case 2:
-        return MakeFieldLayer(kOrderStayAnim);
-    case 3:
-        return MakeFieldLayer(kOrderMonster);
-    case 4:
-        return MakeFieldLayer(kOrderTurret);
-    case 5:
-        return MakeFieldLayer(kOrderRocket);
-    case 6: {
-        // A migrating creature's body is a monster's without the range radius.
-        const FieldLayer monster = MakeFieldLayer(kOrderMonster);
-        return {monster.fields, monster.count - 1};
-    }
-    case 7:
-        return MakeFieldLayer(kOrderMine);
-    case 8:
-        return MakeFieldLayer(kOrderExtract);
-    default:
-        return MakeFieldLayer(kOrderPlain);
-    }
-}
-
 constexpr FieldLayer kObject = MakeFieldLayer(kObjectFields);
 constexpr FieldLayer kActive = MakeFieldLayer(kActiveFields);
 
@@ -170,17 +108,13 @@ bool WritePassiveRecord(const PassiveRecord& record, ByteWriter& out, std::strin
     if (!info)
         return writer.Fail("no body format for the class \"" + record.className + "\"");
     int64_t orderKind = 0;
-    if (const std::vector<std::string>* order = writer.Last("order")) {
-        if (!info->hasOrder)
-            return writer.Fail("the class " + record.className + " has no order");
-        if (order->size() != 1 || !ParseIntegerToken((*order)[0], 0, 0xFFFFFFFFll, orderKind))
-            return writer.Fail("\"order\" needs one kind number");
-    }
+    if (!writer.OrderKind(info->hasOrder, orderKind))
+        return false;
     const FieldLayer entity = MakeFieldLayer(kEntityFields);
     std::vector<FieldLayer> layers{entity};
     layers.insert(layers.end(), info->layers, info->layers + info->layerCount);
     if (info->hasOrder)
-        layers.push_back(OrderLayer(orderKind));
+        layers.push_back(OrderFieldLayer(orderKind));
     if (!writer.CheckKeys(layers.data(), layers.size(), {"order"}))
         return false;
 
@@ -194,7 +128,7 @@ bool WritePassiveRecord(const PassiveRecord& record, ByteWriter& out, std::strin
     if (!info->hasOrder)
         return true;
     out.U32(static_cast<uint32_t>(orderKind));
-    const FieldLayer order = OrderLayer(orderKind);
+    const FieldLayer order = OrderFieldLayer(orderKind);
     return writer.WriteLayers(&order, 1);
 }
 
