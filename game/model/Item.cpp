@@ -86,6 +86,18 @@ const BonusOnlyParam* FindBonusOnlyParam(int parameter)
 
 } // namespace
 
+uint64_t Item::NextModifierVersion()
+{
+    static uint64_t version = 0;
+    return ++version;
+}
+
+void Item::ModifiersChanged()
+{
+    _bonusesValid = false;
+    _modifierVersion = NextModifierVersion();
+}
+
 bool Item::IsUsable() const
 {
     return GetPlace().kind != kPlaceSecondSlots;
@@ -138,14 +150,22 @@ void Item::FlushChanges()
     Active::FlushChanges();
 }
 
+const std::vector<ParamBonus>& Item::MergedBonuses() const
+{
+    // Prototypes do not change once loaded: only the item's own modifiers
+    // make the list stale.
+    if (!_bonusesValid) {
+        _bonuses.clear();
+        CollectModifierBonuses(_bonuses);
+        MergeBonuses(_bonuses);
+        _bonusesValid = true;
+    }
+    return _bonuses;
+}
+
 double Item::Bonuses(int32_t parameter, double value, int pass) const
 {
-    if (pass != 1)
-        return value;
-    std::vector<ParamBonus> bonuses;
-    CollectModifierBonuses(bonuses);
-    MergeBonuses(bonuses);
-    return ApplyBonuses(bonuses, parameter, value);
+    return pass == 1 ? ApplyBonuses(MergedBonuses(), parameter, value) : value;
 }
 
 double Item::ApplyModifiers(int parameter, double value, int flag) const
@@ -197,26 +217,27 @@ double Item::ApplyModifiers(int parameter, double value, int flag) const
 
 void Item::CollectModifierBonuses(std::vector<ParamBonus>& list) const
 {
+    std::vector<ParamBonus> added;
+    AppendModifierBonuses(added);
+    InsertBonuses(list, std::move(added));
+}
+
+void Item::AppendModifierBonuses(std::vector<ParamBonus>& added) const
+{
     for (const ItemModifier& modifier : _modifiers) {
         if (modifier.id == 0 || modifier.level == 0)
             continue;
         const auto* prototype = GetPrototypeAs<ModifierPrototype>(modifier.id);
         if (!prototype)
             continue;
-        for (uint8_t level = 0; level < modifier.level; ++level) {
-            for (const ParamBonus& bonus : prototype->GetBonuses())
-                InsertBonus(list, bonus);
-        }
+        for (uint8_t level = 0; level < modifier.level; ++level)
+            added.insert(added.end(), prototype->GetBonuses().begin(), prototype->GetBonuses().end());
     }
-    const ItemPrototype* itemPrototype = GetItemPrototype();
-    if (!itemPrototype)
-        return;
-    for (uint32_t id : itemPrototype->GetModifiers()) {
-        const auto* prototype = GetPrototypeAs<ModifierPrototype>(id);
-        if (!prototype)
-            continue;
-        for (const ParamBonus& bonus : prototype->GetBonuses())
-            InsertBonus(list, bonus);
+    if (const ItemPrototype* itemPrototype = GetItemPrototype()) {
+        for (uint32_t id : itemPrototype->GetModifiers()) {
+            if (const auto* prototype = GetPrototypeAs<ModifierPrototype>(id))
+                added.insert(added.end(), prototype->GetBonuses().begin(), prototype->GetBonuses().end());
+        }
     }
 }
 
@@ -233,6 +254,7 @@ bool Item::AddModifier(int32_t id, int32_t levels)
         entry->level = static_cast<uint8_t>(std::min<int32_t>(entry->level + levels, ItemModifier::kMaxLevel));
     else
         _modifiers.push_back(record);
+    ModifiersChanged();
     Notify(kItemModifierAdded, reinterpret_cast<intptr_t>(&record), static_cast<intptr_t>(GetHandle()));
     if (Robot* robot = GetContainingRobot())
         robot->MarkForRecompute();
@@ -258,6 +280,7 @@ bool Item::RemoveModifier(int32_t id, int32_t levels)
             levels -= entry->level;
             _modifiers.erase(entry);
         }
+        ModifiersChanged();
         Notify(kItemModifierRemoved, reinterpret_cast<intptr_t>(&record), static_cast<intptr_t>(GetHandle()));
     }
     if (Robot* robot = GetContainingRobot())
@@ -330,6 +353,7 @@ bool Item::ReadFromStream(netkit::BitStream& stream)
         modifiers.push_back(modifier);
     }
     _modifiers = std::move(modifiers);
+    ModifiersChanged();
     return true;
 }
 
@@ -342,6 +366,7 @@ void Item::CopyTo(Entity& other) const
     target._magazine = _magazine;
     target._stack = _stack;
     target._modifiers = _modifiers;
+    target.ModifiersChanged();
 }
 
 double ComputeItemsRepairPrice(const std::vector<uint32_t>& handles, World* world)
@@ -495,10 +520,7 @@ int Whole(double value)
 
 void Item::AppendBonusText(std::string& text, int32_t parameter) const
 {
-    std::vector<ParamBonus> bonuses;
-    CollectModifierBonuses(bonuses);
-    MergeBonuses(bonuses);
-    AppendBonusTexts(bonuses, parameter, text);
+    AppendBonusTexts(MergedBonuses(), parameter, text);
 }
 
 void Item::Describe(DialogText& text, bool singlePiece) const

@@ -56,6 +56,8 @@ public:
     // Every bonus of the item's modifiers (each level once) and of the
     // prototype's fixed modifiers, kept ordered.
     void CollectModifierBonuses(std::vector<ParamBonus>& list) const;
+    // The same bonuses unordered, in the order they would be inserted.
+    void AppendModifierBonuses(std::vector<ParamBonus>& added) const;
     // Adds levels of a modifier prototype (a level outside 0-15 counts as
     // 15, a sum is at most 15); false when the id names no modifier
     // prototype.
@@ -80,17 +82,28 @@ public:
     int32_t GetBinding() const { return _binding; }
     void SetBinding(int32_t binding) { _binding = binding; }
     bool IsDestructed() const { return (GetFlags() & kFlagDestructed) != 0; }
+    // A number no other item and no earlier state of this one's modifiers
+    // had.
+    uint64_t GetModifierVersion() const { return _modifierVersion; }
     // The robot whose lists hold the item, null otherwise.
     Robot* GetContainingRobot() const;
 
 private:
     double Bonuses(int32_t parameter, double value, int pass) const;
+    // The collected bonuses, merged; rebuilt after the modifiers change.
+    const std::vector<ParamBonus>& MergedBonuses() const;
+    void ModifiersChanged();
 
     uint16_t _cooldown = 0;
     uint16_t _magazine = 0;
     uint32_t _stack = 1;
     std::vector<ItemModifier> _modifiers;
     int32_t _binding = 0;
+    mutable std::vector<ParamBonus> _bonuses;
+    mutable bool _bonusesValid = false;
+    uint64_t _modifierVersion = NextModifierVersion();
+
+    static uint64_t NextModifierVersion();
 };
 
 // The repair price of the live items of the handles: per item (not kinds 18

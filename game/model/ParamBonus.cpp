@@ -3,31 +3,24 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-
-namespace {
-
-int KindRank(int32_t kind)
-{
-    switch (kind) {
-    case ParamBonus::kPercent: return 1;
-    case ParamBonus::kAdd: return 2;
-    case ParamBonus::kSet: return 3;
-    default: return 0;
-    }
-}
-
-} // namespace
-
-bool CompareBonuses(const ParamBonus& left, const ParamBonus& right)
-{
-    if (left.parameter != right.parameter)
-        return left.parameter < right.parameter;
-    return KindRank(left.kind) < KindRank(right.kind);
-}
+#include <iterator>
 
 void InsertBonus(std::vector<ParamBonus>& list, const ParamBonus& bonus)
 {
     list.insert(std::lower_bound(list.begin(), list.end(), bonus, CompareBonuses), bonus);
+}
+
+void InsertBonuses(std::vector<ParamBonus>& list, std::vector<ParamBonus> added)
+{
+    // One by one, each bonus goes in front of its equals: among equals the
+    // later ones come first, and all of them before the list's own.
+    std::reverse(added.begin(), added.end());
+    const auto order = [](const ParamBonus& left, const ParamBonus& right) { return CompareBonuses(left, right); };
+    std::stable_sort(added.begin(), added.end(), order);
+    std::vector<ParamBonus> merged;
+    merged.reserve(list.size() + added.size());
+    std::merge(added.begin(), added.end(), list.begin(), list.end(), std::back_inserter(merged), order);
+    list.swap(merged);
 }
 
 void MergeBonuses(std::vector<ParamBonus>& list)
@@ -48,9 +41,12 @@ void MergeBonuses(std::vector<ParamBonus>& list)
 
 double ApplyBonuses(const std::vector<ParamBonus>& list, int32_t parameter, double value)
 {
-    for (const ParamBonus& bonus : list) {
-        if (bonus.parameter != parameter)
-            continue;
+    // The list is ordered by parameter: its entries of the parameter are one
+    // run.
+    auto first = std::lower_bound(list.begin(), list.end(), parameter,
+                                  [](const ParamBonus& bonus, int32_t wanted) { return bonus.parameter < wanted; });
+    for (auto entry = first; entry != list.end() && entry->parameter == parameter; ++entry) {
+        const ParamBonus& bonus = *entry;
         switch (bonus.kind) {
         case ParamBonus::kSet: value = bonus.value; break;
         case ParamBonus::kAdd: value += bonus.value; break;

@@ -364,20 +364,37 @@ int32_t Robot::DefenceUpgrades() const
     return GetVariables().GetValue(StringHash("use_max_upgrade_hero_defence"));
 }
 
+void Robot::CollectSlotBonuses(int lastSlot, std::vector<ParamBonus>& list) const
+{
+    std::vector<ParamBonus> added;
+    for (int slot = 0; slot <= lastSlot; ++slot) {
+        const Item* item = GetSlotItem(slot);
+        if (item && item->GetDurability() > 1)
+            item->AppendModifierBonuses(added);
+    }
+    InsertBonuses(list, std::move(added));
+}
+
 void Robot::Recompute() const
 {
     _recompute = false;
     // Bonuses of every installed item that still works, in one ordered list.
-    std::vector<ParamBonus> bonuses;
+    std::vector<SlotKey> keys(kLastTableSlot + 1);
     for (int slot = 0; slot <= kLastTableSlot; ++slot) {
         const Item* item = GetSlotItem(slot);
         if (item && item->GetDurability() > 1)
-            item->CollectModifierBonuses(bonuses);
+            keys[static_cast<size_t>(slot)] = {item, item->GetModifierVersion()};
     }
+    if (keys != _slotBonusKeys) {
+        _slotBonuses.clear();
+        CollectSlotBonuses(kLastTableSlot, _slotBonuses);
+        _slotBonusKeys = std::move(keys);
+    }
+    const std::vector<ParamBonus>& bonuses = _slotBonuses;
     const int32_t upgrades = DefenceUpgrades();
     const RobotPrototype* prototype = GetRobotPrototype();
     const Hero* hero = FindHero();
-    _params.clear();
+    // The table always holds the same parameters: its entries are reused.
     for (int32_t parameter : kComputeOrder) {
         float values[2];
         for (int pass = 0; pass < 2; ++pass) {
@@ -621,11 +638,7 @@ int Robot::HandleEvent(int type, intptr_t a, intptr_t b)
         if (!text)
             return -1;
         std::vector<ParamBonus> bonuses;
-        for (int slot = 0; slot <= kLastTextSlot; ++slot) {
-            const Item* item = GetSlotItem(slot);
-            if (item && item->GetDurability() > 1)
-                item->CollectModifierBonuses(bonuses);
-        }
+        CollectSlotBonuses(kLastTextSlot, bonuses);
         MergeBonuses(bonuses);
         AppendBonusTexts(bonuses, static_cast<int32_t>(b), *text);
         return 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/model/ParamBonus.h"
 #include "game/model/Person.h"
 
 #include <array>
@@ -102,6 +103,9 @@ public:
 
 private:
     void Recompute() const;
+    // The modifier bonuses of the working items in slots 0 to the last,
+    // ordered.
+    void CollectSlotBonuses(int lastSlot, std::vector<ParamBonus>& list) const;
     double ComputeParam(int32_t parameter, int pass, int32_t upgrades) const;
     double SumItems(int32_t parameter, int pass, int first, int last) const;
     int32_t DefenceUpgrades() const;
@@ -128,6 +132,16 @@ private:
     std::vector<uint32_t> _slots;
     std::vector<uint32_t> _secondSlots;
     mutable std::map<int32_t, std::pair<float, float>> _params;
+    // The ordered bonuses of the table's slots, and what they were built
+    // from (per slot: item pointer and its modifier version, or none): a
+    // recompute collects them again only when an item changed.
+    struct SlotKey {
+        const Item* item = nullptr;
+        uint64_t version = 0;
+        bool operator==(const SlotKey&) const = default;
+    };
+    mutable std::vector<ParamBonus> _slotBonuses;
+    mutable std::vector<SlotKey> _slotBonusKeys;
     mutable bool _recompute = true;
     mutable uint32_t _heroHandle = 0;
     bool _party = false;
