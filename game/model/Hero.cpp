@@ -387,26 +387,10 @@ int Hero::HandleEvent(int type, intptr_t a, intptr_t b)
 int Hero::TakeOutOfStore(Entity* entity)
 {
     const ItemPlace& place = static_cast<Active*>(entity)->GetPlace();
-    std::vector<uint32_t>* list = GetContents(place.kind, place.extra);
-    if (list && place.slot >= 0 && static_cast<size_t>(place.slot) < list->size())
-        (*list)[static_cast<size_t>(place.slot)] = 0;
-    Notify(kActiveContentLeft, reinterpret_cast<intptr_t>(entity), 0);
-    return 1;
+    return TakeOutOf(GetContents(place.kind, place.extra), entity);
 }
 
 int Hero::PutInStore(ItemPlace& place, Entity* entity)
 {
-    if (!entity || !entity->IsA(Kind::kActive) || !place.HasUsableSlot())
-        return -1;
-    std::vector<uint32_t>* list = GetContentsAt(place.kind, place.extra);
-    if (!list)
-        return -1;
-    if (place.slot == ItemPlace::kAnySlot)
-        place.slot = FindFreeHandleSlot(*list);
-    else if (list->size() <= static_cast<size_t>(place.slot))
-        list->resize(static_cast<size_t>(place.slot) + 1, 0);
-    (*list)[static_cast<size_t>(place.slot)] = entity->GetHandle();
-    static_cast<Active*>(entity)->SetPlace(place);
-    Notify(kActiveContentEntered, reinterpret_cast<intptr_t>(entity), 0);
-    return 1;
+    return PutInto(place, entity, [this](const ItemPlace& at) { return GetContentsAt(at.kind, at.extra); });
 }

@@ -130,19 +130,18 @@ void Person::SetOrderFrom(const Order& orderTemplate)
 void Person::SetAction(const PersonAction& action)
 {
     _action = action;
-    switch (action.kind) {
-    case PersonAction::kStand:
-        PlayAnimation(Animation::kStay);
-        break;
-    case PersonAction::kDynamicStand:
-        PlayAnimation(Animation::kDynStay);
-        break;
-    case PersonAction::kKeepWalking:
+    if (action.kind == PersonAction::kKeepWalking)
         PlayAnimation(Animation::kWalk);
-        break;
-    default:
-        break;
-    }
+    else
+        PlayStandAnimation();
+}
+
+void Person::PlayStandAnimation()
+{
+    if (_action.kind == PersonAction::kStand)
+        PlayAnimation(Animation::kStay);
+    else if (_action.kind == PersonAction::kDynamicStand)
+        PlayAnimation(Animation::kDynStay);
 }
 
 void Person::SetActionKind(int32_t kind)
@@ -283,10 +282,8 @@ void Person::ExecuteAction()
 {
     switch (_action.kind) {
     case PersonAction::kStand:
-        PlayAnimation(Animation::kStay);
-        break;
     case PersonAction::kDynamicStand:
-        PlayAnimation(Animation::kDynStay);
+        PlayStandAnimation();
         break;
     case PersonAction::kDie:
         _action = PersonAction{};

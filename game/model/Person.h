@@ -131,6 +131,8 @@ protected:
     void DeleteAttachments();
 
 private:
+    // "Stay" for a standing person, "Dyn.Stay" for a dynamic stand.
+    void PlayStandAnimation();
     void ExecuteMove();
     void Arrive();
     void ExecuteShoot();

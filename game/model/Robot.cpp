@@ -572,27 +572,19 @@ void Robot::StartTimedState(int32_t kind, uint32_t milliseconds)
 
 int Robot::TakeOutOfSlot(Entity* entity)
 {
-    const ItemPlace& place = static_cast<Active*>(entity)->GetPlace();
-    std::vector<uint32_t>* slots = GetSlotArray(place.kind);
-    if (slots && place.slot >= 0 && place.slot < kSlotCount)
-        (*slots)[static_cast<size_t>(place.slot)] = 0;
     _heroHandle = 0;
-    Notify(kActiveContentLeft, reinterpret_cast<intptr_t>(entity), 0);
-    return 1;
+    return TakeOutOf(GetSlotArray(static_cast<Active*>(entity)->GetPlace().kind), entity);
 }
 
 int Robot::PutInSlot(ItemPlace& place, Entity* entity)
 {
     // Slot indices come from the network: only the 23 slots exist.
-    if (!entity || !entity->IsA(Kind::kActive) || place.slot < 0 || place.slot >= kSlotCount) {
+    if (place.slot < 0 || place.slot >= kSlotCount) {
         engine::log("Robot: slot %d refused (%s)", place.slot, DebugString().c_str());
         return -1;
     }
-    (*GetSlotArray(place.kind))[static_cast<size_t>(place.slot)] = entity->GetHandle();
-    static_cast<Active*>(entity)->SetPlace(place);
     _heroHandle = 0;
-    Notify(kActiveContentEntered, reinterpret_cast<intptr_t>(entity), 0);
-    return 1;
+    return PutInto(place, entity, [this](const ItemPlace& at) { return GetSlotArray(at.kind); });
 }
 
 int Robot::HandleEvent(int type, intptr_t a, intptr_t b)

@@ -29,15 +29,6 @@ const FieldSpec kEffectFields[] = {
     {"last_emitter_position", FieldType::Vec3, "1000000 1000000 1000000"},
     {"life", FieldType::U32, "-1"},
 };
-const FieldSpec kLightFields[] = {
-    {"type", FieldType::U32, "1"},
-    {"flag", FieldType::U8, "0"},
-    {"colour", FieldType::Vec3, "1 1 1"},
-    {"radius", FieldType::F32, "1000"},
-    {"second", FieldType::Vec3, "0 0.02 0.0001"},
-    {"period", FieldType::U32, "0"},
-    {"numbered", FieldType::U32, "0"},
-};
 const FieldSpec kEmitterFields[] = {
     {"accumulator", FieldType::F32, "0"},
     {"kept_a", FieldType::U32, "0"},
@@ -68,7 +59,7 @@ const ClassInfo kClasses[] = {
     {"ObjectComposite", 0x21600000, {kObject}, 1, false},
     {"Flare", 0x21200000, {kObject, MakeFieldLayer(kFlareFields)}, 2, false},
     {"Effect", 0x21300000, {kObject, MakeFieldLayer(kEffectFields)}, 2, false},
-    {"Light", 0x21400000, {kObject, MakeFieldLayer(kLightFields)}, 2, false},
+    {"Light", 0x21400000, {kObject, LightFieldLayer()}, 2, false},
     {"Emitter", 0x21500000, {kObject, MakeFieldLayer(kEmitterFields)}, 2, false},
     {"Active", 0x21100000, {kObject, kActive}, 2, false},
     {"Group", 0x21120000, {kObject, kActive}, 2, false},

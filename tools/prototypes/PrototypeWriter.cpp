@@ -47,15 +47,6 @@ const FieldSpec kEmitterFields[] = {
     {"cycles", FieldType::U32, "0"},
 };
 const FieldSpec kCompositeFields[] = {{"part", FieldType::Parts, nullptr}};
-const FieldSpec kLightFields[] = {
-    {"type", FieldType::U32, "1"},
-    {"flag", FieldType::U8, "0"},
-    {"colour", FieldType::Vec3, "1 1 1"},
-    {"radius", FieldType::F32, "1000"},
-    {"second", FieldType::Vec3, "0 0.02 0.0001"},
-    {"period", FieldType::U32, "0"},
-    {"numbered", FieldType::U32, "0"},
-};
 const FieldSpec kModifierFields[] = {{"bonus", FieldType::Bonuses, nullptr}};
 const FieldSpec kQuestFields[] = {{"quest_value", FieldType::U32, "0"}};
 const FieldSpec kPersonFields[] = {
@@ -143,7 +134,7 @@ const ClassInfo kClasses[] = {
     {"Effect", 0x11300000, 0x41, {kObject, MakeFieldLayer(kEffectFields)}, 2},
     {"Emitter", 0x11500000, 0x40, {kObject, MakeFieldLayer(kEmitterFields)}, 2},
     {"ObjectComposite", 0x11600000, 0x40, {kObject, MakeFieldLayer(kCompositeFields)}, 2},
-    {"Light", 0x11400000, 0x40, {kObject, MakeFieldLayer(kLightFields)}, 2},
+    {"Light", 0x11400000, 0x40, {kObject, LightFieldLayer()}, 2},
     {"Modifier", 0x12000000, 0x00, {MakeFieldLayer(kModifierFields)}, 1},
     {"Quest", 0x11160000, 0x41, {kObject, kActive, MakeFieldLayer(kQuestFields)}, 3},
     {"Person", 0x11110000, 0x41, {kObject, kActive, kPerson}, 3, Insert::Order, 3},

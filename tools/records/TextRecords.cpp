@@ -374,6 +374,16 @@ int RunRecordGenerator(int argc, char** argv, RecordFileBuilder build)
 
 namespace {
 
+const FieldSpec kLightFields[] = {
+    {"type", FieldType::U32, "1"},
+    {"flag", FieldType::U8, "0"},
+    {"colour", FieldType::Vec3, "1 1 1"},
+    {"radius", FieldType::F32, "1000"},
+    {"second", FieldType::Vec3, "0 0.02 0.0001"},
+    {"period", FieldType::U32, "0"},
+    {"numbered", FieldType::U32, "0"},
+};
+
 // The order of a person: its kind, then the body of that kind.
 const FieldSpec kOrderPlain[] = {{"state", FieldType::U32, "0"}};
 const FieldSpec kOrderStayAnim[] = {
@@ -412,6 +422,11 @@ const FieldSpec kOrderExtract[] = {
 };
 
 } // namespace
+
+FieldLayer LightFieldLayer()
+{
+    return MakeFieldLayer(kLightFields);
+}
 
 FieldLayer OrderFieldLayer(int64_t kind)
 {

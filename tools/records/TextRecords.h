@@ -135,6 +135,10 @@ private:
     std::string& _error;
 };
 
+// The fields of a light, the same in the prototype file and the passive
+// files.
+FieldLayer LightFieldLayer();
+
 // The fields of a person's order of the kind (a plain order's for an
 // unknown kind), written after the kind.
 FieldLayer OrderFieldLayer(int64_t kind);
