@@ -174,8 +174,11 @@ int32_t DialogToolTips::OnItemEntered(int32_t itemId)
     text.h = static_cast<int32_t>(extent.height);
     background.w = text.w + 2 * kTextMargin;
     background.h = text.h + 2 * kTextMargin;
-    manager->BringToFront(background.id);
+    // On top, the text over its background: the pair keeps its order, which
+    // the next showing finds them by.
     manager->BringToFront(id);
+    manager->BringToFront(background.id);
+    manager->BringToFront(text.id);
 
     const DialogRect area = manager->GetVisibleArea();
     const auto left = static_cast<int32_t>(area.x);
