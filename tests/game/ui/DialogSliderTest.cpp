@@ -198,3 +198,19 @@ TEST_F(DialogSliderTest, NoLengthNoSizeAndNaNGiveZero)
     volume->SetValue(std::numeric_limits<float>::infinity());
     EXPECT_EQ(volume->GetValue(), 1.0f);
 }
+
+TEST(DialogSliderAlignment, AKnobPushedToTheWindowsEdgeKeepsToItsLine)
+{
+    UiFixture ui;
+    // 1000 by 600: 100 pixels of letterbox left and right.
+    ui.host.width = 1000;
+    ui.rects = R"(<Rectangles><Rect Name="All" X="0" Y="0" W="800" H="600"/><Rect Name="HLine" X="100" Y="50" W="200" H="10"/></Rectangles>)";
+    ui.Declare("Box", 1000, R"(<Box Id="1000" Rect="All"><Slider Name="H" X="100" Y="50" W="10" H="10" LineRect="HLine" HAlignAdd="LEFT"/></Box>)");
+    ASSERT_TRUE(ui.Load());
+    ASSERT_TRUE(ui.manager.OpenDialog("Box"));
+    auto* slider = static_cast<DialogSlider*>(ui.Item(1000)->FindChild("H"));
+    EXPECT_EQ(slider->x, 0);
+    slider->SetPosition(0.5f);
+    EXPECT_EQ(slider->x, 100);
+    EXPECT_FLOAT_EQ(slider->PositionFromPoint(100.0f, 0.0f), 0.5f);
+}
