@@ -14,7 +14,6 @@
 #include "engine/base/Scheduler.h"
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/Renderer.h"
-#include "tests/engine/renderer/ImageFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -44,14 +43,7 @@ protected:
         if (!ui)
             return;
         ui->index = kIndex;
-        engine::testing::PngSpec png;
-        png.width = 8;
-        png.height = 8;
-        png.colorType = 2;
-        for (int i = 0; i < png.width * png.height; ++i)
-            png.rows.insert(png.rows.end(), {0, 0, 255});
-        const engine::testing::Bytes bytes = engine::testing::makePng(png);
-        ui->dir.write("textures/test/blue.png", std::string(bytes.begin(), bytes.end()));
+        game::testing::WriteSolidPicture(ui->dir, "test/blue", 8, 8, 0, 0, 255);
         ASSERT_TRUE(RendererInit());
         RegisterFogShaders();
         Toolkit().nearDistance = 1.0f;

@@ -1,8 +1,6 @@
 #include "game/ui/DialogProgress.h"
 #include "tests/game/ui/WidgetGLFixture.h"
 
-#include "tests/engine/renderer/ImageFixtures.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,14 +18,7 @@ protected:
         WidgetGLTest::SetUp();
         if (!ui)
             return;
-        engine::testing::PngSpec png;
-        png.width = 30;
-        png.height = 10;
-        png.colorType = 2;
-        for (int i = 0; i < png.width * png.height; ++i)
-            png.rows.insert(png.rows.end(), {255, 0, 0});
-        const engine::testing::Bytes bytes = engine::testing::makePng(png);
-        ui->dir.write("textures/test/tile30.png", std::string(bytes.begin(), bytes.end()));
+        game::testing::WriteSolidPicture(ui->dir, "test/tile30", 30, 10, 255, 0, 0);
     }
     DialogProgress* Bar(const char* barName) const
     {
