@@ -63,7 +63,8 @@ float DialogSlider::PositionFromPoint(float pointX, float pointY) const
     const int32_t span = lineEnd - lineStart;
     if (span == 0)
         return 0.0f;
-    const float offset = vertical != 0 ? pointY - static_cast<float>(GetLineY()) : pointX - static_cast<float>(GetLineX());
+    const float offset =
+        vertical != 0 ? pointY - static_cast<float>(GetLineY()) : pointX - static_cast<float>(GetLineX());
     return offset / static_cast<float>(span);
 }
 

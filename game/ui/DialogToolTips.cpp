@@ -228,7 +228,8 @@ int32_t DialogToolTipsWorker(DialogItem* item, uint32_t event, intptr_t a, intpt
 void FillRobotTooltip(DialogItem& tooltip, Entity& robot)
 {
     const EntityPrototype* base = robot.GetPrototype();
-    const auto* prototype = base && base->IsA(RobotPrototype::kCode) ? static_cast<const RobotPrototype*>(base) : nullptr;
+    const auto* prototype =
+        base && base->IsA(RobotPrototype::kCode) ? static_cast<const RobotPrototype*>(base) : nullptr;
     DialogManager& manager = *tooltip.manager;
     if (DialogText* text = namedText(tooltip, "Name")) {
         const bool hidden = !prototype || prototype->HasFlags(kHiddenNameFlag);
