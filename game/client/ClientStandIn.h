@@ -28,6 +28,7 @@ public:
     int32_t GetWindowWidth() const override { return windowWidth; }
     int32_t GetWindowHeight() const override { return windowHeight; }
     int32_t GetSoundVolume() const override { return soundVolume; }
+    int32_t GetSimulatedTime() const override { return simulatedTime; }
 
     // 0 constructed, 1 loaded, 2 sprite sheets loaded, 3 running (menus
     // shown): the only state in which input and updates are passed on.
