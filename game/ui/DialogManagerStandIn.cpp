@@ -1,5 +1,11 @@
 #include "game/ui/DialogManagerStandIn.h"
 
+#include "game/client/CommandBuffer.h"
+
+DialogManager::DialogManager() = default;
+
+DialogManager::~DialogManager() = default;
+
 DialogInfo* DialogManager::GetDialogInfo(const std::string& name)
 {
     auto found = dialogs.find(name);
@@ -10,6 +16,65 @@ bool DialogManager::IsOpen(const std::string& name)
 {
     const DialogInfo* info = GetDialogInfo(name);
     return info && info->root;
+}
+
+void DialogManager::Init()
+{
+    ++initCalls;
+}
+
+bool DialogManager::LoadUi()
+{
+    ++loadUiCalls;
+    return true;
+}
+
+bool DialogManager::Update()
+{
+    ++updateCalls;
+    return true;
+}
+
+bool DialogManager::UpdateKeyRepeat(int32_t now)
+{
+    lastKeyRepeatTime = now;
+    return false;
+}
+
+bool DialogManager::Draw()
+{
+    ++drawCalls;
+    return true;
+}
+
+bool DialogManager::OpenDialog(const std::string& name, void*, intptr_t)
+{
+    opened.push_back(name);
+    DialogInfo& info = dialogs[name];
+    if (!info.openable)
+        return false;
+    auto& root = _ownRoots[name];
+    root = std::make_unique<DialogItem>();
+    info.root = root.get();
+    if (!info.command.empty())
+        AddCommandText(info.command.c_str());
+    return true;
+}
+
+void DialogManager::CloseDialog(const std::string& name)
+{
+    closed.push_back(name);
+    if (DialogInfo* info = GetDialogInfo(name))
+        info->root = nullptr;
+    _ownRoots.erase(name);
+}
+
+void DialogManager::DestroyAll()
+{
+    ++destroyAllCalls;
+    for (auto& [name, info] : dialogs)
+        info.root = nullptr;
+    _ownRoots.clear();
 }
 
 bool DialogManager::OnKey(int event, int keyCode)

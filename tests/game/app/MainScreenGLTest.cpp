@@ -4,7 +4,8 @@
 #include "game/app/LocalDateTime.h"
 #include "game/app/StartupValues.h"
 #include "game/app/UserDefaultData.h"
-#include "game/client/ClientStandIn.h"
+#include "game/client/Client.h"
+#include "game/client/CommandBuffer.h"
 #include "tests/game/app/WorkingFolder.h"
 
 #include "engine/2d/Label.h"
@@ -12,7 +13,6 @@
 #include "engine/base/AsyncTaskPool.h"
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"
-#include "engine/base/UserDefault.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/renderer/FrameBuffer.h"
@@ -140,25 +140,26 @@ private:
 
 TEST_F(MainScreenGL, KeysBeforeTheClientRunsAreIgnoredWhileTheCommandBufferRuns)
 {
-    const ClientCallCounts before = GetClientCallCounts();
+    AddCommandText("create_menu Early");
     fixture.drawFrame();
     tap(GLFW_KEY_ESCAPE);
     tap(GLFW_KEY_A);
     tap(GLFW_KEY_PRINT_SCREEN);
+    AddCommandText("create_menu Later");
     fixture.drawFrame();
     EXPECT_TRUE(dialogs().calls.empty());
     EXPECT_FALSE(dialogs().screenshotRequested);
-    EXPECT_GE(GetClientCallCounts().executeCommandBuffer, before.executeCommandBuffer + 2);
-    EXPECT_EQ(GetClientCallCounts().updateClient, before.updateClient);
-    EXPECT_EQ(GlobalClient->runState, 0);
+    EXPECT_EQ(dialogs().opened, (std::vector<std::string>{"Early", "Later"}));
+    EXPECT_EQ(GlobalClient->interface.updateCalls, 0);
+    EXPECT_EQ(GlobalClient->runState.load(), 0);
     EXPECT_EQ(GetCrashCustomInfo(), "-Init");
 
     ASSERT_TRUE(runClient());
     tap(GLFW_KEY_A);
     EXPECT_EQ(dialogs().calls, (std::vector<std::string>{"OnKey 19 124", "OnKey 20 124"}));
-    const int updates = GetClientCallCounts().updateClient;
+    const int updates = GlobalClient->interface.updateCalls;
     fixture.drawFrame();
-    EXPECT_EQ(GetClientCallCounts().updateClient, updates + 1);
+    EXPECT_EQ(GlobalClient->interface.updateCalls, updates + 1);
     EXPECT_TRUE(std::filesystem::is_directory(working.path() + "logs"));
 }
 
@@ -216,12 +217,11 @@ TEST_F(MainScreenGL, PrintScreensReleaseSavesOnePictureNamedByTheLocalTime)
 TEST_F(MainScreenGL, FunctionKeysCycleTheOverlayModeAndToggleTheReducedInterface)
 {
     ASSERT_TRUE(runClient());
-    engine::UserDefault* settings = engine::UserDefault::getInstance();
-    settings->setIntegerForKey("ShowFps", 2);
+    GlobalClient->settings.overlayMode = 2;
     std::vector<int> modes;
     for (int i = 0; i < 5; ++i) {
         tap(GLFW_KEY_F11);
-        modes.push_back(settings->getIntegerForKey("ShowFps", -1));
+        modes.push_back(GlobalClient->settings.overlayMode);
     }
     EXPECT_EQ(modes, (std::vector<int>{3, 4, 0, 1, 2}));
 

@@ -1,0 +1,174 @@
+#include "game/client/CommandBuffer.h"
+
+#include "game/client/ConsoleCommands.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int kBufferSize = 8192;
+constexpr int kCommandSize = 2048;
+constexpr int kMaxArguments = 32;
+constexpr int kArgumentSize = 256;
+constexpr int kMaxArgumentLength = 254;
+constexpr int kTokenSize = 1024;
+
+char s_buffer[kBufferSize + 1];
+int s_used = 0;
+bool s_executing = false;
+
+char s_arguments[kMaxArguments][kArgumentSize];
+int s_argumentCount = 0;
+const char* s_rest = "";
+
+thread_local char t_token[kTokenSize];
+
+bool IsSeparator(char c)
+{
+    return c != 0 && static_cast<signed char>(c) <= 32;
+}
+
+bool EndsCommand(char c)
+{
+    return c == 0 || c == '\n' || c == '\r';
+}
+
+} // namespace
+
+void AddCommandText(const char* text)
+{
+    AppendCommandText(text);
+}
+
+void AppendCommandText(const char* text)
+{
+    if (!text)
+        return;
+    const size_t length = std::strlen(text);
+    if (length + static_cast<size_t>(s_used) > static_cast<size_t>(kBufferSize))
+        return;
+    std::memcpy(s_buffer + s_used, text, length + 1);
+    s_used += static_cast<int>(length);
+}
+
+void ExecuteCommandBuffer()
+{
+    if (s_used == 0 || s_executing)
+        return;
+    s_executing = true;
+    int position = 0;
+    // Not reset between the commands of one pass: an unbalanced quote makes
+    // the semicolons after it text, up to the next line break.
+    bool quoted = false;
+    for (;;) {
+        const int start = position;
+        while (!EndsCommand(s_buffer[position])) {
+            const char c = s_buffer[position];
+            if (c == '"')
+                quoted = !quoted;
+            else if (c == ';' && !quoted)
+                break;
+            ++position;
+        }
+        char command[kCommandSize];
+        const int length = position - start < kCommandSize - 1 ? position - start : kCommandSize - 1;
+        std::memcpy(command, s_buffer + start, static_cast<size_t>(length));
+        command[length] = 0;
+
+        TokenizeCommand(command);
+        if (s_argumentCount > 0) {
+            ExecuteConsoleCommand();
+            s_argumentCount = 0;
+            s_rest = "";
+        }
+        // A command may have appended text right here.
+        if (s_buffer[position] == 0)
+            break;
+        while (s_buffer[position] == ';' || s_buffer[position] == '\n' || s_buffer[position] == '\r')
+            ++position;
+    }
+    s_used = 0;
+    s_buffer[0] = 0;
+    s_executing = false;
+}
+
+void TokenizeCommand(const char* command)
+{
+    s_argumentCount = 0;
+    s_rest = "";
+    const char* cursor = command;
+    bool first = true;
+    for (;;) {
+        const char* token = ParseToken(&cursor);
+        if (!cursor)
+            return;
+        if (s_argumentCount < kMaxArguments) {
+            char* argument = s_arguments[s_argumentCount++];
+            const size_t length = strnlen(token, kMaxArgumentLength);
+            std::memcpy(argument, token, length);
+            argument[length] = 0;
+        }
+        if (first) {
+            first = false;
+            const char* rest = cursor;
+            while (IsSeparator(*rest))
+                ++rest;
+            s_rest = rest;
+        }
+    }
+}
+
+const char* GetArgument(int i)
+{
+    return i >= 0 && i < s_argumentCount ? s_arguments[i] : "";
+}
+
+int GetArgumentCount()
+{
+    return s_argumentCount;
+}
+
+const char* GetRestOfLine()
+{
+    return s_rest;
+}
+
+const char* ParseToken(const char** cursor)
+{
+    t_token[0] = 0;
+    if (!cursor || !*cursor)
+        return t_token;
+    const char* p = *cursor;
+    for (;;) {
+        while (IsSeparator(*p))
+            ++p;
+        if (p[0] == '/' && p[1] == '/') {
+            while (*p && *p != '\n')
+                ++p;
+            continue;
+        }
+        break;
+    }
+
+    int length = 0;
+    const bool quoted = *p == '"';
+    if (quoted) {
+        ++p;
+        while (*p && *p != '"') {
+            if (length < kTokenSize - 1)
+                t_token[length++] = *p;
+            ++p;
+        }
+        if (*p == '"')
+            ++p;
+    } else {
+        while (*p && !IsSeparator(*p)) {
+            if (length < kTokenSize - 1)
+                t_token[length++] = *p;
+            ++p;
+        }
+    }
+    t_token[length] = 0;
+    *cursor = *p == 0 && length == 0 && !quoted ? nullptr : p;
+    return t_token;
+}
