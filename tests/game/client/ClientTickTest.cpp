@@ -1,0 +1,151 @@
+#include "game/client/Client.h"
+
+#include "game/model/EntityStandIn.h"
+#include "tests/game/client/LoopbackClient.h"
+
+#include "netkit/PeerInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using game::testing::ClientFixture;
+using game::testing::LoopbackClient;
+
+namespace {
+
+class ClientTicks : public ClientFixture {
+protected:
+    void SetUp() override
+    {
+        ClientFixture::SetUp();
+        makeClient();
+    }
+    // A new client starts with no frame time left over.
+    Client& freshClient()
+    {
+        ShutdownGame();
+        return makeClient();
+    }
+};
+
+struct RecordingEntity : Entity {
+    int HandleEvent(int type, intptr_t a, intptr_t b) override
+    {
+        events.push_back({type, a, b});
+        return 0;
+    }
+    struct Event {
+        int type;
+        intptr_t a;
+        intptr_t b;
+        bool operator==(const Event&) const = default;
+    };
+    std::vector<Event> events;
+};
+
+} // namespace
+
+TEST_F(ClientTicks, FramesRunWholeTicksOf40MillisecondsAndKeepTheRest)
+{
+    const struct {
+        float frame;
+        int ticks;
+        int32_t clock;
+        int32_t currentTime;
+    } cases[] = {
+        {0.1f, 2, 80, 100},
+        {0.039f, 0, 0, 39},
+        {0.04f, 1, 40, 40},
+        {2.0f, 50, 2000, 2000},
+    };
+    for (const auto& c : cases) {
+        Client& fresh = freshClient();
+        UpdateClient(c.frame);
+        EXPECT_EQ(fresh.dialogManager.updateCalls, c.ticks) << c.frame;
+        EXPECT_EQ(fresh.gameClock, c.clock) << c.frame;
+        EXPECT_EQ(fresh.currentTime, c.currentTime) << c.frame;
+        EXPECT_EQ(fresh.lastFrameTime, c.frame);
+        EXPECT_EQ(fresh.interface.updateCalls, 1);
+        EXPECT_EQ(fresh.interface.lastUpdateTime, c.frame);
+        EXPECT_EQ(fresh.dialogManager.lastKeyRepeatTime, c.currentTime);
+    }
+}
+
+TEST_F(ClientTicks, TheRestOfAFrameCountsTowardsTheNextTick)
+{
+    UpdateClient(0.1f);
+    UpdateClient(0.0f);
+    EXPECT_EQ(client().gameClock, 80);
+    EXPECT_EQ(client().currentTime, 100);
+    // 0.02 s were left: 0.02 more make one tick.
+    UpdateClient(0.02f);
+    EXPECT_EQ(client().gameClock, 120);
+    EXPECT_EQ(client().dialogManager.updateCalls, 3);
+
+    // A long run of uneven frames loses no tick to rounding.
+    for (int frame = 0; frame < 600; ++frame)
+        UpdateClient(1.0f / 60.0f);
+    EXPECT_GE(client().gameClock, 120 + 10000 - 40);
+    EXPECT_EQ(client().gameClock % 40, 0);
+    EXPECT_EQ(client().dialogManager.updateCalls, client().gameClock / 40);
+}
+
+TEST_F(ClientTicks, TheWorldTicksOnlyInAViewWithAWorld)
+{
+    RecordingEntity marker;
+    client().interface.targetMarker = &marker;
+    WorldManager& worlds = client().worldManager;
+
+    client().interface.viewMode = 0;
+    worlds.LoadWorld("Valley");
+    UpdateClient(0.08f);
+    client().interface.viewMode = 1;
+    worlds.UnloadWorlds();
+    UpdateClient(0.08f);
+    EXPECT_EQ(worlds.tickCalls, 0);
+    EXPECT_EQ(client().interface.updateTrackedObjectsCalls, 0);
+    EXPECT_TRUE(marker.events.empty());
+    EXPECT_EQ(client().dialogManager.updateCalls, 4);
+
+    worlds.LoadWorld("Valley");
+    UpdateClient(0.08f);
+    EXPECT_EQ(worlds.tickCalls, 2);
+    EXPECT_EQ(client().interface.updateTrackedObjectsCalls, 2);
+    EXPECT_EQ(marker.events, (std::vector<RecordingEntity::Event>{{1, 0, 0}, {1, 0, 0}}));
+    EXPECT_EQ(client().dialogManager.updateCalls, 6);
+    client().interface.targetMarker = nullptr;
+}
+
+TEST_F(ClientTicks, WithoutAPeerNothingIsDispatchedButTicksRun)
+{
+    const uint8_t message[] = {146};
+    client().receiveQueue.push_back(std::make_unique<PacketQueueEntry>(message, 1));
+    UpdateClient(0.08f);
+    EXPECT_EQ(client().receiveQueue.size(), 1u);
+    EXPECT_EQ(client().receiveQueue[0]->attempts, 0);
+    EXPECT_EQ(client().dialogManager.updateCalls, 2);
+}
+
+using ClientTicksOnline = LoopbackClient;
+
+TEST_F(ClientTicksOnline, WithTheStopFlagNothingIsReceivedButTicksRun)
+{
+    ASSERT_TRUE(connect());
+    client().stopFlag = true;
+    netkit::BitStream alive;
+    const uint8_t id = 146;
+    alive.WriteBits(&id, 8);
+    ASSERT_TRUE(server.Send(alive, address));
+    ASSERT_TRUE(engine::testing::waitFor([this] { return client().peer->GetWaitingPacketCount() == 1; },
+                                         [] { std::this_thread::yield(); }));
+    UpdateClient(0.08f);
+    EXPECT_EQ(client().peer->GetWaitingPacketCount(), 1u);
+    EXPECT_TRUE(client().receiveQueue.empty());
+    EXPECT_EQ(client().dialogManager.updateCalls, 2);
+
+    client().stopFlag = false;
+    UpdateClient(0.0f);
+    EXPECT_EQ(client().peer->GetWaitingPacketCount(), 0u);
+    EXPECT_EQ(client().traffic.received[146], 1u);
+}

@@ -1,0 +1,175 @@
+#include "game/client/CommandBuffer.h"
+
+#include "tests/game/client/ClientFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using game::testing::ClientFixture;
+
+namespace {
+
+// Every token ParseToken gives until it ends the input.
+std::vector<std::string> tokensOf(const char* text)
+{
+    std::vector<std::string> tokens;
+    const char* cursor = text;
+    for (int guard = 0; guard < 100; ++guard) {
+        const std::string token = ParseToken(&cursor);
+        if (!cursor)
+            return tokens;
+        tokens.push_back(token);
+    }
+    ADD_FAILURE() << "no end: " << text;
+    return tokens;
+}
+
+} // namespace
+
+TEST(ParseToken, SplitsQuotesCommentsAndSeparators)
+{
+    const struct {
+        const char* text;
+        std::vector<std::string> tokens;
+    } cases[] = {
+        {"  // a comment\n  word", {"word"}},
+        {"\"two words\" next", {"two words", "next"}},
+        {"   \t  ", {}},
+        {"", {}},
+        {"\"\"", {""}},
+        {"\"\" after", {"", "after"}},
+        {"\"open to the end", {"open to the end"}},
+        {"http://host/page", {"http://host/page"}},
+        {"a;b c", {"a;b", "c"}},
+        // Unquoted, the bytes of a Cyrillic letter are separators and are lost.
+        {"ab\xD0\x9F\xD1\x80" "cd", {"ab", "cd"}},
+        {"\"ab\xD0\x9F\xD1\x80" "cd\"", {"ab\xD0\x9F\xD1\x80" "cd"}},
+        {"one\x01two\x7Fthree", {"one", "two\x7Fthree"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tokensOf(c.text), c.tokens) << c.text;
+}
+
+TEST(ParseToken, LeavesTheCursorBehindTwoQuotesAndEndsOnBlanks)
+{
+    const char* text = "\"\"";
+    const char* cursor = text;
+    EXPECT_STREQ(ParseToken(&cursor), "");
+    EXPECT_EQ(cursor, text + 2);
+
+    const char* blanks = "    ";
+    cursor = blanks;
+    EXPECT_STREQ(ParseToken(&cursor), "");
+    EXPECT_EQ(cursor, nullptr);
+    EXPECT_STREQ(ParseToken(&cursor), "");
+    EXPECT_STREQ(ParseToken(nullptr), "");
+}
+
+TEST(ParseToken, KeepsTheFirst1023CharactersOfALongToken)
+{
+    const std::string text = std::string(1100, 'x') + " y";
+    const char* cursor = text.c_str();
+    EXPECT_EQ(std::string(ParseToken(&cursor)), std::string(1023, 'x'));
+    EXPECT_STREQ(ParseToken(&cursor), "y");
+}
+
+TEST(TokenizeCommand, CutsArgumentsTo254AndIgnoresTokensAfterThe32nd)
+{
+    const std::string longWord(300, 'w');
+    TokenizeCommand(("say " + longWord + " end").c_str());
+    EXPECT_EQ(GetArgumentCount(), 3);
+    EXPECT_EQ(std::string(GetArgument(1)), std::string(254, 'w'));
+    EXPECT_STREQ(GetArgument(2), "end");
+    EXPECT_STREQ(GetArgument(3), "");
+    EXPECT_STREQ(GetArgument(-1), "");
+
+    std::string many;
+    for (int i = 0; i < 40; ++i)
+        many += "t" + std::to_string(i) + " ";
+    TokenizeCommand(many.c_str());
+    EXPECT_EQ(GetArgumentCount(), 32);
+    EXPECT_STREQ(GetArgument(31), "t31");
+    EXPECT_STREQ(GetArgument(32), "");
+}
+
+TEST(TokenizeCommand, TheRestOfTheLineStartsAtTheSecondWord)
+{
+    TokenizeCommand("addmark   City 100 200 \"Home\"");
+    EXPECT_STREQ(GetRestOfLine(), "City 100 200 \"Home\"");
+    TokenizeCommand("quit");
+    EXPECT_STREQ(GetRestOfLine(), "");
+    TokenizeCommand("   ");
+    EXPECT_EQ(GetArgumentCount(), 0);
+    EXPECT_STREQ(GetRestOfLine(), "");
+}
+
+class CommandBuffer : public ClientFixture {
+protected:
+    void SetUp() override
+    {
+        ClientFixture::SetUp();
+        makeClient();
+    }
+    // The dialogs the pass opened, in order.
+    std::vector<std::string> run(const std::string& text)
+    {
+        client().dialogManager.opened.clear();
+        AddCommandText(text.c_str());
+        ExecuteCommandBuffer();
+        return client().dialogManager.opened;
+    }
+};
+
+TEST_F(CommandBuffer, SplitsCommandsBySemicolonsOutsideQuotesAndByLineBreaks)
+{
+    using Names = std::vector<std::string>;
+    const struct {
+        const char* text;
+        Names opened;
+    } cases[] = {
+        {"create_menu A;create_menu B", {"A", "B"}},
+        {"create_menu A\ncreate_menu B\r\ncreate_menu C;;\n;create_menu D", {"A", "B", "C", "D"}},
+        {"create_menu \"A;B\";create_menu C", {"A;B", "C"}},
+        // A line break ends a command inside quotes.
+        {"create_menu \"A\ncreate_menu B", {"A", "B"}},
+        // An unbalanced quote makes the later semicolons text, up to the
+        // next line break, also in the commands after it.
+        {"create_menu \"A;create_menu B\ncreate_menu C", {"A;create_menu B", "C"}},
+        {"create_menu \"A\ncreate_menu B;create_menu C", {"A", "B;create_menu"}},
+        {";;  ;", {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(run(c.text), c.opened) << c.text;
+        // Every dialog closed again, so that the next case opens them anew.
+        client().dialogManager.DestroyAll();
+    }
+}
+
+TEST_F(CommandBuffer, TextThatDoesNotFitIsDroppedWhole)
+{
+    const std::string first = "create_menu A;";
+    const std::string second = "create_menu B";
+    // Filled up to exactly 8,192 characters, the second command still fits.
+    std::string padding(8192 - first.size() - second.size(), ';');
+    AddCommandText((first + padding).c_str());
+    EXPECT_EQ(run(second), (std::vector<std::string>{"A", "B"}));
+
+    client().dialogManager.DestroyAll();
+    padding.push_back(';');
+    AddCommandText((first + padding).c_str());
+    EXPECT_EQ(run(second), (std::vector<std::string>{"A"}));
+    // The buffer is empty after the pass.
+    EXPECT_TRUE(run("").empty());
+}
+
+TEST_F(CommandBuffer, TextAppendedByACommandRunsInTheSamePass)
+{
+    // Whoever appends separates the commands.
+    client().dialogManager.dialogs["Outer"].command = "create_menu Inner;";
+    client().dialogManager.dialogs["Inner"].command = "create_menu Last;create_menu Outer;";
+    EXPECT_EQ(run("create_menu Outer;create_menu After;"),
+              (std::vector<std::string>{"Outer", "After", "Inner", "Last"}));
+    EXPECT_TRUE(run("").empty());
+}

@@ -1,0 +1,193 @@
+#include "game/client/ConsoleCommands.h"
+
+#include "game/client/BitStreamStrings.h"
+#include "game/client/CommandBuffer.h"
+#include "game/client/CommandGameRegistryStandIn.h"
+#include "game/world/ResourceRegistryStandIn.h"
+#include "tests/game/client/LoopbackClient.h"
+
+#include "engine/base/AsyncTaskPool.h"
+#include "engine/platform/Application.h"
+#include "netkit/MessageIdentifiers.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <string>
+#include <vector>
+
+using game::testing::ClientFixture;
+using game::testing::LoopbackClient;
+
+namespace {
+
+class ConsoleCommands : public ClientFixture {
+protected:
+    void SetUp() override
+    {
+        ClientFixture::SetUp();
+        makeClient();
+    }
+    bool execute(const char* command)
+    {
+        TokenizeCommand(command);
+        return ExecuteConsoleCommand();
+    }
+    DialogManager& dialogs() { return client().dialogManager; }
+};
+
+// Opens no browser: remembers what it was asked to open.
+class UrlRecordingApplication : public engine::Application {
+public:
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+    bool openURL(const std::string& url) override
+    {
+        urls.push_back(url);
+        return true;
+    }
+    std::vector<std::string> urls;
+};
+
+} // namespace
+
+TEST_F(ConsoleCommands, MenuWordsOpenCloseAndToggleDialogs)
+{
+    EXPECT_TRUE(execute("create_menu Options"));
+    EXPECT_TRUE(execute("create_menu Options"));
+    EXPECT_EQ(dialogs().opened, (std::vector<std::string>{"Options"}));
+
+    EXPECT_TRUE(execute("cd_menu Options"));
+    EXPECT_FALSE(dialogs().IsOpen("Options"));
+    EXPECT_TRUE(execute("cd_menu Options"));
+    EXPECT_TRUE(dialogs().IsOpen("Options"));
+
+    EXPECT_TRUE(execute("delete_menu Options"));
+    EXPECT_FALSE(dialogs().IsOpen("Options"));
+    // Without a name, the dialog of the empty name.
+    EXPECT_TRUE(execute("delete_menu"));
+    EXPECT_EQ(dialogs().closed, (std::vector<std::string>{"Options", "Options", ""}));
+
+    execute("create_menu A");
+    execute("create_menu B");
+    EXPECT_TRUE(execute("delete_all_menu"));
+    EXPECT_FALSE(dialogs().IsOpen("A") || dialogs().IsOpen("B"));
+}
+
+TEST_F(ConsoleCommands, GameCommandsAndMarksGoToTheirTables)
+{
+    CommandGameRegistry* registry = CommandGameRegistry::GetInstance();
+    registry->executed.clear();
+    EXPECT_TRUE(execute("command_game attack_to"));
+    EXPECT_TRUE(execute("command_chat text_open_url"));
+    EXPECT_EQ(registry->executed,
+              (std::vector<std::pair<std::string, int>>{{"attack_to", 1}, {"text_open_url", 2}}));
+
+    EXPECT_TRUE(execute("addmark  City 100 200 Home"));
+    EXPECT_EQ(client().chatCommands.executed, (std::vector<std::string>{"/addmark City 100 200 Home"}));
+}
+
+TEST_F(ConsoleCommands, OpenUrlOpensTheRestAndQuitsButAnswersFalse)
+{
+    UrlRecordingApplication application;
+    EXPECT_FALSE(execute("open_url https://example.org/page?a=1 b"));
+    EXPECT_EQ(application.urls, (std::vector<std::string>{"https://example.org/page?a=1 b"}));
+}
+
+TEST_F(ConsoleCommands, WordsCompareExactly)
+{
+    const struct {
+        const char* command;
+        bool known;
+    } cases[] = {
+        {"Create_menu X", false},
+        {"create_menux X", false},
+        {"say hello", false},
+        {"\"create_menu\" Y", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(execute(c.command), c.known) << c.command;
+    EXPECT_EQ(dialogs().opened, (std::vector<std::string>{"Y"}));
+}
+
+using ConsoleCommandsOnline = LoopbackClient;
+
+TEST_F(ConsoleCommandsOnline, ChatCmdSendsItsFirstArgumentOnChannel2OnlyInGame)
+{
+    ASSERT_TRUE(connect());
+    AddCommandText("chat_cmd \"before the game\";");
+    ExecuteCommandBuffer();
+    client().connectionState = 4;
+    AddCommandText("chat_cmd \"/who all\" ignored;");
+    ExecuteCommandBuffer();
+
+    GameTestServer::Message message;
+    ASSERT_TRUE(server.WaitForMessage(203, &message));
+    netkit::BitStream stream = message.Stream();
+    uint8_t id = 0;
+    ASSERT_TRUE(stream.ReadBits(&id, 8));
+    std::string text;
+    ASSERT_TRUE(BitStreamReadString(stream, text));
+    EXPECT_EQ(text, "/who all");
+    uint8_t channel = 0;
+    ASSERT_TRUE(stream.ReadCompressed(channel));
+    EXPECT_EQ(channel, 2);
+    bool unit = true;
+    ASSERT_TRUE(stream.Read(unit));
+    EXPECT_FALSE(unit);
+    // Reliable and in order: the line sent before the game would be first.
+    EXPECT_EQ(server.MessagesWithId(203).size(), 1u);
+}
+
+TEST_F(ConsoleCommandsOnline, DestroyGameDisconnectsUnloadsTheWorldsAndEmptiesTheTaskQueues)
+{
+    ASSERT_TRUE(connect());
+    client().interface.viewMode = 1;
+    client().worldManager.LoadWorld("Valley");
+    client().resourceRegistry.lists[0].entries = {{"robot.mdl", 7}};
+    client().resourceRegistry.lists[ResourceRegistry::kFlareList].entries = {{"flare", 3}};
+    client().dialogManager.resourceLists[1].entries = {{"click.ogg", 5}};
+    const int unloads = client().worldManager.unloadWorldsCalls;
+
+    // Each queue's worker held by a gate, with a task waiting behind it.
+    engine::AsyncTaskPool* pool = engine::AsyncTaskPool::getInstance();
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    std::atomic<int> started{0};
+    std::atomic<int> waitingTasksRun{0};
+    const engine::AsyncTaskPool::TaskType queues[] = {engine::AsyncTaskPool::TASK_IO,
+                                                      engine::AsyncTaskPool::TASK_NETWORK,
+                                                      engine::AsyncTaskPool::TASK_OTHER};
+    for (auto queue : queues) {
+        pool->enqueueTask(queue, nullptr, nullptr, [&started, opened] {
+            ++started;
+            opened.wait();
+        });
+        pool->enqueueTask(queue, nullptr, nullptr, [&waitingTasksRun] { ++waitingTasksRun; });
+    }
+    ASSERT_TRUE(engine::testing::waitFor([&] { return started == 3; }, [] { std::this_thread::yield(); }));
+
+    AddCommandText("destroy_game");
+    ExecuteCommandBuffer();
+    gate.set_value();
+
+    // Tasks queued afterwards still run, behind the gates.
+    std::atomic<int> laterTasksRun{0};
+    for (auto queue : queues)
+        pool->enqueueTask(queue, nullptr, nullptr, [&laterTasksRun] { ++laterTasksRun; });
+    ASSERT_TRUE(engine::testing::waitFor([&] { return laterTasksRun == 3; }, [] { std::this_thread::yield(); }));
+    EXPECT_EQ(waitingTasksRun, 0);
+
+    EXPECT_EQ(client().peer, nullptr);
+    EXPECT_EQ(client().connectionState, 0);
+    EXPECT_EQ(client().interface.viewMode, 0);
+    EXPECT_EQ(client().worldManager.GetCurrentWorld(), nullptr);
+    EXPECT_EQ(client().worldManager.unloadWorldsCalls, unloads + 1);
+    EXPECT_EQ(client().worldManager.GetNations().freeImagesCalls, 1);
+    EXPECT_EQ(client().resourceRegistry.lists[0].entries[0].handle, 0);
+    EXPECT_EQ(client().resourceRegistry.lists[ResourceRegistry::kFlareList].entries[0].handle, 3);
+    EXPECT_EQ(client().dialogManager.resourceLists[1].entries[0].handle, 0);
+    EXPECT_TRUE(server.WaitForMessage(netkit::ID_DISCONNECTION_NOTIFICATION));
+}
