@@ -150,7 +150,7 @@ void RunClientLoad(const std::function<bool()>& load)
     // The worker never destroys the client: the main thread does, between
     // two frames.
     if (threw) {
-        engine::log("Client load failed: %s\n", thrown.c_str());
+        engine::log("Client load failed: %s", thrown.c_str());
         if (!engine::Director::performInMainThread([] {
                 ShutdownGame();
                 std::exit(-1);
@@ -167,7 +167,7 @@ bool StartClientSession()
     if (!client)
         return false;
     if (!ReadClientConfig(client->config)) {
-        engine::log("Client load: ClientConfig.xml is missing or has no element Client\n");
+        engine::log("Client load: ClientConfig.xml is missing or has no element Client");
         return false;
     }
     client->screenWidth = WindowWidth;
@@ -187,7 +187,7 @@ bool StartClientSession()
     client->timing[Client::kTimingWindow].start = ClientNow();
 
     if (!client->dialogManager.LoadUi()) {
-        engine::log("Client load: the user interface did not load\n");
+        engine::log("Client load: the user interface did not load");
         return false;
     }
     client->dialogManager.cursorOn = true;
@@ -197,7 +197,7 @@ bool StartClientSession()
 
     GameSettings& gameSettings = client->worldManager.GetGameSettings();
     if (!gameSettings.LoadXml(kGameSettingsFile)) {
-        engine::log("Client load: %s did not load\n", kGameSettingsFile);
+        engine::log("Client load: %s did not load", kGameSettingsFile);
         return false;
     }
     client->worldManager.LoadPrototypes();
@@ -234,7 +234,7 @@ void ShowStartMenu()
     client->renderSettings.Load();
     RegisterFogShaders();
     if (!client->dialogManager.OpenDialog(kStartMenu, nullptr, 0)) {
-        engine::log("The dialog %s cannot be opened\n", kStartMenu);
+        engine::log("The dialog %s cannot be opened", kStartMenu);
         QuitApplication();
         return;
     }

@@ -47,7 +47,7 @@ bool ReadClientConfig(ClientConfig& config)
     if (!ReadXmlValueInt(root, port, "Port")) {
         config.port = ClientConfig::kDefaultPort;
     } else if (port < 1 || port > 65535) {
-        engine::log("%s: Port %d is no port; %u is used\n", kConfigFile, port, static_cast<unsigned>(ClientConfig::kDefaultPort));
+        engine::log("%s: Port %d is no port; %u is used", kConfigFile, port, static_cast<unsigned>(ClientConfig::kDefaultPort));
         config.port = ClientConfig::kDefaultPort;
     } else {
         config.port = static_cast<uint16_t>(port);

@@ -138,13 +138,13 @@ void Client::DispatchPackets()
             try {
                 done = handler(*this, entry);
             } catch (const std::exception& exception) {
-                engine::log("Message %d dropped: %s\n", id, exception.what());
+                engine::log("Message %d dropped: %s", id, exception.what());
                 failed = true;
             } catch (const char* text) {
-                engine::log("Message %d dropped: %s\n", id, text ? text : "");
+                engine::log("Message %d dropped: %s", id, text ? text : "");
                 failed = true;
             } catch (...) {
-                engine::log("Message %d dropped: its handler failed\n", id);
+                engine::log("Message %d dropped: its handler failed", id);
                 failed = true;
             }
         }
