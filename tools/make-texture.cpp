@@ -8,13 +8,13 @@
 // Regenerate the resources' textures (with a build configured with
 // -DKORVANT_TOOLS=ON): cmake --build build/<dir> --target resource-textures
 
+#include "DescriptionReader.h"
 #include "PngWriter.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,49 +44,40 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s description.txt out.png\n", argv[0]);
         return 2;
     }
-    std::ifstream in(argv[1]);
-    if (!in) {
-        std::fprintf(stderr, "cannot read %s\n", argv[1]);
-        return 1;
-    }
-
     int width = 0;
     int height = 0;
     std::vector<unsigned char> rgba;
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        line = line.substr(0, line.find('#'));
-        std::istringstream words(line);
-        std::string statement;
-        if (!(words >> statement))
-            continue;
+    const bool read = readDescription(argv[1], [&](const std::string& statement, std::istringstream& words) {
         uint8_t colour[4];
         std::string colourText;
-        bool ok = false;
         if (statement == "size") {
-            ok = (words >> width >> height) && width > 0 && height > 0 && width <= kLargestSide
+            const bool ok = (words >> width >> height) && width > 0 && height > 0 && width <= kLargestSide
                 && height <= kLargestSide;
             if (ok)
                 rgba.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
-        } else if (statement == "fill") {
-            ok = !rgba.empty() && (words >> colourText) && parseColour(colourText, colour);
+            return ok;
+        }
+        if (statement == "fill") {
+            const bool ok = !rgba.empty() && (words >> colourText) && parseColour(colourText, colour);
             for (size_t i = 0; ok && i < rgba.size(); i += 4)
                 std::copy(colour, colour + 4, rgba.begin() + static_cast<std::ptrdiff_t>(i));
-        } else if (statement == "pixel") {
+            return ok;
+        }
+        if (statement == "pixel") {
             int x = -1;
             int y = -1;
-            ok = !rgba.empty() && (words >> x >> y >> colourText) && x >= 0 && y >= 0 && x < width && y < height
-                && parseColour(colourText, colour);
+            const bool ok = !rgba.empty() && (words >> x >> y >> colourText) && x >= 0 && y >= 0 && x < width
+                && y < height && parseColour(colourText, colour);
             if (ok) {
                 const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
                 std::copy(colour, colour + 4, rgba.begin() + static_cast<std::ptrdiff_t>(at));
             }
+            return ok;
         }
-        if (!ok) {
-            std::fprintf(stderr, "%s:%d: cannot read \"%s\"\n", argv[1], number, line.c_str());
-            return 1;
-        }
-    }
+        return false;
+    });
+    if (!read)
+        return 1;
     if (rgba.empty()) {
         std::fprintf(stderr, "%s: no size\n", argv[1]);
         return 1;

@@ -3,8 +3,9 @@
 #include "game/app/LoadingSplashStandIn.h"
 #include "game/app/MainScreen.h"
 #include "game/app/StartupValues.h"
+#include "game/app/UpdateScreen.h"
 #include "game/world/SoundPlayerStandIn.h"
-#include "game/world/ToolkitStandIn.h"
+#include "game/world/RenderLayers.h"
 
 #include "engine/2d/Scene.h"
 #include "engine/base/Director.h"
@@ -92,11 +93,14 @@ bool AppDelegate::applicationDidFinishLaunching()
         updateNeeded = false;
     setupSearchPaths();
 
-    // The update screen comes first when an update is needed; until it
-    // exists the main screen starts either way.
     engine::Scene* scene = engine::Scene::create();
-    if (MainScreen* screen = MainScreen::create())
-        scene->addChild(screen);
+    engine::Layer* first = nullptr;
+    if (updateNeeded)
+        first = UpdateScreen::create();
+    else
+        first = MainScreen::create();
+    if (first)
+        scene->addChild(first);
     director->runWithScene(scene);
     return true;
 }
@@ -189,7 +193,7 @@ void OnWindowFocus(GLFWwindow* window, int focused)
 
 void QuitApplication()
 {
-    DeleteWorldRenderGroups();
+    FreeWorldRenderGroups();
     if (engine::Director* director = engine::Director::getInstanceIfExists())
         director->end();
 }

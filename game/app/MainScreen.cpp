@@ -8,7 +8,7 @@
 #include "game/client/Client.h"
 #include "game/client/CommandBuffer.h"
 #include "game/screens/MenuDataGameMainStandIn.h"
-#include "game/world/ToolkitStandIn.h"
+#include "game/world/Render3D.h"
 
 #include "engine/2d/FontAtlas.h"
 #include "engine/2d/Label.h"

@@ -29,13 +29,15 @@ bool BitStreamReadString(netkit::BitStream& stream, std::string& text)
         length = kMaxStringField;
     if (length == 0)
         return true;
-    stream.AlignReadToByteBoundary();
-    text.resize(length);
-    if (!stream.ReadAlignedBytes(reinterpret_cast<uint8_t*>(text.data()), length)) {
-        text.clear();
-        stream.SetReadOffset(stream.GetNumberOfBitsUsed());
+    // Nothing is reserved for bytes the message does not hold.
+    const uint64_t aligned = (static_cast<uint64_t>(stream.GetReadOffset()) + 7) & ~7ull;
+    const uint64_t used = stream.GetNumberOfBitsUsed();
+    if (aligned + static_cast<uint64_t>(length) * 8 > used) {
+        stream.SetReadOffset(static_cast<uint32_t>(used));
         return false;
     }
+    text.resize(length);
+    stream.ReadAlignedBytes(reinterpret_cast<uint8_t*>(text.data()), length);
     text.resize(strnlen(text.data(), length));
     return true;
 }

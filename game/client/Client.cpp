@@ -2,12 +2,13 @@
 
 #include "game/app/AppDelegate.h"
 #include "game/app/StartupValues.h"
-#include "game/model/EntityStandIn.h"
+#include "game/model/Entity.h"
 #include "game/screens/IntegritySystemStandIn.h"
-#include "game/world/FogShadersStandIn.h"
+#include "game/world/FogShaders.h"
+#include "game/world/Render3D.h"
 #include "game/world/SoundPlayerStandIn.h"
 #include "game/world/SpriteSheetManagerStandIn.h"
-#include "game/world/ToolkitStandIn.h"
+#include "game/world/ToolkitClientHooks.h"
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Director.h"
@@ -17,6 +18,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <exception>
+#include <iterator>
 #include <mutex>
 
 Client* GlobalClient = nullptr;
@@ -78,6 +80,23 @@ Client::Client()
     s_tickAccumulator = 0.0f;
     messageNames.Build();
     settings.Load();
+
+    // What the 3D toolkit, below the client, reads of it.
+    ToolkitClientHooks hooks;
+    hooks.beginTiming = [this](int slot) { BeginTiming(slot); };
+    hooks.endTiming = [this](int slot) { EndTiming(slot); };
+    hooks.setDebugLine = [this](int line, const std::string& text) {
+        if (line >= 1 && line <= static_cast<int>(std::size(debugLines)))
+            debugLines[line - 1] = text;
+    };
+    hooks.integerSetting = [this](const std::string& key) -> int32_t {
+        if (key == "AntialiasingLevel")
+            return settings.antialiasingLevel;
+        if (key == "AnisotropyLevel")
+            return settings.anisotropyLevel;
+        return 0;
+    };
+    SetToolkitClientHooks(std::move(hooks));
 }
 
 Client::~Client()
@@ -90,6 +109,7 @@ Client::~Client()
     messageNames.Free();
     if (GetResourceRegistry() == &resourceRegistry)
         SetResourceRegistry(nullptr);
+    SetToolkitClientHooks(ToolkitClientHooks());
 }
 
 void Client::BeginTiming(int slot)

@@ -6,12 +6,12 @@
 #include "game/client/MessageNameTableStandIn.h"
 #include "game/client/PacketQueueEntry.h"
 #include "game/client/TrafficStatisticsStandIn.h"
-#include "game/model/ObserversStandIn.h"
+#include "game/model/Observers.h"
 #include "game/ui/DialogManagerStandIn.h"
-#include "game/ui/InterfaceStandIn.h"
+#include "game/ui/Interface.h"
 #include "game/world/RenderSettingsStandIn.h"
 #include "game/world/ResourceRegistryStandIn.h"
-#include "game/world/WorldManagerStandIn.h"
+#include "game/world/WorldManager.h"
 
 #include <atomic>
 #include <cstdint>

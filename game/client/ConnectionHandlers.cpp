@@ -6,6 +6,8 @@
 #include "game/screens/ClanStandIn.h"
 #include "game/screens/MenuDataGameMainStandIn.h"
 #include "game/screens/MenuDataLoginStandIn.h"
+#include "game/ui/DisconnectReasonStandIn.h"
+#include "game/world/EnvironmentsStandIn.h"
 
 namespace {
 
@@ -84,7 +86,7 @@ bool Client::OnAttackReject(PacketQueueEntry& entry)
 
 bool Client::OnEnvironmentUpdate(PacketQueueEntry& entry)
 {
-    return worldManager.ReadEnvironmentUpdate(entry.stream);
+    return ReadEnvironmentUpdate(worldManager, entry.stream);
 }
 
 bool Client::OnClanInner(PacketQueueEntry& entry)

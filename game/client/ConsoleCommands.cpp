@@ -4,7 +4,7 @@
 #include "game/client/Client.h"
 #include "game/client/CommandBuffer.h"
 #include "game/client/CommandGameRegistryStandIn.h"
-#include "game/world/ToolkitStandIn.h"
+#include "game/world/ModelsMaterialsParticlesStandIn.h"
 
 #include "engine/base/AsyncTaskPool.h"
 #include "engine/platform/Application.h"

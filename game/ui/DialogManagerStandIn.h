@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/ui/DialogItemMap.h"
 #include "game/world/ResourceRegistryStandIn.h"
 
 #include "engine/math/Vec2.h"
@@ -98,6 +99,8 @@ public:
     ResourceList resourceLists[2];
 
     std::map<std::string, DialogInfo> dialogs;
+    // The live items by id.
+    DialogItemMap itemMap;
     // "OnKey 19 6", "OnMouseButton 0 1", "OnMouseMove 10 20", "OnScroll -1".
     std::vector<std::string> calls;
     // Names given to OpenDialog and CloseDialog, in order.

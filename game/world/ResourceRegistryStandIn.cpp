@@ -3,7 +3,6 @@
 namespace {
 
 ResourceRegistry* s_registry = nullptr;
-int s_releaseCalls = 0;
 
 } // namespace
 
@@ -15,14 +14,4 @@ void SetResourceRegistry(ResourceRegistry* registry)
 ResourceRegistry* GetResourceRegistry()
 {
     return s_registry;
-}
-
-void ReleaseRenderResources()
-{
-    ++s_releaseCalls;
-}
-
-int GetReleaseRenderResourcesCalls()
-{
-    return s_releaseCalls;
 }

@@ -32,8 +32,3 @@ public:
 // The registry the game reads; set by the client load, null otherwise.
 void SetResourceRegistry(ResourceRegistry* registry);
 ResourceRegistry* GetResourceRegistry();
-
-// Frees the toolkit's models, particles, materials in use and textures, so
-// that everything reloads on demand.
-void ReleaseRenderResources();
-int GetReleaseRenderResourcesCalls();

@@ -6,7 +6,7 @@
 #include "engine/base/PoolManager.h"
 #include "engine/base/Scheduler.h"
 #include "engine/extensions/EventListenerAssetsManagerEx.h"
-#include "tests/engine/extensions/AssetFixtures.h"
+#include "tests/support/AssetFixtures.h"
 #include "tests/support/HttpTestServer.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/StandInDigest.h"

@@ -3,9 +3,11 @@
 #include "game/app/LoadingSplashStandIn.h"
 #include "game/app/MainScreen.h"
 #include "game/app/StartupValues.h"
+#include "game/app/UpdateScreen.h"
 #include "game/app/UserDefaultData.h"
 #include "game/world/SoundPlayerStandIn.h"
-#include "game/world/ToolkitStandIn.h"
+#include "game/world/RenderLayers.h"
+#include "game/world/ToolkitState.h"
 #include "tests/game/app/WorkingFolder.h"
 
 #include "engine/2d/Scene.h"
@@ -15,6 +17,7 @@
 #include "engine/platform/GLViewImpl.h"
 #include "tests/support/GLDriver.h"
 #include "tests/support/GLTestContext.h"
+#include "tests/support/HttpTestServer.h"
 #include "tests/support/TempDir.h"
 
 #include <GLFW/glfw3.h>
@@ -168,8 +171,26 @@ TEST_F(AppDelegateGL, WithoutTheMarkerTheWritableFoldersGameIsCreatedAndIsTheRoo
     EXPECT_TRUE(std::filesystem::is_directory(root));
     EXPECT_EQ(engine::FileUtils::getInstance()->getSearchPaths(),
               (std::vector<std::string>{root + "platforms/user/", root + "platforms/win32/", root}));
-    GetLoadingSplash()->ReleaseFrameInterval();
-    EXPECT_FLOAT_EQ(engine::Director::getInstance()->getAnimationInterval(), 0.001f);
+
+    // The update screen comes first; here it finds no update server.
+    const std::string previousServer = UpdateServerAddress;
+    {
+        engine::testing::HttpTestServer gone;
+        UpdateServerAddress = gone.url("");
+    }
+    // The first frame puts the scene on the stage, the second ticks it.
+    engine::Director* director = engine::Director::getInstance();
+    director->drawScene();
+    director->drawScene();
+    UpdateServerAddress = previousServer;
+    ASSERT_NE(director->getRunningScene(), nullptr);
+    int screens = 0;
+    for (engine::Node* child : director->getRunningScene()->getChildren())
+        screens += dynamic_cast<UpdateScreen*>(child) ? 1 : 0;
+    EXPECT_EQ(screens, 1);
+    EXPECT_TRUE(std::filesystem::exists(root + "project.manifest"));
+    // Nothing holds the frame interval while the update runs.
+    EXPECT_FLOAT_EQ(director->getAnimationInterval(), 0.001f);
 }
 
 namespace {
@@ -217,7 +238,6 @@ TEST_F(AppDelegateGL, QuitApplicationEndsTheRunWithExitCodeZero)
 {
     working.write(".skip-update", "");
     hideWindows();
-    const ToolkitCallCounts before = GetToolkitCallCounts();
     int result = -1;
     {
         AppDelegate app;
@@ -225,13 +245,15 @@ TEST_F(AppDelegateGL, QuitApplicationEndsTheRunWithExitCodeZero)
         // Queued before the run: the first frame's scheduler tick quits.
         engine::Director::getInstance()->getScheduler()->performFunctionInMainThread([] {
             engine::testing::keepGLDriversLoaded();
+            // Made now, so that quitting has layers to delete.
+            GetWorldRenderGroups();
+            EXPECT_TRUE(Toolkit().ready);
             QuitApplication();
         });
         result = app.run();
     }
     EXPECT_EQ(result, 0);
     EXPECT_EQ(engine::Director::getInstanceIfExists(), nullptr);
-    EXPECT_EQ(GetToolkitCallCounts().deleteWorldRenderGroups, before.deleteWorldRenderGroups + 1);
-    // The main screen left the stage and shut the game down.
-    EXPECT_EQ(GetToolkitCallCounts().rendererShutdown, before.rendererShutdown + 1);
+    // The main screen left the stage and shut the game down with the toolkit.
+    EXPECT_FALSE(Toolkit().ready);
 }

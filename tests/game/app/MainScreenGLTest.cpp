@@ -6,11 +6,10 @@
 #include "game/app/UserDefaultData.h"
 #include "game/client/Client.h"
 #include "game/client/CommandBuffer.h"
+#include "tests/game/app/GatedMainScreen.h"
 #include "tests/game/app/WorkingFolder.h"
 
 #include "engine/2d/Label.h"
-#include "engine/2d/Scene.h"
-#include "engine/base/AsyncTaskPool.h"
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"
 #include "engine/platform/FileUtils.h"
@@ -26,7 +25,6 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,7 +39,6 @@ constexpr auto kDeadline = std::chrono::seconds(30);
 
 constexpr int kWidth = 200;
 constexpr int kHeight = 120;
-constexpr float kFrameTime = 1.0f / 60.0f;
 // The clear colour the overlay darkens.
 constexpr uint8_t kClear = 204;
 
@@ -77,44 +74,19 @@ protected:
         engine::experimental::FrameBuffer::getOrCreateDefaultFBO(fixture.view())
             ->setClearColor(engine::Color4F(kClear / 255.0f, kClear / 255.0f, kClear / 255.0f, 1.0f));
 
-        // Ahead of the client's load on the same worker.
-        std::shared_future<void> gate = _gate.get_future().share();
-        engine::AsyncTaskPool::getInstance()->enqueueTask(engine::AsyncTaskPool::TASK_OTHER, nullptr, nullptr,
-                                                          [gate] { gate.wait(); });
-        screen = MainScreen::create();
+        screen = gated.start(fixture);
         ASSERT_NE(screen, nullptr);
-        engine::Scene* scene = engine::Scene::create();
-        scene->addChild(screen);
-        fixture.director()->runWithScene(scene);
-        fixture.drawFrame();
         ASSERT_NE(GlobalClient, nullptr);
     }
 
     void TearDown() override
     {
-        openGate();
+        gated.openGate();
         SetLocalDateTimeSource(nullptr);
     }
 
-    void openGate()
-    {
-        if (!_gateOpen) {
-            _gate.set_value();
-            _gateOpen = true;
-        }
-    }
-
     // Headless ticks until the client's load has come back and it runs.
-    bool runClient()
-    {
-        openGate();
-        const auto deadline = Clock::now() + kDeadline;
-        while (GlobalClient && GlobalClient->runState != 3 && Clock::now() < deadline) {
-            fixture.director()->getScheduler()->update(kFrameTime);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return GlobalClient && GlobalClient->runState == 3;
-    }
+    bool runClient() { return gated.runClient(fixture); }
 
     void key(int glfwKey, int action) { fixture.view()->onKey(glfwKey, 0, action, 0); }
     void tap(int glfwKey)
@@ -129,11 +101,9 @@ protected:
     engine::testing::FakeClock clock;
     DirectorGLFixture fixture{kWidth, kHeight};
     WorkingFolder working;
+    // After the window: it lets the worker go before the window goes.
+    game::testing::GatedMainScreen gated;
     MainScreen* screen = nullptr;
-
-private:
-    std::promise<void> _gate;
-    bool _gateOpen = false;
 };
 
 } // namespace

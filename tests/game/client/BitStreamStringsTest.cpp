@@ -9,43 +9,18 @@
 
 namespace {
 
-// Bytes that hold no zero, numbered so that an offset shows in the value.
-std::vector<uint8_t> payload(size_t size)
+// The first bytes of a written stream as a received message.
+netkit::BitStream Cut(const netkit::BitStream& written, uint32_t bytes)
 {
-    std::vector<uint8_t> bytes(size);
-    for (size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<uint8_t>(1 + i % 251);
-    return bytes;
+    return netkit::BitStream(written.GetData(), bytes);
 }
 
-// A received copy, read from its first bit.
-netkit::BitStream received(const netkit::BitStream& written)
+netkit::BitStream Received(const netkit::BitStream& written)
 {
-    return netkit::BitStream(written.GetData(), written.GetNumberOfBytesUsed());
+    return Cut(written, written.GetNumberOfBytesUsed());
 }
 
 } // namespace
-
-TEST(BitStreamStrings, ALongTextKeepsItsFirst8192BytesAndTheRestStaysUnread)
-{
-    const std::vector<uint8_t> bytes = payload(10000);
-    netkit::BitStream written;
-    written.Write(true);
-    written.WriteCompressed(uint32_t{10000});
-    written.WriteAlignedBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
-
-    netkit::BitStream stream = received(written);
-    bool first = false;
-    ASSERT_TRUE(stream.Read(first));
-    std::string text;
-    EXPECT_TRUE(BitStreamReadString(stream, text));
-    ASSERT_EQ(text.size(), kMaxStringField);
-    EXPECT_EQ(text, std::string(bytes.begin(), bytes.begin() + kMaxStringField));
-    // The next field starts at byte 8,192 of the text.
-    uint8_t next = 0;
-    ASSERT_TRUE(stream.ReadAlignedBytes(&next, 1));
-    EXPECT_EQ(next, bytes[kMaxStringField]);
-}
 
 TEST(BitStreamStrings, LengthsThatReadAsNothingNeitherAlignNorReadBytes)
 {
@@ -57,7 +32,7 @@ TEST(BitStreamStrings, LengthsThatReadAsNothingNeitherAlignNorReadBytes)
         written.Write(false);
         written.Write(true);
 
-        netkit::BitStream stream = received(written);
+        netkit::BitStream stream = Received(written);
         bool bit = false;
         ASSERT_TRUE(stream.Read(bit));
         std::string text = "old";
@@ -72,43 +47,6 @@ TEST(BitStreamStrings, LengthsThatReadAsNothingNeitherAlignNorReadBytes)
     }
 }
 
-TEST(BitStreamStrings, TheTextEndsAtItsFirstZeroAndTheFieldAtItsLength)
-{
-    const char bytes[] = {'a', 'b', 0, 'c', 'd'};
-    netkit::BitStream written;
-    written.WriteCompressed(uint32_t{5});
-    written.WriteAlignedBytes(reinterpret_cast<const uint8_t*>(bytes), 5);
-    written.WriteCompressed(uint32_t{77});
-
-    netkit::BitStream stream = received(written);
-    std::string text;
-    EXPECT_TRUE(BitStreamReadString(stream, text));
-    EXPECT_EQ(text, "ab");
-    uint32_t after = 0;
-    ASSERT_TRUE(stream.ReadCompressed(after));
-    EXPECT_EQ(after, 77u);
-}
-
-TEST(BitStreamStrings, ALengthPastTheEndGivesTheEmptyTextAndLeavesTheStreamAtItsEnd)
-{
-    netkit::BitStream written;
-    written.WriteCompressed(uint32_t{50});
-    written.WriteAlignedBytes(reinterpret_cast<const uint8_t*>("short"), 5);
-
-    netkit::BitStream stream = received(written);
-    std::string text = "old";
-    EXPECT_FALSE(BitStreamReadString(stream, text));
-    EXPECT_EQ(text, "");
-    EXPECT_EQ(stream.GetNumberOfUnreadBits(), 0u);
-    uint32_t later = 5;
-    EXPECT_FALSE(stream.ReadCompressed(later));
-    EXPECT_EQ(later, 5u);
-
-    netkit::BitStream empty;
-    EXPECT_FALSE(BitStreamReadString(empty, text));
-    EXPECT_EQ(text, "");
-}
-
 TEST(BitStreamStrings, WrittenTextsReadBackAfterOtherFields)
 {
     netkit::BitStream written;
@@ -119,7 +57,7 @@ TEST(BitStreamStrings, WrittenTextsReadBackAfterOtherFields)
     BitStreamWriteString(written, "");
     written.WriteCompressed(uint32_t{9});
 
-    netkit::BitStream stream = received(written);
+    netkit::BitStream stream = Received(written);
     bool bit = false;
     ASSERT_TRUE(stream.Read(bit));
     std::string texts[4];
@@ -132,4 +70,68 @@ TEST(BitStreamStrings, WrittenTextsReadBackAfterOtherFields)
     uint32_t last = 0;
     ASSERT_TRUE(stream.ReadCompressed(last));
     EXPECT_EQ(last, 9u);
+}
+
+TEST(BitStreamStrings, FollowsTheProtocolsStringRule)
+{
+    netkit::BitStream written;
+    written.Write(true); // a bit before, so that the text must align
+    BitStreamWriteString(written, std::string("ab\0cd", 5));
+    written.Write(true);
+    written.WriteCompressed(uint32_t{0});
+    written.WriteCompressed(uint32_t{0x80000000u});
+    written.WriteCompressed(uint32_t{77});
+    netkit::BitStream stream = Received(written);
+    bool bit = false;
+    ASSERT_TRUE(stream.Read(bit));
+    std::string text = "old";
+    EXPECT_TRUE(BitStreamReadString(stream, text));
+    EXPECT_EQ(text, "ab");
+    ASSERT_TRUE(stream.Read(bit));
+
+    // A length of 0 reads nothing more and does not align.
+    netkit::BitStream zero;
+    zero.WriteCompressed(uint32_t{0});
+    const uint32_t before = stream.GetReadOffset();
+    EXPECT_TRUE(BitStreamReadString(stream, text));
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(stream.GetReadOffset(), before + zero.GetNumberOfBitsUsed());
+
+    EXPECT_TRUE(BitStreamReadString(stream, text));
+    EXPECT_EQ(text, "");
+    uint32_t next = 0;
+    EXPECT_TRUE(stream.ReadCompressed(next));
+    EXPECT_EQ(next, 77u);
+}
+
+TEST(BitStreamStrings, KeepsAtMost8192BytesAndLeavesTheRest)
+{
+    std::string long_(10000, 'x');
+    long_[8192] = 'y';
+    netkit::BitStream written;
+    BitStreamWriteString(written, long_);
+    netkit::BitStream stream = Received(written);
+    std::string text;
+    EXPECT_TRUE(BitStreamReadString(stream, text));
+    EXPECT_EQ(text, std::string(8192, 'x'));
+    uint8_t following = 0;
+    ASSERT_TRUE(stream.Read(following));
+    EXPECT_EQ(following, 'y');
+}
+
+TEST(BitStreamStrings, BytesPastTheMessageEndTheStream)
+{
+    netkit::BitStream written;
+    BitStreamWriteString(written, "hello");
+    written.WriteCompressed(uint32_t{5});
+    // The length is whole, the text is not.
+    netkit::BitStream stream = Cut(written, 6);
+    std::string text = "old";
+    EXPECT_FALSE(BitStreamReadString(stream, text));
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(stream.GetNumberOfUnreadBits(), 0u);
+    uint32_t next = 0;
+    EXPECT_FALSE(stream.ReadCompressed(next));
+    netkit::BitStream empty;
+    EXPECT_FALSE(BitStreamReadString(empty, text));
 }

@@ -3,8 +3,10 @@
 #include "game/client/MessageHandlers.h"
 #include "game/screens/ClanStandIn.h"
 #include "game/screens/MenuDataGameMainStandIn.h"
+#include "game/world/EnvironmentsStandIn.h"
 #include "tests/game/client/LoopbackClient.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/RecordingObserver.h"
 
 #include "netkit/PeerInterface.h"
 
@@ -20,18 +22,21 @@ using game::testing::LoopbackClient;
 namespace {
 
 // The ids of the messages the client reported as processed, in order.
-class ProcessedIds : public Observer {
+class ProcessedIds {
 public:
     explicit ProcessedIds(Client& client)
-        : Observer(&client)
+        : _observer(&client, "client", _events)
     {
-    }
-    void OnNotify(int event, intptr_t a, intptr_t) override
-    {
-        if (event == 41)
-            ids.push_back(static_cast<int>(a));
+        _observer.action = [this](int event) {
+            if (event == 41)
+                ids.push_back(static_cast<int>(_observer.lastA));
+        };
     }
     std::vector<int> ids;
+
+private:
+    std::vector<std::string> _events;
+    game::testing::RecordingObserver _observer;
 };
 
 // Handlers of the tests, with what they saw.
@@ -246,6 +251,7 @@ TEST_F(DispatcherActions, TheDispatcherActsOnItsOwnIdsAndCountsTheRest)
     client.gameClock = 4440;
     client.interface.attackPending = 1;
     const int clanReads = GetReadClanInnerCalls();
+    const int environmentUpdates = GetEnvironmentUpdateCalls();
 
     auto queue = [&client](netkit::BitStream stream) {
         client.receiveQueue.push_back(
@@ -264,7 +270,7 @@ TEST_F(DispatcherActions, TheDispatcherActsOnItsOwnIdsAndCountsTheRest)
     EXPECT_EQ(processed.ids, (std::vector<int>{51, 123, 131, 135, 146, 99, 0, 255, 0}));
     EXPECT_EQ(client.serverText, "salt of the day");
     EXPECT_EQ(client.interface.attackPending, 0);
-    EXPECT_EQ(client.worldManager.environmentUpdates, 1);
+    EXPECT_EQ(GetEnvironmentUpdateCalls(), environmentUpdates + 1);
     EXPECT_EQ(GetReadClanInnerCalls(), clanReads + 1);
     EXPECT_EQ(panel.lastAliveTime, 4440);
     EXPECT_EQ(client.traffic.received[99], 1u);

@@ -3,7 +3,7 @@
 #include "game/app/UserDefaultData.h"
 #include "game/client/Client.h"
 #include "game/screens/MenuDataLoginStandIn.h"
-#include "game/ui/InterfaceStandIn.h"
+#include "game/ui/DisconnectReasonStandIn.h"
 #include "game/ui/ViewCameraStandIn.h"
 #include "game/world/SpriteSheetManagerStandIn.h"
 #include "tests/game/app/WorkingFolder.h"
@@ -105,6 +105,16 @@ protected:
     }
 
     WorkingFolder folder;
+};
+
+// The same with the client made before the test.
+class MadeClientFixture : public ClientFixture {
+protected:
+    void SetUp() override
+    {
+        ClientFixture::SetUp();
+        makeClient();
+    }
 };
 
 } // namespace game::testing

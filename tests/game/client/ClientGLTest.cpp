@@ -3,19 +3,22 @@
 #include "game/app/UserDefaultData.h"
 #include "game/client/Client.h"
 #include "game/world/SpriteSheetManagerStandIn.h"
-#include "game/world/ToolkitStandIn.h"
+#include "game/world/FogShaders.h"
+#include "game/world/ToolkitState.h"
+#include "tests/game/client/ClientFixture.h"
+#include "tests/game/app/GatedMainScreen.h"
 #include "tests/game/app/WorkingFolder.h"
 
-#include "engine/2d/Scene.h"
-#include "engine/base/AsyncTaskPool.h"
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/UserDefault.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLViewImpl.h"
+#include "engine/renderer/GLProgramCache.h"
 #include "tests/support/DirectorGLFixture.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/GLTestContext.h"
+#include "tests/support/RecordingObserver.h"
 #include "tests/support/TempDir.h"
 
 #include <GLFW/glfw3.h>
@@ -23,7 +26,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <future>
 #include <string>
 #include <thread>
 
@@ -40,24 +42,8 @@ using game::testing::WorkingFolder;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr auto kDeadline = std::chrono::seconds(30);
 constexpr int kWidth = 160;
 constexpr int kHeight = 120;
-
-// Who saw the client go, and on which thread.
-struct DestroyedWatch : Observer {
-    explicit DestroyedWatch(Client& client)
-        : Observer(&client)
-    {
-    }
-    void OnNotify(int event, intptr_t, intptr_t) override
-    {
-        if (event == 0)
-            thread = std::this_thread::get_id();
-    }
-    std::thread::id thread;
-};
 
 // The main screen in a real window; its client loads on the task pool's
 // worker for other work once the test opens the gate in front of it.
@@ -78,56 +64,26 @@ protected:
         SpriteSheetManager::DestroyInstance();
     }
 
-    void TearDown() override { openGate(); }
+    void TearDown() override { gated.openGate(); }
 
     void startScreen()
     {
-        std::shared_future<void> gate = _gate.get_future().share();
-        engine::AsyncTaskPool::getInstance()->enqueueTask(engine::AsyncTaskPool::TASK_OTHER, nullptr, nullptr,
-                                                          [gate] { gate.wait(); });
-        screen = MainScreen::create();
-        ASSERT_NE(screen, nullptr);
-        engine::Scene* scene = engine::Scene::create();
-        scene->addChild(screen);
-        fixture.director()->runWithScene(scene);
-        fixture.drawFrame();
+        ASSERT_NE(gated.start(fixture), nullptr);
         ASSERT_NE(GlobalClient, nullptr);
     }
-
-    void openGate()
-    {
-        if (!_gateOpen) {
-            _gate.set_value();
-            _gateOpen = true;
-        }
-    }
-
-    // Main-thread ticks until the condition holds.
+    void openGate() { gated.openGate(); }
     template <class Done>
     bool tickUntil(Done done)
     {
-        const auto deadline = Clock::now() + kDeadline;
-        while (!done() && Clock::now() < deadline) {
-            fixture.director()->getScheduler()->update(1.0f / 60.0f);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
+        return game::testing::GatedMainScreen::tickUntil(fixture, done);
     }
-
-    bool runClient()
-    {
-        openGate();
-        return tickUntil([] { return !GlobalClient || GlobalClient->runState == 3; }) && GlobalClient;
-    }
+    bool runClient() { return gated.runClient(fixture); }
 
     engine::testing::FakeClock clock;
     DirectorGLFixture fixture{kWidth, kHeight};
     WorkingFolder working;
-    MainScreen* screen = nullptr;
-
-private:
-    std::promise<void> _gate;
-    bool _gateOpen = false;
+    // After the window: it lets the worker go before the window goes.
+    game::testing::GatedMainScreen gated;
 };
 
 } // namespace
@@ -156,10 +112,16 @@ TEST_F(ClientGL, WithoutItsConfigurationTheGameShutsDownOnTheMainThread)
     engine::testing::TempDir empty;
     engine::FileUtils::getInstance()->setSearchPaths({empty.path()});
     startScreen();
-    DestroyedWatch watch(*GlobalClient);
+    std::vector<std::string> events;
+    game::testing::RecordingObserver watch(GlobalClient, "client", events);
+    std::thread::id destroyedOn;
+    watch.action = [&destroyedOn](int event) {
+        if (event == 0)
+            destroyedOn = std::this_thread::get_id();
+    };
     openGate();
     EXPECT_TRUE(tickUntil([] { return GlobalClient == nullptr; }));
-    EXPECT_EQ(watch.thread, std::this_thread::get_id());
+    EXPECT_EQ(destroyedOn, std::this_thread::get_id());
     // The screen goes on without a client.
     fixture.drawFrame();
 }
@@ -167,13 +129,13 @@ TEST_F(ClientGL, WithoutItsConfigurationTheGameShutsDownOnTheMainThread)
 TEST_F(ClientGL, LeavingBeforeTheStartMenuSavesNothing)
 {
     startScreen();
-    const int shutdowns = GetToolkitCallCounts().rendererShutdown;
+    EXPECT_TRUE(Toolkit().ready);
     // The load may start while the screen leaves: the shutdown waits for it.
     openGate();
     fixture.director()->end();
     fixture.director()->mainLoop();
     EXPECT_EQ(GlobalClient, nullptr);
-    EXPECT_GT(GetToolkitCallCounts().rendererShutdown, shutdowns);
+    EXPECT_FALSE(Toolkit().ready);
     EXPECT_FALSE(std::filesystem::exists(working.path() + "data/UserDefault.xml"));
 }
 
@@ -181,10 +143,13 @@ TEST_F(ClientGL, AStartMenuThatCannotOpenQuitsTheApplication)
 {
     startScreen();
     GlobalClient->dialogManager.dialogs["StartMenu"].openable = false;
-    const int layerDeletes = GetToolkitCallCounts().deleteWorldRenderGroups;
     openGate();
-    EXPECT_TRUE(tickUntil([&] { return GetToolkitCallCounts().deleteWorldRenderGroups == layerDeletes + 1; }));
-    EXPECT_EQ(GlobalClient->runState.load(), 2);
+    ASSERT_TRUE(tickUntil([] { return GlobalClient && GlobalClient->runState == 2; }));
+    EXPECT_FALSE(GlobalClient->dialogManager.IsOpen("StartMenu"));
+    // The next main loop is the director's last.
+    fixture.director()->mainLoop();
+    EXPECT_EQ(engine::Director::getInstanceIfExists(), nullptr);
+    EXPECT_EQ(GlobalClient, nullptr);
 }
 
 TEST_F(ClientGL, SavingKeepsTheStoredWindowPositionWhileTheWindowIsMinimised)
@@ -222,3 +187,85 @@ TEST_F(ClientGL, SavingKeepsTheStoredWindowPositionWhileTheWindowIsMinimised)
     EXPECT_EQ(store->getIntegerForKey("WinPosY", 0), y);
     EXPECT_TRUE(std::filesystem::exists(working.path() + "data/UserDefault.xml"));
 }
+
+namespace {
+
+// The client load without the main screen, in a window of its own: the
+// start menu needs the game's shader programs.
+class ClientStartGL : public game::testing::ClientFixture {
+protected:
+    void SetUp() override
+    {
+        KORVANT_REQUIRE_GL_CONTEXT(window);
+        ClientFixture::SetUp();
+    }
+
+    void writeSheets(const char* enable, int count)
+    {
+        std::string sheets;
+        for (int i = 0; i < count; ++i)
+            sheets += "<Sheet FilePlist=\"s" + std::to_string(i) + ".plist\" FileTexture=\"s" + std::to_string(i)
+                      + ".png\"/>";
+        folder.write("textures/atlas/SpriteSheet.xml", std::string("<SpriteSheets enable=\"") + enable
+                                                           + "\" Root=\"textures/atlas/\">" + sheets + "</SpriteSheets>");
+    }
+
+    DirectorGLFixture window{kWidth, kHeight};
+};
+
+bool fogShadersRegistered()
+{
+    return engine::GLProgramCache::getInstance()->getGLProgram(kShaderCommon) != nullptr;
+}
+
+} // namespace
+
+TEST_F(ClientStartGL, WithoutSheetsToLoadTheStartMenuOpensAtOnce)
+{
+    for (const char* enable : {"1", "0"}) {
+        writeSheets(enable, std::string(enable) == "1" ? 0 : 2);
+        makeClient();
+        ASSERT_TRUE(loadClient());
+        EXPECT_EQ(client().runState.load(), 3) << enable;
+        EXPECT_TRUE(client().dialogManager.IsOpen("StartMenu"));
+        EXPECT_EQ(client().renderSettings.loadCalls, 1);
+        EXPECT_TRUE(fogShadersRegistered());
+        ShutdownGame();
+    }
+}
+
+TEST_F(ClientStartGL, TheStartMenuWaitsForEverySheet)
+{
+    writeSheets("1", 2);
+    makeClient();
+    ASSERT_TRUE(loadClient());
+    SpriteSheetManager* sheets = SpriteSheetManager::GetInstance();
+    ASSERT_EQ(sheets->GetSheets().size(), 2u);
+    EXPECT_EQ(sheets->GetSheets()[1].texture, "textures/atlas/s1.png");
+    EXPECT_TRUE(sheets->FinishNext(true));
+    EXPECT_EQ(client().runState.load(), 1);
+    EXPECT_FALSE(client().dialogManager.IsOpen("StartMenu"));
+    EXPECT_TRUE(sheets->FinishNext(true));
+    EXPECT_EQ(client().runState.load(), 3);
+    EXPECT_TRUE(client().dialogManager.IsOpen("StartMenu"));
+}
+
+TEST_F(ClientStartGL, ShutdownSavesTheSettingsOnlyOnceRunning)
+{
+    const std::string file = folder.path() + "data/UserDefault.xml";
+    makeClient();
+    ASSERT_TRUE(StartClientSession());
+    ShutdownGame();
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    makeClient();
+    ASSERT_TRUE(loadClient());
+    ASSERT_EQ(client().runState.load(), 3);
+    client().interface.viewMode = 1;
+    client().settings.soundVolume = 33;
+    ShutdownGame();
+    EXPECT_EQ(GlobalClient, nullptr);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(engine::UserDefault::getInstance()->getIntegerForKey("SoundVolume", 0), 33);
+}
+

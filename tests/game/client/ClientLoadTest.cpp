@@ -2,9 +2,10 @@
 
 #include "game/app/StartupValues.h"
 #include "game/screens/IntegritySystemStandIn.h"
-#include "game/world/FogShadersStandIn.h"
 #include "game/world/ResourceRegistryStandIn.h"
 #include "tests/game/client/ClientFixture.h"
+#include "tests/support/ReadFile.h"
+#include "tests/support/RecordingObserver.h"
 
 #include <gtest/gtest.h>
 
@@ -14,32 +15,8 @@ using game::testing::ClientFixture;
 
 namespace {
 
-class ClientLoad : public ClientFixture {
-protected:
-    void writeSheets(const char* enable, int count)
-    {
-        std::string sheets;
-        for (int i = 0; i < count; ++i)
-            sheets += "<Sheet FilePlist=\"s" + std::to_string(i) + ".plist\" FileTexture=\"s" + std::to_string(i)
-                      + ".png\"/>";
-        folder.write("textures/atlas/SpriteSheet.xml", std::string("<SpriteSheets enable=\"") + enable
-                                                           + "\" Root=\"textures/atlas/\">" + sheets + "</SpriteSheets>");
-    }
-};
+using ClientLoad = ClientFixture;
 
-// Event 0 with the client, as the client goes.
-struct DestroyedWatch : Observer {
-    explicit DestroyedWatch(Client& client)
-        : Observer(&client)
-    {
-    }
-    void OnNotify(int event, intptr_t a, intptr_t) override
-    {
-        if (event == 0)
-            destroyed = a;
-    }
-    intptr_t destroyed = 0;
-};
 
 } // namespace
 
@@ -47,6 +24,8 @@ TEST_F(ClientLoad, LoadsEveryPartAndSetsUpTheDialogManager)
 {
     WindowWidth = 1024;
     WindowHeight = 768;
+    folder.write("worlds/EntityPrototypes.bin",
+                 engine::testing::readFile(KORVANT_RESOURCES "worlds/EntityPrototypes.bin"));
     Client& loading = makeClient();
     ASSERT_TRUE(StartClientSession());
     EXPECT_EQ(loading.runState.load(), 1);
@@ -63,7 +42,7 @@ TEST_F(ClientLoad, LoadsEveryPartAndSetsUpTheDialogManager)
     EXPECT_EQ(GetResourceRegistry(), &loading.resourceRegistry);
     EXPECT_EQ(loading.resourceRegistry.loadCalls, 1);
     EXPECT_EQ(loading.interface.resetCalls, 1);
-    EXPECT_EQ(loading.worldManager.loadPrototypesCalls, 1);
+    EXPECT_EQ(loading.worldManager.GetHeroMoney1Id(), 3002);
     EXPECT_FLOAT_EQ(loading.worldManager.GetGameSettings().cameraHeight, 450.0f);
     EXPECT_EQ(IntegritySystem::GetInstance()->digest, "computed");
     // Nothing is shown before the sheets are in.
@@ -107,37 +86,6 @@ TEST_F(ClientLoad, FailsWithoutItsConfigurationOrGameSettings)
     }
 }
 
-TEST_F(ClientLoad, WithoutSheetsToLoadTheStartMenuOpensAtOnce)
-{
-    for (const char* enable : {"1", "0"}) {
-        writeSheets(enable, std::string(enable) == "1" ? 0 : 2);
-        const int shaders = GetRegisterFogShadersCalls();
-        makeClient();
-        ASSERT_TRUE(loadClient());
-        EXPECT_EQ(client().runState.load(), 3) << enable;
-        EXPECT_TRUE(client().dialogManager.IsOpen("StartMenu"));
-        EXPECT_EQ(client().renderSettings.loadCalls, 1);
-        EXPECT_EQ(GetRegisterFogShadersCalls(), shaders + 1);
-        ShutdownGame();
-    }
-}
-
-TEST_F(ClientLoad, TheStartMenuWaitsForEverySheet)
-{
-    writeSheets("1", 2);
-    makeClient();
-    ASSERT_TRUE(loadClient());
-    SpriteSheetManager* sheets = SpriteSheetManager::GetInstance();
-    ASSERT_EQ(sheets->GetSheets().size(), 2u);
-    EXPECT_EQ(sheets->GetSheets()[1].texture, "textures/atlas/s1.png");
-    EXPECT_TRUE(sheets->FinishNext(true));
-    EXPECT_EQ(client().runState.load(), 1);
-    EXPECT_FALSE(client().dialogManager.IsOpen("StartMenu"));
-    EXPECT_TRUE(sheets->FinishNext(true));
-    EXPECT_EQ(client().runState.load(), 3);
-    EXPECT_TRUE(client().dialogManager.IsOpen("StartMenu"));
-}
-
 TEST_F(ClientLoad, AFailedLoadShutsTheGameDownOnTheMainThread)
 {
     makeClient();
@@ -148,32 +96,15 @@ TEST_F(ClientLoad, AFailedLoadShutsTheGameDownOnTheMainThread)
     EXPECT_EQ(GlobalClient, nullptr);
 }
 
-TEST_F(ClientLoad, ShutdownSavesTheSettingsOnlyOnceRunning)
-{
-    const std::string file = folder.path() + "data/UserDefault.xml";
-    makeClient();
-    ASSERT_TRUE(StartClientSession());
-    ShutdownGame();
-    EXPECT_FALSE(std::filesystem::exists(file));
-
-    makeClient();
-    ASSERT_TRUE(loadClient());
-    ASSERT_EQ(client().runState.load(), 3);
-    client().interface.viewMode = 1;
-    client().settings.soundVolume = 33;
-    ShutdownGame();
-    EXPECT_EQ(GlobalClient, nullptr);
-    EXPECT_TRUE(std::filesystem::exists(file));
-    EXPECT_EQ(engine::UserDefault::getInstance()->getIntegerForKey("SoundVolume", 0), 33);
-}
-
 TEST_F(ClientLoad, TheClientTellsItsObserversWhenItGoes)
 {
     Client& going = makeClient();
     ASSERT_TRUE(StartClientSession());
-    DestroyedWatch watch(going);
+    std::vector<std::string> events;
+    game::testing::RecordingObserver watch(&going, "client", events);
     ShutdownGame();
-    EXPECT_EQ(watch.destroyed, reinterpret_cast<intptr_t>(&going));
+    EXPECT_EQ(events, (std::vector<std::string>{"client:0"}));
+    EXPECT_EQ(watch.lastA, reinterpret_cast<intptr_t>(&going));
     EXPECT_FALSE(IntegritySystem::Exists());
     EXPECT_EQ(GetResourceRegistry(), nullptr);
 }
@@ -189,7 +120,7 @@ TEST_F(ClientLoad, ResettingTheGameViewLoadsTheHerosWorldWithTheStartCamera)
     EXPECT_EQ(client().interface.heroServerId, 77);
     EXPECT_EQ(client().interface.newPlayerFlag, 1);
     ASSERT_NE(client().worldManager.GetCurrentWorld(), nullptr);
-    EXPECT_EQ(client().worldManager.GetCurrentWorld()->name, "Valley");
+    EXPECT_EQ(client().worldManager.GetCurrentWorldName(), "Valley");
     const ViewCamera& camera = client().interface.camera;
     EXPECT_FLOAT_EQ(camera.firstValue, 79.2f);
     EXPECT_FLOAT_EQ(camera.fieldOfView, 60.0f);

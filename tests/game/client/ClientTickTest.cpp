@@ -1,7 +1,8 @@
 #include "game/client/Client.h"
 
-#include "game/model/EntityStandIn.h"
+#include "game/model/Entity.h"
 #include "tests/game/client/LoopbackClient.h"
+#include "tests/support/RecordingEntity.h"
 
 #include "netkit/PeerInterface.h"
 
@@ -9,39 +10,19 @@
 
 #include <vector>
 
-using game::testing::ClientFixture;
+using game::testing::MadeClientFixture;
 using game::testing::LoopbackClient;
 
 namespace {
 
-class ClientTicks : public ClientFixture {
+class ClientTicks : public MadeClientFixture {
 protected:
-    void SetUp() override
-    {
-        ClientFixture::SetUp();
-        makeClient();
-    }
     // A new client starts with no frame time left over.
     Client& freshClient()
     {
         ShutdownGame();
         return makeClient();
     }
-};
-
-struct RecordingEntity : Entity {
-    int HandleEvent(int type, intptr_t a, intptr_t b) override
-    {
-        events.push_back({type, a, b});
-        return 0;
-    }
-    struct Event {
-        int type;
-        intptr_t a;
-        intptr_t b;
-        bool operator==(const Event&) const = default;
-    };
-    std::vector<Event> events;
 };
 
 } // namespace
@@ -93,7 +74,8 @@ TEST_F(ClientTicks, TheRestOfAFrameCountsTowardsTheNextTick)
 
 TEST_F(ClientTicks, TheWorldTicksOnlyInAViewWithAWorld)
 {
-    RecordingEntity marker;
+    std::vector<game::testing::EntityEventRecord> events;
+    game::testing::RecordingEntity<Entity> marker(&events);
     client().interface.targetMarker = &marker;
     WorldManager& worlds = client().worldManager;
 
@@ -103,16 +85,18 @@ TEST_F(ClientTicks, TheWorldTicksOnlyInAViewWithAWorld)
     client().interface.viewMode = 1;
     worlds.UnloadWorlds();
     UpdateClient(0.08f);
-    EXPECT_EQ(worlds.tickCalls, 0);
+    EXPECT_EQ(worlds.GetTickCounter(), 0);
     EXPECT_EQ(client().interface.updateTrackedObjectsCalls, 0);
-    EXPECT_TRUE(marker.events.empty());
+    EXPECT_TRUE(events.empty());
     EXPECT_EQ(client().dialogManager.updateCalls, 4);
 
     worlds.LoadWorld("Valley");
     UpdateClient(0.08f);
-    EXPECT_EQ(worlds.tickCalls, 2);
+    EXPECT_EQ(worlds.GetTickCounter(), 2);
     EXPECT_EQ(client().interface.updateTrackedObjectsCalls, 2);
-    EXPECT_EQ(marker.events, (std::vector<RecordingEntity::Event>{{1, 0, 0}, {1, 0, 0}}));
+    ASSERT_EQ(events.size(), 2u);
+    for (const game::testing::EntityEventRecord& event : events)
+        EXPECT_TRUE(event.entity == &marker && event.type == 1 && event.a == 0 && event.b == 0);
     EXPECT_EQ(client().dialogManager.updateCalls, 6);
     client().interface.targetMarker = nullptr;
 }

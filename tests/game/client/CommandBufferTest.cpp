@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-using game::testing::ClientFixture;
+using game::testing::MadeClientFixture;
 
 namespace {
 
@@ -105,13 +105,8 @@ TEST(TokenizeCommand, TheRestOfTheLineStartsAtTheSecondWord)
     EXPECT_STREQ(GetRestOfLine(), "");
 }
 
-class CommandBuffer : public ClientFixture {
+class CommandBuffer : public MadeClientFixture {
 protected:
-    void SetUp() override
-    {
-        ClientFixture::SetUp();
-        makeClient();
-    }
     // The dialogs the pass opened, in order.
     std::vector<std::string> run(const std::string& text)
     {

@@ -17,18 +17,13 @@
 #include <string>
 #include <vector>
 
-using game::testing::ClientFixture;
+using game::testing::MadeClientFixture;
 using game::testing::LoopbackClient;
 
 namespace {
 
-class ConsoleCommands : public ClientFixture {
+class ConsoleCommands : public MadeClientFixture {
 protected:
-    void SetUp() override
-    {
-        ClientFixture::SetUp();
-        makeClient();
-    }
     bool execute(const char* command)
     {
         TokenizeCommand(command);
@@ -149,7 +144,6 @@ TEST_F(ConsoleCommandsOnline, DestroyGameDisconnectsUnloadsTheWorldsAndEmptiesTh
     client().resourceRegistry.lists[0].entries = {{"robot.mdl", 7}};
     client().resourceRegistry.lists[ResourceRegistry::kFlareList].entries = {{"flare", 3}};
     client().dialogManager.resourceLists[1].entries = {{"click.ogg", 5}};
-    const int unloads = client().worldManager.unloadWorldsCalls;
 
     // Each queue's worker held by a gate, with a task waiting behind it.
     engine::AsyncTaskPool* pool = engine::AsyncTaskPool::getInstance();
@@ -184,7 +178,6 @@ TEST_F(ConsoleCommandsOnline, DestroyGameDisconnectsUnloadsTheWorldsAndEmptiesTh
     EXPECT_EQ(client().connectionState, 0);
     EXPECT_EQ(client().interface.viewMode, 0);
     EXPECT_EQ(client().worldManager.GetCurrentWorld(), nullptr);
-    EXPECT_EQ(client().worldManager.unloadWorldsCalls, unloads + 1);
     EXPECT_EQ(client().worldManager.GetNations().freeImagesCalls, 1);
     EXPECT_EQ(client().resourceRegistry.lists[0].entries[0].handle, 0);
     EXPECT_EQ(client().resourceRegistry.lists[ResourceRegistry::kFlareList].entries[0].handle, 3);

@@ -95,6 +95,17 @@ TEST(FileBuffer, StringLengthsBeyondTheDataAreRefused)
     }
 }
 
+TEST(FileBuffer, FourGibibytesOrMoreAreNotTaken)
+{
+    // Offsets are 32-bit; the size is refused before a byte is read.
+    FileBuffer buffer;
+    const uint8_t byte = 0;
+    EXPECT_FALSE(buffer.Assign(&byte, size_t{1} << 32));
+    EXPECT_EQ(buffer.GetSize(), 0u);
+    EXPECT_TRUE(buffer.Assign(&byte, 1));
+    EXPECT_EQ(buffer.GetSize(), 1u);
+}
+
 TEST(FileBuffer, LoadsAFileThroughTheSearchPaths)
 {
     TempDir dir;

@@ -1,0 +1,288 @@
+// The object model's bulk paths against plain baselines, in alternating
+// rounds: loading the prototype file against reading it and taking the same
+// fields in one flat pass (aim at most 3x); creating, deleting and releasing
+// 10,000 entities against new and delete of the same objects kept in a
+// vector (aim at most 2x); and finding an entity by server id among 10,000
+// (a scan, once per message) against a hash lookup.
+
+#include "game/model/AbstractFactory.h"
+#include "game/model/Active.h"
+#include "game/model/ActivePrototype.h"
+#include "game/model/PrototypesManager.h"
+#include "game/world/FileBuffer.h"
+#include "game/world/World.h"
+#include "game/world/WorldManager.h"
+
+#include "engine/platform/FileUtils.h"
+
+#include "bench/RoundReporter.h"
+#include "tools/prototypes/PrototypeWriter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+constexpr int kRounds = 5;
+constexpr int kPrototypeCount = 3999;
+constexpr int kEntityCount = 10000;
+constexpr int kLookups = 1000;
+
+// 3,999 active prototypes of the usual shape: a name, the object part, and
+// three animations and two sounds.
+std::vector<PrototypeRecord> SampleRecords()
+{
+    std::vector<PrototypeRecord> records;
+    for (int id = 1; id <= kPrototypeCount; ++id) {
+        PrototypeRecord record("Active", static_cast<uint32_t>(id), "Prototype_" + std::to_string(id));
+        record.Set("model", std::to_string(id % 300))
+            .Set("size", "120 80 60")
+            .Set("animation", "\"Stay\" 0 30 1 0")
+            .Set("animation", "\"Walk\" 30 60 2 0")
+            .Set("animation", "\"Death\" 60 90 1 0")
+            .Set("sound", "\"Shot\" 3 0")
+            .Set("sound", "\"Death\" 4 0");
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+// A folder holding worlds/EntityPrototypes.bin for the run.
+class SampleFile {
+public:
+    SampleFile()
+    {
+        char pattern[] = "/tmp/korvant-bench-XXXXXX";
+        if (!mkdtemp(pattern)) {
+            std::perror("mkdtemp");
+            std::exit(1);
+        }
+        _folder = pattern;
+        std::filesystem::create_directories(_folder + "/worlds");
+        std::vector<uint8_t> bytes;
+        std::string error;
+        if (!BuildPrototypeFile(SampleRecords(), bytes, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::exit(1);
+        }
+        std::ofstream(_folder + "/worlds/EntityPrototypes.bin", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        engine::FileUtils::getInstance()->setSearchPaths({_folder + "/"});
+    }
+    ~SampleFile() { std::filesystem::remove_all(_folder); }
+
+private:
+    std::string _folder;
+};
+
+void BM_LoadPrototypes(benchmark::State& state)
+{
+    PrototypesManager& store = AbstractFactory::GetInstance().GetPrototypesManager();
+    for (auto _ : state) {
+        state.PauseTiming();
+        store.Clear();
+        state.ResumeTiming();
+        store.Load("EntityPrototypes.bin");
+    }
+    if (!GetPrototypeById(kPrototypeCount))
+        state.SkipWithError("the prototypes did not load");
+}
+
+// The same fields, taken in one pass into flat records.
+struct FlatRecord {
+    uint32_t id;
+    std::string name;
+    uint32_t flags;
+    uint32_t objectWords[4];
+    uint8_t objectBytes[2];
+    float extent[6];
+    int32_t durability;
+    std::string text;
+    int32_t animations[4][4];
+    int32_t sounds[4][2];
+    uint32_t tail[3];
+    uint8_t blocking;
+};
+
+void ReadFlat(FileBuffer& file, std::vector<FlatRecord>& records)
+{
+    uint32_t count = 0;
+    file.Read(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t code = 0;
+        if (!file.Read(code))
+            return;
+        FlatRecord& r = records.emplace_back();
+        file.Read(r.id);
+        file.ReadString(r.name);
+        file.Read(r.flags);
+        file.Read(r.objectWords[0]);
+        file.Read(r.objectWords[1]);
+        file.Read(r.objectWords[2]);
+        file.Read(r.objectBytes);
+        file.Read(r.objectWords[3]);
+        file.Read(r.extent);
+        file.Read(r.durability);
+        file.ReadString(r.text);
+        std::string name;
+        uint32_t n = 0;
+        file.Read(n);
+        for (uint32_t a = 0; a < n; ++a) {
+            file.ReadString(name);
+            file.Read(r.animations[a & 3]);
+        }
+        file.Read(n);
+        for (uint32_t s = 0; s < n; ++s) {
+            file.ReadString(name);
+            file.Read(r.sounds[s & 3]);
+        }
+        file.Read(r.tail);
+        file.Read(r.blocking);
+    }
+}
+
+void BM_ReadFlat(benchmark::State& state)
+{
+    std::vector<FlatRecord> records;
+    for (auto _ : state) {
+        state.PauseTiming();
+        records.clear();
+        records.shrink_to_fit();
+        state.ResumeTiming();
+        FileBuffer file;
+        file.Load("worlds/EntityPrototypes.bin");
+        ReadFlat(file, records);
+        benchmark::DoNotOptimize(records.data());
+    }
+    if (records.size() != kPrototypeCount)
+        state.SkipWithError("the flat pass did not read every record");
+}
+
+// A world with one global active prototype.
+struct Scene {
+    Scene()
+    {
+        auto active = std::make_unique<ActivePrototype>();
+        active->SetId(10);
+        prototype = active.get();
+        manager.GetPrototypes().Store(std::move(active));
+        manager.LoadWorld("bench");
+        world = manager.GetCurrentWorld();
+    }
+    WorldManager manager;
+    World* world = nullptr;
+    const EntityPrototype* prototype = nullptr;
+};
+
+void BM_CreateDeleteEntities(benchmark::State& state)
+{
+    Scene scene;
+    std::vector<Entity*> entities;
+    entities.reserve(kEntityCount);
+    for (auto _ : state) {
+        for (int i = 0; i < kEntityCount; ++i)
+            entities.push_back(scene.world->CreateEntity(scene.prototype, 0));
+        for (Entity* entity : entities)
+            scene.world->DeleteEntity(entity);
+        scene.manager.GetEntities().ReleasePending();
+        entities.clear();
+    }
+}
+
+void BM_NewDeleteInVector(benchmark::State& state)
+{
+    std::vector<Entity*> entities;
+    entities.reserve(kEntityCount);
+    for (auto _ : state) {
+        for (int i = 0; i < kEntityCount; ++i)
+            entities.push_back(new Active);
+        for (Entity* entity : entities)
+            delete entity;
+        entities.clear();
+        benchmark::ClobberMemory();
+    }
+}
+
+// Server ids spread over the table as a message stream would ask for them.
+std::vector<int32_t> LookupIds()
+{
+    std::vector<int32_t> ids;
+    uint32_t state = 1;
+    for (int i = 0; i < kLookups; ++i) {
+        state = state * 1103515245u + 12345u;
+        ids.push_back(1000 + static_cast<int32_t>((state >> 8) % kEntityCount));
+    }
+    return ids;
+}
+
+void BM_FindEntityById(benchmark::State& state)
+{
+    Scene scene;
+    for (int i = 0; i < kEntityCount; ++i)
+        scene.world->CreateEntity(scene.prototype, 0)->SetServerId(1000 + i);
+    const std::vector<int32_t> ids = LookupIds();
+    for (auto _ : state) {
+        for (const int32_t id : ids)
+            benchmark::DoNotOptimize(scene.manager.FindEntityById(id));
+    }
+    state.SetItemsProcessed(state.iterations() * kLookups);
+}
+
+void BM_HashLookup(benchmark::State& state)
+{
+    Scene scene;
+    std::unordered_map<int32_t, Entity*> byId;
+    for (int i = 0; i < kEntityCount; ++i) {
+        Entity* entity = scene.world->CreateEntity(scene.prototype, 0);
+        entity->SetServerId(1000 + i);
+        byId.emplace(1000 + i, entity);
+    }
+    const std::vector<int32_t> ids = LookupIds();
+    for (auto _ : state) {
+        for (const int32_t id : ids) {
+            const auto found = byId.find(id);
+            benchmark::DoNotOptimize(found == byId.end() ? nullptr : found->second);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kLookups);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    SampleFile sample;
+    for (int round = 0; round < kRounds; ++round) {
+        auto add = [&](const char* name, void (*function)(benchmark::State&)) {
+            benchmark::RegisterBenchmark(roundName(name, round).c_str(), function)
+                ->Unit(benchmark::kMicrosecond)
+                ->MinTime(0.2);
+        };
+        add("ReadFlat", BM_ReadFlat);
+        add("LoadPrototypes", BM_LoadPrototypes);
+        add("NewDeleteInVector", BM_NewDeleteInVector);
+        add("CreateDeleteEntities", BM_CreateDeleteEntities);
+        add("HashLookup", BM_HashLookup);
+        add("FindEntityById", BM_FindEntityById);
+    }
+    RoundReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintTimeRatio("Prototype file: load / read and flat pass (aim <= 3)", "LoadPrototypes", "ReadFlat");
+    reporter.PrintTimeRatio("10,000 entities: create, delete and release / new and delete (aim <= 2)",
+                            "CreateDeleteEntities", "NewDeleteInVector");
+    reporter.PrintTimeRatio("Entity by server id among 10,000: scan / hash lookup", "FindEntityById", "HashLookup");
+    AbstractFactory::DestroyInstance();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,99 @@
+#include "game/model/Entity.h"
+
+#include "game/model/EntityPrototype.h"
+#include "game/model/FileFields.h"
+#include "game/model/PrototypesManager.h"
+#include "game/client/BitStreamStrings.h"
+#include "game/model/SubjectEvents.h"
+#include "game/world/WorldManager.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+size_t Entity::ByteSize() const
+{
+    return Observers::ByteSize() + _name.size();
+}
+
+void Entity::FlushChanges()
+{
+    if (_changeMask == 0 && _changeMask2 == 0)
+        return;
+    const uint32_t mask = _changeMask;
+    const uint32_t mask2 = _changeMask2;
+    _changeMask = 0;
+    _changeMask2 = 0;
+    Notify(kEntityChanged, static_cast<intptr_t>(mask), static_cast<intptr_t>(mask2));
+}
+
+void Entity::NotifyChanged(uint32_t mask)
+{
+    if (mask != 0)
+        Notify(kEntityChanged, static_cast<intptr_t>(mask), 0);
+}
+
+void Entity::NotifyChanged2(uint32_t mask)
+{
+    if (mask != 0)
+        Notify(kEntityChanged, 0, static_cast<intptr_t>(mask));
+}
+
+bool Entity::ReadFromFile(FileBuffer& file)
+{
+    ReadFileText(file, _name);
+    uint32_t flags = 0;
+    ReadField(file, flags);
+    _flags = flags & ~kFlagsNotCopied;
+    uint32_t unused = 0;
+    ReadField(file, unused);
+    uint32_t prototypeId = 0;
+    ReadField(file, prototypeId);
+    if (WorldManager* manager = GetWorldManager())
+        _world = manager->GetCurrentWorld();
+    _prototype = GetPrototypeOfKind(prototypeId, Kind::ToPrototype(KindCode()));
+    return _prototype != nullptr;
+}
+
+bool Entity::ReadFromStream(netkit::BitStream& stream)
+{
+    const bool complete = BitStreamReadString(stream, _name);
+    _changeMask |= kChangedName;
+    return complete;
+}
+
+void Entity::CopyTo(Entity& other) const
+{
+    other._flags = _flags & ~kFlagsNotCopied;
+    other._serverId = _serverId;
+    other._prototype = _prototype;
+    other._world = _world;
+    other._name = _name;
+}
+
+const std::string& Entity::GetDisplayName() const
+{
+    if (_name.empty() && _prototype)
+        return _prototype->GetName();
+    return _name;
+}
+
+std::string Entity::DebugString() const
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "id%8d pr%4d %32s cl%5d index %8x", _serverId,
+                  _prototype ? _prototype->GetId() : 0, _prototype ? _prototype->GetName().c_str() : "",
+                  _serverId, _handle);
+    return text;
+}
+
+int32_t Entity::ParamToInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(value);
+}

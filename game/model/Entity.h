@@ -1,0 +1,137 @@
+#pragma once
+
+#include "game/model/Kind.h"
+#include "game/model/Observers.h"
+
+#include <cstdint>
+#include <string>
+
+class EntityPrototype;
+class FileBuffer;
+class World;
+
+namespace netkit {
+class BitStream;
+}
+
+// The root of the game-object tree. An entity is made from a prototype by
+// its world (World::CreateEntity), owned by an entity table and referred to
+// elsewhere by its handle. Parameters are numbers addressed by id; setters
+// called with notify collect change bits that FlushChanges announces in one
+// event.
+class Entity : public Observers {
+public:
+    static constexpr uint32_t kCode = Kind::kEntity;
+
+    // Flag bits of the entity itself.
+    static constexpr uint32_t kFlagReleased = 0x1;
+    static constexpr uint32_t kFlagAbsoluteHeight = 0x2000;
+    // Cleared whenever flags come from the passive file or are copied.
+    static constexpr uint32_t kFlagsNotCopied = 0x270;
+
+    // Bit 0 of the change mask: the name changed.
+    static constexpr uint32_t kChangedName = 0x1;
+
+    Entity() = default;
+    ~Entity() override = default;
+
+    size_t ByteSize() const override;
+
+    virtual uint32_t KindCode() const { return kCode; }
+    virtual size_t ObjectSize() const { return sizeof(Entity); }
+    virtual bool IsContained() const { return false; }
+    virtual bool IsSheltered() const { return false; }
+    virtual bool IsUsable() const { return true; }
+    // Returns 1 when the entity consumed the event, -1 otherwise.
+    virtual int HandleEvent(int type, intptr_t a, intptr_t b) { return -1; }
+    virtual void RegisterInWorld() {}
+    virtual double ApplyModifiers(int parameter, double value, int flag) const { return value; }
+    virtual double GetBaseParam(uint32_t parameter) const { return 0.0; }
+    virtual double GetParam(uint32_t parameter) const { return 0.0; }
+    virtual void SetBaseParam(uint32_t parameter, double value, bool notify) {}
+    virtual void SetParam(uint32_t parameter, double value, bool notify) {}
+    virtual void FlushChanges();
+    virtual void NotifyChanged(uint32_t mask);
+    virtual void NotifyChanged2(uint32_t mask);
+    // The entity part of a passive-file record. False when the record names
+    // no prototype of this entity's class (the entity is then unusable).
+    virtual bool ReadFromFile(FileBuffer& file);
+    // The entity's state from a network message; the base level reads the
+    // name and marks it changed. False when the message ended early.
+    virtual bool ReadFromStream(netkit::BitStream& stream);
+    virtual void CopyTo(Entity& other) const;
+
+    bool IsA(uint32_t classCode) const { return Kind::IsA(KindCode(), classCode); }
+    bool IsObject() const { return IsA(Kind::kObject); }
+    bool IsItem() const { return IsA(Kind::kItem); }
+    bool IsLocation() const { return IsA(Kind::kLocation); }
+    bool IsRobot() const { return IsA(Kind::kRobot); }
+
+    // The own name, or the prototype's when the own one is empty.
+    const std::string& GetDisplayName() const;
+    // "id%8d pr%4d %32s cl%5d index %8x" for log lines.
+    std::string DebugString() const;
+
+    uint32_t GetFlags() const { return _flags; }
+    void SetFlags(uint32_t flags) { _flags = flags; }
+    bool IsReleased() const { return (_flags & kFlagReleased) != 0; }
+
+    uint32_t GetChangeMask() const { return _changeMask; }
+    uint32_t GetChangeMask2() const { return _changeMask2; }
+
+    const std::string& GetName() const { return _name; }
+    void SetName(const std::string& name) { _name = name; }
+
+    World* GetWorld() const { return _world; }
+    void SetWorld(World* world) { _world = world; }
+
+    const EntityPrototype* GetPrototype() const { return _prototype; }
+    void SetPrototype(const EntityPrototype* prototype) { _prototype = prototype; }
+
+    int32_t GetServerId() const { return _serverId; }
+    void SetServerId(int32_t id) { _serverId = id; }
+
+    uint32_t GetHandle() const { return _handle; }
+    void SetHandle(uint32_t handle) { _handle = handle; }
+
+    // A parameter value as a stored integer: truncated, saturated at the
+    // int32 range, 0 for NaN.
+    static int32_t ParamToInt(double value);
+
+protected:
+    // The setter rule: a changed value is stored; with notify its bit joins
+    // the change mask. Returns whether the value changed.
+    template <typename T>
+    bool SetTracked(T& field, T value, uint32_t bit, bool notify)
+    {
+        if (field == value)
+            return false;
+        field = value;
+        if (notify)
+            _changeMask |= bit;
+        return true;
+    }
+    template <typename T>
+    bool SetTracked2(T& field, T value, uint32_t bit, bool notify)
+    {
+        if (field == value)
+            return false;
+        field = value;
+        if (notify)
+            _changeMask2 |= bit;
+        return true;
+    }
+
+    void AddChangeBits(uint32_t mask) { _changeMask |= mask; }
+    void AddChangeBits2(uint32_t mask) { _changeMask2 |= mask; }
+
+private:
+    uint32_t _flags = 0;
+    uint32_t _changeMask = 0;
+    uint32_t _changeMask2 = 0;
+    std::string _name;
+    World* _world = nullptr;
+    const EntityPrototype* _prototype = nullptr;
+    int32_t _serverId = 0;
+    uint32_t _handle = 0;
+};

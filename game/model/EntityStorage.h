@@ -1,0 +1,61 @@
+#pragma once
+
+#include "game/model/Entity.h"
+#include "game/model/Observers.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// An entity table: owns its entities by index. A deleted entity stays in its
+// slot until ReleasePending destroys it; its index is then reused, last freed
+// first. Handles are indices plus one (with the top bit for the global
+// table).
+class EntityStorage {
+public:
+    static constexpr uint32_t kGlobalBit = 0x80000000u;
+
+    EntityStorage() = default;
+    // Tells the table's observers (event 0), then destroys every entity.
+    virtual ~EntityStorage();
+
+    EntityStorage(const EntityStorage&) = delete;
+    EntityStorage& operator=(const EntityStorage&) = delete;
+
+    // Takes the entity into a free slot (the last one freed) or a new one at
+    // the end; returns its index.
+    uint32_t Insert(std::unique_ptr<Entity> entity)
+    {
+        if (_freeIndices.empty()) {
+            _entities.push_back(std::move(entity));
+            return static_cast<uint32_t>(_entities.size() - 1);
+        }
+        const uint32_t index = _freeIndices.back();
+        _freeIndices.pop_back();
+        _entities[index] = std::move(entity);
+        return index;
+    }
+    // Queues the index for ReleasePending.
+    void QueueRelease(uint32_t index) { _pendingReleases.push_back(index); }
+    // Destroys the entities queued since the last call and frees their
+    // indices.
+    void ReleasePending();
+    // Destroys every entity and empties the table, its free and pending
+    // indices.
+    void Clear();
+
+    size_t GetSize() const { return _entities.size(); }
+    // The entry at an index, released or not; null for a free or unknown
+    // index.
+    Entity* GetAt(size_t index) const { return index < _entities.size() ? _entities[index].get() : nullptr; }
+    // The live entity of a one-based index (the handle without its top bit).
+    Entity* FindLive(uint32_t oneBasedIndex) const;
+
+    Observers& GetSubject() { return _subject; }
+
+private:
+    std::vector<std::unique_ptr<Entity>> _entities;
+    Observers _subject;
+    std::vector<uint32_t> _freeIndices;
+    std::vector<uint32_t> _pendingReleases;
+};

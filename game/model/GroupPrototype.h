@@ -1,0 +1,30 @@
+#pragma once
+
+#include "game/model/ActivePrototype.h"
+
+#include <vector>
+
+// One entity a group makes (prototype id 0: none) and the amount that
+// requirement checks read.
+struct GroupMember {
+    int32_t prototypeId = 0;
+    int32_t amount = -1;
+    int32_t third = 0;
+    uint8_t fourth = 0;
+};
+
+// The template of a group: its member records. Requirement lists of robots
+// are group prototypes too.
+class GroupPrototype : public ActivePrototype {
+public:
+    static constexpr uint32_t kCode = Kind::ToPrototype(Kind::kGroup);
+
+    uint32_t KindCode() const override { return kCode; }
+    bool ReadFromFile(FileBuffer& file) override;
+    std::unique_ptr<Entity> CreateInstance() const override;
+
+    const std::vector<GroupMember>& GetMembers() const { return _members; }
+
+private:
+    std::vector<GroupMember> _members;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "game/model/PersonPrototype.h"
+
+// The template of a robot.
+class RobotPrototype : public PersonPrototype {
+public:
+    static constexpr uint32_t kCode = Kind::ToPrototype(Kind::kRobot);
+
+    uint32_t KindCode() const override { return kCode; }
+    // This class's own fields have no reader: a load cannot go past it.
+    bool ReadFromFile(FileBuffer& file) override { return false; }
+    std::unique_ptr<Entity> CreateInstance() const override;
+};

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "game/ui/ChatHistoryStandIn.h"
+#include "game/ui/Container.h"
+#include "game/ui/ViewCameraStandIn.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Entity;
+class Observer;
+struct ObserverRecord;
+
+// The player's controller of the world view: here its attached container,
+// its reach test, the handler its observers report to, and what the client
+// root's tick, frame and reset use of it (the passes are counted).
+class Interface {
+public:
+    Interface();
+    ~Interface();
+
+    Interface(const Interface&) = delete;
+    Interface& operator=(const Interface&) = delete;
+
+    Container& GetContainer() { return _container; }
+
+    // Whether an interactive object lies within reach of the player's
+    // robot; a location always does.
+    bool IsInReach(const Entity* entity) const;
+
+    // Called by every ObserverInterface for the events 0 to 38 of the
+    // subject it watches; the observer tells the watched subjects apart.
+    void OnObservedChange(const ObserverRecord* record, Observer* observer, int event);
+
+    // A change as OnObservedChange received it.
+    struct ObservedChange {
+        Observer* observer;
+        int event;
+        intptr_t a;
+        intptr_t b;
+    };
+    const std::vector<ObservedChange>& GetObservedChanges() const { return _observedChanges; }
+
+    // Back to the state of a new world: lists, selection and the player's
+    // hero id cleared, the default camera.
+    void Reset();
+    // Run by every world tick: removes the tracked objects that are done.
+    void UpdateTrackedObjects() { ++updateTrackedObjectsCalls; }
+    // Camera blend and markers of the frame.
+    void Update(float dt);
+
+    // 0 no game view, 1 world view, 4 inside a location.
+    int32_t viewMode = 0;
+    // The server id of the player's hero, from the game-entered message.
+    int32_t heroServerId = 0;
+    // Ticked with event 1 in every world tick; null when there is none.
+    Entity* targetMarker = nullptr;
+    // The world to load and the point to start from, set by the hero answer.
+    std::string worldName;
+    int32_t startPoint[3] = {};
+    // Set by the game view's reset: the game screen greets a new player.
+    uint8_t newPlayerFlag = 0;
+    uint8_t attackPending = 0;
+    ViewCamera camera;
+    ChatHistory chatHistory;
+
+    int resetCalls = 0;
+    int updateTrackedObjectsCalls = 0;
+    int updateCalls = 0;
+    float lastUpdateTime = 0.0f;
+
+private:
+    Container _container;
+    std::vector<ObservedChange> _observedChanges;
+};

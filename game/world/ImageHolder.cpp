@@ -1,0 +1,57 @@
+#include "game/world/ImageHolder.h"
+
+#include "game/world/ResourcePaths.h"
+
+#include "engine/renderer/Image.h"
+
+#include <cstring>
+#include <vector>
+
+ImageHolder::~ImageHolder()
+{
+    Release();
+}
+
+bool ImageHolder::LoadFile(const std::string& name)
+{
+    Release();
+    const std::string path = GetFullPath(name);
+    if (path.empty())
+        return false;
+    auto* image = new engine::Image;
+    if (!image->initWithImageFileThreadSafe(path)) {
+        image->release();
+        return false;
+    }
+    _image = image;
+    return true;
+}
+
+void ImageHolder::FlipVertical()
+{
+    if (!_image || _image->getFileType() == engine::Image::Format::TGA || _image->isCompressed()
+        || _image->getNumberOfMipmaps() > 1)
+        return;
+    const int height = _image->getHeight();
+    const size_t rowBytes = static_cast<size_t>(_image->getWidth()) * _image->getBitsPerPixel() / 8;
+    unsigned char* data = _image->getData();
+    if (!data || height < 2 || rowBytes == 0
+        || static_cast<size_t>(_image->getDataLen()) < rowBytes * static_cast<size_t>(height))
+        return;
+    std::vector<unsigned char> row(rowBytes);
+    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+        unsigned char* a = data + rowBytes * static_cast<size_t>(top);
+        unsigned char* b = data + rowBytes * static_cast<size_t>(bottom);
+        std::memcpy(row.data(), a, rowBytes);
+        std::memcpy(a, b, rowBytes);
+        std::memcpy(b, row.data(), rowBytes);
+    }
+}
+
+void ImageHolder::Release()
+{
+    if (_image) {
+        _image->release();
+        _image = nullptr;
+    }
+}

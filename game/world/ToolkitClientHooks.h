@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// What the 3D toolkit reads of the game client that owns it. The client sits
+// above the world in the folder ladder, so it fills these in when it starts
+// and clears them when it goes. Without a client (tools, tests) the toolkit
+// runs untimed, writes no debug lines and reads every setting as 0.
+struct ToolkitClientHooks {
+    // A timed phase of the client's frame timing: begin stores the start,
+    // end adds the elapsed time to the slot's total and 1 to its count.
+    std::function<void(int slot)> beginTiming;
+    std::function<void(int slot)> endTiming;
+    // One of the client's debug lines (1 to 8).
+    std::function<void(int line, const std::string& text)> setDebugLine;
+    // An integer user setting by its key ("AntialiasingLevel", "AnisotropyLevel").
+    std::function<int32_t(const std::string& key)> integerSetting;
+};
+
+void SetToolkitClientHooks(ToolkitClientHooks hooks);
+const ToolkitClientHooks& GetToolkitClientHooks();
+
+// The setting through the hook, 0 without one.
+int32_t ToolkitIntegerSetting(const std::string& key);

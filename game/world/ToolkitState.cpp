@@ -1,0 +1,7 @@
+#include "game/world/ToolkitState.h"
+
+ToolkitState& Toolkit()
+{
+    static ToolkitState s_state;
+    return s_state;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "game/world/DrawItem.h"
+#include "game/world/FrameParams.h"
+#include "game/world/ToolkitMath.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+class GLProgram;
+}
+
+// The 3D toolkit's process-wide state: one toolkit per process, main thread
+// only. RendererInit puts it back to these values.
+struct ToolkitState {
+    // Set at the end of RendererInit; look-ups of models, materials and
+    // textures give nothing while it is clear.
+    bool ready = false;
+    // The window's frame size in pixels at RendererInit; their ratio is the
+    // aspect ratio of every 3D view.
+    int32_t viewportWidth = 0;
+    int32_t viewportHeight = 0;
+    // Set by the caller before Render3DBegin, which rounds them up.
+    float nearDistance = 0.0f;
+    float farDistance = 0.0f;
+    // The last Render3DFrame's copy.
+    FrameParams frame;
+    // The clear colour of every 3D view; the world sets it every frame.
+    float fogColor[3] = {0.37999f, 0.37999f, 0.37999f};
+    // The item being drawn: its geometry, the copy the GL calls use (draw-time
+    // skinning changes it), its stage colour, texture matrix and transforms.
+    DrawGeometry geometry;
+    DrawGeometry drawGeometry;
+    float stageColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    Matrix4x4 textureMatrix = kIdentityMatrix;
+    const std::vector<Matrix4x4>* transforms = nullptr;
+    // Texture units taken by the current draw.
+    int32_t textureUnit = 0;
+    // A material's own program, when it has one; null draws with the common programs.
+    engine::GLProgram* program = nullptr;
+    // Bone matrices of the pass; the count restarts with every Render3DFrame.
+    std::vector<Matrix4x4> bonePalette;
+    int32_t boneCount = 0;
+    // Projections Render3DBegin pushed and Render3DEnd has not popped yet.
+    int32_t projectionPushes = 0;
+};
+
+ToolkitState& Toolkit();

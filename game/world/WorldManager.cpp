@@ -1,0 +1,142 @@
+#include "game/world/WorldManager.h"
+
+#include "game/model/AbstractFactory.h"
+#include "game/model/Entity.h"
+#include "game/model/EntityPrototype.h"
+#include "game/model/PrototypesManager.h"
+#include "game/model/SubjectEvents.h"
+#include "game/world/World.h"
+
+namespace {
+
+WorldManager* g_worldManager = nullptr;
+
+const std::string kNoName;
+
+} // namespace
+
+WorldManager::WorldManager()
+    : _prototypes(&AbstractFactory::GetInstance().GetPrototypesManager())
+{
+    g_worldManager = this;
+}
+
+WorldManager::~WorldManager()
+{
+    for (size_t i = 0; i < _entities.GetSize(); ++i) {
+        Entity* entity = _entities.GetAt(i);
+        if (entity && !entity->IsReleased() && entity->GetWorld())
+            entity->GetWorld()->DeleteEntity(entity);
+    }
+    _entities.ReleasePending();
+    _entities.Clear();
+    UnloadWorlds();
+    AbstractFactory::DestroyInstance();
+    if (g_worldManager == this)
+        g_worldManager = nullptr;
+}
+
+bool WorldManager::LoadWorld(const std::string& folderName)
+{
+    UnloadWorlds();
+    _worlds.push_back({folderName, std::make_unique<World>(*this)});
+    Notify(kWorldLoading, reinterpret_cast<intptr_t>(&_worlds.back().world->GetEntities()), 0);
+    return true;
+}
+
+void WorldManager::UnloadWorlds()
+{
+    // One at a time: while a world is torn down its slot is already empty,
+    // so nothing reached from its teardown finds it as the current world.
+    while (!_worlds.empty()) {
+        _worlds.back().world.reset();
+        _worlds.pop_back();
+    }
+}
+
+World* WorldManager::GetCurrentWorld() const
+{
+    return _worlds.empty() ? nullptr : _worlds.front().world.get();
+}
+
+const std::string& WorldManager::GetCurrentWorldName() const
+{
+    return _worlds.empty() ? kNoName : _worlds.front().name;
+}
+
+bool WorldManager::ReceivesTick(const Entity& entity)
+{
+    switch (entity.KindCode()) {
+    case Kind::kPerson:
+    case Kind::kRobot:
+    case Kind::kGroup:
+    case Kind::kEffect:
+    case Kind::kLight:
+    case Kind::kEmitter:
+        return true;
+    case Kind::kActive:
+        return entity.GetPrototype() && entity.GetPrototype()->HasFlags(EntityPrototype::kFlagStatic);
+    default:
+        return false;
+    }
+}
+
+void WorldManager::Tick()
+{
+    // The size is read again at every entry: entities created during the
+    // pass are reached in it.
+    for (size_t i = 0; i < _entities.GetSize(); ++i) {
+        Entity* entity = _entities.GetAt(i);
+        if (entity && !entity->IsReleased() && ReceivesTick(*entity))
+            entity->HandleEvent(kEventTick, 0, 0);
+    }
+    _entities.ReleasePending();
+    ++_tickCounter;
+}
+
+Entity* WorldManager::FindEntityById(int32_t serverId) const
+{
+    if (serverId == 0 || serverId == -1)
+        return nullptr;
+    for (size_t i = 0; i < _entities.GetSize(); ++i) {
+        Entity* entity = _entities.GetAt(i);
+        if (entity && !entity->IsReleased() && entity->GetServerId() == serverId)
+            return entity;
+    }
+    return nullptr;
+}
+
+void WorldManager::LoadPrototypes()
+{
+    _prototypes->Load("EntityPrototypes.bin");
+    _heroSkillEngineeringId = _prototypes->FindIdByName("Ex_HeroSkillEngineering");
+    _heroMoney1Id = _prototypes->FindIdByName("Ex_HeroMoney1");
+    _heroMoney2Id = _prototypes->FindIdByName("Ex_HeroMoney2");
+    _nextCircleId = _prototypes->FindIdByName("NextCircle");
+}
+
+std::string WorldManager::MakeWorldPath(const char* worldName, const std::string& fileName)
+{
+    if (!worldName)
+        return "worlds/" + fileName;
+    return "worlds/" + std::string(worldName) + "/" + fileName;
+}
+
+WorldManager* GetWorldManager()
+{
+    return g_worldManager;
+}
+
+Entity* GetEntityByHandle(uint32_t handle)
+{
+    if (!g_worldManager)
+        return nullptr;
+    return g_worldManager->GetEntities().FindLive(handle & ~EntityStorage::kGlobalBit);
+}
+
+Entity* ResolveEntityHandle(uint32_t handle, World* world)
+{
+    if (handle & EntityStorage::kGlobalBit)
+        return GetEntityByHandle(handle);
+    return world ? world->GetEntities().FindLive(handle) : nullptr;
+}

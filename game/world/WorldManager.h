@@ -1,0 +1,95 @@
+#pragma once
+
+#include "game/model/EntityStorage.h"
+#include "game/model/Observers.h"
+#include "game/world/GameSettingsStandIn.h"
+#include "game/world/NationListStandIn.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Entity;
+class PrototypesManager;
+class World;
+
+// The client's container of the game world: the global entity table, the
+// prototypes and the loaded world (at most one at a time). Its Tick is the
+// fixed 40 ms step of the entities.
+class WorldManager : public Observers {
+public:
+    // Becomes the process-wide world manager until it is destroyed.
+    WorldManager();
+    // Deletes every live global entity through its world, unloads the
+    // worlds and destroys the prototype store.
+    ~WorldManager() override;
+
+    EntityStorage& GetEntities() { return _entities; }
+    PrototypesManager& GetPrototypes() { return *_prototypes; }
+    GameSettings& GetGameSettings() { return _gameSettings; }
+    NationList& GetNations() { return _nations; }
+
+    // Unloads every world, then makes a new one for the folder name and tells
+    // the observers (event 39 with the new world's entity table).
+    bool LoadWorld(const std::string& folderName);
+    // Destroys every world and empties the world list.
+    void UnloadWorlds();
+    // The first world of the list; null when none is loaded.
+    World* GetCurrentWorld() const;
+    const std::string& GetCurrentWorldName() const;
+
+    // The entities' part of the 40 ms step: event 1 to the live global
+    // entities of the ticking kinds (also those created during the pass),
+    // then the release of the entities deleted since the last step.
+    void Tick();
+    int32_t GetTickCounter() const { return _tickCounter; }
+
+    // The first live global entity with the server id (a linear scan); null
+    // for 0 and -1.
+    Entity* FindEntityById(int32_t serverId) const;
+
+    // Loads "worlds/EntityPrototypes.bin" into the store and looks up the
+    // well-known prototypes by name.
+    void LoadPrototypes();
+    int32_t GetHeroSkillEngineeringId() const { return _heroSkillEngineeringId; }
+    int32_t GetHeroMoney1Id() const { return _heroMoney1Id; }
+    int32_t GetHeroMoney2Id() const { return _heroMoney2Id; }
+    int32_t GetNextCircleId() const { return _nextCircleId; }
+
+    // "worlds/" + world name + "/" + file name; without a world name
+    // "worlds/" + file name.
+    static std::string MakeWorldPath(const char* worldName, const std::string& fileName);
+
+private:
+    struct WorldSlot {
+        std::string name;
+        std::unique_ptr<World> world;
+    };
+
+    // Whether the manager's step sends the entity event 1.
+    static bool ReceivesTick(const Entity& entity);
+
+    PrototypesManager* _prototypes;
+    EntityStorage _entities;
+    GameSettings _gameSettings;
+    NationList _nations;
+    std::vector<WorldSlot> _worlds;
+    int32_t _tickCounter = 0;
+    int32_t _heroSkillEngineeringId = 0;
+    int32_t _heroMoney1Id = 0;
+    int32_t _heroMoney2Id = 0;
+    int32_t _nextCircleId = 0;
+};
+
+// The process-wide world manager; null when there is none.
+WorldManager* GetWorldManager();
+
+// The live global entity of a handle: the top bit is masked off, the rest is
+// the one-based index into the global table. Null for 0, -1, an index past
+// the table, a free entry or a released entity.
+Entity* GetEntityByHandle(uint32_t handle);
+// For handles that may be world-local (contents, attachments): a handle with
+// the top bit is looked up in the global table, any other in the world's own
+// table.
+Entity* ResolveEntityHandle(uint32_t handle, World* world);

@@ -1,0 +1,34 @@
+#include "game/app/AppDelegate.h"
+#include "game/app/UpdateScreen.h"
+#include "tests/game/app/WorkingFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using game::testing::ScopedEnvironment;
+
+// The table is chosen at the first lookup, so the language is set first.
+TEST(UpdateText, ALanguageTheTableLacksReadsTheRussianTexts)
+{
+    ScopedEnvironment language("LANGUAGE", "en");
+    AppDelegate app;
+    ASSERT_STREQ(app.getCurrentLanguageCode(), "en");
+
+    struct Case {
+        const char* key;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"status_setup", "Первоначальная установка"},
+        {"status_fail_to_update", "Ошибка обновления"},
+        {"update_failed", "обновление прервано"},
+        {"menu_error_launch", "Запустить без обновления"},
+        {"", ""},
+        // Not in the table: the key itself, as the status label first shows.
+        {"title_status_none", "title_status_none"},
+        {"Status_Setup", "Status_Setup"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetUpdateText(c.key), c.text) << c.key;
+}

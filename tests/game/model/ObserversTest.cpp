@@ -1,0 +1,246 @@
+#include "game/client/Client.h"
+#include "game/model/ObserverClientDialog.h"
+#include "game/model/ObserverDestroy.h"
+#include "game/model/ObserverDialog.h"
+#include "game/model/ObserverEntity.h"
+#include "game/model/Observers.h"
+#include "game/model/SubjectEvents.h"
+
+#include "tests/support/RecordingEntity.h"
+#include "tests/support/RecordingObserver.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using game::testing::RecordingObserver;
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+// A subject with observers A, B and C, owned here so that a test can delete
+// any of them from inside a notification.
+struct ThreeObservers {
+    Observers subject;
+    Log log;
+    std::unique_ptr<RecordingObserver> a = std::make_unique<RecordingObserver>(&subject, "A", log);
+    std::unique_ptr<RecordingObserver> b = std::make_unique<RecordingObserver>(&subject, "B", log);
+    std::unique_ptr<RecordingObserver> c = std::make_unique<RecordingObserver>(&subject, "C", log);
+};
+
+TEST(Observers, NotifiesInRegistrationOrderWithBothArguments)
+{
+    Observers subject;
+    Log log;
+    RecordingObserver first(&subject, "A", log);
+    RecordingObserver second(&subject, "B", log);
+    subject.Notify(7, reinterpret_cast<intptr_t>(&subject), -2);
+    EXPECT_EQ(log, Log({"A:7", "B:7"}));
+    EXPECT_EQ(second.lastA, reinterpret_cast<intptr_t>(&subject));
+    EXPECT_EQ(second.lastB, -2);
+    EXPECT_EQ(second.GetSubject(), &subject);
+}
+
+TEST(Observers, ObserverDeletingItselfDuringThePassSkipsNobody)
+{
+    ThreeObservers t;
+    t.b->action = [&](int) { t.b.reset(); };
+    t.subject.Notify(5, 0, 0);
+    EXPECT_EQ(t.log, Log({"A:5", "B:5", "C:5"}));
+    EXPECT_EQ(t.subject.GetObserverCount(), 2u);
+}
+
+TEST(Observers, ObserverDeletedAheadOfThePassIsNotCalled)
+{
+    ThreeObservers t;
+    t.a->action = [&](int) { t.c.reset(); };
+    t.subject.Notify(5, 0, 0);
+    EXPECT_EQ(t.log, Log({"A:5", "B:5"}));
+}
+
+TEST(Observers, ObserverDeletedBehindThePassShiftsNobody)
+{
+    ThreeObservers t;
+    t.c->action = [&](int) { t.a.reset(); };
+    t.subject.Notify(5, 0, 0);
+    EXPECT_EQ(t.log, Log({"A:5", "B:5", "C:5"}));
+    t.log.clear();
+    t.subject.Notify(6, 0, 0);
+    EXPECT_EQ(t.log, Log({"B:6", "C:6"}));
+}
+
+TEST(Observers, ObserverAddedDuringAPassIsCalledInIt)
+{
+    ThreeObservers t;
+    std::unique_ptr<RecordingObserver> late;
+    t.b->action = [&](int) {
+        if (!late)
+            late = std::make_unique<RecordingObserver>(&t.subject, "D", t.log);
+    };
+    t.subject.Notify(5, 0, 0);
+    EXPECT_EQ(t.log, Log({"A:5", "B:5", "C:5", "D:5"}));
+}
+
+TEST(Observers, NestedNotifyRunsWholeThenTheOuterPassGoesOn)
+{
+    ThreeObservers t;
+    t.b->action = [&](int event) {
+        if (event == 38)
+            t.subject.Notify(37, 0, 0);
+    };
+    t.subject.Notify(38, 0, 0);
+    EXPECT_EQ(t.log, Log({"A:38", "B:38", "A:37", "B:37", "C:37", "C:38"}));
+}
+
+TEST(Observers, RemovalInsideANestedPassCorrectsTheOuterPass)
+{
+    ThreeObservers t;
+    t.b->action = [&](int event) {
+        if (event == 38)
+            t.subject.Notify(37, 0, 0);
+    };
+    t.c->action = [&](int event) {
+        if (event == 37)
+            t.a.reset();
+    };
+    t.subject.Notify(38, 0, 0);
+    EXPECT_EQ(t.log, Log({"A:38", "B:38", "A:37", "B:37", "C:37", "C:38"}));
+}
+
+TEST(Observers, SubjectDestroyedBeforeItsObserversLeavesThemDetached)
+{
+    Log log;
+    auto subject = std::make_unique<Observers>();
+    RecordingObserver a(subject.get(), "A", log);
+    auto b = std::make_unique<RecordingObserver>(subject.get(), "B", log);
+    subject.reset();
+    EXPECT_EQ(a.GetSubject(), nullptr);
+    b.reset(); // must not touch the freed subject
+    EXPECT_TRUE(log.empty());
+}
+
+TEST(Observers, SubjectDestroyedByAnObserverEndsThePass)
+{
+    Log log;
+    auto subject = std::make_unique<Observers>();
+    RecordingObserver a(subject.get(), "A", log);
+    RecordingObserver b(subject.get(), "B", log);
+    a.action = [&](int) { subject.reset(); };
+    subject->Notify(0, 0, 0);
+    EXPECT_EQ(log, Log({"A:0"}));
+    EXPECT_EQ(b.GetSubject(), nullptr);
+}
+
+TEST(Observers, RemovingAnUnknownObserverDoesNothing)
+{
+    Log log;
+    Observers subject;
+    Observers other;
+    RecordingObserver a(&subject, "A", log);
+    other.RemoveObserver(&a);
+    EXPECT_EQ(subject.GetObserverCount(), 1u);
+    EXPECT_EQ(subject.ByteSize(), sizeof(Observer*));
+}
+
+TEST(ObserverEntity, HandsTheSubjectsEventToItsTargetAsEvent30)
+{
+    std::vector<game::testing::EntityEventRecord> events;
+    game::testing::RecordingEntity<Entity> watcher(&events);
+    intptr_t recordA = 0;
+    Observer* recordObserver = nullptr;
+    watcher.onEvent = [&](Entity&, int) {
+        const auto* record = reinterpret_cast<const ObserverRecord*>(events.back().b);
+        recordObserver = record->observer;
+        recordA = record->a;
+    };
+    Entity watched;
+    ObserverEntity observer(&watched, &watcher);
+    watched.Notify(kSubjectDestroyed, reinterpret_cast<intptr_t>(&watched), 0);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].type, kEventWatchedChanged);
+    EXPECT_EQ(events[0].a, kSubjectDestroyed);
+    EXPECT_EQ(recordObserver, &observer);
+    EXPECT_EQ(recordA, reinterpret_cast<intptr_t>(&watched));
+}
+
+// A client whose dialog manager holds one dialog item that records the
+// calls of its worker.
+class DialogObservers : public ::testing::Test {
+protected:
+    DialogObservers()
+    {
+        GlobalClient = &client;
+        item.worker = [this](DialogItem* called, int event, int a, intptr_t p) {
+            const auto* record = reinterpret_cast<const ObserverRecord*>(p);
+            calls.push_back({called, event, a, record->observer, record->a, record->b});
+            return 1;
+        };
+        client.dialogManager.itemMap.Insert(kDialogId, &item);
+    }
+    ~DialogObservers() override { GlobalClient = nullptr; }
+
+    struct Call {
+        DialogItem* item;
+        int event;
+        int a;
+        Observer* observer;
+        intptr_t recordA;
+        intptr_t recordB;
+    };
+
+    static constexpr int32_t kDialogId = 500;
+    Client client;
+    DialogItem item;
+    std::vector<Call> calls;
+    Observers subject;
+};
+
+TEST_F(DialogObservers, DialogHearsItsSubjectAsEvent35)
+{
+    ObserverDialog observer(&subject, kDialogId);
+    subject.Notify(kEntityChanged, 6, 8);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].item, &item);
+    EXPECT_EQ(calls[0].event, 35);
+    EXPECT_EQ(calls[0].a, kEntityChanged);
+    EXPECT_EQ(calls[0].observer, &observer);
+    EXPECT_EQ(calls[0].recordA, 6);
+    EXPECT_EQ(calls[0].recordB, 8);
+
+    // A dialog that is gone, or no client at all, is skipped.
+    ObserverDialog orphan(&subject, kDialogId + 1);
+    subject.Notify(kEntityChanged, 1, 0);
+    GlobalClient = nullptr;
+    subject.Notify(kEntityChanged, 1, 0);
+    EXPECT_EQ(calls.size(), 2u);
+}
+
+TEST_F(DialogObservers, ClientDialogWaitsForItsMessageOnceThenGoes)
+{
+    new ObserverClientDialog(&subject, kDialogId);
+    subject.Notify(kClientMessageProcessed, 55, 9);
+    subject.Notify(kEntityChanged, 100, 9);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(subject.GetObserverCount(), 1u);
+
+    subject.Notify(kClientMessageProcessed, 100, 9);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].a, kClientMessageProcessed);
+    EXPECT_EQ(calls[0].recordA, 9);
+    EXPECT_EQ(calls[0].recordB, 0);
+    EXPECT_EQ(subject.GetObserverCount(), 0u);
+    subject.Notify(kClientMessageProcessed, 100, 9);
+    EXPECT_EQ(calls.size(), 1u);
+
+    // The client's end also reaches the dialog once.
+    auto* another = new ObserverClientDialog(&subject, kDialogId);
+    another->SetAwaitedMessage(120);
+    subject.Notify(kSubjectDestroyed, 0, 0);
+    EXPECT_EQ(calls.size(), 2u);
+    EXPECT_EQ(subject.GetObserverCount(), 0u);
+}
+
+} // namespace

@@ -1,0 +1,24 @@
+#include "game/model/ObserverInterface.h"
+#include "game/model/Observers.h"
+#include "game/ui/Interface.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ObserverInterface, ForwardsTheEventsUpTo38)
+{
+    Interface target;
+    Observers subject;
+    ObserverInterface observer(&subject, target);
+    for (const int event : {0, 38, 39, 41, -1})
+        subject.Notify(event, event * 10, 5);
+    ASSERT_EQ(target.GetObservedChanges().size(), 2u);
+    const Interface::ObservedChange& last = target.GetObservedChanges()[1];
+    EXPECT_EQ(last.observer, &observer);
+    EXPECT_EQ(last.event, 38);
+    EXPECT_EQ(last.a, 380);
+    EXPECT_EQ(last.b, 5);
+}
+
+} // namespace

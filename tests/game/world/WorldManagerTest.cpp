@@ -1,0 +1,216 @@
+#include "game/model/Active.h"
+#include "game/model/ActivePrototype.h"
+#include "game/model/Deposit.h"
+#include "game/model/DepositPrototype.h"
+#include "game/model/Effect.h"
+#include "game/model/EffectPrototype.h"
+#include "game/model/Emitter.h"
+#include "game/model/EmitterPrototype.h"
+#include "game/model/Flare.h"
+#include "game/model/FlarePrototype.h"
+#include "game/model/Group.h"
+#include "game/model/GroupPrototype.h"
+#include "game/model/Hero.h"
+#include "game/model/HeroPrototype.h"
+#include "game/model/Item.h"
+#include "game/model/ItemPrototype.h"
+#include "game/model/Light.h"
+#include "game/model/LightPrototype.h"
+#include "game/model/Location.h"
+#include "game/model/LocationPrototype.h"
+#include "game/model/ObjectComposite.h"
+#include "game/model/ObjectCompositePrototype.h"
+#include "game/model/ObserverDestroy.h"
+#include "game/model/Person.h"
+#include "game/model/PersonPrototype.h"
+#include "game/model/PrototypesManager.h"
+#include "game/model/Quest.h"
+#include "game/model/QuestPrototype.h"
+#include "game/model/Robot.h"
+#include "game/model/RobotPrototype.h"
+#include "game/model/SubjectEvents.h"
+#include "game/world/World.h"
+#include "game/world/WorldManager.h"
+
+#include "engine/platform/FileUtils.h"
+
+#include "tests/support/RecordingEntity.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+using game::testing::EntityEventRecord;
+using game::testing::RecordingPrototype;
+
+namespace {
+
+constexpr uint32_t kGlobal = EntityPrototype::kFlagGlobal;
+constexpr uint32_t kStatic = EntityPrototype::kFlagStatic;
+
+class WorldManagerTest : public ::testing::Test {
+protected:
+    WorldManagerTest()
+    {
+        manager.LoadWorld("test");
+        world = manager.GetCurrentWorld();
+    }
+
+    template <typename PrototypeClass, typename EntityClass>
+    RecordingPrototype<PrototypeClass, EntityClass>* Add(int32_t id, uint32_t flags)
+    {
+        auto prototype = std::make_unique<RecordingPrototype<PrototypeClass, EntityClass>>(id, flags, &events);
+        auto* stored = prototype.get();
+        manager.GetPrototypes().Store(std::move(prototype));
+        return stored;
+    }
+
+    std::map<uint32_t, int> TicksByKind() const
+    {
+        std::map<uint32_t, int> ticks;
+        for (const EntityEventRecord& record : events) {
+            if (record.type == kEventTick)
+                ++ticks[record.entity->KindCode()];
+        }
+        return ticks;
+    }
+
+    std::vector<EntityEventRecord> events;
+    WorldManager manager;
+    World* world = nullptr;
+};
+
+TEST_F(WorldManagerTest, TickReachesTheTickingKindsByTheirExactCode)
+{
+    Add<PersonPrototype, Person>(1, kGlobal);
+    Add<RobotPrototype, Robot>(2, kGlobal);
+    Add<GroupPrototype, Group>(3, kGlobal);
+    Add<EffectPrototype, Effect>(4, kGlobal);
+    Add<LightPrototype, Light>(5, kGlobal);
+    Add<EmitterPrototype, Emitter>(6, kGlobal);
+    Add<ActivePrototype, Active>(7, kGlobal | kStatic);
+    Add<ActivePrototype, Active>(8, kGlobal);
+    Add<HeroPrototype, Hero>(9, kGlobal | kStatic);
+    Add<ItemPrototype, Item>(10, kGlobal | kStatic);
+    Add<DepositPrototype, Deposit>(11, kGlobal | kStatic);
+    Add<LocationPrototype, Location>(12, kGlobal | kStatic);
+    Add<QuestPrototype, Quest>(13, kGlobal | kStatic);
+    Add<FlarePrototype, Flare>(14, kGlobal);
+    Add<ObjectCompositePrototype, ObjectComposite>(15, kGlobal);
+    for (int32_t id = 1; id <= 15; ++id)
+        ASSERT_NE(world->CreateEntityById(id, 0), nullptr);
+
+    manager.Tick();
+    const std::map<uint32_t, int> expected = {
+        {Kind::kPerson, 1}, {Kind::kRobot, 1}, {Kind::kGroup, 1}, {Kind::kEffect, 1},
+        {Kind::kLight, 1},  {Kind::kEmitter, 1}, {Kind::kActive, 1},
+    };
+    EXPECT_EQ(TicksByKind(), expected);
+    EXPECT_EQ(manager.GetTickCounter(), 1);
+}
+
+TEST_F(WorldManagerTest, EntitiesCreatedDuringTheTickAreReachedInIt)
+{
+    auto* person = Add<PersonPrototype, Person>(1, kGlobal);
+    Add<RobotPrototype, Robot>(2, kGlobal);
+    int created = 0;
+    person->onEvent = [&](Entity& self, int type) {
+        if (type == kEventTick && created++ == 0)
+            self.GetWorld()->CreateEntityById(2, 0);
+    };
+    world->CreateEntityById(1, 0);
+    manager.Tick();
+    const std::map<uint32_t, int> expected = {{Kind::kPerson, 1}, {Kind::kRobot, 1}};
+    EXPECT_EQ(TicksByKind(), expected);
+}
+
+TEST_F(WorldManagerTest, ReleasedEntitiesGetNoTick)
+{
+    Add<PersonPrototype, Person>(1, kGlobal);
+    Entity* person = world->CreateEntityById(1, 0);
+    world->DeleteEntity(person);
+    manager.Tick();
+    EXPECT_TRUE(TicksByKind().empty());
+}
+
+TEST_F(WorldManagerTest, FindsTheFirstLiveEntityOfAServerId)
+{
+    Add<RobotPrototype, Robot>(2, kGlobal);
+    Entity* a = world->CreateEntityById(2, 0);
+    Entity* b = world->CreateEntityById(2, 0);
+    Entity* c = world->CreateEntityById(2, 0);
+    a->SetServerId(500);
+    b->SetServerId(501);
+    c->SetServerId(501);
+    EXPECT_EQ(manager.FindEntityById(500), a);
+    EXPECT_EQ(manager.FindEntityById(501), b);
+    world->DeleteEntity(b);
+    EXPECT_EQ(manager.FindEntityById(501), c);
+    EXPECT_EQ(manager.FindEntityById(502), nullptr);
+    a->SetServerId(-1);
+    EXPECT_EQ(manager.FindEntityById(-1), nullptr);
+    EXPECT_EQ(manager.FindEntityById(0), nullptr);
+}
+
+TEST_F(WorldManagerTest, LoadingAWorldReplacesTheLastAndAnnouncesItsTable)
+{
+    struct Watcher : ObserverDestroy {
+        using ObserverDestroy::ObserverDestroy;
+        void OnNotify(int event, intptr_t a, intptr_t) override
+        {
+            lastEvent = event;
+            table = a;
+        }
+        int lastEvent = -1;
+        intptr_t table = 0;
+    } watcher(&manager);
+    Add<RobotPrototype, Robot>(2, kGlobal);
+    world->CreateEntityById(2, 0);
+
+    EXPECT_TRUE(manager.LoadWorld("second"));
+    World* second = manager.GetCurrentWorld();
+    EXPECT_EQ(manager.GetCurrentWorldName(), "second");
+    EXPECT_EQ(watcher.lastEvent, kWorldLoading);
+    EXPECT_EQ(watcher.table, reinterpret_cast<intptr_t>(&second->GetEntities()));
+    EXPECT_EQ(manager.GetEntities().GetSize(), 0u);
+}
+
+TEST_F(WorldManagerTest, DestructionWithLiveEntitiesIsClean)
+{
+    auto owned = std::make_unique<WorldManager>();
+    Add<RobotPrototype, Robot>(2, kGlobal);
+    Add<ActivePrototype, Active>(3, 0);
+    owned->LoadWorld("x");
+    EXPECT_EQ(GetWorldManager(), owned.get());
+    owned->GetCurrentWorld()->CreateEntityById(2, 0);
+    owned->GetCurrentWorld()->CreateEntityById(3, 0);
+    owned.reset();
+    EXPECT_EQ(GetWorldManager(), nullptr);
+    EXPECT_EQ(GetEntityByHandle(0x80000001u), nullptr);
+}
+
+TEST(WorldManager, MakesWorldPaths)
+{
+    EXPECT_EQ(WorldManager::MakeWorldPath(nullptr, "EntityPrototypes.bin"), "worlds/EntityPrototypes.bin");
+    EXPECT_EQ(WorldManager::MakeWorldPath("Arena", "World.xml"), "worlds/Arena/World.xml");
+}
+
+TEST(WorldManager, LoadsTheSamplePrototypesAndTheWellKnownIds)
+{
+    engine::FileUtils::getInstance()->setSearchPaths({"resources/"});
+    WorldManager manager;
+    manager.LoadPrototypes();
+    EXPECT_EQ(manager.GetHeroSkillEngineeringId(), 3001);
+    EXPECT_EQ(manager.GetHeroMoney1Id(), 3002);
+    EXPECT_EQ(manager.GetHeroMoney2Id(), 3003);
+    EXPECT_EQ(manager.GetNextCircleId(), 3004);
+    ASSERT_NE(GetPrototypeOrDefault(0), nullptr);
+    EXPECT_EQ(GetPrototypeOrDefault(0)->GetId(), PrototypesManager::kDefaultId);
+    const auto* town = GetPrototypeAs<LocationPrototype>(500);
+    ASSERT_NE(town, nullptr);
+    EXPECT_EQ(town->GetLocationType(), LocationPrototype::kTypeCity);
+}
+
+} // namespace

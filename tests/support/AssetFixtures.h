@@ -1,0 +1,46 @@
+#pragma once
+
+#include "tests/support/StandInDigest.h"
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine::testing {
+
+struct FixtureAsset {
+    FixtureAsset(std::string content = {}, std::string path = {}, bool compressed = false)
+        : content(std::move(content))
+        , path(std::move(path))
+        , compressed(compressed)
+    {
+    }
+
+    std::string content;
+    std::string path;       // empty: the key
+    bool compressed = false;
+    std::string md5;        // empty: the digest of the content
+    int downloadState = -1; // -1: no member
+};
+
+struct FixtureManifest {
+    std::string packageUrl;
+    std::string remoteManifestUrl;
+    std::string remoteVersionUrl;
+    std::string version;
+    std::map<std::string, FixtureAsset> assets;
+};
+
+// An asset's digest as its manifest gives it.
+using FixtureDigest = std::string (*)(const std::string& content);
+
+// Assets without an md5 of their own get the digest of their content.
+std::string manifestJson(const FixtureManifest& manifest, FixtureDigest digest = standInDigest);
+// The version file: the version part alone.
+std::string versionJson(const FixtureManifest& manifest);
+
+// A ZIP archive made with minizip's writer; entries in the order given.
+std::string makeZip(const std::vector<std::pair<std::string, std::string>>& entries);
+
+} // namespace engine::testing
