@@ -85,7 +85,11 @@ public:
     // in receive mode 1; in mode 2 up to the awaited id, setting the others
     // (but 21 and 22) aside and back into the kit for a later frame.
     void ReceivePackets();
-    // One pass over the receive queue; see Client.cpp.
+    // One pass over the receive queue in order of arrival: each message goes
+    // to the action of its id (MessageHandlers.h); a done one is counted and
+    // reported to the observers (event 41), one that waits is kept for the
+    // next frame ahead of newer ones. A pass that finds the stop flag set
+    // (a handler disconnected or left the world) drops everything queued.
     void DispatchPackets();
     // Sends one message to the server, reliable and ordered, while connected
     // and when the stream is not empty; counted as sent.
