@@ -176,12 +176,17 @@ public:
 private:
     // Frees every entry of the pass and what waits in the kit and the queue.
     void DropDispatchPass();
+    // A queue entry holding a copy of the message, and its return: entries
+    // are kept for the next messages rather than freed one by one.
+    std::unique_ptr<PacketQueueEntry> TakeEntry(const uint8_t* data, uint32_t length);
+    void ReturnEntry(std::unique_ptr<PacketQueueEntry>& entry);
 
     // The entries of the running pass, detached from the receive queue so
     // that a handler that disconnects frees nothing in use, and those kept.
     std::vector<std::unique_ptr<PacketQueueEntry>> _dispatching;
     std::vector<std::unique_ptr<PacketQueueEntry>> _retained;
     std::vector<netkit::Packet*> _setAside;
+    std::vector<std::unique_ptr<PacketQueueEntry>> _spareEntries;
 };
 
 // The one client; null before construction and after destruction.

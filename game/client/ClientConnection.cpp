@@ -21,6 +21,10 @@ constexpr unsigned kAttemptIntervalMs = 500;
 constexpr netkit::TimeMS kUnreliableTimeoutMs = 5000;
 constexpr unsigned kShutdownBlockMs = 300;
 constexpr int kMessageProcessed = 41;
+// Entries kept for reuse, enough for a busy frame; only those of small
+// messages, whose copy needs no block of its own.
+constexpr size_t kMaxSpareEntries = 4096;
+constexpr uint32_t kMaxSpareMessageBytes = 64;
 
 // Ends the kit's side: tells the server, waits briefly, frees the peer.
 void ClosePeer(netkit::PeerInterface*& peer)
@@ -106,7 +110,7 @@ void Client::ReceivePackets()
             _setAside.push_back(packet);
             continue;
         }
-        receiveQueue.push_back(std::make_unique<PacketQueueEntry>(packet->data, packet->length));
+        receiveQueue.push_back(TakeEntry(packet->data, packet->length));
         peer->DeallocatePacket(packet);
         if (awaited) {
             awaitedId = kNoAwaitedId;
@@ -156,9 +160,9 @@ void Client::DispatchPackets()
             return;
         }
         if (failed) {
-            _dispatching[i].reset();
+            ReturnEntry(_dispatching[i]);
         } else if (done) {
-            _dispatching[i].reset();
+            ReturnEntry(_dispatching[i]);
             Notify(kMessageProcessed, id, 0);
             if (stopFlag) {
                 DropDispatchPass();
@@ -174,6 +178,24 @@ void Client::DispatchPackets()
         _retained.push_back(std::move(later));
     receiveQueue.swap(_retained);
     _retained.clear();
+}
+
+std::unique_ptr<PacketQueueEntry> Client::TakeEntry(const uint8_t* data, uint32_t length)
+{
+    if (_spareEntries.empty())
+        return std::make_unique<PacketQueueEntry>(data, length);
+    std::unique_ptr<PacketQueueEntry> entry = std::move(_spareEntries.back());
+    _spareEntries.pop_back();
+    entry->Assign(data, length);
+    return entry;
+}
+
+void Client::ReturnEntry(std::unique_ptr<PacketQueueEntry>& entry)
+{
+    if (_spareEntries.size() < kMaxSpareEntries && entry->stream.GetNumberOfBytesUsed() <= kMaxSpareMessageBytes)
+        _spareEntries.push_back(std::move(entry));
+    else
+        entry.reset();
 }
 
 void Client::DropDispatchPass()

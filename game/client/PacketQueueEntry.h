@@ -12,6 +12,15 @@ struct PacketQueueEntry {
     {
     }
 
+    // The entry as new, for another message.
+    void Assign(const uint8_t* data, uint32_t length)
+    {
+        stream.Reset();
+        stream.WriteAlignedBytes(data, length);
+        attempts = 0;
+        scratch = 0;
+    }
+
     netkit::BitStream stream;
     // Incremented before each dispatch attempt: a handler sees 1 on the first.
     int32_t attempts = 0;

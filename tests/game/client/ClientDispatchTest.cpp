@@ -176,6 +176,12 @@ TEST_F(ClientDispatch, AMessageThatWaitsIsTriedFirstInTheNextFrame)
     EXPECT_EQ(processed->ids, (std::vector<int>{100, 120, 101}));
     EXPECT_EQ(g_attempts, (std::vector<std::pair<int, int>>{{120, 1}, {120, 2}}));
     EXPECT_TRUE(client().receiveQueue.empty());
+
+    // A later message starts afresh, whatever entry it is copied into.
+    arrive({120});
+    pumpNetwork();
+    EXPECT_EQ(g_attempts.back(), (std::pair<int, int>{120, 1}));
+    EXPECT_EQ(queuedIds(), (std::vector<uint8_t>{120}));
 }
 
 TEST_F(ClientDispatch, TwoWaitingMessagesKeepTheirOrder)
