@@ -11,7 +11,7 @@ packages=(
   libopenal-dev libmpg123-dev libvorbis-dev libogg-dev
   libglfw3-dev libglew-dev libx11-dev libglu1-mesa-dev libgl-dev libgl1-mesa-dri libglx-mesa0
   libtinyxml2-dev libminizip-dev rapidjson-dev libxxhash-dev libenet-dev uthash-dev
-  libssl-dev
+  libssl-dev openssl
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth
 )

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -13,3 +14,9 @@ using StatementHandler = std::function<bool(const std::string& statement, std::i
 // False when the file cannot be read or a statement is refused; the reason
 // (with the file and line) is on the standard error.
 bool readDescription(const char* path, const StatementHandler& handle);
+
+// The largest side of a picture a description may ask for.
+constexpr int kLargestSide = 4096;
+
+// "RRGGBBAA" in hexadecimal into four bytes; false for anything else.
+bool parseColour(const std::string& text, uint8_t out[4]);

@@ -143,6 +143,7 @@ public:
 
     // The next main loop purges the director.
     void end();
+    bool isEnding() const { return _purgeDirectorInNextLoop; }
     // The next main loop restarts the director.
     void restart();
     // Exits the running scene, empties the scheduler and the scene stack,

@@ -3,6 +3,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"
 #include "engine/base/StringUtils.h"
+#include "engine/network/CurlGlobal.h"
 #include "engine/platform/FileUtils.h"
 
 #include <curl/curl.h>
@@ -32,9 +33,6 @@ constexpr int kWaitMs = 1000;
 // reported at the next frame.
 constexpr float kProgressInterval = 0.1f;
 constexpr size_t kStatusTextSize = 256;
-
-// Manifests come from the network: only web addresses may be followed.
-constexpr const char* kProtocols = "http,https";
 
 std::mutex& tempNamesMutex()
 {
@@ -554,8 +552,8 @@ void DownloaderCURL::Impl::setUpHandle(CURL* easy, const TaskWrapper& wrapper, b
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kLowSpeedTime);
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kProtocols);
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, kProtocols);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kWebProtocols);
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, kWebProtocols);
 }
 
 CURLM* DownloaderCURL::Impl::failTransfers(CURLM* multi, Transfers& transfers, CURLMcode code)
@@ -593,8 +591,7 @@ DownloaderCURL::DownloaderCURL(const DownloaderHints& hints)
     : _impl(std::make_shared<Impl>(hints))
     , _alive(std::make_shared<bool>(true))
 {
-    static std::once_flag curlReady;
-    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_ALL); });
+    initCurlOnce();
     _schedulerKey = StringUtils::format("DownloaderCURL(%p)", static_cast<void*>(this));
     _scheduler = Director::getInstance()->getScheduler();
     _scheduler->retain();

@@ -174,4 +174,10 @@ void RenderState::StateBlock::setDepthWrite(bool enabled)
     setBit(RS_DEPTH_WRITE, enabled);
 }
 
+void RenderState::StateBlock::setDepthFunction(GLenum function)
+{
+    _depthFunction = function;
+    setBit(RS_DEPTH_FUNC, function != GL_LESS);
+}
+
 } // namespace engine

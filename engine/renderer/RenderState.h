@@ -55,6 +55,7 @@ public:
         void setCullFaceSide(GLenum side);
         void setDepthTest(bool enabled);
         void setDepthWrite(bool enabled);
+        void setDepthFunction(GLenum function);
 
         bool isBlend() const { return _blendEnabled; }
         GLenum getBlendSrc() const { return _blendSrc; }

@@ -1,6 +1,6 @@
 #include "game/app/AppDelegate.h"
 
-#include "game/app/LoadingSplashStandIn.h"
+#include "game/app/LoadingSplash.h"
 #include "game/app/MainScreen.h"
 #include "game/app/StartupValues.h"
 #include "game/app/UpdateScreen.h"
@@ -12,6 +12,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/UserDefault.h"
 #include "engine/math/Rect.h"
+#include "engine/network/HttpClient.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/GLViewImpl.h"
@@ -61,6 +62,8 @@ AppDelegate::~AppDelegate()
 {
     DestroyLoadingSplash();
     SoundPlayer::DestroyInstance();
+    // Its thread ends before the process's exit tears libcurl down.
+    engine::network::HttpClient::destroyInstance();
 }
 
 void AppDelegate::initGLContextAttrs()

@@ -1,13 +1,15 @@
 #include "game/app/MainScreen.h"
 
-#include "game/app/DesktopGlueStandIn.h"
-#include "game/app/LoadingSplashStandIn.h"
+#include "game/app/CrashReporter.h"
+#include "game/app/LoadingSplash.h"
 #include "game/app/LocalDateTime.h"
+#include "game/app/ScreenshotFolder.h"
 #include "game/app/StartupValues.h"
 #include "game/app/StringHelpers.h"
 #include "game/client/Client.h"
 #include "game/client/CommandBuffer.h"
 #include "game/screens/MenuDataGameMainStandIn.h"
+#include "game/ui/DialogItem.h"
 #include "game/world/Render3D.h"
 
 #include "engine/2d/FontAtlas.h"
@@ -30,8 +32,8 @@ using engine::EventKeyboard;
 namespace {
 
 constexpr int32_t kClientRunning = 3;
-constexpr int kKeyDown = 19;
-constexpr int kKeyUp = 20;
+constexpr uint32_t kKeyDown = kEventKeyDown;
+constexpr uint32_t kKeyUp = kEventKeyUp;
 constexpr int kLeftButton = 0;
 
 const char* const kLogFolder = "logs/";
@@ -40,12 +42,6 @@ const char* const kInfoFont = "fonts/verdana.ttf";
 constexpr float kInfoFontSize = 9.0f;
 constexpr float kInfoMargin = 2.0f;
 constexpr int kLastOverlayMode = 4;
-
-// The dialogs that take Escape before anything else, in this order.
-const char* const kEscapeDialogs[] = {
-    "Help",          "StartMsg", "QuestionMsgSmall", "QuestionMsgMiddle", "QuestionMsgBig",
-    "GlobalMap",     "Quests",   "Repair",           "ItemsAmount",       "RobotBuyConfirm",
-};
 
 // The client when it runs, else null.
 Client* runningClient()
@@ -220,6 +216,8 @@ void MainScreen::onExit()
     }
     _gameStarted = false;
     ShutdownGame();
+    // Its textures go while the GL context they live in still exists.
+    DestroyLoadingSplash();
 }
 
 void MainScreen::cleanup()
@@ -241,7 +239,7 @@ void MainScreen::onKeyPressed(EventKeyboard::KeyCode keyCode, engine::Event*)
         sendEscape(kKeyDown);
         return;
     default:
-        client->dialogManager.OnKey(kKeyDown, static_cast<int>(keyCode));
+        client->dialogManager.OnKey(kKeyDown, static_cast<int32_t>(keyCode));
         return;
     }
 }
@@ -269,24 +267,19 @@ void MainScreen::onKeyReleased(EventKeyboard::KeyCode keyCode, engine::Event*)
         sendEscape(kKeyUp);
         return;
     default:
-        dialogs.OnKey(kKeyUp, static_cast<int>(keyCode));
+        dialogs.OnKey(kKeyUp, static_cast<int32_t>(keyCode));
         return;
     }
 }
 
-void MainScreen::sendEscape(int event)
+void MainScreen::sendEscape(uint32_t event)
 {
     DialogManager& dialogs = GlobalClient->dialogManager;
     const int escape = static_cast<int>(EventKeyboard::KeyCode::KEY_ESCAPE);
-    for (const char* name : kEscapeDialogs) {
-        DialogInfo* info = dialogs.GetDialogInfo(name);
-        if (!info || !info->root)
-            continue;
-        if (info->root->worker)
-            info->root->worker(info->root, event, escape, 0);
-        return;
-    }
-    dialogs.OnKey(event, escape);
+    if (DialogItem* root = dialogs.FindEscapeDialogRoot())
+        root->Call(event, escape, 0);
+    else
+        dialogs.OnKey(event, escape);
 }
 
 void MainScreen::storePointer(const engine::Vec2& windowPoint)
@@ -294,7 +287,7 @@ void MainScreen::storePointer(const engine::Vec2& windowPoint)
     DialogManager& dialogs = GlobalClient->dialogManager;
     dialogs.pointerWindowPosition = engine::Vec2(static_cast<float>(static_cast<int>(windowPoint.x)),
                                                  static_cast<float>(static_cast<int>(windowPoint.y)));
-    dialogs.pointerUiPosition = dialogs.ScreenToUi(dialogs.pointerWindowPosition);
+    dialogs.pointerUiPosition = dialogs.ScreenToUi(dialogs.pointerWindowPosition.x, dialogs.pointerWindowPosition.y);
 }
 
 void MainScreen::movePointer(int x, int y)
@@ -317,7 +310,7 @@ bool MainScreen::onTouchBegan(engine::Touch* touch, engine::Event*)
     if (!client)
         return false;
     storePointer(touch->getLocationInView());
-    client->dialogManager.OnMouseButton(kLeftButton, 1);
+    client->dialogManager.OnMouseButton(kLeftButton, true);
     return true;
 }
 
@@ -335,7 +328,7 @@ void MainScreen::onTouchEnded(engine::Touch* touch, engine::Event*)
     if (!client)
         return;
     storePointer(touch->getLocationInView());
-    client->dialogManager.OnMouseButton(kLeftButton, 0);
+    client->dialogManager.OnMouseButton(kLeftButton, false);
 }
 
 void MainScreen::onTouchCancelled(engine::Touch*, engine::Event*)
@@ -347,14 +340,14 @@ void MainScreen::onMouseDown(engine::EventMouse* event)
     Client* client = runningClient();
     // The left button is left to the touch callbacks.
     if (client && event->getMouseButton() > kLeftButton)
-        client->dialogManager.OnMouseButton(event->getMouseButton(), 1);
+        client->dialogManager.OnMouseButton(event->getMouseButton(), true);
 }
 
 void MainScreen::onMouseUp(engine::EventMouse* event)
 {
     Client* client = runningClient();
     if (client && event->getMouseButton() > kLeftButton)
-        client->dialogManager.OnMouseButton(event->getMouseButton(), 0);
+        client->dialogManager.OnMouseButton(event->getMouseButton(), false);
 }
 
 void MainScreen::onMouseMove(engine::EventMouse* event)

@@ -53,7 +53,7 @@ private:
 
     // Escape goes to the first open dialog of the Escape list, else to the
     // dialog manager's key entry.
-    void sendEscape(int event);
+    void sendEscape(uint32_t event);
     // Stores the window point, truncated, as the dialog manager's pointer.
     void storePointer(const engine::Vec2& windowPoint);
     void movePointer(int x, int y);

@@ -1,6 +1,6 @@
 #include "game/app/StartupValues.h"
 
-#include <chrono>
+#include "engine/base/Clock.h"
 
 int32_t WindowWidth = 0;
 int32_t WindowHeight = 0;
@@ -8,6 +8,7 @@ uint32_t LaunchTime = 0;
 
 uint32_t MillisecondTimer()
 {
-    const auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(sinceStart).count());
+    // The engine's clock, which tests can step.
+    constexpr int64_t kTicksPerMillisecond = engine::Clock::kTicksPerSecond / 1000;
+    return static_cast<uint32_t>(engine::Clock::now() / kTicksPerMillisecond);
 }

@@ -13,5 +13,6 @@ extern int32_t WindowHeight;
 // it again when it starts).
 extern uint32_t LaunchTime;
 
-// The system's millisecond timer: a steady clock that wraps after 49 days.
+// The system's millisecond timer: the engine's steady clock, wrapping after
+// 49 days.
 uint32_t MillisecondTimer();

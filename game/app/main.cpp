@@ -1,10 +1,18 @@
 #include "game/app/AppDelegate.h"
+#include "game/app/CrashReporter.h"
 #include "game/app/ProcessArguments.h"
 #include "game/app/ReplaceStep.h"
+#include "game/app/TrayNotification.h"
 #include "game/app/UserDefaultData.h"
+
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
+    // Before any other game code, so that reports cover all of it.
+    StartCrashReporter();
+    std::atexit(ReleaseTrayNotifications);
+
     SetProcessArguments(argc, argv);
 
     // The second step of the self-update: no window, no settings.

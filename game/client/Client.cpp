@@ -22,6 +22,7 @@
 #include <mutex>
 
 Client* GlobalClient = nullptr;
+std::atomic<uint32_t> ClockOrigin{0};
 
 namespace {
 
@@ -49,7 +50,6 @@ constexpr float kCameraFirstValue = 79.2f;
 constexpr float kCameraFieldOfView = 60.0f;
 constexpr float kCameraStartY = -200.0f;
 
-std::atomic<uint32_t> s_clockOrigin{0};
 // Frame time not consumed by fixed ticks yet.
 float s_tickAccumulator = 0.0f;
 std::atomic<bool> s_fatalEntered{false};
@@ -78,6 +78,7 @@ Client::Client()
 {
     // A new run starts with no frame time left over.
     s_tickAccumulator = 0.0f;
+    dialogManager.SetHost(this);
     messageNames.Build();
     settings.Load();
 
@@ -106,6 +107,10 @@ Client::~Client()
     traffic.Report();
     IntegritySystem::GetInstance();
     IntegritySystem::DestroyInstance();
+    // The dialogs go while everything their workers may reach is still here.
+    dialogManager.DestroyAll();
+    dialogManager.PurgeDeleted();
+    dialogManager.SetHost(nullptr);
     messageNames.Free();
     if (GetResourceRegistry() == &resourceRegistry)
         SetResourceRegistry(nullptr);
@@ -128,7 +133,7 @@ void Client::EndTiming(int slot)
 
 int32_t ClientNow()
 {
-    return static_cast<int32_t>(MillisecondTimer() - s_clockOrigin.load());
+    return static_cast<int32_t>(MillisecondTimer() - ClockOrigin.load());
 }
 
 void InitClient()
@@ -151,7 +156,7 @@ void InitClient()
 
 void RunClientLoad(const std::function<bool()>& load)
 {
-    s_clockOrigin = MillisecondTimer();
+    ClockOrigin = MillisecondTimer();
     bool loaded = false;
     bool threw = true;
     std::string thrown;
@@ -177,7 +182,11 @@ void RunClientLoad(const std::function<bool()>& load)
             }))
             std::_Exit(-1);
     } else if (!loaded) {
-        engine::Director::performInMainThread([] { ShutdownGame(); });
+        // The game cannot start: the window does not stay with the splash.
+        engine::Director::performInMainThread([] {
+            ShutdownGame();
+            QuitApplication();
+        });
     }
 }
 
@@ -212,8 +221,7 @@ bool StartClientSession()
     }
     client->dialogManager.cursorOn = true;
     client->dialogManager.defaultCursor = kDefaultCursorImage;
-    client->dialogManager.keyRepeat.firstDelay = kKeyRepeatFirstDelay;
-    client->dialogManager.keyRepeat.repeatInterval = kKeyRepeatInterval;
+    client->dialogManager.GetKeyRepeat().SetTiming(kKeyRepeatFirstDelay, kKeyRepeatInterval);
 
     GameSettings& gameSettings = client->worldManager.GetGameSettings();
     if (!gameSettings.LoadXml(kGameSettingsFile)) {
@@ -253,7 +261,7 @@ void ShowStartMenu()
         return;
     client->renderSettings.Load();
     RegisterFogShaders();
-    if (!client->dialogManager.OpenDialog(kStartMenu, nullptr, 0)) {
+    if (!client->dialogManager.OpenDialog(kStartMenu)) {
         engine::log("The dialog %s cannot be opened", kStartMenu);
         QuitApplication();
         return;

@@ -7,7 +7,8 @@
 #include "game/client/PacketQueueEntry.h"
 #include "game/client/TrafficStatisticsStandIn.h"
 #include "game/model/Observers.h"
-#include "game/ui/DialogManagerStandIn.h"
+#include "game/ui/DialogHost.h"
+#include "game/ui/DialogManager.h"
 #include "game/ui/Interface.h"
 #include "game/world/RenderSettingsStandIn.h"
 #include "game/world/ResourceRegistryStandIn.h"
@@ -50,7 +51,7 @@ struct TimingSlot {
 // finished, and event 0 with the client when it is being destroyed.
 //
 // After the load all of it belongs to the main thread.
-class Client : public Observers {
+class Client : public Observers, public DialogHost {
 public:
     // Slots of the frame timing.
     enum TimingPhase {
@@ -75,6 +76,12 @@ public:
 
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
+
+    // What the dialog manager reads of the client.
+    int32_t GetClientTime() const override { return currentTime; }
+    int32_t GetWindowWidth() const override { return screenWidth; }
+    int32_t GetWindowHeight() const override { return screenHeight; }
+    int32_t GetSoundVolume() const override { return settings.soundVolume; }
 
     // The connection: closes it and returns to the disconnected state (the
     // receive wait ends, the chat logs are saved). Safe inside a handler.
@@ -192,7 +199,10 @@ private:
 // The one client; null before construction and after destruction.
 extern Client* GlobalClient;
 
-// Milliseconds since the client load started: every "now" of the client.
+// The system millisecond timer when the client load started; every "now"
+// of the client is the timer minus it.
+extern std::atomic<uint32_t> ClockOrigin;
+// Milliseconds since the client load started.
 int32_t ClientNow();
 
 // The load task, on the task pool's worker for other work: runs the load

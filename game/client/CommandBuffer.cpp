@@ -11,7 +11,6 @@ constexpr int kCommandSize = 2048;
 constexpr int kMaxArguments = 32;
 constexpr int kArgumentSize = 256;
 constexpr int kMaxArgumentLength = 254;
-constexpr int kTokenSize = 1024;
 
 char s_buffer[kBufferSize + 1];
 int s_used = 0;
@@ -20,8 +19,6 @@ bool s_executing = false;
 char s_arguments[kMaxArguments][kArgumentSize];
 int s_argumentCount = 0;
 const char* s_rest = "";
-
-thread_local char t_token[kTokenSize];
 
 bool IsSeparator(char c)
 {
@@ -49,6 +46,14 @@ void AppendCommandText(const char* text)
         return;
     std::memcpy(s_buffer + s_used, text, length + 1);
     s_used += static_cast<int>(length);
+}
+
+std::string TakeCommandText()
+{
+    std::string text(s_buffer, static_cast<size_t>(s_used));
+    s_used = 0;
+    s_buffer[0] = 0;
+    return text;
 }
 
 void ExecuteCommandBuffer()
@@ -131,44 +136,4 @@ int GetArgumentCount()
 const char* GetRestOfLine()
 {
     return s_rest;
-}
-
-const char* ParseToken(const char** cursor)
-{
-    t_token[0] = 0;
-    if (!cursor || !*cursor)
-        return t_token;
-    const char* p = *cursor;
-    for (;;) {
-        while (IsSeparator(*p))
-            ++p;
-        if (p[0] == '/' && p[1] == '/') {
-            while (*p && *p != '\n')
-                ++p;
-            continue;
-        }
-        break;
-    }
-
-    int length = 0;
-    const bool quoted = *p == '"';
-    if (quoted) {
-        ++p;
-        while (*p && *p != '"') {
-            if (length < kTokenSize - 1)
-                t_token[length++] = *p;
-            ++p;
-        }
-        if (*p == '"')
-            ++p;
-    } else {
-        while (*p && !IsSeparator(*p)) {
-            if (length < kTokenSize - 1)
-                t_token[length++] = *p;
-            ++p;
-        }
-    }
-    t_token[length] = 0;
-    *cursor = *p == 0 && length == 0 && !quoted ? nullptr : p;
-    return t_token;
 }

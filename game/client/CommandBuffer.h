@@ -1,14 +1,21 @@
 #pragma once
 
+#include "game/world/TokenParser.h"
+
+#include <string>
+
 // The console command buffer: dialogs, screens and menus append command
 // text, and the main screen runs the whole buffer once per frame. Commands
 // end at ';' (outside double quotes), a line feed or a carriage return;
-// arguments are the tokens of ParseToken. Main thread only, no allocation.
+// arguments are the tokens of ParseToken (TokenParser.h). Main thread only, no allocation.
 
 // Appends the text; a text that does not fit into the 8,192 characters left
 // is dropped whole. Commands are separated by the caller.
 void AddCommandText(const char* text);
 void AppendCommandText(const char* text);
+
+// Takes the buffer's text without running it, leaving the buffer empty.
+std::string TakeCommandText();
 
 // Runs every command of the buffer, then empties it. Text that a command
 // appends runs in the same pass. A call from inside a running pass returns
@@ -24,12 +31,3 @@ int GetArgumentCount();
 // The command's text after its first word, with the blanks before the
 // second word skipped; empty when there is none.
 const char* GetRestOfLine();
-
-// The next token of the text at *cursor, which moves past it; the cursor
-// becomes null when no token is left. Every byte that is at most 32 as a
-// signed byte separates tokens (blanks, control characters and the bytes of
-// non-ASCII characters, which survive only inside quotes); "//" starts a
-// comment up to the line's end; a token that starts with a double quote runs
-// to the next one, without the quotes. At most 1,023 characters are kept.
-// The returned text lives until the next call on this thread.
-const char* ParseToken(const char** cursor);

@@ -4,7 +4,7 @@
 #include "game/client/Client.h"
 #include "game/client/CommandBuffer.h"
 #include "game/client/CommandGameRegistryStandIn.h"
-#include "game/world/ModelsMaterialsParticlesStandIn.h"
+#include "game/world/RenderResources.h"
 
 #include "engine/base/AsyncTaskPool.h"
 #include "engine/platform/Application.h"
@@ -34,15 +34,11 @@ void DestroyGame(Client& client)
     pool->stopTasks(engine::AsyncTaskPool::TASK_OTHER);
     ReleaseRenderResources();
     for (int list = 0; list < ResourceRegistry::kListCount; ++list) {
-        if (list == ResourceRegistry::kFlareList)
-            continue;
-        for (ResourceEntry& entry : client.resourceRegistry.lists[list].entries)
-            entry.handle = 0;
+        if (list != ResourceRegistry::kFlareList)
+            client.resourceRegistry.lists[list].ClearLoaded();
     }
-    for (ResourceList& list : client.dialogManager.resourceLists) {
-        for (ResourceEntry& entry : list.entries)
-            entry.handle = 0;
-    }
+    client.dialogManager.GetShaders().ClearLoaded();
+    client.dialogManager.GetModels().ClearLoaded();
     client.worldManager.GetNations().FreeImages();
 }
 
@@ -71,13 +67,13 @@ bool ExecuteConsoleCommand()
         QuitApplication();
     } else if (word == "create_menu") {
         if (dialogs && !dialogs->IsOpen(GetArgument(1)))
-            dialogs->OpenDialog(GetArgument(1), nullptr, 0);
+            dialogs->OpenDialog(GetArgument(1));
     } else if (word == "cd_menu") {
         if (dialogs) {
             if (dialogs->IsOpen(GetArgument(1)))
                 dialogs->CloseDialog(GetArgument(1));
             else
-                dialogs->OpenDialog(GetArgument(1), nullptr, 0);
+                dialogs->OpenDialog(GetArgument(1));
         }
     } else if (word == "chat_cmd") {
         if (client && client->connectionState == kInGame)

@@ -1,7 +1,8 @@
 #include "game/model/ObserverDialog.h"
 
 #include "game/client/Client.h"
-#include "game/ui/DialogManagerStandIn.h"
+#include "game/ui/DialogItem.h"
+#include "game/ui/DialogManager.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ void ObserverDialog::CallDialog(int event, intptr_t a, intptr_t b)
 {
     if (!GlobalClient)
         return;
-    DialogItem* item = GlobalClient->dialogManager.itemMap.Find(_dialogId);
+    DialogItem* item = GlobalClient->dialogManager.FindItem(_dialogId);
     if (!item || !item->worker)
         return;
     ObserverRecord record{this, a, b};

@@ -13,5 +13,5 @@ void ObserverEntity::OnNotify(int event, intptr_t a, intptr_t b)
 {
     ObserverRecord record{this, a, b};
     if (_target)
-        _target->HandleEvent(kEventWatchedChanged, event, reinterpret_cast<intptr_t>(&record));
+        _target->HandleEvent(kEntityWatchedChanged, event, reinterpret_cast<intptr_t>(&record));
 }

@@ -33,19 +33,19 @@ enum SubjectEvent : int {
 
 // The numbered events an entity receives through Entity::HandleEvent.
 enum EntityEvent : int {
-    kEventTick = 1,
-    kEventCreated = 2,           // a: creation argument
-    kEventDeleted = 4,
-    kEventLoaded = 5,            // loaded from the passive file
-    kEventDeath = 6,
-    kEventPlaced = 9,
-    kEventTeleport = 12,
-    kEventTeleportHome = 13,
-    kEventMoveToPlace = 22,      // a: item place record, b: -1 or 1
-    kEventLeaveContents = 23,    // a: the leaving entity
-    kEventEnterContents = 24,    // a: item place record, b: the entering entity
-    kEventWatchedChanged = 30,   // a: the watched subject's event, b: {observer, a, b}
-    kEventNetworkCreated = 32,
-    kEventGroupUpdate = 33,
-    kEventRobotState = 34,
+    kEntityTick = 1,
+    kEntityCreated = 2,           // a: creation argument
+    kEntityDeleted = 4,
+    kEntityLoaded = 5,            // loaded from the passive file
+    kEntityDeath = 6,
+    kEntityPlaced = 9,
+    kEntityTeleport = 12,
+    kEntityTeleportHome = 13,
+    kEntityMoveToPlace = 22,      // a: item place record, b: -1 or 1
+    kEntityLeaveContents = 23,    // a: the leaving entity
+    kEntityEnterContents = 24,    // a: item place record, b: the entering entity
+    kEntityWatchedChanged = 30,   // a: the watched subject's event, b: {observer, a, b}
+    kEntityNetworkCreated = 32,
+    kEntityGroupUpdate = 33,
+    kEntityRobotState = 34,
 };

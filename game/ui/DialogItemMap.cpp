@@ -1,10 +1,13 @@
 #include "game/ui/DialogItemMap.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
-bool IdBelow(const std::pair<int32_t, DialogItem*>& entry, int32_t id)
+using Entry = std::pair<int32_t, DialogItem*>;
+
+bool idBelow(const Entry& entry, int32_t id)
 {
     return entry.first < id;
 }
@@ -13,18 +16,35 @@ bool IdBelow(const std::pair<int32_t, DialogItem*>& entry, int32_t id)
 
 DialogItem* DialogItemMap::Find(int32_t id) const
 {
-    const auto found = std::lower_bound(_entries.begin(), _entries.end(), id, IdBelow);
+    auto found = std::lower_bound(_entries.begin(), _entries.end(), id, idBelow);
     return found != _entries.end() && found->first == id ? found->second : nullptr;
 }
 
 void DialogItemMap::Insert(int32_t id, DialogItem* item)
 {
-    _entries.insert(std::lower_bound(_entries.begin(), _entries.end(), id, IdBelow), {id, item});
+    _entries.insert(std::lower_bound(_entries.begin(), _entries.end(), id, idBelow), Entry(id, item));
 }
 
-void DialogItemMap::Erase(int32_t id)
+void DialogItemMap::Erase(int32_t id, const DialogItem* item)
 {
-    const auto found = std::lower_bound(_entries.begin(), _entries.end(), id, IdBelow);
-    if (found != _entries.end() && found->first == id)
-        _entries.erase(found);
+    for (auto entry = std::lower_bound(_entries.begin(), _entries.end(), id, idBelow);
+         entry != _entries.end() && entry->first == id; ++entry) {
+        if (entry->second == item) {
+            _entries.erase(entry);
+            return;
+        }
+    }
+}
+
+int32_t DialogItemMap::FindFreeId() const
+{
+    constexpr int32_t kNotNumbered = -1;
+    int32_t candidate = std::numeric_limits<int32_t>::min();
+    for (const Entry& entry : _entries) {
+        if (entry.first > candidate || candidate == kNotNumbered)
+            break;
+        if (entry.first == candidate)
+            ++candidate;
+    }
+    return candidate == kNotNumbered ? 0 : candidate;
 }

@@ -1,22 +1,28 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
-struct DialogItem;
+class DialogItem;
 
-// The dialog manager's items by id, for whoever reaches a dialog by its id
-// (message handlers, observers). The newest item of an id is the one found.
-// The dialog framework replaces this file.
+// The live items by id: (id, item) pairs sorted by id and searched by
+// bisection. An id inserted twice keeps both entries, the newest first, so
+// that Find gives the newest item of an id.
 class DialogItemMap {
 public:
-    // The item of the id, null when no item has it.
     DialogItem* Find(int32_t id) const;
     void Insert(int32_t id, DialogItem* item);
-    void Erase(int32_t id);
+    // Removes that item's own entry; nothing when it has none.
+    void Erase(int32_t id, const DialogItem* item);
+    void Clear() { _entries.clear(); }
+    bool Empty() const { return _entries.empty(); }
+    size_t Size() const { return _entries.size(); }
+    // The lowest id from -2147483648 upward that no entry holds; 0 when every
+    // one up to -2 is taken (-1 means "not numbered").
+    int32_t FindFreeId() const;
 
 private:
-    // Sorted by id; of one id, the newest first.
     std::vector<std::pair<int32_t, DialogItem*>> _entries;
 };

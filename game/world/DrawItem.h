@@ -28,7 +28,7 @@ struct DrawGeometry {
     int32_t vertexCount = 0;
     int32_t indexCount = 0;
     int32_t texCoordSetCount = 0;
-    int32_t skinCacheKey = 0;
+    int64_t skinCacheKey = 0;
     int32_t animationKey = 0;
     uint8_t useSkinCache = 0;
     // 3 floats per vertex.

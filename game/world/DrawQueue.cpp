@@ -1,7 +1,8 @@
 #include "game/world/DrawQueue.h"
 
 #include "game/world/ItemDrawing.h"
-#include "game/world/ModelsMaterialsParticlesStandIn.h"
+#include "game/world/MaterialDrawing.h"
+#include "game/world/MaterialTable.h"
 #include "game/world/ToolkitState.h"
 
 #include <algorithm>

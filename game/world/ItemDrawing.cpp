@@ -1,9 +1,9 @@
 #include "game/world/ItemDrawing.h"
 
 #include "game/world/FogShaders.h"
-#include "game/world/ModelsMaterialsParticlesStandIn.h"
 #include "game/world/Render3D.h"
 #include "game/world/RenderLayers.h"
+#include "game/world/SkinnedDrawing.h"
 #include "game/world/TextureHandles.h"
 #include "game/world/ToolkitState.h"
 #include "game/world/ToolkitTextures.h"
@@ -195,13 +195,18 @@ void IssueItemDrawCalls(engine::GLProgram* program)
     engine::glcall::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
-void FinishItemDraw()
+void UnbindExtraTextureUnits()
 {
     ToolkitState& s = Toolkit();
-    engine::glcall::bindBuffer(GL_ARRAY_BUFFER, 0);
     for (int32_t unit = 1; unit <= s.textureUnit; ++unit)
         BindTextureUnit(static_cast<GLuint>(unit), nullptr);
     s.textureUnit = 0;
+}
+
+void FinishItemDraw()
+{
+    engine::glcall::bindBuffer(GL_ARRAY_BUFFER, 0);
+    UnbindExtraTextureUnits();
 }
 
 void DrawItemPlain(const DrawItem& item)

@@ -27,6 +27,8 @@ engine::GLProgram* ApplyItemProgram(const DrawItem& item);
 // One draw per transform (the identity without a list), model-view set each
 // time, counted in the renderer's statistics.
 void IssueItemDrawCalls(engine::GLProgram* program);
+// Unbinds the texture units above 0 that the draw took.
+void UnbindExtraTextureUnits();
 // Unbinds the array buffer and the texture units above 0 that the draw took.
 void FinishItemDraw();
 

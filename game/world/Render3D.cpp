@@ -1,9 +1,15 @@
 #include "game/world/Render3D.h"
 
 #include "game/world/DrawQueue.h"
-#include "game/world/ModelsMaterialsParticlesStandIn.h"
+#include "game/world/MaterialTable.h"
+#include "game/world/ParticleDrawing.h"
+#include "game/world/ParticleEffectTable.h"
+#include "game/world/ParticleEmitter.h"
 #include "game/world/RenderLayers.h"
+#include "game/world/RenderResources.h"
 #include "game/world/ResourcePaths.h"
+#include "game/world/SkinCache.h"
+#include "game/world/SkinnedDrawing.h"
 #include "game/world/ToolkitClientHooks.h"
 #include "game/world/ToolkitMath.h"
 #include "game/world/ToolkitState.h"
@@ -148,7 +154,7 @@ void Render3DFrame(const FrameParams& params)
 
     ToolkitState& s = Toolkit();
     s.frame = params;
-    s.boneCount = 0;
+    s.bonePalette.count = 0;
     SkinCacheSweep();
     DrawPassLists& pass = DrawPass();
     for (int32_t i = 0; i < pass.instanceCount; ++i) {

@@ -1,19 +1,6 @@
 #pragma once
 
-#include <string>
-#include <vector>
-
-// One numbered list of resource names, loaded on first use.
-struct ResourceEntry {
-    std::string name;
-    // 0 until the entry is loaded.
-    int handle = 0;
-};
-
-class ResourceList {
-public:
-    std::vector<ResourceEntry> entries;
-};
+#include "game/world/ResourceListStandIn.h"
 
 // The world resource registry ("worlds/Resources.xml") as the client load
 // and "destroy_game" reach it: five lists (models, materials, flares,

@@ -22,3 +22,19 @@ int32_t ToolkitIntegerSetting(const std::string& key)
 {
     return s_hooks.integerSetting ? s_hooks.integerSetting(key) : 0;
 }
+
+int32_t ToolkitGameClock()
+{
+    return s_hooks.gameClock ? s_hooks.gameClock() : 0;
+}
+
+float ToolkitSkyTransitionSeconds()
+{
+    return s_hooks.skyTransitionSeconds ? s_hooks.skyTransitionSeconds() : kSkyTransitionSeconds;
+}
+
+void ToolkitDebugLine(int line, const std::string& text)
+{
+    if (s_hooks.setDebugLine)
+        s_hooks.setDebugLine(line, text);
+}

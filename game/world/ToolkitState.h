@@ -11,6 +11,23 @@ namespace engine {
 class GLProgram;
 }
 
+// The bone matrices of a pass, appended by the skeletal models drawn in it.
+struct BonePalette {
+    std::vector<Matrix4x4> matrices;
+    int32_t count = 0;
+
+    // Room for n more matrices, the array growing by n when they do not fit;
+    // the index of the first of them.
+    int32_t Grow(int32_t n)
+    {
+        const int32_t base = count;
+        if (static_cast<size_t>(count) + static_cast<size_t>(n) > matrices.size())
+            matrices.resize(matrices.size() + static_cast<size_t>(n));
+        count += n;
+        return base;
+    }
+};
+
 // The 3D toolkit's process-wide state: one toolkit per process, main thread
 // only. RendererInit puts it back to these values.
 struct ToolkitState {
@@ -40,8 +57,7 @@ struct ToolkitState {
     // A material's own program, when it has one; null draws with the common programs.
     engine::GLProgram* program = nullptr;
     // Bone matrices of the pass; the count restarts with every Render3DFrame.
-    std::vector<Matrix4x4> bonePalette;
-    int32_t boneCount = 0;
+    BonePalette bonePalette;
     // Projections Render3DBegin pushed and Render3DEnd has not popped yet.
     int32_t projectionPushes = 0;
 };

@@ -42,7 +42,7 @@ Entity* World::CreateEntity(const EntityPrototype* prototype, intptr_t argument)
         handle = _entities.Insert(std::move(instance)) + 1;
     prototype->ApplyTo(*entity, argument);
     entity->SetHandle(handle);
-    entity->HandleEvent(kEventCreated, argument, 0);
+    entity->HandleEvent(kEntityCreated, argument, 0);
     Notify(kWorldEntityCreated, reinterpret_cast<intptr_t>(entity), 0);
     return entity;
 }
@@ -62,7 +62,7 @@ void World::DeleteEntity(Entity* entity)
     if (!entity || entity->IsReleased())
         return;
     const uint32_t handle = entity->GetHandle();
-    entity->HandleEvent(kEventDeleted, 0, 0);
+    entity->HandleEvent(kEntityDeleted, 0, 0);
     entity->Notify(kSubjectDestroyed, reinterpret_cast<intptr_t>(entity), 0);
     Notify(kWorldEntityDeleted, reinterpret_cast<intptr_t>(entity), 0);
     entity->SetFlags(entity->GetFlags() | Entity::kFlagReleased);

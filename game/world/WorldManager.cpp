@@ -88,7 +88,7 @@ void WorldManager::Tick()
     for (size_t i = 0; i < _entities.GetSize(); ++i) {
         Entity* entity = _entities.GetAt(i);
         if (entity && !entity->IsReleased() && ReceivesTick(*entity))
-            entity->HandleEvent(kEventTick, 0, 0);
+            entity->HandleEvent(kEntityTick, 0, 0);
     }
     _entities.ReleasePending();
     ++_tickCounter;

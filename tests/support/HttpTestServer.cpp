@@ -37,20 +37,6 @@ const char* reason(int status)
     }
 }
 
-bool sendAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t sent = send(fd, data, size, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent <= 0)
-            return false;
-        data += sent;
-        size -= static_cast<size_t>(sent);
-    }
-    return true;
-}
-
 bool sendFileRange(int socketFd, int fileFd, off_t offset, size_t size)
 {
     while (size > 0) {
@@ -142,52 +128,30 @@ struct HttpTestServer::Content {
 
 HttpTestServer::HttpTestServer()
 {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return;
-    const int on = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    socklen_t length = sizeof address;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 128) != 0
-        || getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 || pipe2(_wakePipe, O_CLOEXEC) != 0) {
-        close(fd);
-        return;
-    }
-    _port = ntohs(address.sin_port);
-    _listenFd = fd;
-    _acceptThread = std::thread([this] { acceptLoop(); });
+    _listener.start([this](int fd) { accept(fd); });
 }
 
 HttpTestServer::~HttpTestServer()
 {
-    if (_listenFd < 0)
+    if (!_listener.ok())
         return;
     {
         std::lock_guard<std::mutex> lock(_mutex);
         _stopping = true;
     }
     _heldChanged.notify_all();
-    const char byte = 0;
-    (void)!write(_wakePipe[1], &byte, 1);
-    _acceptThread.join();
+    _listener.stop();
     for (auto& connection : _connections)
         shutdown(connection->fd, SHUT_RDWR);
     for (auto& connection : _connections) {
         connection->thread.join();
         close(connection->fd);
     }
-    close(_listenFd);
-    close(_wakePipe[0]);
-    close(_wakePipe[1]);
 }
 
 std::string HttpTestServer::url(const std::string& path) const
 {
-    return "http://127.0.0.1:" + std::to_string(_port) + path;
+    return "http://127.0.0.1:" + std::to_string(port()) + path;
 }
 
 void HttpTestServer::serveFolder(const std::string& folder)
@@ -289,34 +253,21 @@ void HttpTestServer::resetCounters()
     _maxConnections = _openConnections;
 }
 
-void HttpTestServer::acceptLoop()
+void HttpTestServer::accept(int fd)
 {
-    for (;;) {
-        pollfd fds[2] = {{_listenFd, POLLIN, 0}, {_wakePipe[0], POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        if (fds[1].revents != 0)
-            return;
-        const int fd = accept4(_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0)
-            continue;
-        const int on = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        reapFinished();
-        {
-            std::lock_guard<std::mutex> lock(_mutex);
-            ++_openConnections;
-            _maxConnections = std::max(_maxConnections, _openConnections);
-        }
-        auto connection = std::make_unique<Connection>();
-        connection->fd = fd;
-        Connection* raw = connection.get();
-        connection->thread = std::thread([this, raw] { serve(raw); });
-        _connections.push_back(std::move(connection));
+    const int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    reapFinished();
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        ++_openConnections;
+        _maxConnections = std::max(_maxConnections, _openConnections);
     }
+    auto connection = std::make_unique<Connection>();
+    connection->fd = fd;
+    Connection* raw = connection.get();
+    connection->thread = std::thread([this, raw] { serve(raw); });
+    _connections.push_back(std::move(connection));
 }
 
 void HttpTestServer::reapFinished()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/LoopbackListener.h"
+
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -48,8 +50,8 @@ public:
     HttpTestServer(const HttpTestServer&) = delete;
     HttpTestServer& operator=(const HttpTestServer&) = delete;
 
-    bool ok() const { return _listenFd >= 0; }
-    int port() const { return _port; }
+    bool ok() const { return _listener.ok(); }
+    int port() const { return _listener.port(); }
     // "http://127.0.0.1:<port>" followed by the path.
     std::string url(const std::string& path) const;
 
@@ -82,7 +84,8 @@ private:
     struct Connection;
     struct Content;
 
-    void acceptLoop();
+    // On the listener's thread.
+    void accept(int fd);
     void serve(Connection* connection);
     // False when the connection must close.
     // Returns the status answered, or -1 when the connection must close.
@@ -95,10 +98,7 @@ private:
     void waitWhileHeld();
     void reapFinished();
 
-    int _listenFd = -1;
-    int _wakePipe[2] = {-1, -1};
-    int _port = 0;
-    std::thread _acceptThread;
+    LoopbackListener _listener;
 
     mutable std::mutex _mutex;
     std::condition_variable _heldChanged;

@@ -2,6 +2,7 @@
 #include "engine/platform/FileUtilsPosix.h"
 
 #include "tests/support/ReadFile.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -22,6 +22,7 @@
 
 using namespace engine;
 using engine::testing::readFile;
+using engine::testing::ScopedEnvironment;
 using engine::testing::TempDir;
 
 namespace {
@@ -31,32 +32,6 @@ bool exists(const std::string& path)
     struct stat st {};
     return lstat(path.c_str(), &st) == 0;
 }
-
-// Sets or unsets an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value)
-        : _name(name)
-    {
-        if (const char* old = std::getenv(name))
-            _old = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (_old)
-            setenv(_name.c_str(), _old->c_str(), 1);
-        else
-            unsetenv(_name.c_str());
-    }
-
-private:
-    std::string _name;
-    std::optional<std::string> _old;
-};
 
 // The file utilities below a temporary root, as the game sets them up.
 class FileUtilsTest : public ::testing::Test {
@@ -466,8 +441,8 @@ TEST_F(FileUtilsTest, FileExtensionIsLowerCasedFromTheLastDot)
 TEST_F(FileUtilsTest, WritablePathIsTheDataFolderNamedAfterTheProgram)
 {
     const std::string home = root.path() + "j.doe";
-    ScopedEnv homeEnv("HOME", home.c_str());
-    ScopedEnv xdgEnv("XDG_DATA_HOME", nullptr);
+    ScopedEnvironment homeEnv("HOME", home.c_str());
+    ScopedEnvironment xdgEnv("XDG_DATA_HOME", nullptr);
 
     const struct {
         const char* program;
@@ -484,12 +459,12 @@ TEST_F(FileUtilsTest, WritablePathIsTheDataFolderNamedAfterTheProgram)
     }
 
     {
-        ScopedEnv xdg("XDG_DATA_HOME", (root.path() + "xdg/").c_str());
+        ScopedEnvironment xdg("XDG_DATA_HOME", (root.path() + "xdg/").c_str());
         EXPECT_EQ(ProgramAt("/opt/game/client").getWritablePath(), root.path() + "xdg/client/");
     }
     {
         // Relative XDG folders are not used.
-        ScopedEnv xdg("XDG_DATA_HOME", "relative");
+        ScopedEnvironment xdg("XDG_DATA_HOME", "relative");
         EXPECT_EQ(ProgramAt("/opt/game/client").getWritablePath(), home + "/.local/share/client/");
     }
 
@@ -507,13 +482,13 @@ TEST_F(FileUtilsTest, WritablePathFallsBackToTheProgramFolder)
 {
     root.write("homefile", "not a folder");
     {
-        ScopedEnv home("HOME", (root.path() + "homefile").c_str());
-        ScopedEnv xdg("XDG_DATA_HOME", nullptr);
+        ScopedEnvironment home("HOME", (root.path() + "homefile").c_str());
+        ScopedEnvironment xdg("XDG_DATA_HOME", nullptr);
         EXPECT_EQ(ProgramAt("/opt/game/client").getWritablePath(), "/opt/game/");
     }
     {
-        ScopedEnv home("HOME", nullptr);
-        ScopedEnv xdg("XDG_DATA_HOME", nullptr);
+        ScopedEnvironment home("HOME", nullptr);
+        ScopedEnvironment xdg("XDG_DATA_HOME", nullptr);
         EXPECT_EQ(ProgramAt("/opt/game/client").getWritablePath(), "/opt/game/");
     }
 }

@@ -40,6 +40,9 @@ TEST(RenderStateBlock, SettersMarkOnlyValuesThatDifferFromTheDefaults)
         {"cull face on", [](StateBlock* b) { b->setCullFace(true); }, StateBlock::RS_CULL_FACE},
         {"front culled", [](StateBlock* b) { b->setCullFaceSide(GL_FRONT); }, StateBlock::RS_CULL_FACE_SIDE},
         {"back culled", [](StateBlock* b) { b->setCullFaceSide(GL_BACK); }, 0},
+        {"depth function less or equal", [](StateBlock* b) { b->setDepthFunction(GL_LEQUAL); },
+         StateBlock::RS_DEPTH_FUNC},
+        {"depth function less", [](StateBlock* b) { b->setDepthFunction(GL_LESS); }, 0},
         {"alpha blending",
          [](StateBlock* b) {
              b->setBlendSrc(GL_SRC_ALPHA);

@@ -1,6 +1,6 @@
 #include "game/app/AppDelegate.h"
 
-#include "game/app/LoadingSplashStandIn.h"
+#include "game/app/LoadingSplash.h"
 #include "game/app/MainScreen.h"
 #include "game/app/StartupValues.h"
 #include "game/app/UpdateScreen.h"

@@ -1,12 +1,17 @@
 #include "game/app/MainScreen.h"
 
-#include "game/app/DesktopGlueStandIn.h"
+#include "game/app/CrashReporter.h"
 #include "game/app/LocalDateTime.h"
 #include "game/app/StartupValues.h"
 #include "game/app/UserDefaultData.h"
 #include "game/client/Client.h"
 #include "game/client/CommandBuffer.h"
+#include "game/screens/MenuDataGameMainStandIn.h"
+#include "game/ui/DialogItem.h"
+#include "game/ui/DialogManager.h"
+#include "tests/game/app/CrashReporterFixture.h"
 #include "tests/game/app/GatedMainScreen.h"
+#include "tests/game/app/SplashColours.h"
 #include "tests/game/app/WorkingFolder.h"
 
 #include "engine/2d/Label.h"
@@ -18,6 +23,7 @@
 #include "tests/support/DirectorGLFixture.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/GLTestContext.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
@@ -30,6 +36,7 @@
 #include <vector>
 
 using engine::testing::DirectorGLFixture;
+using game::testing::kSplashBackground;
 using game::testing::WorkingFolder;
 
 namespace {
@@ -47,14 +54,84 @@ LocalDateTime screenshotTime()
     return LocalDateTime{2015, 10, 19, 14, 5, 9};
 }
 
-std::vector<std::string> callsStartingWith(const std::vector<std::string>& calls, const std::string& prefix)
-{
-    std::vector<std::string> matching;
-    for (const std::string& call : calls) {
-        if (call.rfind(prefix, 0) == 0)
-            matching.push_back(call);
+// The in-game panel's game dialog opened for the life of the object.
+class GamePanelOpened {
+public:
+    GamePanelOpened()
+    {
+        _panel.gameDialog = &_root;
+        DlgWrk::MenuDataGameMainInstance = &_panel;
     }
-    return matching;
+    ~GamePanelOpened() { DlgWrk::MenuDataGameMainInstance = nullptr; }
+
+    GamePanelOpened(const GamePanelOpened&) = delete;
+    GamePanelOpened& operator=(const GamePanelOpened&) = delete;
+
+private:
+    DlgWrk::MenuDataGameMain _panel;
+    DialogManager _manager;
+    DialogItem _root{_manager};
+};
+
+// What the fixture dialogs' workers received: "<root or item id> <event>
+// <a>", with the movement for pointer moves.
+std::vector<std::string>& received()
+{
+    static std::vector<std::string> s_received;
+    return s_received;
+}
+
+// Keys, buttons, wheel and moves; the rest goes on to the default worker.
+int32_t recordingWorker(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
+{
+    std::string line = std::to_string(item->id) + " " + std::to_string(event);
+    switch (event) {
+    case kEventKeyDown:
+    case kEventKeyUp:
+    case kEventKeyRepeat:
+    case kEventWheelBack:
+    case kEventWheelForward:
+        received().push_back(line + " " + std::to_string(a));
+        return kHandled;
+    case kEventPointerMoved: {
+        // The hover refresh after a dialog opens moves nothing.
+        const auto* pointer = reinterpret_cast<const PointerEvent*>(a);
+        if (pointer->first == 0.0f && pointer->second == 0.0f)
+            return kNotHandled;
+        received().push_back(line + " " + std::to_string(static_cast<int>(pointer->first)) + ","
+                             + std::to_string(static_cast<int>(pointer->second)));
+        return kHandled;
+    }
+    case kEventLeftDown:
+    case kEventLeftUp:
+    case kEventRightDown:
+    case kEventRightUp:
+        received().push_back(line);
+        return kHandled;
+    default:
+        return DialogItemDefaultWorker(item, event, a, p);
+    }
+}
+
+// An interface of its own ahead of the sample one: a start menu whose pad
+// covers the window, and the two first dialogs of the Escape list.
+void writeFixtureInterface(const WorkingFolder& working)
+{
+    working.write("fixture/ui/ui.xml", R"(<Dialogs RootDir="ui/fixture/">
+  <GroupDialogs Name="Main"><NameFileInfo Value="group.xml"/></GroupDialogs>
+</Dialogs>
+<RectangleFiles><Resource Name="rects.xml"/></RectangleFiles>
+<Shaders><Resource Name="ui/background"/><Resource Name="ui/cursor"/></Shaders>)");
+    working.write("fixture/ui/fixture/rects.xml", R"(<Rectangles><Rect Name="All" X="0" Y="0" W="800" H="600"/></Rectangles>)");
+    working.write("fixture/ui/fixture/group.xml", R"(<DialogsInfo>
+  <StartMenu Id="1000"><NameFileDialog Value="start.xml"/></StartMenu>
+  <Help Id="2000"><NameFileDialog Value="help.xml"/></Help>
+  <Quests Id="3000"><NameFileDialog Value="quests.xml"/></Quests>
+</DialogsInfo>)");
+    working.write("fixture/ui/fixture/start.xml",
+                  R"(<StartMenu Id="1000" Rect="All" Worker="Menu_Main"><Item Name="Pad" Rect="All" Worker="Menu_Main"/></StartMenu>)");
+    working.write("fixture/ui/fixture/help.xml", R"(<Help Id="2000" Worker="Menu_Main"/>)");
+    working.write("fixture/ui/fixture/quests.xml", R"(<Quests Id="3000" Worker="Menu_Main"/>)");
 }
 
 // The main screen running in a real window on the sample resources, its
@@ -65,18 +142,24 @@ protected:
     {
         KORVANT_REQUIRE_GL_CONTEXT(fixture);
         engine::FileUtils* files = engine::FileUtils::getInstance();
-        files->setSearchPaths({KORVANT_RESOURCES});
+        writeFixtureInterface(working);
+        files->setSearchPaths({working.path() + "fixture/", KORVANT_RESOURCES});
+        received().clear();
         files->setWritablePath(working.path() + "data/");
         InstallUserDefaultData();
         WindowWidth = kWidth;
         WindowHeight = kHeight;
         SetLocalDateTimeSource(screenshotTime);
+        crashReporter = openCrashReporterFixture(CRASH_FIXTURE_PATH);
+        ASSERT_NE(crashReporter, nullptr);
+        ASSERT_TRUE(LoadCrashReporter(CRASH_FIXTURE_PATH));
         engine::experimental::FrameBuffer::getOrCreateDefaultFBO(fixture.view())
             ->setClearColor(engine::Color4F(kClear / 255.0f, kClear / 255.0f, kClear / 255.0f, 1.0f));
 
         screen = gated.start(fixture);
         ASSERT_NE(screen, nullptr);
         ASSERT_NE(GlobalClient, nullptr);
+        GlobalClient->dialogManager.GetWorkers().Add("Menu_Main", recordingWorker);
     }
 
     void TearDown() override
@@ -104,29 +187,33 @@ protected:
     // After the window: it lets the worker go before the window goes.
     game::testing::GatedMainScreen gated;
     MainScreen* screen = nullptr;
+    CrashReporterFixtureState* crashReporter = nullptr;
 };
 
 } // namespace
 
 TEST_F(MainScreenGL, KeysBeforeTheClientRunsAreIgnoredWhileTheCommandBufferRuns)
 {
-    AddCommandText("create_menu Early");
+    AddCommandText("create_menu Help;");
     fixture.drawFrame();
     tap(GLFW_KEY_ESCAPE);
     tap(GLFW_KEY_A);
     tap(GLFW_KEY_PRINT_SCREEN);
-    AddCommandText("create_menu Later");
+    AddCommandText("create_menu Quests;");
     fixture.drawFrame();
-    EXPECT_TRUE(dialogs().calls.empty());
+    EXPECT_TRUE(received().empty());
     EXPECT_FALSE(dialogs().screenshotRequested);
-    EXPECT_EQ(dialogs().opened, (std::vector<std::string>{"Early", "Later"}));
+    // Each frame ran the buffer; the client's update did not run.
+    EXPECT_EQ(TakeCommandText(), "");
     EXPECT_EQ(GlobalClient->interface.updateCalls, 0);
     EXPECT_EQ(GlobalClient->runState.load(), 0);
-    EXPECT_EQ(GetCrashCustomInfo(), "-Init");
+    EXPECT_EQ(crashReporter->customInfo, u"-Init");
 
     ASSERT_TRUE(runClient());
+    EXPECT_TRUE(dialogs().IsOpen("StartMenu"));
     tap(GLFW_KEY_A);
-    EXPECT_EQ(dialogs().calls, (std::vector<std::string>{"OnKey 19 124", "OnKey 20 124"}));
+    // The start menu's root holds the focus.
+    EXPECT_EQ(received(), (std::vector<std::string>{"1000 19 124", "1000 20 124"}));
     const int updates = GlobalClient->interface.updateCalls;
     fixture.drawFrame();
     EXPECT_EQ(GlobalClient->interface.updateCalls, updates + 1);
@@ -136,40 +223,68 @@ TEST_F(MainScreenGL, KeysBeforeTheClientRunsAreIgnoredWhileTheCommandBufferRuns)
 TEST_F(MainScreenGL, EscapeGoesToTheFirstOpenDialogOfTheEscapeList)
 {
     ASSERT_TRUE(runClient());
-    std::vector<std::string> received;
-    auto worker = [&received](const std::string& name) {
-        return [&received, name](DialogItem*, int event, int a, intptr_t) {
-            received.push_back(name + " " + std::to_string(event) + " " + std::to_string(a));
-            return 1;
-        };
-    };
-    DialogItem help{worker("Help")};
-    DialogItem quests{worker("Quests")};
-    dialogs().dialogs["Quests"].root = &quests;
-    dialogs().dialogs["Help"].root = &help;
-    dialogs().dialogs["Login"];
+    ASSERT_TRUE(dialogs().OpenDialog("Quests"));
+    ASSERT_TRUE(dialogs().OpenDialog("Help"));
+    // The focus is elsewhere: only the Escape list can bring Help the key.
+    dialogs().SetFocus(1001);
+    received().clear();
 
     tap(GLFW_KEY_ESCAPE);
-    EXPECT_EQ(received, (std::vector<std::string>{"Help 19 6", "Help 20 6"}));
-    EXPECT_TRUE(dialogs().calls.empty());
+    EXPECT_EQ(received(), (std::vector<std::string>{"2000 19 6", "2000 20 6"}));
 
-    received.clear();
-    dialogs().dialogs["Help"].root = nullptr;
-    dialogs().dialogs["Quests"].root = nullptr;
+    received().clear();
+    dialogs().CloseDialog("Help");
+    dialogs().CloseDialog("Quests");
     tap(GLFW_KEY_ESCAPE);
-    EXPECT_TRUE(received.empty());
-    EXPECT_EQ(dialogs().calls, (std::vector<std::string>{"OnKey 19 6", "OnKey 20 6"}));
+    EXPECT_EQ(received(), (std::vector<std::string>{"1001 19 6", "1001 20 6"}));
+}
+
+TEST_F(MainScreenGL, TheConsoleOpensAndClosesDialogsByName)
+{
+    ASSERT_TRUE(runClient());
+    AddCommandText("create_menu Help;cd_menu Quests\n");
+    fixture.drawFrame();
+    EXPECT_TRUE(dialogs().IsOpen("Help"));
+    EXPECT_TRUE(dialogs().IsOpen("Quests"));
+    // An open dialog stays as it is: its root is not rebuilt.
+    DialogItem* help = dialogs().GetDialogInfo("Help")->openRoot;
+    AddCommandText("create_menu Help;delete_menu Quests\n");
+    fixture.drawFrame();
+    EXPECT_EQ(dialogs().GetDialogInfo("Help")->openRoot, help);
+    EXPECT_FALSE(dialogs().IsOpen("Quests"));
+    AddCommandText("cd_menu Help;cd_menu Quests;unknown_word\n");
+    fixture.drawFrame();
+    EXPECT_FALSE(dialogs().IsOpen("Help"));
+    EXPECT_TRUE(dialogs().IsOpen("Quests"));
+    AddCommandText("delete_all_menu\n");
+    fixture.drawFrame();
+    EXPECT_FALSE(dialogs().IsOpen("Quests"));
+    EXPECT_FALSE(dialogs().IsOpen("StartMenu"));
+}
+
+TEST_F(MainScreenGL, AnInterfaceThatDoesNotLoadEndsTheProgramInOrder)
+{
+    // No Dialogs element: the load fails on the worker; the main thread
+    // shuts the game down and quits at the next frame instead of running.
+    working.write("fixture/ui/ui.xml", R"(<RectangleFiles><Resource Name="rects.xml"/></RectangleFiles>)");
+    gated.openGate();
+    EXPECT_TRUE(game::testing::GatedMainScreen::tickUntil(fixture, [this] { return fixture.director()->isEnding(); }));
+    EXPECT_EQ(GlobalClient, nullptr);
 }
 
 TEST_F(MainScreenGL, PrintScreensReleaseSavesOnePictureNamedByTheLocalTime)
 {
+    // The folder named by the localised "app_name" (the key, without a
+    // localisation) in the user's pictures.
+    engine::testing::ScopedEnvironment home("HOME", working.path().c_str());
+    engine::testing::ScopedEnvironment config("XDG_CONFIG_HOME", nullptr);
     ASSERT_TRUE(runClient());
     key(GLFW_KEY_PRINT_SCREEN, GLFW_PRESS);
     EXPECT_FALSE(dialogs().screenshotRequested);
     key(GLFW_KEY_PRINT_SCREEN, GLFW_RELEASE);
     EXPECT_TRUE(dialogs().screenshotRequested);
 
-    const std::string folder = working.path() + "data/screenshots/";
+    const std::string folder = working.path() + "Pictures/app_name/";
     const std::string picture = folder + "2015.10.19 14-05-09.png";
     const auto deadline = Clock::now() + kDeadline;
     while (!std::filesystem::exists(picture) && Clock::now() < deadline) {
@@ -181,7 +296,7 @@ TEST_F(MainScreenGL, PrintScreensReleaseSavesOnePictureNamedByTheLocalTime)
     for (int frame = 0; frame < 5; ++frame)
         fixture.drawFrame();
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
-    EXPECT_TRUE(dialogs().calls.empty());
+    EXPECT_TRUE(received().empty());
 }
 
 TEST_F(MainScreenGL, FunctionKeysCycleTheOverlayModeAndToggleTheReducedInterface)
@@ -199,7 +314,7 @@ TEST_F(MainScreenGL, FunctionKeysCycleTheOverlayModeAndToggleTheReducedInterface
     EXPECT_TRUE(dialogs().reducedInterface);
     tap(GLFW_KEY_F12);
     EXPECT_FALSE(dialogs().reducedInterface);
-    EXPECT_TRUE(dialogs().calls.empty());
+    EXPECT_TRUE(received().empty());
 }
 
 TEST_F(MainScreenGL, TheLeftButtonArrivesAsTouchesAndOtherButtonsAsThemselves)
@@ -208,32 +323,47 @@ TEST_F(MainScreenGL, TheLeftButtonArrivesAsTouchesAndOtherButtonsAsThemselves)
     engine::GLViewImpl* view = fixture.view();
     view->onCursorMove(30.0, 40.0);
     EXPECT_EQ(dialogs().pointerWindowPosition, engine::Vec2(30.0f, 40.0f));
+    received().clear();
     view->onMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
     view->onMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
     view->onMouseButton(GLFW_MOUSE_BUTTON_RIGHT, GLFW_PRESS, 0);
     view->onMouseButton(GLFW_MOUSE_BUTTON_RIGHT, GLFW_RELEASE, 0);
-    EXPECT_EQ(callsStartingWith(dialogs().calls, "OnMouseButton"),
-              (std::vector<std::string>{"OnMouseButton 0 1", "OnMouseButton 0 0", "OnMouseButton 1 1",
-                                        "OnMouseButton 1 0"}));
+    // The pad under the pointer, never the root (the first item drawn).
+    EXPECT_EQ(received(), (std::vector<std::string>{"1001 5", "1001 7", "1001 8", "1001 10"}));
 
     // Window pixels with y downwards, once from the mouse and, while the
-    // left button is held, once more from the touch.
-    dialogs().calls.clear();
+    // left button is held, once more from the touch, which moves nothing.
+    received().clear();
     view->onCursorMove(35.7, 50.2);
     view->onMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
     view->onCursorMove(60.0, 70.0);
     view->onMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
-    EXPECT_EQ(dialogs().calls,
-              (std::vector<std::string>{"OnMouseMove 35 50", "OnMouseButton 0 1", "OnMouseMove 60 70",
-                                        "OnMouseMove 60 70", "OnMouseButton 0 0"}));
+    EXPECT_EQ(received(), (std::vector<std::string>{"1001 13 5,10", "1001 5", "1001 13 25,20", "1001 7"}));
     EXPECT_EQ(dialogs().pointerWindowPosition, engine::Vec2(60.0f, 70.0f));
 
-    dialogs().calls.clear();
+    received().clear();
     view->onScroll(0.0, 0.4);
-    EXPECT_TRUE(dialogs().calls.empty());
+    EXPECT_TRUE(received().empty());
     view->onScroll(0.0, 1.0);
     view->onScroll(0.0, -2.0);
-    EXPECT_EQ(dialogs().calls, (std::vector<std::string>{"OnScroll -1", "OnScroll 2"}));
+    // The engine's scroll value has the opposite sign of the wheel's.
+    EXPECT_EQ(received(), (std::vector<std::string>{"1001 14 1", "1001 15 1"}));
+}
+
+TEST_F(MainScreenGL, TheSplashShowsBehindTheMenusUntilTheGamePanelOpens)
+{
+    // Before the client runs, and behind the start and login menus.
+    std::vector<uint8_t> frame = fixture.drawFrame();
+    EXPECT_TRUE(kSplashBackground.at(fixture.pixelAt(frame, kWidth / 2, kHeight / 2)));
+    ASSERT_TRUE(runClient());
+    frame = fixture.drawFrame();
+    EXPECT_TRUE(kSplashBackground.at(fixture.pixelAt(frame, kWidth / 2, kHeight / 2)));
+    EXPECT_FLOAT_EQ(fixture.director()->getAnimationInterval(), 1.0f / 24.0f);
+
+    GamePanelOpened panel;
+    frame = fixture.drawFrame();
+    const std::vector<uint8_t> pixel = fixture.pixelAt(frame, kWidth / 2, kHeight / 2);
+    EXPECT_EQ(pixel, (std::vector<uint8_t>{kClear, kClear, kClear, 255}));
 }
 
 TEST_F(MainScreenGL, TheOverlayTextShowsOverADarkBoxExactlyUnderItsLabel)
@@ -245,6 +375,9 @@ TEST_F(MainScreenGL, TheOverlayTextShowsOverADarkBoxExactlyUnderItsLabel)
         return pixel.size() == 4 && pixel[0] < kClear - 60 && pixel[1] < kClear - 60 && pixel[2] < kClear - 60;
     };
 
+    // The splash no longer covers the window.
+    ASSERT_TRUE(runClient());
+    GamePanelOpened panel;
     GlobalClient->overlayText.clear();
     std::vector<uint8_t> frame = fixture.drawFrame();
     for (int y = 0; y < kHeight; y += 3) {

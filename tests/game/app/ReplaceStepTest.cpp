@@ -1,22 +1,18 @@
+#include "tests/game/app/RunProgram.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/TempDir.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 using engine::testing::readFile;
 using engine::testing::TempDir;
@@ -78,43 +74,9 @@ protected:
     // starts) goes to output.txt. The exit status, or -1.
     int run(const std::string& program, const std::vector<std::string>& arguments) const
     {
-        std::vector<std::string> env;
-        for (char** entry = environ; *entry; ++entry) {
-            const std::string variable = *entry;
-            if (variable.rfind("DISPLAY=", 0) == 0 || variable.rfind("WAYLAND_DISPLAY=", 0) == 0
-                || variable.rfind("XDG_DATA_HOME=", 0) == 0)
-                continue;
-            env.push_back(variable);
-        }
-        env.push_back("XDG_DATA_HOME=" + dir.path() + "data");
-        std::vector<char*> envp;
-        for (std::string& variable : env)
-            envp.push_back(variable.data());
-        envp.push_back(nullptr);
-
-        std::vector<std::string> copies = arguments;
-        copies.insert(copies.begin(), program);
-        std::vector<char*> argv;
-        for (std::string& argument : copies)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-
-        const std::string output = dir.path() + "output.txt";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                         0644);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        pid_t pid = 0;
-        const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (error != 0)
-            return -1;
-        int status = 0;
-        if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-            return -1;
-        return WEXITSTATUS(status);
+        return game::testing::runProgram(program, arguments, dir.path(), dir.path() + "output.txt",
+                                         {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_DATA_HOME="},
+                                         {"XDG_DATA_HOME=" + dir.path() + "data"});
     }
 
     std::string output() const { return readFile(dir.path() + "output.txt"); }

@@ -30,6 +30,29 @@ inline const char* const kClientConfig = R"(<?xml version="1.0"?>
 </Client>
 )";
 
+// An interface of a few dialogs: the start menu, one to open and close,
+// one whose opening queues console commands, and one whose worker counts
+// the 40 ms ticks ("Ticker_Count", registered by the tests that use it).
+inline void writeFixtureInterface(const WorkingFolder& folder)
+{
+    folder.write("ui/ui.xml", R"(<Dialogs RootDir="ui/fixture/">
+  <GroupDialogs Name="Main"><NameFileInfo Value="group.xml"/></GroupDialogs>
+</Dialogs>
+<RectangleFiles><Resource Name="rects.xml"/></RectangleFiles>)");
+    folder.write("ui/fixture/rects.xml", R"(<Rectangles><Rect Name="All" X="0" Y="0" W="800" H="600"/></Rectangles>)");
+    folder.write("ui/fixture/group.xml", R"(<DialogsInfo>
+  <StartMenu Id="1000"><NameFileDialog Value="start.xml"/></StartMenu>
+  <Options Id="2000"><NameFileDialog Value="options.xml"/></Options>
+  <Outer Id="3000"><NameFileDialog Value="outer.xml"/></Outer>
+  <Ticker Id="4000"><NameFileDialog Value="ticker.xml"/></Ticker>
+</DialogsInfo>)");
+    folder.write("ui/fixture/start.xml", R"(<StartMenu Id="1000" Rect="All"/>)");
+    folder.write("ui/fixture/options.xml", R"(<Options Id="2000" Rect="All"/>)");
+    folder.write("ui/fixture/outer.xml",
+                 R"(<Outer Id="3000" Rect="All" Command="command_game Inner;create_menu Options"/>)");
+    folder.write("ui/fixture/ticker.xml", R"(<Ticker Id="4000" Rect="All" Worker="Ticker_Count"/>)");
+}
+
 inline const char* const kGameSettings = R"(<?xml version="1.0"?>
 <GameSettings>
     <InterfaceCameraRangeMin Value="300"/>
@@ -58,6 +81,7 @@ protected:
         ViewCameraDistance = 1500.0f;
         folder.write("ClientConfig.xml", kClientConfig);
         folder.write("ClientGameSettings.xml", kGameSettings);
+        writeFixtureInterface(folder);
     }
 
     void TearDown() override
@@ -74,6 +98,13 @@ protected:
         return *GlobalClient;
     }
     Client& client() { return *GlobalClient; }
+
+    // The interface of the fixture, loaded as the client load loads it.
+    void loadInterface()
+    {
+        client().dialogManager.Init();
+        ASSERT_TRUE(client().dialogManager.LoadUi());
+    }
 
     // The load as the main screen runs it, without the worker: the load,
     // then its completion.
@@ -107,13 +138,14 @@ protected:
     WorkingFolder folder;
 };
 
-// The same with the client made before the test.
+// The same with the client made before the test and its interface loaded.
 class MadeClientFixture : public ClientFixture {
 protected:
     void SetUp() override
     {
         ClientFixture::SetUp();
         makeClient();
+        loadInterface();
     }
 };
 

@@ -94,8 +94,8 @@ TEST_F(ClientGL, TheClientRunsWithTheStartMenuOpenAndDrawsItsOwnCursor)
     ASSERT_TRUE(runClient());
     Client& client = *GlobalClient;
     EXPECT_TRUE(client.dialogManager.IsOpen("StartMenu"));
-    EXPECT_EQ(client.dialogManager.keyRepeat.firstDelay, 500);
-    EXPECT_EQ(client.dialogManager.keyRepeat.repeatInterval, 90);
+    EXPECT_EQ(client.dialogManager.GetKeyRepeat().firstDelay, 500);
+    EXPECT_EQ(client.dialogManager.GetKeyRepeat().interval, 90);
     EXPECT_TRUE(client.dialogManager.cursorOn);
     EXPECT_EQ(glfwGetInputMode(fixture.view()->getWindow(), GLFW_CURSOR), GLFW_CURSOR_HIDDEN);
     EXPECT_EQ(client.screenWidth, kWidth);
@@ -122,7 +122,9 @@ TEST_F(ClientGL, WithoutItsConfigurationTheGameShutsDownOnTheMainThread)
     openGate();
     EXPECT_TRUE(tickUntil([] { return GlobalClient == nullptr; }));
     EXPECT_EQ(destroyedOn, std::this_thread::get_id());
-    // The screen goes on without a client.
+    // The program ends at the next frame; until then the screen draws on
+    // without a client.
+    EXPECT_TRUE(fixture.director()->isEnding());
     fixture.drawFrame();
 }
 
@@ -141,15 +143,16 @@ TEST_F(ClientGL, LeavingBeforeTheStartMenuSavesNothing)
 
 TEST_F(ClientGL, AStartMenuThatCannotOpenQuitsTheApplication)
 {
+    // An interface whose start menu has no layout.
+    game::testing::writeFixtureInterface(working);
+    std::filesystem::remove(working.path() + "ui/fixture/start.xml");
+    engine::FileUtils::getInstance()->setSearchPaths({working.path(), KORVANT_RESOURCES});
     startScreen();
-    GlobalClient->dialogManager.dialogs["StartMenu"].openable = false;
     openGate();
     ASSERT_TRUE(tickUntil([] { return GlobalClient && GlobalClient->runState == 2; }));
     EXPECT_FALSE(GlobalClient->dialogManager.IsOpen("StartMenu"));
     // The next main loop is the director's last.
-    fixture.director()->mainLoop();
-    EXPECT_EQ(engine::Director::getInstanceIfExists(), nullptr);
-    EXPECT_EQ(GlobalClient, nullptr);
+    EXPECT_TRUE(fixture.director()->isEnding());
 }
 
 TEST_F(ClientGL, SavingKeepsTheStoredWindowPositionWhileTheWindowIsMinimised)

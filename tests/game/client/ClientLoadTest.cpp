@@ -33,12 +33,13 @@ TEST_F(ClientLoad, LoadsEveryPartAndSetsUpTheDialogManager)
     EXPECT_EQ(loading.config.connectionPassword, "korvant-test-pass");
     EXPECT_EQ(loading.screenWidth, 1024);
     EXPECT_EQ(loading.screenHeight, 768);
-    EXPECT_EQ(loading.dialogManager.initCalls, 1);
-    EXPECT_EQ(loading.dialogManager.loadUiCalls, 1);
+    // The interface of the fixture, scaled to the window.
+    EXPECT_NE(loading.dialogManager.GetDialogInfo("StartMenu"), nullptr);
+    EXPECT_FLOAT_EQ(loading.dialogManager.GetScaleX(), 1024.0f / 800.0f);
     EXPECT_TRUE(loading.dialogManager.cursorOn);
     EXPECT_EQ(loading.dialogManager.defaultCursor, 2);
-    EXPECT_EQ(loading.dialogManager.keyRepeat.firstDelay, 500);
-    EXPECT_EQ(loading.dialogManager.keyRepeat.repeatInterval, 90);
+    EXPECT_EQ(loading.dialogManager.GetKeyRepeat().firstDelay, 500);
+    EXPECT_EQ(loading.dialogManager.GetKeyRepeat().interval, 90);
     EXPECT_EQ(GetResourceRegistry(), &loading.resourceRegistry);
     EXPECT_EQ(loading.resourceRegistry.loadCalls, 1);
     EXPECT_EQ(loading.interface.resetCalls, 1);
@@ -46,7 +47,7 @@ TEST_F(ClientLoad, LoadsEveryPartAndSetsUpTheDialogManager)
     EXPECT_FLOAT_EQ(loading.worldManager.GetGameSettings().cameraHeight, 450.0f);
     EXPECT_EQ(IntegritySystem::GetInstance()->digest, "computed");
     // Nothing is shown before the sheets are in.
-    EXPECT_TRUE(loading.dialogManager.opened.empty());
+    EXPECT_FALSE(loading.dialogManager.IsOpen("StartMenu"));
 }
 
 TEST_F(ClientLoad, TakesTheStoredCameraHeightOnlyStrictlyInsideTheRange)
@@ -74,10 +75,12 @@ TEST_F(ClientLoad, FailsWithoutItsConfigurationOrGameSettings)
         {"ClientConfig.xml", "<Config><Address Value=\"127.0.0.1\"/></Config>"},
         {"ClientGameSettings.xml", "<Settings/>"},
         {"ClientGameSettings.xml", ""},
+        {"ui/ui.xml", "<RectangleFiles/>"},
     };
     for (const auto& c : cases) {
         folder.write("ClientConfig.xml", game::testing::kClientConfig);
         folder.write("ClientGameSettings.xml", game::testing::kGameSettings);
+        game::testing::writeFixtureInterface(folder);
         folder.write(c.file, c.text);
         makeClient();
         EXPECT_FALSE(StartClientSession()) << c.file << ": " << c.text;
@@ -94,6 +97,7 @@ TEST_F(ClientLoad, AFailedLoadShutsTheGameDownOnTheMainThread)
     ASSERT_NE(GlobalClient, nullptr);
     runMainThreadFunctions();
     EXPECT_EQ(GlobalClient, nullptr);
+    EXPECT_TRUE(engine::Director::getInstance()->isEnding());
 }
 
 TEST_F(ClientLoad, TheClientTellsItsObserversWhenItGoes)

@@ -1,6 +1,8 @@
 #include "game/client/Client.h"
 
 #include "game/model/Entity.h"
+#include "game/ui/DialogEvents.h"
+#include "game/ui/DialogItem.h"
 #include "tests/game/client/LoopbackClient.h"
 #include "tests/support/RecordingEntity.h"
 
@@ -15,13 +17,37 @@ using game::testing::LoopbackClient;
 
 namespace {
 
+// The 40 ms ticks the dialog manager gave the open "Ticker" dialog.
+int g_dialogTicks = 0;
+
+int32_t countTicks(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
+{
+    if (event == kEventTick)
+        ++g_dialogTicks;
+    return DialogItemDefaultWorker(item, event, a, p);
+}
+
 class ClientTicks : public MadeClientFixture {
 protected:
+    void SetUp() override
+    {
+        MadeClientFixture::SetUp();
+        openTicker();
+    }
     // A new client starts with no frame time left over.
     Client& freshClient()
     {
         ShutdownGame();
-        return makeClient();
+        makeClient();
+        loadInterface();
+        openTicker();
+        return client();
+    }
+    void openTicker()
+    {
+        g_dialogTicks = 0;
+        client().dialogManager.GetWorkers().Add("Ticker_Count", countTicks);
+        ASSERT_TRUE(client().dialogManager.OpenDialog("Ticker"));
     }
 };
 
@@ -43,13 +69,12 @@ TEST_F(ClientTicks, FramesRunWholeTicksOf40MillisecondsAndKeepTheRest)
     for (const auto& c : cases) {
         Client& fresh = freshClient();
         UpdateClient(c.frame);
-        EXPECT_EQ(fresh.dialogManager.updateCalls, c.ticks) << c.frame;
+        EXPECT_EQ(g_dialogTicks, c.ticks) << c.frame;
         EXPECT_EQ(fresh.gameClock, c.clock) << c.frame;
         EXPECT_EQ(fresh.currentTime, c.currentTime) << c.frame;
         EXPECT_EQ(fresh.lastFrameTime, c.frame);
         EXPECT_EQ(fresh.interface.updateCalls, 1);
         EXPECT_EQ(fresh.interface.lastUpdateTime, c.frame);
-        EXPECT_EQ(fresh.dialogManager.lastKeyRepeatTime, c.currentTime);
     }
 }
 
@@ -62,14 +87,14 @@ TEST_F(ClientTicks, TheRestOfAFrameCountsTowardsTheNextTick)
     // 0.02 s were left: 0.02 more make one tick.
     UpdateClient(0.02f);
     EXPECT_EQ(client().gameClock, 120);
-    EXPECT_EQ(client().dialogManager.updateCalls, 3);
+    EXPECT_EQ(g_dialogTicks, 3);
 
     // A long run of uneven frames loses no tick to rounding.
     for (int frame = 0; frame < 600; ++frame)
         UpdateClient(1.0f / 60.0f);
     EXPECT_GE(client().gameClock, 120 + 10000 - 40);
     EXPECT_EQ(client().gameClock % 40, 0);
-    EXPECT_EQ(client().dialogManager.updateCalls, client().gameClock / 40);
+    EXPECT_EQ(g_dialogTicks, client().gameClock / 40);
 }
 
 TEST_F(ClientTicks, TheWorldTicksOnlyInAViewWithAWorld)
@@ -88,7 +113,7 @@ TEST_F(ClientTicks, TheWorldTicksOnlyInAViewWithAWorld)
     EXPECT_EQ(worlds.GetTickCounter(), 0);
     EXPECT_EQ(client().interface.updateTrackedObjectsCalls, 0);
     EXPECT_TRUE(events.empty());
-    EXPECT_EQ(client().dialogManager.updateCalls, 4);
+    EXPECT_EQ(g_dialogTicks, 4);
 
     worlds.LoadWorld("Valley");
     UpdateClient(0.08f);
@@ -97,7 +122,7 @@ TEST_F(ClientTicks, TheWorldTicksOnlyInAViewWithAWorld)
     ASSERT_EQ(events.size(), 2u);
     for (const game::testing::EntityEventRecord& event : events)
         EXPECT_TRUE(event.entity == &marker && event.type == 1 && event.a == 0 && event.b == 0);
-    EXPECT_EQ(client().dialogManager.updateCalls, 6);
+    EXPECT_EQ(g_dialogTicks, 6);
     client().interface.targetMarker = nullptr;
 }
 
@@ -108,7 +133,7 @@ TEST_F(ClientTicks, WithoutAPeerNothingIsDispatchedButTicksRun)
     UpdateClient(0.08f);
     EXPECT_EQ(client().receiveQueue.size(), 1u);
     EXPECT_EQ(client().receiveQueue[0]->attempts, 0);
-    EXPECT_EQ(client().dialogManager.updateCalls, 2);
+    EXPECT_EQ(g_dialogTicks, 2);
 }
 
 using ClientTicksOnline = LoopbackClient;
@@ -126,7 +151,7 @@ TEST_F(ClientTicksOnline, WithTheStopFlagNothingIsReceivedButTicksRun)
     UpdateClient(0.08f);
     EXPECT_EQ(client().peer->GetWaitingPacketCount(), 1u);
     EXPECT_TRUE(client().receiveQueue.empty());
-    EXPECT_EQ(client().dialogManager.updateCalls, 2);
+    EXPECT_EQ(client().gameClock, 80);
 
     client().stopFlag = false;
     UpdateClient(0.0f);

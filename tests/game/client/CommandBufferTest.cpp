@@ -1,5 +1,7 @@
 #include "game/client/CommandBuffer.h"
 
+#include "game/client/CommandGameRegistryStandIn.h"
+
 #include "tests/game/client/ClientFixture.h"
 
 #include <gtest/gtest.h>
@@ -107,13 +109,17 @@ TEST(TokenizeCommand, TheRestOfTheLineStartsAtTheSecondWord)
 
 class CommandBuffer : public MadeClientFixture {
 protected:
-    // The dialogs the pass opened, in order.
+    // The names of the game commands the pass ran, in order.
     std::vector<std::string> run(const std::string& text)
     {
-        client().dialogManager.opened.clear();
+        CommandGameRegistry* registry = CommandGameRegistry::GetInstance();
+        registry->executed.clear();
         AddCommandText(text.c_str());
         ExecuteCommandBuffer();
-        return client().dialogManager.opened;
+        std::vector<std::string> names;
+        for (const auto& [name, type] : registry->executed)
+            names.push_back(name);
+        return names;
     }
 };
 
@@ -122,36 +128,32 @@ TEST_F(CommandBuffer, SplitsCommandsBySemicolonsOutsideQuotesAndByLineBreaks)
     using Names = std::vector<std::string>;
     const struct {
         const char* text;
-        Names opened;
+        Names run;
     } cases[] = {
-        {"create_menu A;create_menu B", {"A", "B"}},
-        {"create_menu A\ncreate_menu B\r\ncreate_menu C;;\n;create_menu D", {"A", "B", "C", "D"}},
-        {"create_menu \"A;B\";create_menu C", {"A;B", "C"}},
+        {"command_game A;command_game B", {"A", "B"}},
+        {"command_game A\ncommand_game B\r\ncommand_game C;;\n;command_game D", {"A", "B", "C", "D"}},
+        {"command_game \"A;B\";command_game C", {"A;B", "C"}},
         // A line break ends a command inside quotes.
-        {"create_menu \"A\ncreate_menu B", {"A", "B"}},
+        {"command_game \"A\ncommand_game B", {"A", "B"}},
         // An unbalanced quote makes the later semicolons text, up to the
         // next line break, also in the commands after it.
-        {"create_menu \"A;create_menu B\ncreate_menu C", {"A;create_menu B", "C"}},
-        {"create_menu \"A\ncreate_menu B;create_menu C", {"A", "B;create_menu"}},
+        {"command_game \"A;command_game B\ncommand_game C", {"A;command_game B", "C"}},
+        {"command_game \"A\ncommand_game B;command_game C", {"A", "B;command_game"}},
         {";;  ;", {}},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(run(c.text), c.opened) << c.text;
-        // Every dialog closed again, so that the next case opens them anew.
-        client().dialogManager.DestroyAll();
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(run(c.text), c.run) << c.text;
 }
 
 TEST_F(CommandBuffer, TextThatDoesNotFitIsDroppedWhole)
 {
-    const std::string first = "create_menu A;";
-    const std::string second = "create_menu B";
+    const std::string first = "command_game A;";
+    const std::string second = "command_game B";
     // Filled up to exactly 8,192 characters, the second command still fits.
     std::string padding(8192 - first.size() - second.size(), ';');
     AddCommandText((first + padding).c_str());
     EXPECT_EQ(run(second), (std::vector<std::string>{"A", "B"}));
 
-    client().dialogManager.DestroyAll();
     padding.push_back(';');
     AddCommandText((first + padding).c_str());
     EXPECT_EQ(run(second), (std::vector<std::string>{"A"}));
@@ -161,10 +163,10 @@ TEST_F(CommandBuffer, TextThatDoesNotFitIsDroppedWhole)
 
 TEST_F(CommandBuffer, TextAppendedByACommandRunsInTheSamePass)
 {
-    // Whoever appends separates the commands.
-    client().dialogManager.dialogs["Outer"].command = "create_menu Inner;";
-    client().dialogManager.dialogs["Inner"].command = "create_menu Last;create_menu Outer;";
-    EXPECT_EQ(run("create_menu Outer;create_menu After;"),
-              (std::vector<std::string>{"Outer", "After", "Inner", "Last"}));
+    // Opening "Outer" queues its own commands behind the buffer's.
+    EXPECT_EQ(run("create_menu Outer;command_game After;"), (std::vector<std::string>{"After", "Inner"}));
+    EXPECT_TRUE(client().dialogManager.IsOpen("Outer"));
+    EXPECT_TRUE(client().dialogManager.IsOpen("Options"));
     EXPECT_TRUE(run("").empty());
+    EXPECT_EQ(TakeCommandText(), "");
 }

@@ -51,24 +51,27 @@ public:
 TEST_F(ConsoleCommands, MenuWordsOpenCloseAndToggleDialogs)
 {
     EXPECT_TRUE(execute("create_menu Options"));
+    ASSERT_TRUE(dialogs().IsOpen("Options"));
+    // An open dialog stays as it is.
+    DialogItem* root = dialogs().GetDialogInfo("Options")->openRoot;
     EXPECT_TRUE(execute("create_menu Options"));
-    EXPECT_EQ(dialogs().opened, (std::vector<std::string>{"Options"}));
+    EXPECT_EQ(dialogs().GetDialogInfo("Options")->openRoot, root);
 
     EXPECT_TRUE(execute("cd_menu Options"));
     EXPECT_FALSE(dialogs().IsOpen("Options"));
     EXPECT_TRUE(execute("cd_menu Options"));
     EXPECT_TRUE(dialogs().IsOpen("Options"));
-
     EXPECT_TRUE(execute("delete_menu Options"));
     EXPECT_FALSE(dialogs().IsOpen("Options"));
-    // Without a name, the dialog of the empty name.
+    // Without a name, the dialog of the empty name, which no group declares.
     EXPECT_TRUE(execute("delete_menu"));
-    EXPECT_EQ(dialogs().closed, (std::vector<std::string>{"Options", "Options", ""}));
+    EXPECT_TRUE(execute("create_menu Unknown"));
+    EXPECT_FALSE(dialogs().IsOpen("Unknown"));
 
-    execute("create_menu A");
-    execute("create_menu B");
+    execute("create_menu Options");
+    execute("create_menu StartMenu");
     EXPECT_TRUE(execute("delete_all_menu"));
-    EXPECT_FALSE(dialogs().IsOpen("A") || dialogs().IsOpen("B"));
+    EXPECT_FALSE(dialogs().IsOpen("Options") || dialogs().IsOpen("StartMenu"));
 }
 
 TEST_F(ConsoleCommands, GameCommandsAndMarksGoToTheirTables)
@@ -97,14 +100,16 @@ TEST_F(ConsoleCommands, WordsCompareExactly)
         const char* command;
         bool known;
     } cases[] = {
-        {"Create_menu X", false},
-        {"create_menux X", false},
+        {"Create_menu Options", false},
+        {"create_menux Options", false},
         {"say hello", false},
-        {"\"create_menu\" Y", true},
+        {"\"create_menu\" Options", true},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        EXPECT_FALSE(dialogs().IsOpen("Options")) << c.command;
         EXPECT_EQ(execute(c.command), c.known) << c.command;
-    EXPECT_EQ(dialogs().opened, (std::vector<std::string>{"Y"}));
+    }
+    EXPECT_TRUE(dialogs().IsOpen("Options"));
 }
 
 using ConsoleCommandsOnline = LoopbackClient;
@@ -141,9 +146,6 @@ TEST_F(ConsoleCommandsOnline, DestroyGameDisconnectsUnloadsTheWorldsAndEmptiesTh
     ASSERT_TRUE(connect());
     client().interface.viewMode = 1;
     client().worldManager.LoadWorld("Valley");
-    client().resourceRegistry.lists[0].entries = {{"robot.mdl", 7}};
-    client().resourceRegistry.lists[ResourceRegistry::kFlareList].entries = {{"flare", 3}};
-    client().dialogManager.resourceLists[1].entries = {{"click.ogg", 5}};
 
     // Each queue's worker held by a gate, with a task waiting behind it.
     engine::AsyncTaskPool* pool = engine::AsyncTaskPool::getInstance();
@@ -179,8 +181,10 @@ TEST_F(ConsoleCommandsOnline, DestroyGameDisconnectsUnloadsTheWorldsAndEmptiesTh
     EXPECT_EQ(client().interface.viewMode, 0);
     EXPECT_EQ(client().worldManager.GetCurrentWorld(), nullptr);
     EXPECT_EQ(client().worldManager.GetNations().freeImagesCalls, 1);
-    EXPECT_EQ(client().resourceRegistry.lists[0].entries[0].handle, 0);
-    EXPECT_EQ(client().resourceRegistry.lists[ResourceRegistry::kFlareList].entries[0].handle, 3);
-    EXPECT_EQ(client().dialogManager.resourceLists[1].entries[0].handle, 0);
+    // What loads on demand loads again: all but the flares, which never load.
+    for (int list = 0; list < ResourceRegistry::kListCount; ++list)
+        EXPECT_EQ(client().resourceRegistry.lists[list].clearLoadedCalls, list == ResourceRegistry::kFlareList ? 0 : 1);
+    EXPECT_EQ(client().dialogManager.GetShaders().clearLoadedCalls, 1);
+    EXPECT_EQ(client().dialogManager.GetModels().clearLoadedCalls, 1);
     EXPECT_TRUE(server.WaitForMessage(netkit::ID_DISCONNECTION_NOTIFICATION));
 }

@@ -5,6 +5,8 @@
 #include "game/model/ObserverEntity.h"
 #include "game/model/Observers.h"
 #include "game/model/SubjectEvents.h"
+#include "game/ui/DialogItem.h"
+#include "game/ui/DialogManager.h"
 
 #include "tests/support/RecordingEntity.h"
 #include "tests/support/RecordingObserver.h"
@@ -160,7 +162,7 @@ TEST(ObserverEntity, HandsTheSubjectsEventToItsTargetAsEvent30)
     ObserverEntity observer(&watched, &watcher);
     watched.Notify(kSubjectDestroyed, reinterpret_cast<intptr_t>(&watched), 0);
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].type, kEventWatchedChanged);
+    EXPECT_EQ(events[0].type, kEntityWatchedChanged);
     EXPECT_EQ(events[0].a, kSubjectDestroyed);
     EXPECT_EQ(recordObserver, &observer);
     EXPECT_EQ(recordA, reinterpret_cast<intptr_t>(&watched));
@@ -173,14 +175,21 @@ protected:
     DialogObservers()
     {
         GlobalClient = &client;
-        item.worker = [this](DialogItem* called, int event, int a, intptr_t p) {
+        s_calls = &calls;
+        item.worker = [](DialogItem* called, uint32_t event, intptr_t a, intptr_t p) -> int32_t {
             const auto* record = reinterpret_cast<const ObserverRecord*>(p);
-            calls.push_back({called, event, a, record->observer, record->a, record->b});
+            s_calls->push_back({called, static_cast<int>(event), static_cast<int>(a), record->observer, record->a,
+                                record->b});
             return 1;
         };
-        client.dialogManager.itemMap.Insert(kDialogId, &item);
+        client.dialogManager.GetItemMap().Insert(kDialogId, &item);
     }
-    ~DialogObservers() override { GlobalClient = nullptr; }
+    ~DialogObservers() override
+    {
+        client.dialogManager.GetItemMap().Erase(kDialogId, &item);
+        GlobalClient = nullptr;
+        s_calls = nullptr;
+    }
 
     struct Call {
         DialogItem* item;
@@ -192,8 +201,10 @@ protected:
     };
 
     static constexpr int32_t kDialogId = 500;
+    // Workers are plain functions: the recording one reaches the list here.
+    static inline std::vector<Call>* s_calls = nullptr;
     Client client;
-    DialogItem item;
+    DialogItem item{client.dialogManager};
     std::vector<Call> calls;
     Observers subject;
 };

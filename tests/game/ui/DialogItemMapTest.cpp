@@ -1,15 +1,18 @@
 #include "game/ui/DialogItemMap.h"
-#include "game/ui/DialogManagerStandIn.h"
+
+#include "game/ui/DialogItem.h"
+#include "game/ui/DialogManager.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(DialogItemMap, FindsTheNewestItemOfAnId)
+TEST(DialogItemMap, FindsTheNewestItemOfAnIdAndErasesOnlyTheGivenOne)
 {
-    DialogItem older;
-    DialogItem newer;
-    DialogItem other;
+    DialogManager manager;
+    DialogItem older(manager);
+    DialogItem newer(manager);
+    DialogItem other(manager);
     DialogItemMap map;
     map.Insert(20, &other);
     map.Insert(10, &older);
@@ -17,10 +20,12 @@ TEST(DialogItemMap, FindsTheNewestItemOfAnId)
     EXPECT_EQ(map.Find(10), &newer);
     EXPECT_EQ(map.Find(20), &other);
     EXPECT_EQ(map.Find(15), nullptr);
-    map.Erase(10);
+    // Erasing an item that holds no entry of the id changes nothing.
+    map.Erase(10, &other);
+    EXPECT_EQ(map.Find(10), &newer);
+    map.Erase(10, &newer);
     EXPECT_EQ(map.Find(10), &older);
-    map.Erase(10);
-    map.Erase(10);
+    map.Erase(10, &older);
     EXPECT_EQ(map.Find(10), nullptr);
     EXPECT_EQ(map.Find(20), &other);
 }

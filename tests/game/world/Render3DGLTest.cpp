@@ -22,66 +22,8 @@ using engine::Texture2D;
 
 namespace {
 
-// A square facing the eye at the origin, at depth z, as client arrays.
-struct Quad {
-    float positions[12];
-    float texCoords[8] = {0, 0, 1, 0, 1, 1, 0, 1};
-    uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-
-    Quad(float centreX, float centreY, float z, float half)
-        : positions{centreX - half, centreY - half, z, centreX + half, centreY - half, z,
-                    centreX + half, centreY + half, z, centreX - half, centreY + half, z}
-    {
-    }
-
-    DrawGeometry geometry() const
-    {
-        DrawGeometry g;
-        g.skinning = DrawGeometry::kSkinStatic;
-        g.vertexCount = 4;
-        g.indexCount = 6;
-        g.texCoordSetCount = 1;
-        g.positions = positions;
-        g.texCoords = texCoords;
-        g.triangleIndices = indices;
-        return g;
-    }
-};
-
-class Render3DGL : public ToolkitGLTest {
+class Render3DGL : public ToolkitPassGLTest {
 protected:
-    void SetUp() override
-    {
-        ToolkitGLTest::SetUp();
-        if (HasFatalFailure() || IsSkipped())
-            return;
-        Toolkit().nearDistance = 1.0f;
-        Toolkit().farDistance = 100.0f;
-        params.fovVertical = 90.0f;
-        params.fovHorizontal = 90.0f;
-    }
-
-    // A 256 x 256 texture of one colour.
-    Texture2D* solid(const std::string& name, const Rgba& colour)
-    {
-        std::vector<uint8_t> pixels;
-        pixels.reserve(kPixelTextureSide * kPixelTextureSide * 4);
-        for (int i = 0; i < kPixelTextureSide * kPixelTextureSide; ++i)
-            pixels.insert(pixels.end(), colour.begin(), colour.end());
-        return CreateTextureFromPixels(name, pixels.data());
-    }
-
-    // One pass: begin, the queued items, end; the centre pixel after it.
-    Rgba pass(const std::function<void()>& queue)
-    {
-        Render3DBegin(params, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        queue();
-        Render3DFrame(params);
-        DrawPass().ResetCounts();
-        Render3DEnd();
-        return fixture.readPixel(kSize / 2, kSize / 2);
-    }
-
     // Draws a quad filling the view with a program of the cache, as a
     // material with a program of its own does.
     void drawWithProgram(const char* key, Texture2D* unit0, Texture2D* unit1,
@@ -110,8 +52,6 @@ protected:
         FinishItemDraw();
         s.program = nullptr;
     }
-
-    FrameParams params;
 };
 
 TEST_F(Render3DGL, BeginClearsToTheFogColourAndEndGivesTheProjectionBack)

@@ -5,6 +5,7 @@
 #include "game/world/Render3D.h"
 #include "game/world/RenderLayers.h"
 #include "game/world/ToolkitClientHooks.h"
+#include "game/world/ToolkitState.h"
 #include "game/world/ToolkitTextures.h"
 
 #include "engine/base/AsyncTaskPool.h"
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -113,6 +115,76 @@ protected:
     engine::testing::DirectorGLFixture fixture;
     engine::testing::TempDir dir;
     engine::Director* director = nullptr;
+};
+
+// A square facing the eye at the origin, at depth z, as client arrays.
+struct Quad {
+    float positions[12];
+    float texCoords[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+    uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
+
+    Quad(float centreX, float centreY, float z, float half)
+        : positions{centreX - half, centreY - half, z, centreX + half, centreY - half, z,
+                    centreX + half, centreY + half, z, centreX - half, centreY + half, z}
+    {
+    }
+
+    DrawGeometry geometry() const
+    {
+        DrawGeometry g;
+        g.skinning = DrawGeometry::kSkinStatic;
+        g.vertexCount = 4;
+        g.indexCount = 6;
+        g.texCoordSetCount = 1;
+        g.positions = positions;
+        g.texCoords = texCoords;
+        g.triangleIndices = indices;
+        return g;
+    }
+};
+
+// 3D passes in a 90-degree view, near 1 and far 100.
+class ToolkitPassGLTest : public ToolkitGLTest {
+protected:
+    void SetUp() override
+    {
+        ToolkitGLTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        Toolkit().nearDistance = 1.0f;
+        Toolkit().farDistance = 100.0f;
+        params.fovVertical = 90.0f;
+        params.fovHorizontal = 90.0f;
+    }
+
+    // A 256 x 256 texture of one colour.
+    static engine::Texture2D* solid(const std::string& name, const Rgba& colour)
+    {
+        std::vector<uint8_t> pixels;
+        pixels.reserve(kPixelTextureSide * kPixelTextureSide * 4);
+        for (int i = 0; i < kPixelTextureSide * kPixelTextureSide; ++i)
+            pixels.insert(pixels.end(), colour.begin(), colour.end());
+        return CreateTextureFromPixels(name, pixels.data());
+    }
+
+    // One pass: begin, what the function queues, end; the back buffer after it.
+    std::vector<uint8_t> passFrame(const std::function<void()>& queue)
+    {
+        Render3DBegin(params, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        queue();
+        Render3DFrame(params);
+        DrawPass().ResetCounts();
+        Render3DEnd();
+        return fixture.readBackBuffer();
+    }
+
+    // The same, and the centre pixel of it.
+    Rgba pass(const std::function<void()>& queue)
+    {
+        return fixture.pixelAt(passFrame(queue), kSize / 2, kSize / 2);
+    }
+
+    FrameParams params;
 };
 
 // Each channel within the tolerance.

@@ -71,7 +71,7 @@ protected:
     {
         std::map<uint32_t, int> ticks;
         for (const EntityEventRecord& record : events) {
-            if (record.type == kEventTick)
+            if (record.type == kEntityTick)
                 ++ticks[record.entity->KindCode()];
         }
         return ticks;
@@ -117,7 +117,7 @@ TEST_F(WorldManagerTest, EntitiesCreatedDuringTheTickAreReachedInIt)
     Add<RobotPrototype, Robot>(2, kGlobal);
     int created = 0;
     person->onEvent = [&](Entity& self, int type) {
-        if (type == kEventTick && created++ == 0)
+        if (type == kEntityTick && created++ == 0)
             self.GetWorld()->CreateEntityById(2, 0);
     };
     world->CreateEntityById(1, 0);

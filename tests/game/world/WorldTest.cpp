@@ -125,7 +125,7 @@ TEST_F(WorldTest, CreationAndDeletionRunTheirStepsInOrder)
     RecordingObserver worldLog(world, "world", log);
     Entity* entity = world->CreateEntity(prototype, 77);
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events[0].type, kEventCreated);
+    EXPECT_EQ(events[0].type, kEntityCreated);
     EXPECT_EQ(events[0].a, 77);
     EXPECT_EQ(entity->GetPrototype(), prototype);
     EXPECT_EQ(entity->GetWorld(), world);
@@ -145,7 +145,7 @@ TEST_F(WorldTest, DeletingTwiceOrDuringTheOwnTickIsHarmless)
 {
     TestPrototype* prototype = AddPrototype(10, kGlobal | EntityPrototype::kFlagStatic);
     prototype->onEvent = [&](Entity& self, int type) {
-        if (type == kEventTick) {
+        if (type == kEntityTick) {
             self.GetWorld()->DeleteEntity(&self);
             // Still a valid object for the rest of its tick.
             EXPECT_TRUE(self.IsReleased());
@@ -158,7 +158,7 @@ TEST_F(WorldTest, DeletingTwiceOrDuringTheOwnTickIsHarmless)
     // Each was deleted once: events 2, 1, 4 and no second 4.
     int deletions = 0;
     for (const EntityEventRecord& record : events)
-        deletions += record.type == kEventDeleted && record.entity == entity;
+        deletions += record.type == kEntityDeleted && record.entity == entity;
     EXPECT_EQ(deletions, 1);
     EXPECT_EQ(manager.GetEntities().GetAt(0), nullptr);
     // Both indices came back once each.
@@ -198,7 +198,7 @@ TEST_F(WorldTest, UnloadingTheWorldDeletesEveryGlobalEntity)
     EXPECT_EQ(worldLog.GetSubject(), nullptr);
     int deletions = 0;
     for (const EntityEventRecord& record : events)
-        deletions += record.type == kEventDeleted;
+        deletions += record.type == kEntityDeleted;
     EXPECT_EQ(deletions, 2); // local entities go with their table, unannounced
 }
 

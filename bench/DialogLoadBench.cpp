@@ -1,0 +1,97 @@
+// The interface's load, DialogManager::LoadUi and every declared dialog's
+// layout, against a plain tinyxml2 parse of the same files, interleaved pair
+// by pair on the sample resources. The load runs once per client start on
+// the loading task; the target is at most 1.5 times the parse.
+
+#include "bench/PairedRuns.h"
+#include "game/ui/DialogManager.h"
+
+#include "engine/platform/FileUtils.h"
+
+#include <benchmark/benchmark.h>
+#include <tinyxml2.h>
+
+#include <string>
+#include <vector>
+
+#ifndef KORVANT_RESOURCES
+#error "KORVANT_RESOURCES names the sample resources"
+#endif
+
+namespace {
+
+constexpr int kRepetitions = 7;
+// Loads per timed run: one load takes well under a millisecond.
+constexpr int kLoadsPerRun = 50;
+
+// Every file the load reads, as full paths, found once through a load.
+const std::vector<std::string>& interfaceFiles()
+{
+    static const std::vector<std::string> s_files = [] {
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        DialogManager manager;
+        manager.Init();
+        manager.LoadUi();
+        std::string texts = "ui/localization/" + manager.GetHost().GetLanguageCode() + ".xml";
+        if (!files->isFileExist(texts))
+            texts = "ui/localization/ru.xml";
+        std::vector<std::string> names = {"ui/ui.xml", texts};
+        for (const auto& [path, group] : manager.GetGroups())
+            names.push_back(path);
+        names.push_back(manager.GetRootDirectory() + "rects.xml");
+        names.push_back("ui/fonts.xml");
+        for (const auto& [name, info] : manager.GetDialogs())
+            names.push_back(info->rootDirectory + info->layoutFile);
+        std::vector<std::string> paths;
+        for (const std::string& name : names)
+            paths.push_back(files->fullPathForFilename(name));
+        return paths;
+    }();
+    return s_files;
+}
+
+void loadInterface(benchmark::State& state)
+{
+    for (auto _ : state) {
+        for (int i = 0; i < kLoadsPerRun; ++i) {
+            DialogManager manager;
+            manager.Init();
+            if (!manager.LoadUi())
+                state.SkipWithError("LoadUi failed");
+            for (const auto& [name, info] : manager.GetDialogs())
+                benchmark::DoNotOptimize(info->GetRoot(name));
+        }
+    }
+}
+
+void parseFiles(benchmark::State& state)
+{
+    for (auto _ : state) {
+        for (int i = 0; i < kLoadsPerRun; ++i) {
+            for (const std::string& path : interfaceFiles()) {
+                tinyxml2::XMLDocument document;
+                if (document.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS)
+                    state.SkipWithError("a file did not parse");
+                benchmark::DoNotOptimize(document.RootElement());
+            }
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    engine::FileUtils::getInstance()->setSearchPaths({KORVANT_RESOURCES});
+    interfaceFiles();
+    registerPairs("LoadUi", "Tinyxml2Parse", kRepetitions, loadInterface, parseFiles);
+    PairedReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printRatios(reporter, "LoadUi and layouts / plain parse of the same files (target at most 1.5x)", "LoadUi",
+                "Tinyxml2Parse", kRepetitions, false);
+    benchmark::Shutdown();
+    return 0;
+}

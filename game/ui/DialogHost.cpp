@@ -1,0 +1,38 @@
+#include "game/ui/DialogHost.h"
+
+#include "engine/base/Clock.h"
+#include "engine/platform/Application.h"
+
+namespace {
+
+constexpr int32_t kVirtualWidth = 800;
+constexpr int32_t kVirtualHeight = 600;
+constexpr int32_t kFullVolume = 100;
+
+} // namespace
+
+int32_t DialogHost::GetClientTime() const
+{
+    return static_cast<int32_t>(engine::Clock::now() / (engine::Clock::kTicksPerSecond / 1000));
+}
+
+int32_t DialogHost::GetWindowWidth() const
+{
+    return kVirtualWidth;
+}
+
+int32_t DialogHost::GetWindowHeight() const
+{
+    return kVirtualHeight;
+}
+
+int32_t DialogHost::GetSoundVolume() const
+{
+    return kFullVolume;
+}
+
+std::string DialogHost::GetLanguageCode() const
+{
+    engine::Application* application = engine::Application::getInstance();
+    return application ? application->getCurrentLanguageCode() : "en";
+}

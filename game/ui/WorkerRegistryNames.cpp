@@ -1,0 +1,75 @@
+#include "game/ui/WorkerRegistry.h"
+
+#include "game/screens/ScreenWorkers.h"
+#include "game/ui/WidgetWorkers.h"
+
+void WorkerRegistry::Register()
+{
+    // The four image handlers first, then the other event workers, then the
+    // show workers. The research screen's slots are the craft screen's.
+    Add("Image_DragItem", Image_DragItem);
+    Add("Image_SlotItem", Image_SlotItem);
+    Add("Image_SlotItemRepair", Image_SlotItemRepair);
+    Add("Image_SlotRobot", Image_SlotRobot);
+    Add("ToolTipsRobotFunction", ToolTipsRobotFunction);
+    Add("Item_WorldView", Item_WorldView);
+    Add("Menu_GlobalMap", Menu_GlobalMap);
+    Add("Item_GlobalMapView", Item_GlobalMapView);
+    Add("Item_Weapon", Item_Weapon);
+    Add("Item_WeaponImg", Item_WeaponImg);
+    Add("Item_RobotDeath", Item_RobotDeath);
+    Add("Menu_Login", Menu_Login);
+    Add("Menu_Teleportation", Menu_Teleportation);
+    Add("Menu_Game", Menu_Game);
+    Add("Menu_ParamsHero", Menu_ParamsHero);
+    Add("Menu_ParamsRobot", Menu_ParamsRobot);
+    Add("Menu_Inventory", Menu_Inventory);
+    Add("Menu_InvCargo", Menu_InvCargo);
+    Add("Menu_InvContainer", Menu_InvContainer);
+    Add("Menu_InvInst", Menu_InvInst);
+    Add("Menu_Location", Menu_Location);
+    Add("Menu_Shop", Menu_Shop);
+    Add("Menu_ShopBody", Menu_ShopBody);
+    Add("Menu_Insurance", Menu_Insurance);
+    Add("Menu_Research", Menu_Research);
+    Add("Menu_ResearchSlotItem", Menu_CraftSlotItem);
+    Add("Menu_CraftSlotItem", Menu_CraftSlotItem);
+    Add("Menu_ColorSlotItem", Menu_ColorSlotItem);
+    Add("Menu_Craft", Menu_Craft);
+    Add("Menu_Color", Menu_Color);
+    Add("Menu_Restore", Menu_Restore);
+    Add("Menu_TeleportBeforeLocation", Menu_TeleportBeforeLocation);
+    Add("Menu_StoreHouse", Menu_StoreHouse);
+    Add("Menu_StoreRobotsHouse", Menu_StoreRobotsHouse);
+    Add("Menu_Options", Menu_Options);
+    Add("Menu_Disconnect", Menu_Disconnect);
+    Add("Menu_Main", Menu_Main);
+    Add("Menu_Quests", Menu_Quests);
+    Add("Menu_GetQuest", Menu_GetQuest);
+    Add("Menu_RobotDeath", Menu_RobotDeath);
+    Add("Menu_RobotBuyConfirm", Menu_RobotBuyConfirm);
+    Add("Menu_RobotSellConfirm", Menu_RobotSellConfirm);
+    Add("Menu_ItemsAmount", Menu_ItemsAmount);
+    Add("Menu_Help", Menu_Help);
+    Add("Menu_Poll", Menu_Poll);
+    Add("Menu_QuestionMsg", Menu_QuestionMsg);
+    Add("Menu_Repair", Menu_Repair);
+    Add("Menu_UpgradeRobot", Menu_UpgradeRobot);
+    Add("Menu_Trade", Menu_Trade);
+    Add("Menu_OfferMoney", Menu_OfferMoney);
+    Add("Menu_OfferMoney1", Menu_OfferMoney1);
+    Add("Menu_ConvertMoney1", Menu_ConvertMoney1);
+    Add("Edit_Chat", Edit_Chat);
+    Add("Menu_ClanMain", Menu_ClanMain);
+    Add("Menu_ClanPolitic", Menu_ClanPolitic);
+    Add("Menu_HistoryChat", Menu_HistoryChat);
+    Add("Menu_PremiumAccount", Menu_PremiumAccount);
+    Add("Menu_EntityOption", Menu_EntityOption);
+    Add("Menu_ChatOption", Menu_ChatOption);
+    AddShow("ButtonDefaultShow", ButtonDefaultShow);
+    AddShow("ImageDefaultWorkShow", ImageDefaultWorkShow);
+    AddShow("Item_GlobalMapView_Show", Item_GlobalMapView_Show);
+    AddShow("Item_WorldView_Show", Item_WorldView_Show);
+    AddShow("Menu_Login_Show", Menu_Login_Show);
+    AddShow("Item_MapView_Show", Item_MapView_Show);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "engine/math/Rect.h"
+#include "engine/math/Size.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Sprite;
+} // namespace engine
+
+class ResourceList;
+
+// A list of retained sprites from one name or ";"-separated names, animated
+// with a frame period, as the interface's cursor uses it. The image lists
+// of the 3D toolkit replace this file. Main thread only (textures).
+class ImageList {
+public:
+    static constexpr int32_t kDefaultFramePeriod = 300;
+
+    ImageList() = default;
+    ~ImageList();
+
+    ImageList(const ImageList&) = delete;
+    ImageList& operator=(const ImageList&) = delete;
+
+    // Replaces the list by the pictures "textures/" + name (JPEG, else PNG);
+    // names whose picture is missing are left out.
+    void Load(const std::string& names);
+    // The list named by entry n (1-based) of the interface's Shaders list;
+    // 0 or out of range empties it.
+    void LoadResource(int32_t n);
+    void Clear();
+    // Scales and places every sprite to fill a window rectangle (origin top
+    // left), y flipped against the visible height.
+    void SetRect(const engine::Rect& windowRect);
+    // The sprite to draw now; lists of two or more advance one frame per
+    // period. Null when empty.
+    engine::Sprite* GetCurrentImage() const;
+    // Its size in pixels; (0, 0) when empty.
+    engine::Size GetImageSize() const;
+    bool Empty() const { return _sprites.empty(); }
+
+    // The Shaders list of "ui/ui.xml" that LoadResource reads; set by the
+    // dialog manager.
+    static void SetInterfaceShaders(const ResourceList* shaders);
+    static const ResourceList* GetInterfaceShaders();
+
+    int32_t framePeriod = kDefaultFramePeriod;
+
+private:
+    std::vector<engine::Sprite*> _sprites;
+};

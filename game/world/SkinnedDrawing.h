@@ -1,0 +1,30 @@
+#pragma once
+
+#include "game/world/DrawItem.h"
+#include "game/world/ModelInstance.h"
+#include "game/world/ToolkitMath.h"
+
+#include <cstdint>
+
+// A model instance turned into draw items, and the CPU skinning that gives
+// the items their vertex positions when they are drawn.
+
+// The skinning cache's key of a sub-mesh of a model variant.
+int64_t SkinPartKey(int32_t handle, int32_t subMesh, int32_t variant);
+
+// Queues one draw item per sub-mesh of the instance's variant (clamped). A
+// skeletal instance whose every sub-mesh is in the skinning cache under its
+// animation key is not animated again; otherwise it is animated once, by the
+// layers when there are any. Ignored unless the model is ready.
+void DrawSkinnedModel(ModelInstance& instance, int32_t layerCount, AnimationLayer* layers);
+
+// Gives the geometry the positions it is drawn with: the interpolated vertex
+// frames, or the vertices skinned by the pass's bone palette (through the
+// skinning cache when the instance uses it). Static geometry stays as it is.
+void SkinItemGeometry(DrawGeometry& geometry);
+
+// Skins the vertices into out (3 floats each): a vertex with one influence
+// is its bone's matrix applied to the weight's position, one with several
+// the weighted sum. Influences of bones beyond the palette are left out.
+void SkinVertices(const BoneWeight* weights, const uint8_t* influenceCounts, int32_t vertexCount,
+                  const Matrix4x4* palette, int32_t paletteCount, float* out);

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace game::testing {
+
+// Runs a program to its end in the folder with the test's environment,
+// less the variables named in `removed` (as "NAME=") and plus `added`
+// ("NAME=value"); its standard output and error are appended to the output
+// file. The exit status, or -1.
+inline int runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::string& folder, const std::string& outputFile,
+                      const std::vector<std::string>& removed = {}, const std::vector<std::string>& added = {})
+{
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string variable = *entry;
+        bool keep = true;
+        for (const std::string& name : removed)
+            keep = keep && variable.rfind(name, 0) != 0;
+        if (keep)
+            env.push_back(variable);
+    }
+    env.insert(env.end(), added.begin(), added.end());
+    std::vector<char*> envp;
+    for (std::string& variable : env)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+
+    std::vector<std::string> copies = arguments;
+    copies.insert(copies.begin(), program);
+    std::vector<char*> argv;
+    for (std::string& argument : copies)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    pid_t pid = 0;
+    const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0)
+        return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+} // namespace game::testing

@@ -1,0 +1,207 @@
+// Checks over the sample resources that the program itself would only find
+// out when a player opens the wrong dialog. Later dialogs extend the files
+// and are checked with them.
+
+#include "game/app/XmlHelpers.h"
+#include "game/ui/DialogItem.h"
+#include "game/ui/DialogItemClasses.h"
+#include "game/ui/DialogManager.h"
+#include "game/ui/XmlAttributes.h"
+
+#include "engine/platform/FileUtils.h"
+
+#include <gtest/gtest.h>
+#include <tinyxml2.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+
+namespace {
+
+const char* const kEscapeDialogs[] = {
+    "Help",      "StartMsg", "QuestionMsgSmall", "QuestionMsgMiddle", "QuestionMsgBig",
+    "GlobalMap", "Quests",   "Repair",           "ItemsAmount",       "RobotBuyConfirm",
+};
+
+class ResourceLint : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine::FileUtils::getInstance()->setSearchPaths({KORVANT_RESOURCES});
+        manager.Init();
+        ASSERT_TRUE(manager.LoadUi());
+    }
+    void TearDown() override
+    {
+        manager.DestroyAll();
+        engine::FileUtils::getInstance()->setSearchPaths({});
+    }
+
+    // Every element of every declared layout that makes an item, with the
+    // dialog's name.
+    void ForEachItemElement(const std::function<void(const std::string&, const tinyxml2::XMLElement&)>& visit)
+    {
+        for (const auto& [dialogName, info] : manager.GetDialogs()) {
+            const tinyxml2::XMLElement* root = info->GetRoot(dialogName);
+            ASSERT_NE(root, nullptr) << dialogName;
+            std::function<void(const tinyxml2::XMLElement&)> walk = [&](const tinyxml2::XMLElement& element) {
+                visit(dialogName, element);
+                for (const tinyxml2::XMLElement* child = element.FirstChildElement(); child;
+                     child = child->NextSiblingElement()) {
+                    if (std::unique_ptr<DialogItem> probe{CreateDialogItemOfClass(child->Name(), manager)})
+                        walk(*child);
+                }
+            };
+            walk(*root);
+        }
+    }
+
+    DialogManager manager;
+};
+
+// The printf conversions of a text, in order ("%d", "%s", "%%", ...).
+std::vector<std::string> conversions(const std::string& text)
+{
+    std::vector<std::string> found;
+    for (size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at)) {
+        size_t end = at + 1;
+        while (end < text.size() && std::string("0123456789.-+ #lhz").find(text[end]) != std::string::npos)
+            ++end;
+        found.push_back(text.substr(at, end - at + 1));
+        at = end + 1;
+    }
+    return found;
+}
+
+std::map<std::string, std::string> readTexts(const std::string& path)
+{
+    std::map<std::string, std::string> texts;
+    tinyxml2::XMLDocument document;
+    EXPECT_TRUE(LoadXmlDocument(document, path)) << path;
+    const tinyxml2::XMLElement* block = document.FirstChildElement("Localization");
+    for (const tinyxml2::XMLElement* text = block ? block->FirstChildElement("Text") : nullptr; text;
+         text = text->NextSiblingElement("Text")) {
+        const char* key = text->Attribute("Key");
+        const char* value = text->Attribute("Value");
+        EXPECT_TRUE(key && value) << path;
+        if (key && value) {
+            EXPECT_TRUE(texts.emplace(key, value).second) << path << ": " << key << " twice";
+        }
+    }
+    return texts;
+}
+
+} // namespace
+
+TEST_F(ResourceLint, EveryDeclaredDialogOpensAndClosesWithItsDeclaredId)
+{
+    ASSERT_FALSE(manager.GetDialogs().empty());
+    for (const auto& [dialogName, info] : manager.GetDialogs()) {
+        EXPECT_TRUE(manager.OpenDialog(dialogName)) << dialogName;
+        EXPECT_NE(manager.FindItem(info->id), nullptr) << dialogName << " is not at its declared id";
+        EXPECT_EQ(manager.GetRootId(info->id), info->id) << dialogName;
+        EXPECT_TRUE(manager.CloseDialog(dialogName)) << dialogName;
+        manager.Update();
+    }
+    EXPECT_TRUE(manager.GetDrawOrder().empty());
+}
+
+TEST_F(ResourceLint, EveryWorkerAndRectangleIsKnown)
+{
+    const WorkerRegistry& workers = manager.GetWorkers();
+    ForEachItemElement([&](const std::string& dialogName, const tinyxml2::XMLElement& element) {
+        if (const char* name = element.Attribute("Worker")) {
+            EXPECT_NE(workers.FindWorker(name), nullptr) << dialogName << ": Worker " << name;
+        }
+        if (const char* name = element.Attribute("WorkerShow")) {
+            EXPECT_NE(workers.FindShowWorker(name), nullptr) << dialogName << ": WorkerShow " << name;
+        }
+        for (const char* attribute : {"Rect", "Viewport"}) {
+            if (const char* name = element.Attribute(attribute)) {
+                EXPECT_NE(manager.FindRectPreset(name), nullptr) << dialogName << ": " << attribute << " " << name;
+            }
+        }
+    });
+}
+
+TEST_F(ResourceLint, LocalIdsAreUniqueWithinEachDialog)
+{
+    for (const auto& [dialogName, info] : manager.GetDialogs()) {
+        const tinyxml2::XMLElement* root = info->GetRoot(dialogName);
+        ASSERT_NE(root, nullptr) << dialogName;
+        int32_t rootId = 0;
+        EXPECT_TRUE(ReadIntAttribute(root, "Id", rootId) && rootId == info->id) << dialogName << ": root Id";
+        // The factory's numbering: a numeric Id, else the next count.
+        std::set<int32_t> seen;
+        int32_t counter = 0;
+        std::function<void(const tinyxml2::XMLElement&)> walk = [&](const tinyxml2::XMLElement& element) {
+            for (const tinyxml2::XMLElement* child = element.FirstChildElement(); child;
+                 child = child->NextSiblingElement()) {
+                std::unique_ptr<DialogItem> probe{CreateDialogItemOfClass(child->Name(), manager)};
+                if (!probe)
+                    continue;
+                int32_t local = 0;
+                if (!ReadIntAttribute(child, "Id", local))
+                    local = ++counter;
+                EXPECT_TRUE(local > 0 && local < 1000) << dialogName << ": local id " << local;
+                EXPECT_TRUE(seen.insert(local).second) << dialogName << ": local id " << local << " twice";
+                walk(*child);
+            }
+        };
+        walk(*root);
+    }
+}
+
+TEST_F(ResourceLint, EscapeListDialogsHaveAnEscapeKeyChild)
+{
+    for (const char* dialogName : kEscapeDialogs) {
+        DialogInfo* info = manager.GetDialogInfo(dialogName);
+        if (!info)
+            continue;
+        const tinyxml2::XMLElement* root = info->GetRoot(dialogName);
+        ASSERT_NE(root, nullptr) << dialogName;
+        bool found = false;
+        for (const tinyxml2::XMLElement* child = root->FirstChildElement(); child; child = child->NextSiblingElement())
+            found = found || AttributeText(child, "Key") == "escape";
+        EXPECT_TRUE(found) << dialogName << " has no child with Key \"escape\"";
+    }
+}
+
+TEST_F(ResourceLint, TheLanguagesHoldTheSameKeysAndConversions)
+{
+    const auto russian = readTexts(KORVANT_RESOURCES "ui/localization/ru.xml");
+    const auto english = readTexts(KORVANT_RESOURCES "ui/localization/en.xml");
+    EXPECT_FALSE(russian.empty());
+    for (const auto& [key, text] : russian) {
+        auto other = english.find(key);
+        if (other == english.end()) {
+            ADD_FAILURE() << "en.xml lacks " << key;
+            continue;
+        }
+        EXPECT_EQ(conversions(text), conversions(other->second)) << key;
+    }
+    for (const auto& [key, text] : english)
+        EXPECT_TRUE(russian.count(key)) << "ru.xml lacks " << key;
+}
+
+TEST_F(ResourceLint, EveryListedPictureSoundAndFontExists)
+{
+    namespace fs = std::filesystem;
+    const std::string root = KORVANT_RESOURCES;
+    for (int32_t n = 1; n <= manager.GetShaders().Size(); ++n) {
+        std::string names = manager.GetShaders().GetName(n);
+        for (size_t start = 0; start <= names.size();) {
+            const size_t end = std::min(names.find(';', start), names.size());
+            const std::string name = names.substr(start, end - start);
+            EXPECT_TRUE(fs::exists(root + "textures/" + name + ".png") || fs::exists(root + "textures/" + name + ".jpg"))
+                << "Shaders entry " << n << ": " << name;
+            start = end + 1;
+        }
+    }
+    for (int32_t n = 1; n <= manager.GetSounds().Size(); ++n)
+        EXPECT_TRUE(fs::exists(root + "sounds/ogg/" + manager.GetSounds().GetName(n) + ".ogg")) << "Sounds entry " << n;
+    for (const FontInfo& font : manager.GetFonts())
+        EXPECT_TRUE(fs::exists(root + font.name)) << font.name;
+}

@@ -1,0 +1,101 @@
+#include "tests/game/world/ModelGLFixture.h"
+
+#include "game/world/MaterialTable.h"
+#include "game/world/ParticleEffectTable.h"
+#include "game/world/ParticleEmitter.h"
+
+#include "engine/platform/FileUtils.h"
+
+#include <filesystem>
+
+using namespace toolkit_testing;
+
+namespace {
+
+// The toolkit started on the resource set the client runs on.
+class SampleResourcesGL : public ModelGLTest {
+protected:
+    void SetUp() override
+    {
+        KORVANT_REQUIRE_GL_CONTEXT(fixture);
+        director = fixture.director();
+        engine::FileUtils::getInstance()->setSearchPaths({std::filesystem::current_path().string() + "/resources/"});
+        ASSERT_TRUE(RendererInit());
+        RegisterFogShaders();
+        Toolkit().nearDistance = 1.0f;
+        Toolkit().farDistance = 100.0f;
+        params.fovVertical = 90.0f;
+        params.fovHorizontal = 90.0f;
+    }
+
+    // Pixels of the frame that are not the clear colour.
+    static int covered(const std::vector<uint8_t>& frame)
+    {
+        int count = 0;
+        for (size_t i = 0; i + 3 < frame.size(); i += 4)
+            count += !(frame[i] == 97 && frame[i + 1] == 97 && frame[i + 2] == 97);
+        return count;
+    }
+};
+
+TEST_F(SampleResourcesGL, TheScriptsDefineTheSampleMaterialsAndEffects)
+{
+    for (const char* name : {"robot", "building", "crystal", "sky_clear", "particle_smoke", "particle_spark"})
+        EXPECT_NE(MaterialFind(name), 0) << name;
+    EXPECT_TRUE(MaterialAt(MaterialFind("sky_clear"))->flags & Material::kSky);
+    EXPECT_EQ(MaterialAt(MaterialFind("crystal"))->stages.size(), 2u);
+    for (const char* name : {"smoke", "sparks", "exhaust"}) {
+        const int32_t effect = ParticleEffectGet(name);
+        ASSERT_NE(effect, 0) << name;
+        EXPECT_GE(ParticleEffectAt(effect)->material, 1) << name;
+        EXPECT_NE(ParticleEmitterCreate(effect), 0) << name;
+    }
+}
+
+TEST_F(SampleResourcesGL, TheSampleModelsLoadAndDraw)
+{
+    const int32_t robot = load("models/robot");
+    const int32_t building = load("models/building");
+    const int32_t crystal = load("models/crystal");
+    for (int32_t handle : {robot, building, crystal})
+        ASSERT_EQ(ModelState(handle), Model::kReady) << handle;
+
+    const Model& r = *ModelFromHandle(robot);
+    EXPECT_EQ(r.skeleton.frameCount, 4);
+    EXPECT_EQ(r.skeleton.boneCount, 5);
+    EXPECT_FALSE(r.variants[0].subMeshes[1].weights.empty());
+    EXPECT_EQ(ModelFromHandle(building)->variants[0].subMeshes.size(), 2u);
+    EXPECT_EQ(ModelFromHandle(crystal)->variants[0].subMeshes[0].frameCount, 8);
+
+    // Each stood up (its z up) in front of the eye, lowered by `down`.
+    const auto standing = [this](int32_t handle, const char* material, float distance, float down) {
+        ModelInstance instance = instanceOf(handle);
+        instance.material = MaterialGet(material);
+        Matrix4x4& m = instance.transforms[0];
+        m[5] = 0.0f;
+        m[6] = -1.0f;
+        m[9] = 1.0f;
+        m[10] = 0.0f;
+        m[13] = -down;
+        m[14] = -distance;
+        return instance;
+    };
+    ModelInstance idle = standing(robot, "robot", 40.0f, 8.0f);
+    idle.frameA = 1;
+    idle.frameB = 2;
+    idle.blend = 0.5f;
+    ModelInstance house = standing(building, "building", 90.0f, 8.0f);
+    ModelInstance item = standing(crystal, "crystal", 10.0f, 2.0f);
+    item.frameA = 2;
+    item.frameB = 3;
+    item.blend = 0.5f;
+    EXPECT_TRUE(pumpUntil([] { return TextureLoadsInFlight() == 0; }));
+    for (ModelInstance* instance : {&idle, &house, &item}) {
+        const std::vector<uint8_t> frame = draw({instance});
+        EXPECT_GT(covered(frame), 50) << instance->model;
+        // Textured, not the placeholder of a texture still loading.
+        EXPECT_NE(fixture.pixelAt(frame, kSize / 2, kSize / 2 - 2), kGrey) << instance->model;
+    }
+}
+
+} // namespace

@@ -1,0 +1,124 @@
+#include "tests/game/world/ModelGLFixture.h"
+
+#include "game/world/SkinCache.h"
+#include "game/world/SkinnedDrawing.h"
+
+#include <GL/glew.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+
+using namespace toolkit_testing;
+using namespace model_fixtures;
+
+namespace {
+
+// The two-bone mesh's square: at frame 0 around (2, 0, 15), at frame 1
+// around (10, 2, 15), half way around (5 + sqrt 2, sqrt 2, 15).
+const float kRoot2 = std::sqrt(2.0f);
+
+class SkinnedDrawingGL : public ModelGLTest {
+protected:
+    void SetUp() override
+    {
+        ModelGLTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        writeModel("arm", twoBoneMesh(5, 1.5f));
+        handle = load("arm");
+        ASSERT_EQ(ModelState(handle), Model::kReady);
+        ToolkitClientHooks hooks;
+        hooks.gameClock = [this] { return clock; };
+        hooks.setDebugLine = [this](int line, const std::string& text) { lines[line] = text; };
+        SetToolkitClientHooks(hooks);
+    }
+
+    ModelInstance posed(int32_t a, int32_t b, float blend, int32_t key = 0)
+    {
+        ModelInstance instance = instanceOf(handle);
+        instance.frameA = a;
+        instance.frameB = b;
+        instance.blend = blend;
+        instance.animationKey = key;
+        instance.useSkinCache = key != 0;
+        return instance;
+    }
+
+    // Which of the three poses the frame shows.
+    std::string shown(const std::vector<uint8_t>& frame) const
+    {
+        std::string poses;
+        if (at(frame, 2.0f, 0.0f, 15.0f) == kWhite)
+            poses += "A";
+        if (at(frame, 5.0f + kRoot2, kRoot2, 15.0f) == kWhite)
+            poses += "half";
+        if (at(frame, 10.0f, 2.0f, 15.0f) == kWhite)
+            poses += "B";
+        return poses;
+    }
+
+    int32_t handle = 0;
+    int32_t clock = 0;
+    std::map<int, std::string> lines;
+};
+
+TEST_F(SkinnedDrawingGL, TheBlendedPoseLandsOnItsPixel)
+{
+    ModelInstance half = posed(0, 1, 0.5f);
+    EXPECT_EQ(shown(draw({&half})), "half");
+    ModelInstance b = posed(0, 1, 1.0f);
+    EXPECT_EQ(shown(draw({&b})), "B");
+    ModelInstance a = posed(0, 1, -2.0f);
+    EXPECT_EQ(shown(draw({&a})), "A");
+    // A variant the model lacks is its last one.
+    ModelInstance beyond = posed(0, 1, 1.0f);
+    beyond.variant = 9;
+    EXPECT_EQ(shown(draw({&beyond})), "B");
+    EXPECT_EQ(beyond.variant, 0);
+    // Nothing is cached without the instance's consent.
+    EXPECT_EQ(GetSkinCacheStatistics().entries, 0);
+}
+
+TEST_F(SkinnedDrawingGL, InstancesOfOneAnimationKeyShareTheCachedPose)
+{
+    ModelInstance first = posed(0, 1, 0.5f, 7);
+    EXPECT_EQ(shown(draw({&first})), "half");
+    EXPECT_EQ(GetSkinCacheStatistics().entries, 1);
+    EXPECT_EQ(GetSkinCacheStatistics().bytes, 5 * 12);
+
+    // Other frames under the same key: the cached pose, as the key says, and
+    // no bone is posed.
+    ModelInstance second = posed(0, 1, 1.0f, 7);
+    EXPECT_EQ(shown(draw({&second})), "half");
+    EXPECT_EQ(Toolkit().bonePalette.count, 0);
+    EXPECT_EQ(second.frameA, 0);
+
+    // Another key is posed and cached anew.
+    ModelInstance third = posed(0, 1, 1.0f, 8);
+    EXPECT_EQ(shown(draw({&third})), "B");
+    EXPECT_EQ(Toolkit().bonePalette.count, 2);
+    EXPECT_EQ(GetSkinCacheStatistics().entries, 2);
+}
+
+TEST_F(SkinnedDrawingGL, EntriesUnusedForThirtySecondsOfGameClockGo)
+{
+    ModelInstance instance = posed(0, 1, 0.5f, 7);
+    draw({&instance});
+    const SkinCacheEntry* entry = SkinCacheFind(SkinPartKey(handle, 0, 0), 7, 5);
+    ASSERT_NE(entry, nullptr);
+    const GLuint buffer = entry->buffer;
+    EXPECT_TRUE(glIsBuffer(buffer));
+    EXPECT_TRUE(lines.empty());
+
+    clock = 1001;
+    draw({});
+    EXPECT_EQ(lines[8].substr(0, 10), "SIZE:   1 ");
+    clock = 31001;
+    draw({});
+    EXPECT_EQ(lines[8], "SIZE:   0  USE:   0 MemG:0.00");
+    EXPECT_FALSE(glIsBuffer(buffer));
+    EXPECT_EQ(SkinCacheFind(SkinPartKey(handle, 0, 0), 7, 5), nullptr);
+}
+
+} // namespace
