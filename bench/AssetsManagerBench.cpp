@@ -6,7 +6,7 @@
 // file's digest and records its state).
 
 #include "bench/LoopbackBench.h"
-#include "bench/PairedRuns.h"
+#include "bench/InterleavedPairs.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/PoolManager.h"
 #include "engine/extensions/AssetsManagerEx.h"

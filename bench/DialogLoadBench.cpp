@@ -3,7 +3,7 @@
 // by pair on the sample resources. The load runs once per client start on
 // the loading task; the target is at most 1.5 times the parse.
 
-#include "bench/PairedRuns.h"
+#include "bench/InterleavedPairs.h"
 #include "game/ui/DialogManager.h"
 
 #include "engine/platform/FileUtils.h"

@@ -5,7 +5,7 @@
 // its header request, its temporary file and the main thread's tick.
 
 #include "bench/LoopbackBench.h"
-#include "bench/PairedRuns.h"
+#include "bench/InterleavedPairs.h"
 #include "engine/network/Downloader.h"
 
 #include <benchmark/benchmark.h>

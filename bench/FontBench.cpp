@@ -4,10 +4,14 @@
 // same glyphs: load and render; load, stroke and render the border; load and
 // render a distance field with FreeType's "sdf" renderer (from the outline)
 // and its "bsdf" renderer (from the rendered bitmap), spread 3 like ours.
-// Prints ours / FreeType at the end (target: at least 0.8x).
+// Each pass over the glyphs of ours runs in turns with one of FreeType's;
+// prints min / median / max over the runs of ours / FreeType in glyphs per
+// second at the end (target: at least 0.9x for plain and outlined glyphs).
 //
 // Uses DejaVu Sans (fonts-dejavu-core).
 
+#include "bench/PairReporter.h"
+#include "bench/PairedRuns.h"
 #include "engine/2d/FontFreeType.h"
 
 #include <benchmark/benchmark.h>
@@ -20,7 +24,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -57,48 +60,6 @@ struct FontReleaser {
     }
 };
 
-// Our rendering: the glyph image and its copy into a page.
-void renderOurs(benchmark::State& state, bool distanceField, int outline)
-{
-    const int size = static_cast<int>(state.range(0));
-    FontReleaser holder{FontFreeType::create(kFontPath, size, GlyphCollection::DYNAMIC, nullptr, distanceField,
-                                             outline)};
-    if (!holder.font) {
-        state.SkipWithError("DejaVuSans.ttf did not open");
-        return;
-    }
-    std::vector<unsigned char> page(static_cast<size_t>(kPageSide * kPageSide * (outline > 0 ? 2 : 1)));
-    for (auto _ : state) {
-        for (unsigned long code : glyphCodes()) {
-            long width = 0;
-            long height = 0;
-            Rect rect;
-            int advance = 0;
-            unsigned char* bitmap = holder.font->getGlyphBitmap(code, width, height, rect, advance);
-            if (bitmap && width > 0 && height > 0)
-                holder.font->renderCharAt(page.data(), 1, 1, bitmap, width, height);
-        }
-        benchmark::DoNotOptimize(page.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(glyphCodes().size()));
-}
-
-void BM_OursPlain(benchmark::State& state)
-{
-    renderOurs(state, false, 0);
-}
-
-void BM_OursOutlined(benchmark::State& state)
-{
-    renderOurs(state, false, kOutline);
-}
-
-void BM_OursDistanceField(benchmark::State& state)
-{
-    renderOurs(state, true, 0);
-}
-
 // FreeType alone, with its own library and face.
 struct Face {
     FT_Library library = nullptr;
@@ -130,34 +91,58 @@ struct Face {
     }
 };
 
-// FreeType's side: glyph(face, code) for every glyph code per iteration, at
-// the run's size.
+// FreeType's glyph(face, code) for every glyph code in turns with ours (the
+// glyph image and its copy into a page, as the font atlas does), at the
+// run's size: side a is FreeType, so the ratio a / b of the times is ours /
+// FreeType in glyphs per second.
 template <class Glyph>
-void renderFreeType(benchmark::State& state, Glyph glyph)
+void runGlyphPairs(benchmark::State& state, bool distanceField, int outline, Glyph glyph)
 {
-    Face f(static_cast<int>(state.range(0)));
-    if (!f.face) {
+    const int size = static_cast<int>(state.range(0));
+    FontReleaser ours{FontFreeType::create(kFontPath, size, GlyphCollection::DYNAMIC, nullptr, distanceField,
+                                           outline)};
+    Face theirs(size);
+    if (!ours.font || !theirs.face) {
         state.SkipWithError("DejaVuSans.ttf did not open");
         return;
     }
-    for (auto _ : state) {
-        for (unsigned long code : glyphCodes())
-            glyph(f, code);
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(glyphCodes().size()));
+    std::vector<unsigned char> page(static_cast<size_t>(kPageSide * kPageSide * (outline > 0 ? 2 : 1)));
+    runPairs(
+        state,
+        [&theirs, &glyph] {
+            return timeCall([&theirs, &glyph] {
+                for (unsigned long code : glyphCodes())
+                    glyph(theirs, code);
+            });
+        },
+        [&ours, &page] {
+            return timeCall([&ours, &page] {
+                for (unsigned long code : glyphCodes()) {
+                    long width = 0;
+                    long height = 0;
+                    Rect rect;
+                    int advance = 0;
+                    unsigned char* bitmap = ours.font->getGlyphBitmap(code, width, height, rect, advance);
+                    if (bitmap && width > 0 && height > 0)
+                        ours.font->renderCharAt(page.data(), 1, 1, bitmap, width, height);
+                }
+                benchmark::DoNotOptimize(page.data());
+                benchmark::ClobberMemory();
+            });
+        });
 }
 
-void BM_FreeTypePlain(benchmark::State& state)
+void BM_Plain(benchmark::State& state)
 {
-    renderFreeType(state, [](const Face& f, unsigned long code) {
+    runGlyphPairs(state, false, 0, [](const Face& f, unsigned long code) {
         FT_Load_Char(f.face, code, FT_LOAD_RENDER | FT_LOAD_NO_AUTOHINT);
         benchmark::DoNotOptimize(f.face->glyph->bitmap.buffer);
     });
 }
 
-void BM_FreeTypeOutlined(benchmark::State& state)
+void BM_Outlined(benchmark::State& state)
 {
-    renderFreeType(state, [](const Face& f, unsigned long code) {
+    runGlyphPairs(state, false, kOutline, [](const Face& f, unsigned long code) {
         // The glyph itself, then its stroked border as a bitmap.
         FT_Load_Char(f.face, code, FT_LOAD_RENDER | FT_LOAD_NO_AUTOHINT);
         benchmark::DoNotOptimize(f.face->glyph->bitmap.buffer);
@@ -173,18 +158,18 @@ void BM_FreeTypeOutlined(benchmark::State& state)
     });
 }
 
-void BM_FreeTypeDistanceField(benchmark::State& state)
+void BM_DistanceField(benchmark::State& state)
 {
-    renderFreeType(state, [](const Face& f, unsigned long code) {
+    runGlyphPairs(state, true, 0, [](const Face& f, unsigned long code) {
         if (FT_Load_Char(f.face, code, FT_LOAD_NO_HINTING | FT_LOAD_NO_AUTOHINT) == 0)
             FT_Render_Glyph(f.face->glyph, FT_RENDER_MODE_SDF);
         benchmark::DoNotOptimize(f.face->glyph->bitmap.buffer);
     });
 }
 
-void BM_FreeTypeBitmapDistanceField(benchmark::State& state)
+void BM_DistanceFieldFromBitmap(benchmark::State& state)
 {
-    renderFreeType(state, [](const Face& f, unsigned long code) {
+    runGlyphPairs(state, true, 0, [](const Face& f, unsigned long code) {
         // Coverage first, then the distance field of that bitmap.
         if (FT_Load_Char(f.face, code, FT_LOAD_RENDER | FT_LOAD_NO_HINTING | FT_LOAD_NO_AUTOHINT) == 0)
             FT_Render_Glyph(f.face->glyph, FT_RENDER_MODE_SDF);
@@ -194,45 +179,20 @@ void BM_FreeTypeBitmapDistanceField(benchmark::State& state)
 
 void sizes(benchmark::internal::Benchmark* b)
 {
-    b->Arg(16)->Arg(32)->Arg(64)->Unit(benchmark::kMicrosecond);
+    b->Arg(16)->Arg(32)->Arg(64)->Apply(pairArgs);
 }
 
-BENCHMARK(BM_FreeTypePlain)->Apply(sizes);
-BENCHMARK(BM_OursPlain)->Apply(sizes);
-BENCHMARK(BM_FreeTypeOutlined)->Apply(sizes);
-BENCHMARK(BM_OursOutlined)->Apply(sizes);
-BENCHMARK(BM_FreeTypeDistanceField)->Apply(sizes);
-BENCHMARK(BM_FreeTypeBitmapDistanceField)->Apply(sizes);
-BENCHMARK(BM_OursDistanceField)->Apply(sizes);
+BENCHMARK(BM_Plain)->Apply(sizes);
+BENCHMARK(BM_Outlined)->Apply(sizes);
+BENCHMARK(BM_DistanceField)->Apply(sizes);
+BENCHMARK(BM_DistanceFieldFromBitmap)->Apply(sizes);
 
-// Keeps each run's glyphs per second for the summary.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            const auto rate = run.counters.find("items_per_second");
-            if (rate != run.counters.end() && !run.error_occurred)
-                _rates[run.benchmark_name()] = rate->second.value;
-        }
-    }
-
-    void printRatio(const char* what, const std::string& ours, const std::string& theirs) const
-    {
-        for (const char* size : {"16", "32", "64"}) {
-            const auto a = _rates.find(ours + "/" + size);
-            const auto b = _rates.find(theirs + "/" + size);
-            if (a == _rates.end() || b == _rates.end() || b->second <= 0)
-                continue;
-            std::printf("%s, size %s: ours / FreeType = %.2fx (%.0f against %.0f glyphs/s)\n", what, size,
-                        a->second / b->second, a->second, b->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> _rates;
-};
+void printRatios(const PairReporter& reporter, const char* what, const std::string& benchmark)
+{
+    for (const char* size : {"16", "32", "64"})
+        reporter.printRatio(std::string(what) + ", size " + size, benchmark + "/" + size,
+                            "ours / FreeType in glyphs per second", "FreeType", "ours", false);
+}
 
 } // namespace
 
@@ -241,12 +201,13 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RatioReporter reporter;
+    PairReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("plain", "BM_OursPlain", "BM_FreeTypePlain");
-    reporter.printRatio("outlined", "BM_OursOutlined", "BM_FreeTypeOutlined");
-    reporter.printRatio("distance field (FreeType sdf)", "BM_OursDistanceField", "BM_FreeTypeDistanceField");
-    reporter.printRatio("distance field (FreeType bsdf)", "BM_OursDistanceField", "BM_FreeTypeBitmapDistanceField");
+    reporter.printLoad();
+    printRatios(reporter, "plain", "BM_Plain");
+    printRatios(reporter, "outlined", "BM_Outlined");
+    printRatios(reporter, "distance field (FreeType sdf)", "BM_DistanceField");
+    printRatios(reporter, "distance field (FreeType bsdf)", "BM_DistanceFieldFromBitmap");
     FontFreeType::shutdownFreeType();
     benchmark::Shutdown();
     return 0;

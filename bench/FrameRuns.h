@@ -1,8 +1,9 @@
 #pragma once
 
-// The frame loop shared by the GL benchmarks that measure the engine against
-// a raw GL batch.
+// Frames of the GL benchmarks: one frame timed as a side of a pair
+// (PairedRuns.h), and the run of frames of a benchmark without a baseline.
 
+#include "bench/PairedRuns.h"
 #include "engine/platform/GLCall.h"
 
 #include <benchmark/benchmark.h>
@@ -20,37 +21,45 @@ inline void keepFreedMemory()
     mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
 }
 
-inline void frameArgs(benchmark::internal::Benchmark* b)
+// One frame: its time includes the driver finishing it; its CPU time is the
+// time until the last GL call returned (the engine's and the driver's work on
+// this thread).
+template <class Frame>
+SideTime timeFrame(Frame frame)
 {
-    b->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+    const uint64_t drawsBefore = engine::glcall::drawCallCount();
+    const auto begin = std::chrono::steady_clock::now();
+    frame();
+    const auto submitted = std::chrono::steady_clock::now();
+    engine::glcall::finish();
+    const auto finished = std::chrono::steady_clock::now();
+    return {std::chrono::duration<double>(finished - begin).count(),
+            std::chrono::duration<double>(submitted - begin).count(),
+            static_cast<double>(engine::glcall::drawCallCount() - drawsBefore)};
 }
 
-// One frame() per iteration, skipped with the set-up's error when there is
-// one. Frame time includes the driver finishing the frame; the counter
-// cpuCounter is the time until the last GL call returned (the engine's and
-// the driver's work on this thread), "draw_calls" the draws per frame.
-// prepare() runs before each frame, outside that time.
-template <class Prepare, class Frame>
-void runFrames(benchmark::State& state, const std::string& error, const char* cpuCounter, Prepare prepare,
-               Frame frame)
+// A benchmark of frames with no baseline: counter "cpu_ms" per frame.
+template <class Frame>
+void runFrames(benchmark::State& state, const std::string& error, Frame frame)
 {
     if (!error.empty()) {
         state.SkipWithError(error.c_str());
         return;
     }
-    double cpuSeconds = 0.0;
-    uint64_t draws = 0;
-    for (auto _ : state) {
-        prepare();
-        const uint64_t drawsBefore = engine::glcall::drawCallCount();
-        const auto begin = std::chrono::steady_clock::now();
-        frame();
-        const auto submitted = std::chrono::steady_clock::now();
-        engine::glcall::finish();
-        cpuSeconds += std::chrono::duration<double>(submitted - begin).count();
-        draws += engine::glcall::drawCallCount() - drawsBefore;
+    SideTime total;
+    for (auto _ : state)
+        total += timeFrame(frame);
+    state.counters["cpu_ms"] = total.cpuSeconds * 1000.0 / static_cast<double>(state.iterations());
+}
+
+// Two sides of frames in turns (see runPairs), skipped with the set-up's
+// error when there is one.
+template <class FrameA, class FrameB>
+void runFramePairs(benchmark::State& state, const std::string& error, FrameA a, FrameB b)
+{
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
     }
-    const double frames = static_cast<double>(state.iterations());
-    state.counters[cpuCounter] = cpuSeconds * 1000.0 / frames;
-    state.counters["draw_calls"] = static_cast<double>(draws) / frames;
+    runPairs(state, [&a] { return timeFrame(a); }, [&b] { return timeFrame(b); });
 }

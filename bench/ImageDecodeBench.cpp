@@ -1,7 +1,11 @@
-// Decodes one large PNG and one large JPEG through Image and through libpng
-// and libjpeg directly, then prints how much slower Image is than the
-// library on its own (the target is at most 1.05x).
+// Decodes large PNGs (RGB, RGBA with real alpha, grey with alpha) and a
+// large JPEG through Image and through libpng and libjpeg directly, each
+// Image decode in turns with the library's, then prints min / median / max
+// over the runs of how much slower Image is than the library on its own (the
+// target is at most 1.05x).
 
+#include "bench/PairReporter.h"
+#include "bench/PairedRuns.h"
 #include "engine/renderer/Image.h"
 
 #include <benchmark/benchmark.h>
@@ -13,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -42,14 +45,42 @@ Bytes picture(int components)
     return pixels;
 }
 
-Bytes encodePng()
+// Colour from picture() and, last, an alpha channel as sprites have it:
+// noise over a gradient, fully transparent holes and opaque patches.
+Bytes pictureWithAlpha(int colorComponents)
 {
-    const Bytes pixels = picture(3);
+    const Bytes color = picture(colorComponents);
+    const int components = colorComponents + 1;
+    Bytes pixels(static_cast<size_t>(kSide) * kSide * components);
+    unsigned seed = 7;
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            const size_t at = static_cast<size_t>(y) * kSide + x;
+            for (int c = 0; c < colorComponents; ++c)
+                pixels[at * components + c] = color[at * colorComponents + c];
+            seed = seed * 1103515245u + 12345u;
+            const int cellX = x % 128 - 64;
+            const int cellY = y % 128 - 64;
+            const int distance = cellX * cellX + cellY * cellY;
+            int alpha = (x + y) / 16 % 256 + static_cast<int>((seed >> 16) % 33) - 16;
+            if (distance < 20 * 20)
+                alpha = 0;
+            else if (distance > 60 * 60)
+                alpha = 255;
+            pixels[at * components + colorComponents] =
+                static_cast<unsigned char>(alpha < 0 ? 0 : alpha > 255 ? 255 : alpha);
+        }
+    }
+    return pixels;
+}
+
+Bytes encodePng(png_uint_32 format, const Bytes& pixels)
+{
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = kSide;
     image.height = kSide;
-    image.format = PNG_FORMAT_RGB;
+    image.format = format;
     png_alloc_size_t size = 0;
     png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
     Bytes out(size);
@@ -86,9 +117,21 @@ Bytes encodeJpeg()
     return out;
 }
 
-const Bytes& pngFile()
+const Bytes& rgbPngFile()
 {
-    static const Bytes file = encodePng();
+    static const Bytes file = encodePng(PNG_FORMAT_RGB, picture(3));
+    return file;
+}
+
+const Bytes& rgbaPngFile()
+{
+    static const Bytes file = encodePng(PNG_FORMAT_RGBA, pictureWithAlpha(3));
+    return file;
+}
+
+const Bytes& greyAlphaPngFile()
+{
+    static const Bytes file = encodePng(PNG_FORMAT_GA, pictureWithAlpha(1));
     return file;
 }
 
@@ -162,80 +205,57 @@ unsigned char* libjpegDecode(const Bytes& file)
     return pixels;
 }
 
-void decodeThroughImage(benchmark::State& state, const Bytes& file)
+// Image's decode of the file in turns with the library's.
+template <class LibraryDecode>
+void runDecodePairs(benchmark::State& state, const Bytes& file, LibraryDecode libraryDecode)
 {
-    for (auto _ : state) {
-        auto* image = new engine::Image();
-        if (!image->initWithImageData(file.data(), static_cast<ssize_t>(file.size())))
-            state.SkipWithError("Image failed to decode");
-        benchmark::DoNotOptimize(image->getData());
-        image->release();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSide * kSide * 3);
+    bool failed = false;
+    runPairs(
+        state,
+        [&file, &failed] {
+            return timeCall([&file, &failed] {
+                auto* image = new engine::Image();
+                failed = failed || !image->initWithImageData(file.data(), static_cast<ssize_t>(file.size()));
+                benchmark::DoNotOptimize(image->getData());
+                image->release();
+            });
+        },
+        [&file, &failed, &libraryDecode] {
+            return timeCall([&file, &failed, &libraryDecode] {
+                unsigned char* pixels = libraryDecode(file);
+                failed = failed || !pixels;
+                benchmark::DoNotOptimize(pixels);
+                std::free(pixels);
+            });
+        });
+    if (failed)
+        state.SkipWithError("a decode failed");
 }
 
-void BM_PngImage(benchmark::State& state)
+void BM_PngRgb(benchmark::State& state)
 {
-    decodeThroughImage(state, pngFile());
+    runDecodePairs(state, rgbPngFile(), libpngDecode);
 }
 
-void BM_PngLibpng(benchmark::State& state)
+void BM_PngRgba(benchmark::State& state)
 {
-    for (auto _ : state) {
-        unsigned char* pixels = libpngDecode(pngFile());
-        if (!pixels)
-            state.SkipWithError("libpng failed to decode");
-        benchmark::DoNotOptimize(pixels);
-        std::free(pixels);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSide * kSide * 3);
+    runDecodePairs(state, rgbaPngFile(), libpngDecode);
 }
 
-void BM_JpegImage(benchmark::State& state)
+void BM_PngGreyAlpha(benchmark::State& state)
 {
-    decodeThroughImage(state, jpegFile());
+    runDecodePairs(state, greyAlphaPngFile(), libpngDecode);
 }
 
-void BM_JpegLibjpeg(benchmark::State& state)
+void BM_Jpeg(benchmark::State& state)
 {
-    for (auto _ : state) {
-        unsigned char* pixels = libjpegDecode(jpegFile());
-        benchmark::DoNotOptimize(pixels);
-        std::free(pixels);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSide * kSide * 3);
+    runDecodePairs(state, jpegFile(), libjpegDecode);
 }
 
-// Interleaved so that both sides of a pair see the same machine state.
-BENCHMARK(BM_PngLibpng)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_PngImage)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_JpegLibjpeg)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_JpegImage)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
-
-// Keeps each benchmark's median time for the ratios printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-    }
-
-    void printRatio(const char* what, const std::string& ours, const std::string& library) const
-    {
-        const auto a = medians.find(ours);
-        const auto b = medians.find(library);
-        if (a == medians.end() || b == medians.end() || b->second <= 0)
-            return;
-        std::printf("%s: Image / library = %.3fx (%.2f ms against %.2f ms, medians)\n", what, a->second / b->second,
-                    a->second, b->second);
-    }
-
-    std::map<std::string, double> medians;
-};
+BENCHMARK(BM_PngRgb)->Apply(pairArgs);
+BENCHMARK(BM_PngRgba)->Apply(pairArgs);
+BENCHMARK(BM_PngGreyAlpha)->Apply(pairArgs);
+BENCHMARK(BM_Jpeg)->Apply(pairArgs);
 
 } // namespace
 
@@ -244,12 +264,17 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    pngFile();
+    rgbPngFile();
+    rgbaPngFile();
+    greyAlphaPngFile();
     jpegFile();
-    RatioReporter reporter;
+    PairReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatio("PNG", "BM_PngImage", "BM_PngLibpng");
-    reporter.printRatio("JPEG", "BM_JpegImage", "BM_JpegLibjpeg");
+    reporter.printLoad();
+    reporter.printRatio("RGB PNG", "BM_PngRgb", "Image / libpng", "Image", "libpng", false);
+    reporter.printRatio("RGBA PNG", "BM_PngRgba", "Image / libpng", "Image", "libpng", false);
+    reporter.printRatio("grey and alpha PNG", "BM_PngGreyAlpha", "Image / libpng", "Image", "libpng", false);
+    reporter.printRatio("JPEG", "BM_Jpeg", "Image / libjpeg", "Image", "libjpeg", false);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,19 +1,32 @@
 // Labels drawn the whole way a frame draws them (the scene's camera pass:
-// visit, layout when dirty, commands, the renderer, GL), in milliseconds per
-// frame: 200 TrueType labels interleaved with sprites (every label breaks
-// the sprites' batch), and 500 labels whose text changes every frame (a new
-// layout and new glyph quads each time). Run under Xvfb or on a display.
+// visit, layout when dirty, commands, the renderer, GL), in turns with a raw
+// GL batch of the same glyph quads, placed on the screen and drawn with the
+// label's program in one call (and the sprites' quads in a second): 200
+// TrueType labels interleaved with sprites (every label breaks the sprites'
+// batch), and 500 labels whose text changes every frame (a new layout and new
+// glyph quads each time; the raw side draws the quads of the engine's last
+// layout). Prints min / median / max of the engine / raw ratio over the runs
+// (target: within 1.3x). Run under Xvfb or on a display.
 
 #include "bench/FrameRuns.h"
+#include "bench/PairReporter.h"
+#include "bench/RawQuadBatch.h"
 #include "bench/SceneWindow.h"
 #include "engine/2d/Label.h"
 #include "engine/2d/Scene.h"
 #include "engine/2d/Sprite.h"
+#include "engine/2d/SpriteBatchNode.h"
+#include "engine/2d/TTFConfig.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
 #include "engine/base/PoolManager.h"
 #include "engine/platform/GLViewImpl.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureAtlas.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,6 +42,8 @@ constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 constexpr int kInterleavedLabels = 200;
 constexpr int kChangingLabels = 500;
+// Room for every glyph and sprite quad of either layer.
+constexpr int kRawQuads = 8192;
 constexpr int kSpriteSide = 16;
 constexpr int kFontSize = 14;
 const char* const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
@@ -45,12 +60,54 @@ public:
     }
 };
 
+// A TrueType label, as Label::createWithTTF makes it, that hands out its
+// glyph quads and what it draws them with for the raw batch.
+class GlyphLabel : public Label {
+public:
+    static GlyphLabel* create(const std::string& text)
+    {
+        auto* label = new GlyphLabel;
+        if (!label->setTTFConfig(TTFConfig(kFont, kFontSize, GlyphCollection::DYNAMIC))) {
+            delete label;
+            return nullptr;
+        }
+        label->setDimensions(0.0f, 0.0f);
+        label->setString(text);
+        label->autorelease();
+        return label;
+    }
+
+    // The glyph quads of the last layout, as the screen shows them.
+    void appendPlacedGlyphs(std::vector<V3F_C4B_T2F_Quad>* placed) const
+    {
+        const Mat4 toWorld = getNodeToWorldTransform();
+        for (SpriteBatchNode* batch : _batchNodes) {
+            TextureAtlas* atlas = batch->getTextureAtlas();
+            appendPlacedQuads(toWorld, atlas->getQuads(), atlas->getTotalQuads(), placed);
+        }
+    }
+
+    // The texture of the first glyph page; null before the first layout.
+    Texture2D* page() const
+    {
+        return _batchNodes.empty() ? nullptr : _batchNodes.front()->getTextureAtlas()->getTexture();
+    }
+};
+
 struct Bench {
     SceneWindow window;
     Group* interleaved = nullptr;
     Group* changing = nullptr;
     Texture2D* texture = nullptr;
-    std::vector<Label*> changingLabels;
+    std::vector<GlyphLabel*> interleavedLabels;
+    std::vector<Sprite*> interleavedSprites;
+    std::vector<GlyphLabel*> changingLabels;
+    // What the raw batch draws, placed once for the still layer and after
+    // every engine frame for the changing one.
+    std::vector<V3F_C4B_T2F_Quad> interleavedGlyphs;
+    std::vector<V3F_C4B_T2F_Quad> interleavedSpriteQuads;
+    std::vector<V3F_C4B_T2F_Quad> changingGlyphs;
+    RawQuadBatch raw;
     std::string error;
 };
 
@@ -58,6 +115,14 @@ Bench& bench()
 {
     static Bench b;
     return b;
+}
+
+GlyphLabel* makeLabel(const std::string& text)
+{
+    GlyphLabel* label = GlyphLabel::create(text);
+    if (!label)
+        bench().error = std::string("cannot load ") + kFont;
+    return label;
 }
 
 bool setUp()
@@ -81,38 +146,39 @@ bool setUp()
     for (int i = 0; i < kInterleavedLabels; ++i) {
         const float x = static_cast<float>(40 + (i * 37) % (kWidth - 80));
         const float y = static_cast<float>(10 + (i * 23) % (kHeight - 20));
-        Label* label = Label::createWithTTF("Label " + std::to_string(i), kFont, kFontSize);
-        if (!label) {
-            b.error = std::string("cannot load ") + kFont;
+        GlyphLabel* label = makeLabel("Label " + std::to_string(i));
+        if (!label)
             return false;
-        }
         label->setPosition(x, y);
         b.interleaved->addChild(label);
+        b.interleavedLabels.push_back(label);
         Sprite* sprite = Sprite::createWithTexture(b.texture);
         sprite->setPosition(x + 30.0f, y);
         b.interleaved->addChild(sprite);
+        b.interleavedSprites.push_back(sprite);
     }
 
     b.changing = Group::create();
     b.changing->retain();
     for (int i = 0; i < kChangingLabels; ++i) {
-        Label* label = Label::createWithTTF("0", kFont, kFontSize);
-        if (!label) {
-            b.error = std::string("cannot load ") + kFont;
+        GlyphLabel* label = makeLabel("0");
+        if (!label)
             return false;
-        }
         label->setPosition(static_cast<float>(30 + (i * 41) % (kWidth - 60)),
                            static_cast<float>(10 + (i * 17) % (kHeight - 20)));
         b.changing->addChild(label);
         b.changingLabels.push_back(label);
     }
     PoolManager::getInstance()->getCurrentPool()->clear();
+
+    b.raw.init(kRawQuads);
     return true;
 }
 
 void tearDown()
 {
     Bench& b = bench();
+    b.raw.release();
     if (b.window.scene)
         b.window.scene->removeAllChildren();
     safeRelease(b.interleaved);
@@ -137,33 +203,89 @@ void show(Group* layer)
     scene->addChild(layer);
 }
 
-template <class Frame>
-void runLabelFrames(benchmark::State& state, Frame frame)
+void placeGlyphs(const std::vector<GlyphLabel*>& labels, std::vector<V3F_C4B_T2F_Quad>* placed)
 {
-    runFrames(state, bench().error, "cpu_ms", [] {}, frame);
+    placed->clear();
+    for (const GlyphLabel* label : labels)
+        label->appendPlacedGlyphs(placed);
+}
+
+// The glyphs in one call with the labels' own program, texture, blending and
+// text colour (all labels share them), then the sprites' quads in another.
+void rawFrame(const std::vector<GlyphLabel*>& labels, const std::vector<V3F_C4B_T2F_Quad>& glyphs,
+              const std::vector<Sprite*>& sprites, const std::vector<V3F_C4B_T2F_Quad>& spriteQuads)
+{
+    Bench& b = bench();
+    b.window.director->getRenderer()->clear();
+    const GlyphLabel* label = labels.front();
+    GLProgram* program = label->getGLProgramState()->getGLProgram();
+    b.raw.begin(program, label->getBlendFunc(), glyphs);
+    const Color4B& color = label->getTextColor();
+    program->setUniformLocationWith4f(program->getUniformLocation("u_textColor"), color.r / 255.0f,
+                                      color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
+    GL::bindTexture2D(label->page() ? label->page()->getName() : 0);
+    b.raw.draw(0, static_cast<int>(glyphs.size()));
+    if (!spriteQuads.empty()) {
+        b.raw.begin(sprites.front()->getGLProgramState()->getGLProgram(), sprites.front()->getBlendFunc(),
+                    spriteQuads);
+        GL::bindTexture2D(b.texture->getName());
+        b.raw.draw(0, static_cast<int>(spriteQuads.size()));
+    }
+    b.raw.end();
+}
+
+// Score-like texts: new digits every frame, now and then a longer one.
+void setChangingTexts()
+{
+    static int frame = 0;
+    ++frame;
+    const std::vector<GlyphLabel*>& labels = bench().changingLabels;
+    for (size_t i = 0; i < labels.size(); ++i)
+        labels[i]->setString(std::to_string((frame * 7 + static_cast<int>(i) * 13) % 100000));
 }
 
 void BM_LabelsAmongSprites(benchmark::State& state)
 {
-    show(bench().interleaved);
-    runLabelFrames(state, [] { bench().window.drawFrame(); });
+    Bench& b = bench();
+    if (b.error.empty()) {
+        show(b.interleaved);
+        // A first frame lays the labels out.
+        b.window.drawFrame();
+        placeGlyphs(b.interleavedLabels, &b.interleavedGlyphs);
+        b.interleavedSpriteQuads.clear();
+        for (Sprite* sprite : b.interleavedSprites)
+            appendPlacedQuads(sprite->getNodeToWorldTransform(), &sprite->getQuad(), 1, &b.interleavedSpriteQuads);
+    }
+    runFramePairs(
+        state, b.error, [&b] { b.window.drawFrame(); },
+        [&b] { rawFrame(b.interleavedLabels, b.interleavedGlyphs, b.interleavedSprites, b.interleavedSpriteQuads); });
 }
 
 void BM_LabelsChangingText(benchmark::State& state)
 {
-    show(bench().changing);
-    int frame = 0;
-    runLabelFrames(state, [&frame] {
-        ++frame;
-        // Score-like texts: new digits every frame, now and then a longer one.
-        for (size_t i = 0; i < bench().changingLabels.size(); ++i)
-            bench().changingLabels[i]->setString(std::to_string((frame * 7 + static_cast<int>(i) * 13) % 100000));
-        bench().window.drawFrame();
-    });
+    Bench& b = bench();
+    if (!b.error.empty()) {
+        state.SkipWithError(b.error.c_str());
+        return;
+    }
+    show(b.changing);
+    runPairs(
+        state,
+        [&b] {
+            return timeFrame([&b] {
+                setChangingTexts();
+                b.window.drawFrame();
+            });
+        },
+        [&b] {
+            // The quads of the engine's last layout, placed outside the time.
+            placeGlyphs(b.changingLabels, &b.changingGlyphs);
+            return timeFrame([&b] { rawFrame(b.changingLabels, b.changingGlyphs, {}, {}); });
+        });
 }
 
-BENCHMARK(BM_LabelsAmongSprites)->Apply(frameArgs);
-BENCHMARK(BM_LabelsChangingText)->Apply(frameArgs);
+BENCHMARK(BM_LabelsAmongSprites)->Apply(pairArgs);
+BENCHMARK(BM_LabelsChangingText)->Apply(pairArgs);
 
 } // namespace
 
@@ -176,7 +298,14 @@ int main(int argc, char** argv)
         return 1;
     if (!setUp())
         std::fprintf(stderr, "bench_labels: %s\n", bench().error.c_str());
-    benchmark::RunSpecifiedBenchmarks();
+
+    PairReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printLoad();
+    reporter.printRatio("200 labels among 200 sprites", "BM_LabelsAmongSprites", "engine / raw batch", "engine",
+                        "raw batch", true);
+    reporter.printRatio("500 labels changing their text", "BM_LabelsChangingText", "engine / raw batch", "engine",
+                        "raw batch", true);
     benchmark::Shutdown();
     tearDown();
     return 0;

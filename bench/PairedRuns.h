@@ -1,83 +1,96 @@
 #pragma once
 
-// Two sides of a comparison run interleaved (ours, baseline, ours, ...), one
-// timed run each per repetition, so that both see the same machine state;
-// the summary gives min / median / max of the per-repetition ratio with the
-// load average.
+// Two sides of a comparison (the engine and its baseline) measured in turns
+// within one benchmark: every iteration times one round of each side, the
+// order swapping from one iteration to the next, so that a busy machine
+// weighs on both alike. Each repetition reports the ratio of its two sides'
+// total times; PairReporter prints min / median / max over the repetitions.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
-#include <map>
-#include <string>
+#include <chrono>
 #include <vector>
 
-class PairedReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                _seconds[run.run_name.function_name] = run.GetAdjustedRealTime() / 1e9;
-        }
-    }
+// What one round of a side cost: wall time, the part of it until the last
+// call returned (GL sides: the time before glFinish), and draw calls.
+struct SideTime {
+    double seconds = 0.0;
+    double cpuSeconds = 0.0;
+    double draws = 0.0;
 
-    // The time of one registered run in seconds, or a negative value.
-    double seconds(const std::string& name) const
+    SideTime& operator+=(const SideTime& other)
     {
-        const auto it = _seconds.find(name);
-        return it == _seconds.end() ? -1.0 : it->second;
+        seconds += other.seconds;
+        cpuSeconds += other.cpuSeconds;
+        draws += other.draws;
+        return *this;
     }
-
-private:
-    std::map<std::string, double> _seconds;
 };
 
-// Registers a warm-up pair "<name>/warmup" (caches, first allocations; not
-// in the ratios), then `repetitions` pairs named "<ours>/<i>" and
-// "<baseline>/<i>", one iteration each, timed in real time.
-inline void registerPairs(const std::string& ours, const std::string& baseline, int repetitions,
-                          const std::function<void(benchmark::State&)>& runOurs,
-                          const std::function<void(benchmark::State&)>& runBaseline)
+// A side without a GPU: the whole call is CPU time.
+template <class Work>
+SideTime timeCall(Work work)
 {
-    for (const auto& [name, body] : {std::make_pair(ours, runOurs), std::make_pair(baseline, runBaseline)})
-        benchmark::RegisterBenchmark((name + "/warmup").c_str(), body)->Iterations(1)->UseRealTime();
-    for (int i = 0; i < repetitions; ++i) {
-        for (const auto& [name, body] : {std::make_pair(ours, runOurs), std::make_pair(baseline, runBaseline)}) {
-            benchmark::RegisterBenchmark((name + "/" + std::to_string(i)).c_str(), body)
-                ->Iterations(1)
-                ->UseRealTime()
-                ->Unit(benchmark::kNanosecond);
-        }
-    }
+    const auto begin = std::chrono::steady_clock::now();
+    work();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    return {seconds, seconds, 0.0};
 }
 
-// Prints min / median / max of time(ours) / time(baseline) over the pairs
-// (inverted for a throughput ratio), with the load average.
-inline void printRatios(const PairedReporter& reporter, const std::string& what, const std::string& ours,
-                        const std::string& baseline, int repetitions, bool throughput)
+inline constexpr int kPairRepetitions = 5;
+
+inline double minimumOf(const std::vector<double>& values)
 {
-    std::vector<double> ratios;
-    for (int i = 0; i < repetitions; ++i) {
-        const double a = reporter.seconds(ours + "/" + std::to_string(i));
-        const double b = reporter.seconds(baseline + "/" + std::to_string(i));
-        if (a > 0 && b > 0)
-            ratios.push_back(throughput ? b / a : a / b);
+    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}
+
+inline double maximumOf(const std::vector<double>& values)
+{
+    return values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
+}
+
+// Five repetitions of at least a second each (a dozen rounds of the slower
+// GL frames), with their min, median and max.
+inline void pairArgs(benchmark::internal::Benchmark* b)
+{
+    b->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(1.0)
+        ->Repetitions(kPairRepetitions)
+        ->ReportAggregatesOnly(true)
+        ->ComputeStatistics("min", minimumOf)
+        ->ComputeStatistics("max", maximumOf);
+}
+
+// Runs a() and b() in turns (ab, ba, ab, ...), each returning its SideTime.
+// Counters per repetition: "ratio" = a's time / b's time, each side's mean
+// time and CPU time in ms ("a_ms", "b_ms", "a_cpu_ms", "b_cpu_ms"), the CPU
+// a spends over b per round ("cpu_over_ms") and a's draw calls per round.
+template <class SideA, class SideB>
+void runPairs(benchmark::State& state, SideA a, SideB b)
+{
+    SideTime totalA;
+    SideTime totalB;
+    bool aFirst = true;
+    for (auto _ : state) {
+        if (aFirst) {
+            totalA += a();
+            totalB += b();
+        } else {
+            totalB += b();
+            totalA += a();
+        }
+        aFirst = !aFirst;
     }
-    double load[3] = {0, 0, 0};
-    if (getloadavg(load, 3) < 0)
-        load[0] = load[1] = load[2] = -1;
-    if (ratios.empty()) {
-        std::printf("%s: no complete pair\n", what.c_str());
+    const double rounds = static_cast<double>(state.iterations());
+    if (rounds <= 0.0 || totalB.seconds <= 0.0)
         return;
-    }
-    std::sort(ratios.begin(), ratios.end());
-    const size_t n = ratios.size();
-    const double median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
-    std::printf("%s over %zu interleaved pairs: min %.3fx, median %.3fx, max %.3fx (load average %.2f %.2f %.2f)\n",
-                what.c_str(), n, ratios.front(), median, ratios.back(), load[0], load[1], load[2]);
+    state.counters["ratio"] = totalA.seconds / totalB.seconds;
+    state.counters["a_ms"] = totalA.seconds * 1000.0 / rounds;
+    state.counters["b_ms"] = totalB.seconds * 1000.0 / rounds;
+    state.counters["a_cpu_ms"] = totalA.cpuSeconds * 1000.0 / rounds;
+    state.counters["b_cpu_ms"] = totalB.cpuSeconds * 1000.0 / rounds;
+    state.counters["cpu_over_ms"] = (totalA.cpuSeconds - totalB.cpuSeconds) * 1000.0 / rounds;
+    state.counters["a_draws"] = totalA.draws / rounds;
 }

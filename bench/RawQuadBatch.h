@@ -8,11 +8,18 @@
 
 namespace engine {
 class GLProgram;
-}
+class Mat4;
+} // namespace engine
 
-// The hand-written GL baseline the engine's frames are measured against:
-// the frame's quads, already placed, in one vertex buffer, an index buffer
-// of two triangles per quad made once, and plain GL calls to draw them.
+// Appends count quads with their positions moved by toWorld, as the screen
+// shows them.
+void appendPlacedQuads(const engine::Mat4& toWorld, const engine::V3F_C4B_T2F_Quad* quads, int count,
+                       std::vector<engine::V3F_C4B_T2F_Quad>* placed);
+
+// The hand-written GL baselines the engine's frames are measured against:
+// the frame's quads, already placed, drawn either from one vertex buffer
+// uploaded per frame with an index buffer of two triangles per quad made
+// once, or straight from client memory (vertices and indices) with one call.
 class RawQuadBatch {
 public:
     // Makes the two buffers and the indices of quadCount quads; a context
@@ -30,6 +37,12 @@ public:
     void draw(int firstQuad, int quadCount);
     void end();
 
+    // All the quads (at most the count given to init) in one glDrawElements
+    // from client memory, no buffer object bound; the caller binds the texture.
+    void drawClientSide(engine::GLProgram* program, const engine::BlendFunc& blend,
+                        const std::vector<engine::V3F_C4B_T2F_Quad>& quads);
+
 private:
     GLuint _buffers[2] = {};
+    std::vector<GLushort> _indices;
 };

@@ -1,12 +1,14 @@
 // Draws 10,000 sprites' worth of quads per frame through the renderer, with
 // one texture and with 8 textures interleaved (every neighbour differs, so
 // every quad is its own draw), and the same quads as a raw GL batch written
-// by hand: one buffer upload and one glDrawElements per texture run. Prints
-// the engine / raw ratio of the frame times at the end (target: at most 1.1x
-// with at most 3 ms of engine CPU per frame). Run under Xvfb or on a display.
+// by hand: one buffer upload and one glDrawElements per texture run, each
+// engine frame in turns with a raw one. Prints min / median / max of the
+// engine / raw ratio of the frame times over the runs at the end (target: at
+// most 1.1x with at most 3 ms of engine CPU per frame). Run under Xvfb or on
+// a display.
 
-#include "bench/FrameReporter.h"
 #include "bench/FrameRuns.h"
+#include "bench/PairReporter.h"
 #include "bench/RawQuadBatch.h"
 #include "engine/base/Director.h"
 #include "engine/math/Mat4.h"
@@ -121,12 +123,9 @@ bool setUp()
         transform.translate(static_cast<float>((i * 13) % (kWidth - 16)), static_cast<float>((i * 7) % (kHeight - 16)),
                             0.0f);
         transform.rotateZ(static_cast<float>(i % 360) * 0.01745f);
-        V3F_C4B_T2F_Quad placed = local;
-        for (V3F_C4B_T2F* vertex : {&placed.tl, &placed.bl, &placed.tr, &placed.br})
-            transform.transformPoint(&vertex->vertices);
         s.localQuads.push_back(local);
         s.transforms.push_back(transform);
-        s.placedQuads.push_back(placed);
+        appendPlacedQuads(transform, &local, 1, &s.placedQuads);
     }
     s.commands.resize(kSprites);
 
@@ -170,48 +169,33 @@ void rawFrame(int textureCount)
     s.raw.end();
 }
 
-// "submit_ms" is the CPU time of the frame; the screen is cleared outside it.
-template <class Frame>
-void runSceneFrames(benchmark::State& state, Frame frame)
+// The engine's frame in turns with the raw one, both clearing the screen first.
+void runTextures(benchmark::State& state, int textureCount)
 {
-    runFrames(state, scene().error, "submit_ms", [] { glcall::clear(GL_COLOR_BUFFER_BIT); }, frame);
+    runFramePairs(
+        state, scene().error,
+        [textureCount] {
+            glcall::clear(GL_COLOR_BUFFER_BIT);
+            engineFrame(textureCount);
+        },
+        [textureCount] {
+            glcall::clear(GL_COLOR_BUFFER_BIT);
+            rawFrame(textureCount);
+        });
 }
 
-void BM_RawOneTexture(benchmark::State& state)
+void BM_OneTexture(benchmark::State& state)
 {
-    runSceneFrames(state, [] { rawFrame(1); });
+    runTextures(state, 1);
 }
 
-void BM_EngineOneTexture(benchmark::State& state)
+void BM_EightTextures(benchmark::State& state)
 {
-    runSceneFrames(state, [] { engineFrame(1); });
+    runTextures(state, kTextures);
 }
 
-void BM_RawEightTextures(benchmark::State& state)
-{
-    runSceneFrames(state, [] { rawFrame(kTextures); });
-}
-
-void BM_EngineEightTextures(benchmark::State& state)
-{
-    runSceneFrames(state, [] { engineFrame(kTextures); });
-}
-
-// Each engine case follows its raw twin, so both see the same machine state.
-BENCHMARK(BM_RawOneTexture)->Apply(frameArgs);
-BENCHMARK(BM_EngineOneTexture)->Apply(frameArgs);
-BENCHMARK(BM_RawEightTextures)->Apply(frameArgs);
-BENCHMARK(BM_EngineEightTextures)->Apply(frameArgs);
-
-void printRatio(const FrameReporter& reporter, const char* what, const std::string& engine, const std::string& raw)
-{
-    const FrameReporter::Median* a = reporter.median(engine);
-    const FrameReporter::Median* b = reporter.median(raw);
-    if (!a || !b || b->frameMs <= 0)
-        return;
-    std::printf("%s: engine / raw = %.3fx (%.2f ms against %.2f ms per frame; submit %.2f ms against %.2f ms)\n",
-                what, a->frameMs / b->frameMs, a->frameMs, b->frameMs, a->cpuMs, b->cpuMs);
-}
+BENCHMARK(BM_OneTexture)->Apply(pairArgs);
+BENCHMARK(BM_EightTextures)->Apply(pairArgs);
 
 } // namespace
 
@@ -225,10 +209,11 @@ int main(int argc, char** argv)
     if (!setUp())
         std::fprintf(stderr, "bench_renderer: %s\n", scene().error.c_str());
 
-    FrameReporter reporter("submit_ms");
+    PairReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    printRatio(reporter, "one texture", "BM_EngineOneTexture", "BM_RawOneTexture");
-    printRatio(reporter, "8 interleaved textures", "BM_EngineEightTextures", "BM_RawEightTextures");
+    reporter.printLoad();
+    reporter.printRatio("one texture", "BM_OneTexture", "engine / raw", "engine", "raw", true);
+    reporter.printRatio("8 interleaved textures", "BM_EightTextures", "engine / raw", "engine", "raw", true);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,15 +1,18 @@
 // 10,000 Sprite nodes of one texture in a running scene, drawn the whole way
 // a frame draws them (the scene's camera pass: visit, node transforms,
-// triangles commands, the renderer's batches, GL), against a hand-written
-// GL batch of the same placed quads in the same run: one buffer upload and
-// one glDrawElements; both must draw the same picture. A second engine case
-// turns every sprite a little each frame, so every node transform is rebuilt
-// too, and a third times the scene's visit alone (no GL). Prints the engine
-// / raw ratio of the frame times at the end (target: at most 1.1x, with at
-// most 3 ms of engine CPU per frame). Run under Xvfb or on a display.
+// triangles commands, the renderer's batches, GL), in turns with two
+// hand-written baselines of the same placed quads, which must draw the same
+// picture: a raw GL batch (one buffer upload, one glDrawElements) and one
+// client-side vertex array drawn with one call. A second engine side turns
+// every sprite a little each frame, so every node transform is rebuilt too,
+// and a last case times the scene's visit alone (no GL). Prints min / median
+// / max of the ratios over the runs and the engine's CPU over the raw batch
+// (targets: still sprites at most 1.1x the raw batch with at most 1.5 ms of
+// engine CPU, turning ones at most 2.5 ms, the scene at most 1.3x the
+// client-side array). Run under Xvfb or on a display.
 
-#include "bench/FrameReporter.h"
 #include "bench/FrameRuns.h"
+#include "bench/PairReporter.h"
 #include "bench/RawQuadBatch.h"
 #include "bench/SceneWindow.h"
 #include "engine/2d/Camera.h"
@@ -87,13 +90,8 @@ bool setUp()
     }
     PoolManager::getInstance()->getCurrentPool()->clear();
 
-    for (Sprite* sprite : b.sprites) {
-        const Mat4 toWorld = sprite->getNodeToWorldTransform();
-        V3F_C4B_T2F_Quad quad = sprite->getQuad();
-        for (V3F_C4B_T2F* vertex : {&quad.tl, &quad.bl, &quad.tr, &quad.br})
-            toWorld.transformPoint(&vertex->vertices);
-        b.placedQuads.push_back(quad);
-    }
+    for (Sprite* sprite : b.sprites)
+        appendPlacedQuads(sprite->getNodeToWorldTransform(), &sprite->getQuad(), 1, &b.placedQuads);
 
     b.raw.init(kSprites);
     return true;
@@ -118,48 +116,82 @@ void engineFrame()
     bench().window.drawFrame();
 }
 
+GLProgram* spriteProgram()
+{
+    return GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP)
+        ->getGLProgram();
+}
+
 // The same quads, placed once, written directly against GL.
 void rawFrame()
 {
     Bench& b = bench();
     b.window.director->getRenderer()->clear();
-    GLProgram* program =
-        GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP)
-            ->getGLProgram();
     // The sprites' own blending.
-    b.raw.begin(program, b.sprites.front()->getBlendFunc(), b.placedQuads);
+    b.raw.begin(spriteProgram(), b.sprites.front()->getBlendFunc(), b.placedQuads);
     GL::bindTexture2D(b.texture->getName());
     b.raw.draw(0, kSprites);
     b.raw.end();
 }
 
-// Both paths must draw the very same picture for the comparison to hold.
-bool samePicture()
+// The same quads from client memory in one call.
+void clientArrayFrame()
 {
-    std::vector<uint8_t> engine(static_cast<size_t>(kWidth) * kHeight * 4);
-    std::vector<uint8_t> raw(engine.size());
-    glcall::pixelStorei(GL_PACK_ALIGNMENT, 1);
+    Bench& b = bench();
+    b.window.director->getRenderer()->clear();
+    GL::bindTexture2D(b.texture->getName());
+    b.raw.drawClientSide(spriteProgram(), b.sprites.front()->getBlendFunc(), b.placedQuads);
+}
+
+// Every sprite a degree further, then the frame.
+void turningFrame()
+{
+    static float angle = 0.0f;
+    angle += 1.0f;
+    for (Sprite* sprite : bench().sprites)
+        sprite->setRotation(angle);
     engineFrame();
-    glcall::readPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, engine.data());
-    rawFrame();
-    glcall::readPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
-    return engine == raw;
 }
 
+// What a frame leaves on the screen.
 template <class Frame>
-void runSpriteFrames(benchmark::State& state, Frame frame)
+std::vector<uint8_t> picture(Frame frame)
 {
-    runFrames(state, bench().error, "cpu_ms", [] {}, frame);
+    std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
+    glcall::pixelStorei(GL_PACK_ALIGNMENT, 1);
+    frame();
+    glcall::readPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
 }
 
-void BM_RawQuads(benchmark::State& state)
+// Every side must draw the very same picture for the comparisons to hold.
+bool samePictures()
 {
-    runSpriteFrames(state, [] { rawFrame(); });
+    const std::vector<uint8_t> engine = picture(engineFrame);
+    return engine == picture(rawFrame) && engine == picture(clientArrayFrame);
 }
 
-void BM_EngineSprites(benchmark::State& state)
+void BM_StillSprites(benchmark::State& state)
 {
-    runSpriteFrames(state, [] { engineFrame(); });
+    runFramePairs(state, bench().error, engineFrame, rawFrame);
+}
+
+void BM_TurningSprites(benchmark::State& state)
+{
+    runFramePairs(state, bench().error, turningFrame, rawFrame);
+    // Back where the baselines have them.
+    for (size_t i = 0; i < bench().sprites.size(); ++i)
+        bench().sprites[i]->setRotation(static_cast<float>(i % 360));
+}
+
+void BM_StillSpritesAgainstClientArray(benchmark::State& state)
+{
+    runFramePairs(state, bench().error, engineFrame, clientArrayFrame);
+}
+
+void BM_RawBatchAgainstClientArray(benchmark::State& state)
+{
+    runFramePairs(state, bench().error, rawFrame, clientArrayFrame);
 }
 
 // Only the scene's visit: node transforms and the sprites' commands, no GL.
@@ -167,7 +199,7 @@ void BM_EngineVisitOnly(benchmark::State& state)
 {
     Bench& b = bench();
     Renderer* renderer = b.window.director->getRenderer();
-    runSpriteFrames(state, [&b, renderer] {
+    runFrames(state, b.error, [&b, renderer] {
         Camera::visitingCamera = b.window.scene->getDefaultCamera();
         b.window.director->pushMatrix(Director::MatrixStackType::MODELVIEW);
         b.window.scene->visit(renderer, Mat4::IDENTITY, 0);
@@ -177,41 +209,11 @@ void BM_EngineVisitOnly(benchmark::State& state)
     });
 }
 
-void BM_EngineSpritesTurning(benchmark::State& state)
-{
-    float angle = 0.0f;
-    runSpriteFrames(state, [&angle] {
-        angle += 1.0f;
-        for (Sprite* sprite : bench().sprites)
-            sprite->setRotation(angle);
-        engineFrame();
-    });
-    // Back where the raw batch has them.
-    for (size_t i = 0; i < bench().sprites.size(); ++i)
-        bench().sprites[i]->setRotation(static_cast<float>(i % 360));
-}
-
-BENCHMARK(BM_RawQuads)->Apply(frameArgs);
-BENCHMARK(BM_EngineSprites)->Apply(frameArgs);
-BENCHMARK(BM_EngineVisitOnly)->Apply(frameArgs);
-BENCHMARK(BM_EngineSpritesTurning)->Apply(frameArgs);
-
-void printRatio(const FrameReporter& reporter, const char* what, const std::string& engine, const std::string& raw)
-{
-    const FrameReporter::Median* a = reporter.median(engine);
-    const FrameReporter::Median* b = reporter.median(raw);
-    if (!a || !b || b->frameMs <= 0)
-        return;
-    std::printf("%s: engine / raw = %.3fx (%.2f ms against %.2f ms per frame; CPU %.2f ms against %.2f ms; "
-                "%.0f against %.0f draw calls)\n",
-                what, a->frameMs / b->frameMs, a->frameMs, b->frameMs, a->cpuMs, b->cpuMs, a->draws, b->draws);
-}
-
-void printVisit(const FrameReporter& reporter, const std::string& visit)
-{
-    if (const FrameReporter::Median* v = reporter.median(visit))
-        std::printf("scene visit alone (nodes to commands): %.2f ms per frame\n", v->cpuMs);
-}
+BENCHMARK(BM_StillSprites)->Apply(pairArgs);
+BENCHMARK(BM_TurningSprites)->Apply(pairArgs);
+BENCHMARK(BM_StillSpritesAgainstClientArray)->Apply(pairArgs);
+BENCHMARK(BM_RawBatchAgainstClientArray)->Apply(pairArgs);
+BENCHMARK(BM_EngineVisitOnly)->Apply(pairArgs);
 
 } // namespace
 
@@ -219,26 +221,29 @@ int main(int argc, char** argv)
 {
     keepFreedMemory();
 
-    // Engine and raw repetitions alternate, so a busy machine weighs on both alike.
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    argc = static_cast<int>(args.size());
-    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     if (!setUp())
         std::fprintf(stderr, "bench_sprites: %s\n", bench().error.c_str());
 
-    if (bench().error.empty() && !samePicture())
-        std::fprintf(stderr, "bench_sprites: the engine and the raw batch draw different pictures\n");
+    if (bench().error.empty() && !samePictures())
+        std::fprintf(stderr, "bench_sprites: the engine and the baselines draw different pictures\n");
 
-    FrameReporter reporter("cpu_ms");
+    PairReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    printRatio(reporter, "10,000 still sprites", "BM_EngineSprites", "BM_RawQuads");
-    printRatio(reporter, "10,000 turning sprites", "BM_EngineSpritesTurning", "BM_RawQuads");
-    printVisit(reporter, "BM_EngineVisitOnly");
+    reporter.printLoad();
+    reporter.printRatio("10,000 still sprites", "BM_StillSprites", "engine / raw batch", "engine", "raw batch", true);
+    reporter.printRatio("10,000 turning sprites", "BM_TurningSprites", "engine / raw batch", "engine", "raw batch",
+                        true);
+    reporter.printRatio("10,000 still sprites", "BM_StillSpritesAgainstClientArray", "engine / client array", "engine",
+                        "client array", true);
+    reporter.printRatio("the raw batch", "BM_RawBatchAgainstClientArray", "raw batch / client array", "raw batch",
+                        "client array", true);
+    PairReporter::Spread visit;
+    if (reporter.spread("BM_EngineVisitOnly", "cpu_ms", &visit))
+        std::printf("scene visit alone (nodes to commands): %.2f / %.2f / %.2f ms per frame\n", visit.min,
+                    visit.median, visit.max);
     benchmark::Shutdown();
     tearDown();
     return 0;

@@ -3,6 +3,8 @@
 set -euo pipefail
 build=${1:?usage: run-bench.sh <build-dir>}
 shopt -s nullglob
+# llvmpipe starts a thread per core otherwise; the figures are compared at two.
+export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 status=0
 for b in "$build"/bench/bench_*; do
   [ -x "$b" ] || continue

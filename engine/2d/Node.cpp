@@ -41,14 +41,16 @@ uint32_t hashName(const std::string& name)
     return hash;
 }
 
+// Zero, the angle of every axis a 2D node does not turn about, needs no
+// library call: sin(±0) is ±0 and cos(±0) is 1.
 float dsin(float radians)
 {
-    return static_cast<float>(std::sin(static_cast<double>(radians)));
+    return radians == 0.0f ? radians : static_cast<float>(std::sin(static_cast<double>(radians)));
 }
 
 float dcos(float radians)
 {
-    return static_cast<float>(std::cos(static_cast<double>(radians)));
+    return radians == 0.0f ? 1.0f : static_cast<float>(std::cos(static_cast<double>(radians)));
 }
 
 float dtan(float radians)
@@ -1253,8 +1255,6 @@ const Mat4& Node::getNodeToParentTransform() const
         y -= anchor.y;
     }
 
-    Mat4 translation;
-    Mat4::createTranslation(x + anchor.x, y + anchor.y, z, &translation);
     Mat4::createRotation(_rotationQuat, &_localTransform);
 
     // Unequal rotation skews turn the x and y axes by different angles.
@@ -1272,10 +1272,13 @@ const Mat4& Node::getNodeToParentTransform() const
         }
     }
 
-    _localTransform = translation * _localTransform;
-    _localTransform.translate(-anchor.x, -anchor.y, 0.0f);
-
+    // translation(x + anchor) x rotation x translation(-anchor), written out:
+    // the rotation keeps its columns and takes the moved anchor as its
+    // translation. No two full products per rebuilt transform.
     float* m = _localTransform.m;
+    m[12] = m[0] * -anchor.x + m[4] * -anchor.y + (x + anchor.x);
+    m[13] = m[1] * -anchor.x + m[5] * -anchor.y + (y + anchor.y);
+    m[14] = m[2] * -anchor.x + m[6] * -anchor.y + z;
     if (_scaleX != 1.0f) {
         m[0] *= _scaleX;
         m[1] *= _scaleX;

@@ -386,62 +386,25 @@ void Director::setNextScene()
 
 // Matrix stacks
 
-std::deque<Mat4>& Director::matrixStack(MatrixStackType type)
-{
-    switch (type) {
-    case MatrixStackType::PROJECTION:
-        return _projectionMatrixStack;
-    case MatrixStackType::TEXTURE:
-        return _textureMatrixStack;
-    default:
-        return _modelViewMatrixStack;
-    }
-}
-
-const std::deque<Mat4>& Director::matrixStack(MatrixStackType type) const
-{
-    return const_cast<Director*>(this)->matrixStack(type);
-}
-
 void Director::initMatrixStack()
 {
-    for (std::deque<Mat4>* stack : {&_modelViewMatrixStack, &_projectionMatrixStack, &_textureMatrixStack}) {
-        stack->clear();
-        stack->push_back(Mat4::IDENTITY);
+    for (MatrixStack* stack : {&_modelViewMatrixStack, &_projectionMatrixStack, &_textureMatrixStack}) {
+        stack->levels.clear();
+        stack->levels.push_back(std::make_unique<Mat4>());
+        stack->depth = 1;
     }
-}
-
-void Director::pushMatrix(MatrixStackType type)
-{
-    std::deque<Mat4>& stack = matrixStack(type);
-    stack.push_back(stack.back());
-}
-
-void Director::popMatrix(MatrixStackType type)
-{
-    matrixStack(type).pop_back();
 }
 
 void Director::loadIdentityMatrix(MatrixStackType type)
 {
     if (type == MatrixStackType::MODELVIEW || type == MatrixStackType::PROJECTION)
-        matrixStack(type).back().setIdentity();
-}
-
-void Director::loadMatrix(MatrixStackType type, const Mat4& matrix)
-{
-    matrixStack(type).back() = matrix;
+        matrixStack(type).top().setIdentity();
 }
 
 void Director::multiplyMatrix(MatrixStackType type, const Mat4& matrix)
 {
-    Mat4& top = matrixStack(type).back();
+    Mat4& top = matrixStack(type).top();
     Mat4::multiply(top, matrix, &top);
-}
-
-const Mat4& Director::getMatrix(MatrixStackType type) const
-{
-    return matrixStack(type).back();
 }
 
 void Director::GLToClipTransform(Mat4* transform) const

@@ -7,9 +7,11 @@
 #include "engine/math/Size.h"
 #include "engine/math/Vec2.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace engine {
 
@@ -125,14 +127,15 @@ public:
     // Switches to the pending scene (drawScene calls it).
     void setNextScene();
 
-    void pushMatrix(MatrixStackType type);
-    void popMatrix(MatrixStackType type);
+    // Every node's visit pushes and pops: kept inline.
+    void pushMatrix(MatrixStackType type) { matrixStack(type).push(); }
+    void popMatrix(MatrixStackType type) { matrixStack(type).pop(); }
     // Model-view and projection only.
     void loadIdentityMatrix(MatrixStackType type);
-    void loadMatrix(MatrixStackType type, const Mat4& matrix);
+    void loadMatrix(MatrixStackType type, const Mat4& matrix) { matrixStack(type).top() = matrix; }
     // top = top x matrix.
     void multiplyMatrix(MatrixStackType type, const Mat4& matrix);
-    const Mat4& getMatrix(MatrixStackType type) const;
+    const Mat4& getMatrix(MatrixStackType type) const { return matrixStack(type).top(); }
     // Empties the stacks and pushes the identity on each.
     void initMatrixStack();
 
@@ -183,15 +186,52 @@ protected:
     // The render-state default block, created and retained when missing.
     static void createDefaultStateBlock();
     void registerActionManagerUpdate();
-    std::deque<Mat4>& matrixStack(MatrixStackType type);
-    const std::deque<Mat4>& matrixStack(MatrixStackType type) const;
+    // A matrix stack whose levels, once made, are kept: the push and pop of
+    // every node's visit allocate nothing, and a reference to a level stays
+    // valid while levels above it come and go.
+    struct MatrixStack {
+        std::vector<std::unique_ptr<Mat4>> levels;
+        size_t depth = 0;
+
+        Mat4& top() { return *levels[depth - 1]; }
+        const Mat4& top() const { return *levels[depth - 1]; }
+        void push()
+        {
+            if (depth == levels.size())
+                levels.push_back(std::make_unique<Mat4>(top()));
+            else
+                *levels[depth] = top();
+            ++depth;
+        }
+        void pop()
+        {
+            if (depth > 0)
+                --depth;
+        }
+    };
+
+    MatrixStack& matrixStack(MatrixStackType type)
+    {
+        switch (type) {
+        case MatrixStackType::PROJECTION:
+            return _projectionMatrixStack;
+        case MatrixStackType::TEXTURE:
+            return _textureMatrixStack;
+        default:
+            return _modelViewMatrixStack;
+        }
+    }
+    const MatrixStack& matrixStack(MatrixStackType type) const
+    {
+        return const_cast<Director*>(this)->matrixStack(type);
+    }
 
     bool _purgeDirectorInNextLoop = false;
     bool _restartDirectorInNextLoop = false;
 
-    std::deque<Mat4> _modelViewMatrixStack;
-    std::deque<Mat4> _projectionMatrixStack;
-    std::deque<Mat4> _textureMatrixStack;
+    MatrixStack _modelViewMatrixStack;
+    MatrixStack _projectionMatrixStack;
+    MatrixStack _textureMatrixStack;
 
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <xmmintrin.h>
+
 namespace engine {
 
 namespace {
@@ -147,14 +149,22 @@ void Mat4::createOrthographicOffCenter(float left, float right, float bottom, fl
 
 void Mat4::multiply(const Mat4& m1, const Mat4& m2, Mat4* dst)
 {
-    float product[16];
+    // Column c of the product is m1's columns weighted by column c of m2,
+    // summed in the order 0, 1, 2, 3: four elements at a time. Every column
+    // is computed before any is stored, so dst may be either operand.
+    const __m128 a0 = _mm_loadu_ps(m1.m);
+    const __m128 a1 = _mm_loadu_ps(m1.m + 4);
+    const __m128 a2 = _mm_loadu_ps(m1.m + 8);
+    const __m128 a3 = _mm_loadu_ps(m1.m + 12);
+    __m128 product[4];
     for (int c = 0; c < 4; ++c) {
-        for (int r = 0; r < 4; ++r) {
-            product[4 * c + r] = m1.m[r] * m2.m[4 * c] + m1.m[4 + r] * m2.m[4 * c + 1] + m1.m[8 + r] * m2.m[4 * c + 2]
-                + m1.m[12 + r] * m2.m[4 * c + 3];
-        }
+        const float* b = m2.m + 4 * c;
+        const __m128 sum01 = _mm_add_ps(_mm_mul_ps(a0, _mm_set1_ps(b[0])), _mm_mul_ps(a1, _mm_set1_ps(b[1])));
+        const __m128 sum012 = _mm_add_ps(sum01, _mm_mul_ps(a2, _mm_set1_ps(b[2])));
+        product[c] = _mm_add_ps(sum012, _mm_mul_ps(a3, _mm_set1_ps(b[3])));
     }
-    std::memcpy(dst->m, product, sizeof(product));
+    for (int c = 0; c < 4; ++c)
+        _mm_storeu_ps(dst->m + 4 * c, product[c]);
 }
 
 void Mat4::setIdentity()

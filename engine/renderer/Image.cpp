@@ -17,6 +17,8 @@
 #include <cstring>
 #include <memory>
 
+#include <emmintrin.h>
+
 // libpng and libjpeg report errors by longjmp. The functions that call
 // setjmp, and every frame a jump can cross, hold only plain data (no objects
 // with destructors); their state lives in the structs below, reached through
@@ -56,6 +58,45 @@ struct PngDecode {
     png_uint_32 height;
     int colorType;
 };
+
+// c x (a + 1) >> 8 for R, G and B of each RGBA pixel; A stays. Four pixels
+// at a time in 16-bit lanes (255 x 256 fits), then the rest one by one.
+void premultiplyPixels(unsigned char* pixel, size_t count)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    size_t n = 0;
+    for (; n + 4 <= count; n += 4, pixel += 16) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixel));
+        __m128i low = _mm_unpacklo_epi8(four, zero);
+        __m128i high = _mm_unpackhi_epi8(four, zero);
+        const __m128i lowAlpha = _mm_add_epi16(
+            _mm_shufflehi_epi16(_mm_shufflelo_epi16(low, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3)), one);
+        const __m128i highAlpha = _mm_add_epi16(
+            _mm_shufflehi_epi16(_mm_shufflelo_epi16(high, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3)), one);
+        low = _mm_srli_epi16(_mm_mullo_epi16(low, lowAlpha), 8);
+        high = _mm_srli_epi16(_mm_mullo_epi16(high, highAlpha), 8);
+        const __m128i scaled = _mm_packus_epi16(low, high);
+        const __m128i result = _mm_or_si128(_mm_and_si128(four, alphaBytes), _mm_andnot_si128(alphaBytes, scaled));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pixel), result);
+    }
+    for (; n < count; ++n, pixel += 4) {
+        const unsigned alpha = pixel[3] + 1u;
+        pixel[0] = static_cast<unsigned char>(pixel[0] * alpha >> 8);
+        pixel[1] = static_cast<unsigned char>(pixel[1] * alpha >> 8);
+        pixel[2] = static_cast<unsigned char>(pixel[2] * alpha >> 8);
+    }
+}
+
+// Premultiplies each RGBA row as libpng hands it over, while it is still in
+// the cache, instead of in a pass over the whole image afterwards. Rows of
+// interlaced images come a pass at a time, each pixel once.
+void pngPremultiplyRow(png_structp, png_row_infop row, png_bytep data)
+{
+    if (row->color_type == PNG_COLOR_TYPE_RGB_ALPHA && row->bit_depth == 8)
+        premultiplyPixels(data, row->width);
+}
 
 void pngRead(png_structp png, png_bytep out, png_size_t length)
 {
@@ -102,6 +143,7 @@ bool decodePng(PngDecode* decode)
     if (bitDepth < 8)
         png_set_packing(decode->png);
     png_set_interlace_handling(decode->png);
+    png_set_read_user_transform_fn(decode->png, pngPremultiplyRow);
     png_read_update_info(decode->png, decode->info);
 
     decode->width = png_get_image_width(decode->png, decode->info);
@@ -532,10 +574,8 @@ bool Image::initWithPngData(const unsigned char* data, ssize_t dataLen)
     _width = static_cast<int>(decode.width);
     _height = static_cast<int>(decode.height);
     _renderFormat = format;
-    if (format == PixelFormat::RGBA8888)
-        premultipliedAlpha();
-    else
-        _hasPremultipliedAlpha = false;
+    // RGBA rows were premultiplied as they were read.
+    _hasPremultipliedAlpha = format == PixelFormat::RGBA8888;
     return true;
 }
 
@@ -593,16 +633,8 @@ bool Image::initWithTGAData(TgaImage* tgaData)
 
 void Image::premultipliedAlpha()
 {
-    if (_renderFormat == PixelFormat::RGBA8888 && _data) {
-        unsigned char* pixel = _data;
-        const size_t pixels = static_cast<size_t>(_dataLen) / 4;
-        for (size_t n = 0; n < pixels; ++n, pixel += 4) {
-            const unsigned alpha = pixel[3] + 1u;
-            pixel[0] = static_cast<unsigned char>(pixel[0] * alpha >> 8);
-            pixel[1] = static_cast<unsigned char>(pixel[1] * alpha >> 8);
-            pixel[2] = static_cast<unsigned char>(pixel[2] * alpha >> 8);
-        }
-    }
+    if (_renderFormat == PixelFormat::RGBA8888 && _data)
+        premultiplyPixels(_data, static_cast<size_t>(_dataLen) / 4);
     _hasPremultipliedAlpha = true;
 }
 

@@ -21,24 +21,62 @@
 #include <cmath>
 #include <cstring>
 
+#include <xmmintrin.h>
+
 namespace engine {
 
 namespace {
 
 constexpr int kVerticesPerQuad = 4;
 constexpr int kIndicesPerQuad = 6;
+constexpr GLushort kQuadIndexPattern[kIndicesPerQuad] = {0, 1, 2, 3, 2, 1};
 
-// Positions reach the GPU already multiplied by the command's model-view.
-inline void transformPosition(const Mat4& matrix, Vec3* position)
+// Triangles that are one quad in the order of the quad index pattern, as
+// sprites draw themselves.
+bool isQuad(const TrianglesCommand* command)
 {
-    const float* m = matrix.m;
-    const float x = position->x;
-    const float y = position->y;
-    const float z = position->z;
-    position->x = m[0] * x + m[4] * y + m[8] * z + m[12];
-    position->y = m[1] * x + m[5] * y + m[9] * z + m[13];
-    position->z = m[2] * x + m[6] * y + m[10] * z + m[14];
+    return command->getVertexCount() == kVerticesPerQuad && command->getIndexCount() == kIndicesPerQuad
+        && std::memcmp(command->getIndices(), kQuadIndexPattern, sizeof(kQuadIndexPattern)) == 0;
 }
+
+// Copies vertices with their positions multiplied by a model-view (column-
+// major): positions reach the GPU already placed. Each coordinate is the sum
+// ((m0 x + m4 y) + m8 z) + m12 in this order, whichever way it is computed.
+class VertexPlacement {
+public:
+    explicit VertexPlacement(const Mat4& matrix)
+        : _columns{_mm_loadu_ps(matrix.m), _mm_loadu_ps(matrix.m + 4), _mm_loadu_ps(matrix.m + 8),
+                   _mm_loadu_ps(matrix.m + 12)}
+    {
+    }
+
+    void copy(const V3F_C4B_T2F& source, V3F_C4B_T2F* target) const
+    {
+        // The load takes the colour too, as a fourth lane nobody reads.
+        const __m128 position = _mm_loadu_ps(&source.vertices.x);
+        const __m128 x = _mm_shuffle_ps(position, position, _MM_SHUFFLE(0, 0, 0, 0));
+        const __m128 y = _mm_shuffle_ps(position, position, _MM_SHUFFLE(1, 1, 1, 1));
+        const __m128 z = _mm_shuffle_ps(position, position, _MM_SHUFFLE(2, 2, 2, 2));
+        const __m128 placed = _mm_add_ps(
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(_columns[0], x), _mm_mul_ps(_columns[1], y)), _mm_mul_ps(_columns[2], z)),
+            _columns[3]);
+        const Color4B colors = source.colors;
+        const Tex2F texCoords = source.texCoords;
+        // Four lanes out: the colour is written again after them.
+        _mm_storeu_ps(&target->vertices.x, placed);
+        target->colors = colors;
+        target->texCoords = texCoords;
+    }
+
+    void copy(const V3F_C4B_T2F* source, int32_t count, V3F_C4B_T2F* target) const
+    {
+        for (int32_t i = 0; i < count; ++i)
+            copy(source[i], target + i);
+    }
+
+private:
+    __m128 _columns[4];
+};
 
 void enableOrDisable(GLenum capability, bool enabled)
 {
@@ -174,6 +212,7 @@ void Renderer::clean()
     _batchQuadCommands.clear();
     _filledVertex = 0;
     _filledIndex = 0;
+    _trianglesAreQuads = true;
     _numberQuads = 0;
     _lastMaterialID = 0;
 }
@@ -385,35 +424,37 @@ void Renderer::fillVerticesAndIndices(const TrianglesCommand* command)
 {
     const int32_t vertexCount = command->getVertexCount();
     const int32_t indexCount = command->getIndexCount();
-    const Mat4& modelView = command->getModelView();
+    VertexPlacement(command->getModelView()).copy(command->getVertices(), vertexCount, _verts + _filledVertex);
 
-    V3F_C4B_T2F* vertices = _verts + _filledVertex;
-    std::memcpy(vertices, command->getVertices(), sizeof(V3F_C4B_T2F) * static_cast<size_t>(vertexCount));
-    for (int32_t i = 0; i < vertexCount; ++i)
-        transformPosition(modelView, &vertices[i].vertices);
-
-    const GLushort* source = command->getIndices();
-    GLushort* indices = _indices + _filledIndex;
-    const auto offset = static_cast<GLushort>(_filledVertex);
-    for (int32_t i = 0; i < indexCount; ++i)
-        indices[i] = static_cast<GLushort>(source[i] + offset);
+    // A run of quads needs no indices of its own: the quad index buffer has them.
+    if (!_trianglesAreQuads || !isQuad(command)) {
+        writePendingQuadIndices();
+        const GLushort* source = command->getIndices();
+        GLushort* indices = _indices + _filledIndex;
+        const auto offset = static_cast<GLushort>(_filledVertex);
+        for (int32_t i = 0; i < indexCount; ++i)
+            indices[i] = static_cast<GLushort>(source[i] + offset);
+    }
 
     _filledVertex += vertexCount;
     _filledIndex += indexCount;
 }
 
+void Renderer::writePendingQuadIndices()
+{
+    if (!_trianglesAreQuads)
+        return;
+    // Quad after quad from vertex 0: the pattern of the quad index buffer.
+    std::memcpy(_indices, _quadIndices, sizeof(GLushort) * static_cast<size_t>(_filledIndex));
+    _trianglesAreQuads = false;
+}
+
 void Renderer::fillQuads(const QuadCommand* command, int32_t firstQuad, int32_t quadCount)
 {
-    const Mat4& modelView = command->getModelView();
-    const V3F_C4B_T2F_Quad* quads = command->getQuads() + firstQuad;
-
-    V3F_C4B_T2F* vertices = _quadVerts + _numberQuads * kVerticesPerQuad;
     // A quad is its four vertices in a row.
-    std::memcpy(static_cast<void*>(vertices), quads, sizeof(V3F_C4B_T2F_Quad) * static_cast<size_t>(quadCount));
-    const int32_t vertexCount = quadCount * kVerticesPerQuad;
-    for (int32_t i = 0; i < vertexCount; ++i)
-        transformPosition(modelView, &vertices[i].vertices);
-
+    VertexPlacement(command->getModelView())
+        .copy(&command->getQuads()[firstQuad].tl, quadCount * kVerticesPerQuad,
+              _quadVerts + _numberQuads * kVerticesPerQuad);
     _numberQuads += quadCount;
 }
 
@@ -434,9 +475,13 @@ void Renderer::drawBatchedTriangles()
     uploadBuffer(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F)) * _filledVertex, _verts,
                  GL_DYNAMIC_DRAW);
     setQuadVertexAttribPointers();
-    glcall::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    uploadBuffer(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(GLushort)) * _filledIndex, _indices,
-                 GL_STATIC_DRAW);
+    if (_trianglesAreQuads) {
+        glcall::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadbuffersVBO[1]);
+    } else {
+        glcall::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+        uploadBuffer(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(GLushort)) * _filledIndex, _indices,
+                     GL_STATIC_DRAW);
+    }
 
     int32_t start = 0;
     int32_t count = 0;
@@ -461,6 +506,7 @@ void Renderer::drawBatchedTriangles()
     _queuedTriangleCommands.clear();
     _filledVertex = 0;
     _filledIndex = 0;
+    _trianglesAreQuads = true;
 }
 
 void Renderer::drawBatchedQuads()

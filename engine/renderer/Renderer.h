@@ -106,6 +106,9 @@ protected:
     void drawBatchedTriangles();
     void drawBatchedQuads();
     void fillVerticesAndIndices(const TrianglesCommand* command);
+    // The pending triangles so far are quads in the quad index pattern; their
+    // indices are written out when other triangles join them.
+    void writePendingQuadIndices();
     void fillQuads(const QuadCommand* command, int32_t firstQuad, int32_t quadCount);
     void drawRun(int32_t start, int32_t count);
 
@@ -122,6 +125,10 @@ protected:
     GLuint _buffersVBO[2] = {0, 0};
     int32_t _filledVertex = 0;
     int32_t _filledIndex = 0;
+    // Every pending triangles command is a quad (four vertices, the indices
+    // 0, 1, 2, 3, 2, 1): their indices are those of the quad index buffer,
+    // which then serves in place of an upload of _indices.
+    bool _trianglesAreQuads = true;
 
     V3F_C4B_T2F _quadVerts[VBO_SIZE];
     GLushort _quadIndices[INDEX_VBO_SIZE];

@@ -279,6 +279,33 @@ TEST(Director, MatrixStacksPushPopAndMultiply)
     EXPECT_EQ(d->getMatrix(Type::PROJECTION).m[12], 0.0f);
 }
 
+TEST(Director, DeepPushesKeepEveryLevelAndAPushCopiesTheTopIntoAReusedLevel)
+{
+    Director* d = Director::getInstance();
+    using Type = Director::MatrixStackType;
+    d->initMatrixStack();
+    const Mat4& bottom = d->getMatrix(Type::MODELVIEW);
+
+    constexpr int kLevels = 20;
+    for (int level = 1; level <= kLevels; ++level) {
+        d->pushMatrix(Type::MODELVIEW);
+        Mat4 translation;
+        Mat4::createTranslation(static_cast<float>(level), 0.0f, 0.0f, &translation);
+        d->loadMatrix(Type::MODELVIEW, translation);
+    }
+    for (int level = kLevels; level >= 1; --level) {
+        EXPECT_EQ(d->getMatrix(Type::MODELVIEW).m[12], static_cast<float>(level));
+        d->popMatrix(Type::MODELVIEW);
+    }
+    EXPECT_EQ(&d->getMatrix(Type::MODELVIEW), &bottom);
+    EXPECT_EQ(bottom.m[12], 0.0f);
+
+    // The next push takes the identity below, not what the level held before.
+    d->pushMatrix(Type::MODELVIEW);
+    EXPECT_EQ(d->getMatrix(Type::MODELVIEW).m[12], 0.0f);
+    d->popMatrix(Type::MODELVIEW);
+}
+
 TEST(Director, WorkerFunctionsReachTheMainThreadThroughTheScheduler)
 {
     Director* d = Director::getInstance();

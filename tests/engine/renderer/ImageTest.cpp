@@ -258,6 +258,58 @@ TEST(Image, PremultipliesRgba)
     EXPECT_EQ(pixelsOf(*image.image), (Bytes{100, 50, 25, 127, 0, 0, 0, 0, 255, 128, 1, 255}));
 }
 
+TEST(Image, RgbaPngRowsArePremultipliedByteForByte)
+{
+    // Noise with the extreme alphas in it, 37 pixels a row: runs of four
+    // pixels and a remainder.
+    constexpr int kWidth = 37;
+    constexpr int kHeight = 9;
+    Bytes straight = noise(kWidth * kHeight * 4, 5);
+    straight[3] = 0;
+    straight[7] = 255;
+    straight[11] = 1;
+    Bytes expected = straight;
+    for (size_t i = 0; i < expected.size(); i += 4) {
+        for (size_t c = 0; c < 3; ++c)
+            expected[i + c] = static_cast<unsigned char>(expected[i + c] * (expected[i + 3] + 1u) >> 8);
+    }
+    // The same samples at 16 bits: each one's high byte, over a low byte
+    // that stripping drops.
+    Bytes wide;
+    for (unsigned char sample : straight) {
+        wide.push_back(sample);
+        wide.push_back(0x5A);
+    }
+
+    struct Case {
+        const char* name;
+        int bitDepth;
+        bool interlaced;
+    };
+    for (const Case& c : {Case{"8-bit", 8, false}, Case{"8-bit interlaced", 8, true}, Case{"16-bit", 16, false}}) {
+        SCOPED_TRACE(c.name);
+        PngSpec spec;
+        spec.width = kWidth;
+        spec.height = kHeight;
+        spec.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+        spec.bitDepth = c.bitDepth;
+        spec.rows = c.bitDepth == 16 ? wide : straight;
+        spec.interlaced = c.interlaced;
+        const Bytes file = makePng(spec);
+        ImageRef image;
+        ASSERT_TRUE(image->initWithImageData(file.data(), static_cast<ssize_t>(file.size())));
+        EXPECT_EQ(image->getRenderFormat(), PixelFormat::RGBA8888);
+        EXPECT_TRUE(image->hasPremultipliedAlpha());
+        EXPECT_EQ(pixelsOf(*image.image), expected);
+    }
+
+    // The pass over a whole image gives the same bytes.
+    ImageRef raw;
+    ASSERT_TRUE(raw->initWithRawData(straight.data(), static_cast<ssize_t>(straight.size()), kWidth, kHeight));
+    raw->premultipliedAlpha();
+    EXPECT_EQ(pixelsOf(*raw.image), expected);
+}
+
 TEST(Image, RawDataIsCopiedAsRgba)
 {
     Bytes pixels(16, 0xFF);

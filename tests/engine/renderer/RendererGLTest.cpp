@@ -99,6 +99,25 @@ protected:
         return command;
     }
 
+    // One quad as triangles: by default as a sprite draws it, its four
+    // vertices and the indices 0, 1, 2, 3, 2, 1.
+    TrianglesCommand* quadTriangles(const V3F_C4B_T2F_Quad& quad,
+                                    std::vector<unsigned short> indices = {0, 1, 2, 3, 2, 1})
+    {
+        _vertexData.push_back({quad.tl, quad.bl, quad.tr, quad.br});
+        _indexData.push_back(std::move(indices));
+        TrianglesCommand::Triangles data{_vertexData.back().data(), _indexData.back().data(), 4, 6};
+        _triangleCommands.emplace_back(std::make_unique<TrianglesCommand>());
+        TrianglesCommand* command = _triangleCommands.back().get();
+        command->init(0.0f, _white, _state, BlendFunc(), data, Mat4::IDENTITY, 0);
+        return command;
+    }
+
+    uint64_t uploadCount() const
+    {
+        return glcall::callCount(glcall::Fn::BufferData) + glcall::callCount(glcall::Fn::BufferSubData);
+    }
+
     uint64_t renderCountingDraws(Renderer* renderer = nullptr)
     {
         renderer = renderer ? renderer : _renderer;
@@ -188,7 +207,7 @@ TEST_F(RendererGL, TrianglesWithAUniformShareTheBuffersButStartNewDraws)
     _renderer->addCommand(triangles(3, 3, kWhite, _uColorState));
     _renderer->addCommand(triangles(3, 3, kWhite, _uColorState));
     EXPECT_EQ(renderCountingDraws(), 2u);
-    EXPECT_EQ(glcall::callCount(glcall::Fn::BufferData) + glcall::callCount(glcall::Fn::BufferSubData), 2u);
+    EXPECT_EQ(uploadCount(), 2u);
 
     _renderer->addCommand(triangles(3, 3, kWhite));
     _renderer->addCommand(triangles(3, 3, kWhite));
@@ -212,6 +231,31 @@ TEST_F(RendererGL, TrianglesFillTheBatchExactlyAndOneMoreFlushesIt)
         _renderer->addCommand(triangles(c.secondVertices, c.secondIndices, kWhite));
         EXPECT_EQ(renderCountingDraws(), c.draws) << c.firstVertices << " " << c.firstIndices;
     }
+}
+
+TEST_F(RendererGL, TrianglesOfQuadsTakeTheQuadIndicesUntilOtherTrianglesJoinThem)
+{
+    // Quads only: the vertices are uploaded, the indices are the quad index buffer's.
+    _renderer->addCommand(quadTriangles(clipQuad(-1.0f, -1.0f, 0.0f, 1.0f, kRed)));
+    _renderer->addCommand(quadTriangles(clipQuad(0.0f, -1.0f, 1.0f, 1.0f, kGreen)));
+    EXPECT_EQ(renderCountingDraws(), 1u);
+    EXPECT_EQ(uploadCount(), 1u);
+    EXPECT_EQ(pixel(16, 32), rgba(255, 0, 0));
+    EXPECT_EQ(pixel(48, 32), rgba(0, 255, 0));
+
+    // Other triangles (the same two in another order) after a quad, then
+    // quads again: every index in place, the vertices and the indices uploaded.
+    clearScreen();
+    _renderer->addCommand(quadTriangles(clipQuad(-1.0f, -1.0f, 0.0f, 0.0f, kRed)));
+    _renderer->addCommand(quadTriangles(clipQuad(0.0f, -1.0f, 1.0f, 0.0f, kGreen), {3, 2, 1, 0, 1, 2}));
+    _renderer->addCommand(quadTriangles(clipQuad(-1.0f, 0.0f, 0.0f, 1.0f, kBlue)));
+    _renderer->addCommand(quadTriangles(clipQuad(0.0f, 0.0f, 1.0f, 1.0f, kWhite)));
+    EXPECT_EQ(renderCountingDraws(), 1u);
+    EXPECT_EQ(uploadCount(), 2u);
+    EXPECT_EQ(pixel(16, 16), rgba(255, 0, 0));
+    EXPECT_EQ(pixel(48, 16), rgba(0, 255, 0));
+    EXPECT_EQ(pixel(16, 48), rgba(0, 0, 255));
+    EXPECT_EQ(pixel(48, 48), rgba(255, 255, 255));
 }
 
 TEST_F(RendererGL, TrianglesLargerThanTheBatchAreLoggedAndSkipped)
