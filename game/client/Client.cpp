@@ -97,6 +97,8 @@ Client::Client()
             return settings.anisotropyLevel;
         return 0;
     };
+    hooks.gameClock = [this] { return gameClock; };
+    hooks.skyTransitionSeconds = [this] { return interface.skyTransitionTime; };
     SetToolkitClientHooks(std::move(hooks));
 }
 

@@ -48,4 +48,5 @@ void Interface::Update(float dt)
 {
     ++updateCalls;
     lastUpdateTime = dt;
+    skyTransitionTime += dt;
 }

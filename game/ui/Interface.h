@@ -3,6 +3,7 @@
 #include "game/ui/ChatHistoryStandIn.h"
 #include "game/ui/Container.h"
 #include "game/ui/ViewCameraStandIn.h"
+#include "game/world/ToolkitClientHooks.h"
 
 #include <cstdint>
 #include <string>
@@ -47,7 +48,8 @@ public:
     void Reset();
     // Run by every world tick: removes the tracked objects that are done.
     void UpdateTrackedObjects() { ++updateTrackedObjectsCalls; }
-    // Camera blend and markers of the frame.
+    // Camera blend and markers of the frame; the sky-transition time
+    // advances by the frame's time.
     void Update(float dt);
 
     // 0 no game view, 1 world view, 4 inside a location.
@@ -64,6 +66,9 @@ public:
     uint8_t attackPending = 0;
     ViewCamera camera;
     ChatHistory chatHistory;
+    // Seconds since the sky last changed; the sky programs blend from the
+    // old sky to the new one over the first 30. No change has happened yet.
+    float skyTransitionTime = kSkyTransitionSeconds;
 
     int resetCalls = 0;
     int updateTrackedObjectsCalls = 0;

@@ -3,6 +3,7 @@
 #include "game/model/Entity.h"
 #include "game/ui/DialogEvents.h"
 #include "game/ui/DialogItem.h"
+#include "game/world/ToolkitClientHooks.h"
 #include "tests/game/client/LoopbackClient.h"
 #include "tests/support/RecordingEntity.h"
 
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using game::testing::MadeClientFixture;
@@ -124,6 +126,43 @@ TEST_F(ClientTicks, TheWorldTicksOnlyInAViewWithAWorld)
         EXPECT_TRUE(event.entity == &marker && event.type == 1 && event.a == 0 && event.b == 0);
     EXPECT_EQ(g_dialogTicks, 6);
     client().interface.targetMarker = nullptr;
+}
+
+TEST_F(ClientTicks, TheToolkitReadsTheClientsClockSkyTimeSettingsAndDebugLines)
+{
+    Client& fresh = freshClient();
+    EXPECT_EQ(ToolkitSkyTransitionSeconds(), kSkyTransitionSeconds);
+    // A change of sky starts the blend; every frame's time advances it.
+    fresh.interface.skyTransitionTime = 0.0f;
+    UpdateClient(0.1f);
+    UpdateClient(0.25f);
+    EXPECT_EQ(ToolkitGameClock(), 320);
+    EXPECT_FLOAT_EQ(ToolkitSkyTransitionSeconds(), 0.35f);
+
+    fresh.settings.antialiasingLevel = 4;
+    fresh.settings.anisotropyLevel = 8;
+    EXPECT_EQ(ToolkitIntegerSetting("AntialiasingLevel"), 4);
+    EXPECT_EQ(ToolkitIntegerSetting("AnisotropyLevel"), 8);
+    EXPECT_EQ(ToolkitIntegerSetting("SoundVolume"), 0);
+
+    for (int line : {0, 1, 8, 9})
+        ToolkitDebugLine(line, "line " + std::to_string(line));
+    EXPECT_EQ(fresh.debugLines[0], "line 1");
+    EXPECT_EQ(fresh.debugLines[7], "line 8");
+    for (int line = 1; line < 7; ++line)
+        EXPECT_EQ(fresh.debugLines[line], "");
+
+    const TimingSlot before = fresh.timing[Client::kTimingWorldTick];
+    GetToolkitClientHooks().beginTiming(Client::kTimingWorldTick);
+    GetToolkitClientHooks().endTiming(Client::kTimingWorldTick);
+    EXPECT_EQ(fresh.timing[Client::kTimingWorldTick].count, before.count + 1);
+
+    // Once the client is gone the toolkit runs on its own again.
+    ShutdownGame();
+    EXPECT_EQ(ToolkitGameClock(), 0);
+    EXPECT_EQ(ToolkitSkyTransitionSeconds(), kSkyTransitionSeconds);
+    EXPECT_EQ(ToolkitIntegerSetting("AntialiasingLevel"), 0);
+    EXPECT_FALSE(GetToolkitClientHooks().beginTiming);
 }
 
 TEST_F(ClientTicks, WithoutAPeerNothingIsDispatchedButTicksRun)
