@@ -20,17 +20,30 @@ char s_arguments[kMaxArguments][kArgumentSize];
 int s_argumentCount = 0;
 const char* s_rest = "";
 
-bool IsSeparator(char c)
-{
-    return c != 0 && static_cast<signed char>(c) <= 32;
-}
-
 bool EndsCommand(char c)
 {
     return c == 0 || c == '\n' || c == '\r';
 }
 
 } // namespace
+
+const char* FindCommandEnd(const char* text, bool& quoted)
+{
+    for (; !EndsCommand(*text); ++text) {
+        if (*text == '"')
+            quoted = !quoted;
+        else if (*text == ';' && !quoted)
+            break;
+    }
+    return text;
+}
+
+const char* SkipCommandSeparators(const char* text)
+{
+    while (*text == ';' || *text == '\n' || *text == '\r')
+        ++text;
+    return text;
+}
 
 void AddCommandText(const char* text)
 {
@@ -67,14 +80,7 @@ void ExecuteCommandBuffer()
     bool quoted = false;
     for (;;) {
         const int start = position;
-        while (!EndsCommand(s_buffer[position])) {
-            const char c = s_buffer[position];
-            if (c == '"')
-                quoted = !quoted;
-            else if (c == ';' && !quoted)
-                break;
-            ++position;
-        }
+        position = static_cast<int>(FindCommandEnd(s_buffer + start, quoted) - s_buffer);
         char command[kCommandSize];
         const int length = position - start < kCommandSize - 1 ? position - start : kCommandSize - 1;
         std::memcpy(command, s_buffer + start, static_cast<size_t>(length));
@@ -89,8 +95,7 @@ void ExecuteCommandBuffer()
         // A command may have appended text right here.
         if (s_buffer[position] == 0)
             break;
-        while (s_buffer[position] == ';' || s_buffer[position] == '\n' || s_buffer[position] == '\r')
-            ++position;
+        position = static_cast<int>(SkipCommandSeparators(s_buffer + position) - s_buffer);
     }
     s_used = 0;
     s_buffer[0] = 0;
@@ -116,7 +121,7 @@ void TokenizeCommand(const char* command)
         if (first) {
             first = false;
             const char* rest = cursor;
-            while (IsSeparator(*rest))
+            while (IsTokenSeparator(*rest))
                 ++rest;
             s_rest = rest;
         }

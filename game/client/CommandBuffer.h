@@ -22,6 +22,13 @@ std::string TakeCommandText();
 // at once: the running pass takes up what was appended.
 void ExecuteCommandBuffer();
 
+// The end of the command that starts at text: a zero, a line feed or a
+// carriage return, or a ';' while quoted is off. Every double quote on the
+// way toggles quoted, which carries on from one command to the next.
+const char* FindCommandEnd(const char* text, bool& quoted);
+// Past the ';', line feeds and carriage returns after a command.
+const char* SkipCommandSeparators(const char* text);
+
 // Fills the argument table from the command: at most 32 arguments (later
 // tokens are ignored) of at most 254 characters each.
 void TokenizeCommand(const char* command);
