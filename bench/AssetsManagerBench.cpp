@@ -1,12 +1,13 @@
 // Brings a storage folder from an empty manifest to one of 2,000 files of
 // 8 KiB through AssetsManagerEx, and fetches the same files with libcurl's
-// multi interface six at a time, interleaved; prints the manager's time as
+// multi interface six at a time, in turns; prints the manager's time as
 // a multiple of the library's (the target is at most 2.5x: the manager also
 // fetches the manifest, asks for every file's header first, checks every
 // file's digest and records its state).
 
 #include "bench/LoopbackBench.h"
-#include "bench/InterleavedPairs.h"
+#include "bench/PairReporter.h"
+#include "bench/PairedRuns.h"
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/PoolManager.h"
 #include "engine/extensions/AssetsManagerEx.h"
@@ -25,7 +26,6 @@ namespace {
 constexpr int kFiles = 2000;
 constexpr size_t kFileSize = 8 * 1024;
 constexpr int kParallel = 6;
-constexpr int kRepetitions = 5;
 
 using engine::extension::AssetsManagerEx;
 using engine::extension::EventAssetsManagerEx;
@@ -53,65 +53,59 @@ void publish()
     bench->server().setFile("/pkg/project.manifest", manifest + "}}");
 }
 
-void runManager(benchmark::State& state)
+// A fresh manager over a fresh storage folder bringing it up to date; its
+// making and going are not timed.
+SideTime updateWithManager(std::string& error)
 {
     engine::EventDispatcher* dispatcher = engine::Director::getInstance()->getEventDispatcher();
-    for (auto _ : state) {
-        state.PauseTiming();
-        const std::string storage = bench->freshFolder("manager");
-        std::ofstream(storage + "project.manifest")
-            << "{\"version\": \"1\", \"remoteManifestUrl\": \"" << bench->server().url("/pkg/project.manifest")
-            << "\", \"assets\": {}}";
-        AssetsManagerEx* manager = AssetsManagerEx::create(storage + "project.manifest", storage);
-        manager->retain();
-        manager->setFileDigest(engine::testing::standInFileDigest);
-        bool finished = false;
-        std::string error;
-        auto* listener = EventListenerAssetsManagerEx::create(manager, [&](EventAssetsManagerEx* event) {
-            switch (event->getEventCode()) {
-            case EventAssetsManagerEx::EventCode::UPDATE_FINISHED:
-                finished = true;
-                break;
-            case EventAssetsManagerEx::EventCode::ERROR_UPDATING:
-            case EventAssetsManagerEx::EventCode::UPDATE_FAILED:
-            case EventAssetsManagerEx::EventCode::ERROR_DOWNLOAD_MANIFEST:
-            case EventAssetsManagerEx::EventCode::ERROR_PARSE_MANIFEST:
-                error = "update failed: " + event->getAssetId() + " " + event->getMessage();
-                break;
-            default:
-                break;
-            }
-        });
-        dispatcher->addEventListenerWithFixedPriority(listener, 1);
-        state.ResumeTiming();
+    const std::string storage = bench->freshFolder("manager");
+    std::ofstream(storage + "project.manifest")
+        << "{\"version\": \"1\", \"remoteManifestUrl\": \"" << bench->server().url("/pkg/project.manifest")
+        << "\", \"assets\": {}}";
+    AssetsManagerEx* manager = AssetsManagerEx::create(storage + "project.manifest", storage);
+    manager->retain();
+    manager->setFileDigest(engine::testing::standInFileDigest);
+    bool finished = false;
+    std::string failure;
+    auto* listener = EventListenerAssetsManagerEx::create(manager, [&](EventAssetsManagerEx* event) {
+        switch (event->getEventCode()) {
+        case EventAssetsManagerEx::EventCode::UPDATE_FINISHED:
+            finished = true;
+            break;
+        case EventAssetsManagerEx::EventCode::ERROR_UPDATING:
+        case EventAssetsManagerEx::EventCode::UPDATE_FAILED:
+        case EventAssetsManagerEx::EventCode::ERROR_DOWNLOAD_MANIFEST:
+        case EventAssetsManagerEx::EventCode::ERROR_PARSE_MANIFEST:
+            failure = "update failed: " + event->getAssetId() + " " + event->getMessage();
+            break;
+        default:
+            break;
+        }
+    });
+    dispatcher->addEventListenerWithFixedPriority(listener, 1);
 
+    const SideTime time = timeCall([&] {
         manager->update();
-        pumpMainThreadUntil([&] { return finished || !error.empty(); });
+        pumpMainThreadUntil([&] { return finished || !failure.empty(); });
+    });
 
-        state.PauseTiming();
-        if (!error.empty())
-            state.SkipWithError(error.c_str());
-        dispatcher->removeEventListener(listener);
-        manager->release();
-        engine::PoolManager::getInstance()->getCurrentPool()->clear();
-        state.ResumeTiming();
-    }
+    if (!failure.empty())
+        error = failure;
+    dispatcher->removeEventListener(listener);
+    manager->release();
+    engine::PoolManager::getInstance()->getCurrentPool()->clear();
+    return time;
 }
 
-struct Transfer {
-    FILE* file = nullptr;
-};
-
-void runMultiInterface(benchmark::State& state)
+// The same files, kParallel at a time, into a fresh folder.
+SideTime fetchWithMultiInterface(std::string& error)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        const std::string storage = bench->freshFolder("multi");
-        state.ResumeTiming();
+    const std::string storage = bench->freshFolder("multi");
+    bool failed = false;
+    const SideTime time = timeCall([&] {
         CURLM* multi = curl_multi_init();
         int next = 0;
         int active = 0;
-        bool failed = false;
         const auto start = [&] {
             const int i = next++;
             FILE* file = std::fopen((storage + fileName(i)).c_str(), "wb");
@@ -146,10 +140,20 @@ void runMultiInterface(benchmark::State& state)
                 curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
         }
         curl_multi_cleanup(multi);
-        if (failed)
-            state.SkipWithError("a transfer failed");
-    }
+    });
+    if (failed)
+        error = "a transfer failed";
+    return time;
 }
+
+void BM_Update(benchmark::State& state)
+{
+    static bool warmedUp = false;
+    runRoundPairs(state, warmedUp, updateWithManager, fetchWithMultiInterface);
+}
+
+// A round takes seconds: one per repetition.
+BENCHMARK(BM_Update)->Apply(pairRoundArgs);
 
 } // namespace
 
@@ -166,11 +170,11 @@ int main(int argc, char** argv)
     bench = &loopback;
     publish();
 
-    registerPairs("AssetsManagerEx", "MultiInterface", kRepetitions, runManager, runMultiInterface);
-    PairedReporter reporter;
+    PairReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    printRatios(reporter, "2,000 files of 8 KiB: AssetsManagerEx time / multi interface time", "AssetsManagerEx",
-                "MultiInterface", kRepetitions, false);
+    reporter.printLoad();
+    reporter.printRatio("2,000 files of 8 KiB", "BM_Update", "AssetsManagerEx time / multi interface time",
+                        "AssetsManagerEx", "multi interface");
     benchmark::Shutdown();
     return 0;
 }

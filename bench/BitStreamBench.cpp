@@ -1,9 +1,10 @@
 // Encodes and decodes messages shaped like the game's "robot walk" (104) and
 // "ent changed" (103) through the bit stream and through a plain writer of
-// the same fields at whole bytes, in alternating rounds; prints the bit
+// the same fields at whole bytes, round by round in turns; prints the bit
 // stream's time as a multiple of the plain writer's (the target is at most 4).
 
-#include "bench/RoundReporter.h"
+#include "bench/PairReporter.h"
+#include "bench/PairedRuns.h"
 
 #include "netkit/BitStream.h"
 
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr int kRounds = 7;
+constexpr int kRepetitions = 7;
 constexpr int kMessages = 256;
 
 // The baseline: every field at a whole byte, in a growing buffer of its own.
@@ -261,83 +262,109 @@ std::vector<Message> messages(Message (*make)(int))
     return all;
 }
 
-// One iteration encodes every message; encode gives the finished bytes.
+// One round encodes every message; encode gives the finished bytes.
 template <class Message, class Encode>
-void encodeAll(benchmark::State& state, Message (*make)(int), Encode encode)
+SideTime encodeAll(const std::vector<Message>& all, Encode encode)
 {
-    const std::vector<Message> all = messages(make);
-    for (auto _ : state) {
+    return timeWarmCall([&all, &encode] {
         for (const Message& message : all)
             encode(message);
         benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kMessages);
+    });
 }
 
-// One iteration decodes every packet; decode answers a sum of the fields.
+// One round decodes every packet; decode answers a sum of the fields.
 template <class Decode>
-void decodeAll(benchmark::State& state, const std::vector<std::vector<uint8_t>>& packets, Decode decode)
+SideTime decodeAll(const std::vector<std::vector<uint8_t>>& packets, Decode decode)
 {
-    for (auto _ : state) {
+    return timeWarmCall([&packets, &decode] {
         uint32_t sum = 0;
         for (const std::vector<uint8_t>& packet : packets)
             sum += decode(packet);
         benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kMessages);
-}
-
-template <class Message>
-void encodeWithBits(benchmark::State& state, Message (*make)(int))
-{
-    encodeAll(state, make, [](const Message& message) {
-        const netkit::BitStream stream = encodeBits(message);
-        benchmark::DoNotOptimize(stream.GetData());
     });
 }
 
+// The bit stream's encoding in turns with the byte writer's.
 template <class Message>
-void encodeWithBytes(benchmark::State& state, Message (*make)(int))
+void encodePairs(benchmark::State& state, Message (*make)(int))
 {
-    encodeAll(state, make, [](const Message& message) {
-        const ByteWriter writer = encodeBytes(message);
-        benchmark::DoNotOptimize(writer.Bytes().data());
-    });
+    const std::vector<Message> all = messages(make);
+    runPairs(
+        state,
+        [&all] {
+            return encodeAll(all, [](const Message& message) {
+                const netkit::BitStream stream = encodeBits(message);
+                benchmark::DoNotOptimize(stream.GetData());
+            });
+        },
+        [&all] {
+            return encodeAll(all, [](const Message& message) {
+                const ByteWriter writer = encodeBytes(message);
+                benchmark::DoNotOptimize(writer.Bytes().data());
+            });
+        });
 }
 
+// The bit stream's decoding in turns with the byte reader's, each of its own
+// encoding of the same messages.
 template <class Message>
-void decodeWithBits(benchmark::State& state, Message (*make)(int))
+void decodePairs(benchmark::State& state, Message (*make)(int))
 {
-    std::vector<std::vector<uint8_t>> packets;
+    std::vector<std::vector<uint8_t>> bitPackets;
+    std::vector<std::vector<uint8_t>> bytePackets;
     for (const Message& message : messages(make)) {
         const netkit::BitStream stream = encodeBits(message);
-        packets.emplace_back(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
+        bitPackets.emplace_back(stream.GetData(), stream.GetData() + stream.GetNumberOfBytesUsed());
+        bytePackets.push_back(encodeBytes(message).Bytes());
     }
     Message decoded{};
-    decodeAll(state, packets, [&](const std::vector<uint8_t>& packet) {
-        netkit::BitStream stream(packet.data(), static_cast<uint32_t>(packet.size()));
-        return decodeBits(stream, decoded);
-    });
+    runPairs(
+        state,
+        [&bitPackets, &decoded] {
+            return decodeAll(bitPackets, [&decoded](const std::vector<uint8_t>& packet) {
+                netkit::BitStream stream(packet.data(), static_cast<uint32_t>(packet.size()));
+                return decodeBits(stream, decoded);
+            });
+        },
+        [&bytePackets, &decoded] {
+            return decodeAll(bytePackets, [&decoded](const std::vector<uint8_t>& packet) {
+                ByteReader reader(packet);
+                return decodeBytes(reader, decoded);
+            });
+        });
 }
 
-template <class Message>
-void decodeWithBytes(benchmark::State& state, Message (*make)(int))
+void BM_Encode104(benchmark::State& state)
 {
-    std::vector<std::vector<uint8_t>> packets;
-    for (const Message& message : messages(make))
-        packets.push_back(encodeBytes(message).Bytes());
-    Message decoded{};
-    decodeAll(state, packets, [&](const std::vector<uint8_t>& packet) {
-        ByteReader reader(packet);
-        return decodeBytes(reader, decoded);
-    });
+    encodePairs(state, walk);
 }
 
-struct Pair {
-    const char* label;
-    std::string bits;
-    std::string bytes;
-};
+void BM_Decode104(benchmark::State& state)
+{
+    decodePairs(state, walk);
+}
+
+void BM_Encode103(benchmark::State& state)
+{
+    encodePairs(state, change);
+}
+
+void BM_Decode103(benchmark::State& state)
+{
+    decodePairs(state, change);
+}
+
+// Two sides of 0.2 s each per repetition, as many rounds as that takes.
+void bitStreamArgs(benchmark::internal::Benchmark* b)
+{
+    b->Apply(pairArgs)->Repetitions(kRepetitions)->MinTime(0.4)->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_Encode104)->Apply(bitStreamArgs);
+BENCHMARK(BM_Decode104)->Apply(bitStreamArgs);
+BENCHMARK(BM_Encode103)->Apply(bitStreamArgs);
+BENCHMARK(BM_Decode103)->Apply(bitStreamArgs);
 
 } // namespace
 
@@ -346,31 +373,17 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    const Pair pairs[] = {
-        {"Encode 104 (robot walk), bit stream / byte writer", "Encode104/BitStream", "Encode104/ByteWriter"},
-        {"Decode 104 (robot walk), bit stream / byte reader", "Decode104/BitStream", "Decode104/ByteReader"},
-        {"Encode 103 (ent changed), bit stream / byte writer", "Encode103/BitStream", "Encode103/ByteWriter"},
-        {"Decode 103 (ent changed), bit stream / byte reader", "Decode103/BitStream", "Decode103/ByteReader"},
-    };
-    for (int round = 0; round < kRounds; ++round) {
-        auto add = [&](const std::string& name, auto function) {
-            benchmark::RegisterBenchmark(roundName(name, round).c_str(), function)
-                ->Unit(benchmark::kMicrosecond)
-                ->MinTime(0.2);
-        };
-        add("Encode104/ByteWriter", [](benchmark::State& s) { encodeWithBytes(s, walk); });
-        add("Encode104/BitStream", [](benchmark::State& s) { encodeWithBits(s, walk); });
-        add("Decode104/ByteReader", [](benchmark::State& s) { decodeWithBytes(s, walk); });
-        add("Decode104/BitStream", [](benchmark::State& s) { decodeWithBits(s, walk); });
-        add("Encode103/ByteWriter", [](benchmark::State& s) { encodeWithBytes(s, change); });
-        add("Encode103/BitStream", [](benchmark::State& s) { encodeWithBits(s, change); });
-        add("Decode103/ByteReader", [](benchmark::State& s) { decodeWithBytes(s, change); });
-        add("Decode103/BitStream", [](benchmark::State& s) { decodeWithBits(s, change); });
-    }
-    RoundReporter reporter;
+    PairReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const Pair& pair : pairs)
-        reporter.PrintTimeRatio(pair.label, pair.bits, pair.bytes);
+    reporter.printLoad();
+    reporter.printRatio("Encode 104 (robot walk)", "BM_Encode104", "bit stream / byte writer",
+                        "bit stream", "byte writer");
+    reporter.printRatio("Decode 104 (robot walk)", "BM_Decode104", "bit stream / byte reader",
+                        "bit stream", "byte reader");
+    reporter.printRatio("Encode 103 (ent changed)", "BM_Encode103", "bit stream / byte writer",
+                        "bit stream", "byte writer");
+    reporter.printRatio("Decode 103 (ent changed)", "BM_Decode103", "bit stream / byte reader",
+                        "bit stream", "byte reader");
     benchmark::Shutdown();
     return 0;
 }

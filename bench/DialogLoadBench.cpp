@@ -1,9 +1,10 @@
 // The interface's load, DialogManager::LoadUi and every declared dialog's
-// layout, against a plain tinyxml2 parse of the same files, interleaved pair
-// by pair on the sample resources. The load runs once per client start on
+// layout, against a plain tinyxml2 parse of the same files, load by load in
+// turns on the sample resources. The load runs once per client start on
 // the loading task; the target is at most 1.5 times the parse.
 
-#include "bench/InterleavedPairs.h"
+#include "bench/PairReporter.h"
+#include "bench/PairedRuns.h"
 #include "game/ui/DialogManager.h"
 
 #include "engine/platform/FileUtils.h"
@@ -21,8 +22,6 @@
 namespace {
 
 constexpr int kRepetitions = 7;
-// Loads per timed run: one load takes well under a millisecond.
-constexpr int kLoadsPerRun = 50;
 
 // Every file the load reads, as full paths, found once through a load.
 const std::vector<std::string>& interfaceFiles()
@@ -50,33 +49,38 @@ const std::vector<std::string>& interfaceFiles()
     return s_files;
 }
 
-void loadInterface(benchmark::State& state)
+// One load of the interface in turns with one parse of its files.
+void BM_LoadUi(benchmark::State& state)
 {
-    for (auto _ : state) {
-        for (int i = 0; i < kLoadsPerRun; ++i) {
-            DialogManager manager;
-            manager.Init();
-            if (!manager.LoadUi())
-                state.SkipWithError("LoadUi failed");
-            for (const auto& [name, info] : manager.GetDialogs())
-                benchmark::DoNotOptimize(info->GetRoot(name));
-        }
-    }
+    bool loaded = true;
+    bool parsed = true;
+    runPairs(
+        state,
+        [&loaded] {
+            return timeCall([&loaded] {
+                DialogManager manager;
+                manager.Init();
+                loaded = manager.LoadUi() && loaded;
+                for (const auto& [name, info] : manager.GetDialogs())
+                    benchmark::DoNotOptimize(info->GetRoot(name));
+            });
+        },
+        [&parsed] {
+            return timeCall([&parsed] {
+                for (const std::string& path : interfaceFiles()) {
+                    tinyxml2::XMLDocument document;
+                    parsed = document.LoadFile(path.c_str()) == tinyxml2::XML_SUCCESS && parsed;
+                    benchmark::DoNotOptimize(document.RootElement());
+                }
+            });
+        });
+    if (!loaded)
+        state.SkipWithError("LoadUi failed");
+    else if (!parsed)
+        state.SkipWithError("a file did not parse");
 }
 
-void parseFiles(benchmark::State& state)
-{
-    for (auto _ : state) {
-        for (int i = 0; i < kLoadsPerRun; ++i) {
-            for (const std::string& path : interfaceFiles()) {
-                tinyxml2::XMLDocument document;
-                if (document.LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS)
-                    state.SkipWithError("a file did not parse");
-                benchmark::DoNotOptimize(document.RootElement());
-            }
-        }
-    }
-}
+BENCHMARK(BM_LoadUi)->Apply(pairArgs)->Repetitions(kRepetitions);
 
 } // namespace
 
@@ -87,11 +91,12 @@ int main(int argc, char** argv)
         return 1;
     engine::FileUtils::getInstance()->setSearchPaths({KORVANT_RESOURCES});
     interfaceFiles();
-    registerPairs("LoadUi", "Tinyxml2Parse", kRepetitions, loadInterface, parseFiles);
-    PairedReporter reporter;
+    PairReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    printRatios(reporter, "LoadUi and layouts / plain parse of the same files (target at most 1.5x)", "LoadUi",
-                "Tinyxml2Parse", kRepetitions, false);
+    reporter.printLoad();
+    reporter.printRatio("Interface", "BM_LoadUi",
+                        "LoadUi and layouts / plain parse of the same files (target at most 1.5x)", "LoadUi",
+                        "plain parse");
     benchmark::Shutdown();
     return 0;
 }

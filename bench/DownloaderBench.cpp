@@ -1,11 +1,12 @@
 // Fetches one 256 MiB file from a loopback server through Downloader and
-// through libcurl's easy interface on its own, interleaved, and prints the
+// through libcurl's easy interface on its own, in turns, and prints the
 // downloader's throughput as a share of the library's (the target is at
 // least 0.9x). Both write the body to a file with stdio; the downloader adds
 // its header request, its temporary file and the main thread's tick.
 
 #include "bench/LoopbackBench.h"
-#include "bench/InterleavedPairs.h"
+#include "bench/PairReporter.h"
+#include "bench/PairedRuns.h"
 #include "engine/network/Downloader.h"
 
 #include <benchmark/benchmark.h>
@@ -19,7 +20,6 @@
 namespace {
 
 constexpr size_t kFileSize = size_t(256) << 20;
-constexpr int kRepetitions = 5;
 
 LoopbackBench* bench = nullptr;
 
@@ -40,51 +40,55 @@ void removeTarget(const std::string& path)
     std::filesystem::remove(path, ec);
 }
 
-void runDownloader(benchmark::State& state)
+// A fresh Downloader fetching the file; its making and going are not timed.
+SideTime downloadWithDownloader(std::string& error)
 {
     const std::string target = bench->folder() + "downloader.bin";
-    for (auto _ : state) {
-        state.PauseTiming();
-        removeTarget(target);
-        auto downloader = std::make_unique<engine::network::Downloader>();
-        bool finished = false;
-        std::string error;
-        downloader->onFileTaskSuccess = [&](const engine::network::DownloadTask&) { finished = true; };
-        downloader->onTaskError = [&](const engine::network::DownloadTask&, int, int, const std::string& text) {
-            error = text.empty() ? "failed" : text;
-        };
-        state.ResumeTiming();
+    removeTarget(target);
+    auto downloader = std::make_unique<engine::network::Downloader>();
+    bool finished = false;
+    std::string failure;
+    downloader->onFileTaskSuccess = [&](const engine::network::DownloadTask&) { finished = true; };
+    downloader->onTaskError = [&](const engine::network::DownloadTask&, int, int, const std::string& text) {
+        failure = text.empty() ? "failed" : text;
+    };
+    const SideTime time = timeCall([&] {
         downloader->createDownloadFileTask(bench->server().url("/big.bin"), target, "big");
-        pumpMainThreadUntil([&] { return finished || !error.empty(); });
-        state.PauseTiming();
-        if (!error.empty())
-            state.SkipWithError(error.c_str());
-        downloader.reset();
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(kFileSize));
+        pumpMainThreadUntil([&] { return finished || !failure.empty(); });
+    });
+    if (!failure.empty())
+        error = failure;
+    return time;
 }
 
-void runEasyInterface(benchmark::State& state)
+SideTime downloadWithEasyInterface(std::string& error)
 {
     const std::string target = bench->folder() + "easy.bin";
-    for (auto _ : state) {
-        state.PauseTiming();
-        removeTarget(target);
-        state.ResumeTiming();
+    removeTarget(target);
+    CURLcode code = CURLE_OK;
+    const SideTime time = timeCall([&] {
         FILE* file = std::fopen(target.c_str(), "wb");
         CURL* easy = curl_easy_init();
         curl_easy_setopt(easy, CURLOPT_URL, bench->server().url("/big.bin").c_str());
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, file);
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        const CURLcode code = curl_easy_perform(easy);
+        code = curl_easy_perform(easy);
         curl_easy_cleanup(easy);
         std::fclose(file);
-        if (code != CURLE_OK)
-            state.SkipWithError(curl_easy_strerror(code));
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(kFileSize));
+    });
+    if (code != CURLE_OK)
+        error = curl_easy_strerror(code);
+    return time;
 }
+
+void BM_Download(benchmark::State& state)
+{
+    static bool warmedUp = false;
+    runRoundPairs(state, warmedUp, downloadWithDownloader, downloadWithEasyInterface);
+}
+
+// A round takes seconds and writes half a GiB: one per repetition.
+BENCHMARK(BM_Download)->Apply(pairRoundArgs);
 
 } // namespace
 
@@ -101,11 +105,11 @@ int main(int argc, char** argv)
     bench = &loopback;
     loopback.server().setFile("/big.bin", fileBytes());
 
-    registerPairs("Downloader", "EasyInterface", kRepetitions, runDownloader, runEasyInterface);
-    PairedReporter reporter;
+    PairReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    printRatios(reporter, "256 MiB: Downloader throughput / easy interface throughput", "Downloader",
-                "EasyInterface", kRepetitions, true);
+    reporter.printLoad();
+    reporter.printRatio("256 MiB", "BM_Download", "Downloader throughput / easy interface throughput", "Downloader",
+                        "easy interface", PairReporter::Compare::Rate);
     benchmark::Shutdown();
     return 0;
 }

@@ -91,10 +91,9 @@ struct Face {
     }
 };
 
-// FreeType's glyph(face, code) for every glyph code in turns with ours (the
-// glyph image and its copy into a page, as the font atlas does), at the
-// run's size: side a is FreeType, so the ratio a / b of the times is ours /
-// FreeType in glyphs per second.
+// Ours (the glyph image and its copy into a page, as the font atlas does) for
+// every glyph code in turns with FreeType's glyph(face, code), at the run's
+// size.
 template <class Glyph>
 void runGlyphPairs(benchmark::State& state, bool distanceField, int outline, Glyph glyph)
 {
@@ -109,12 +108,6 @@ void runGlyphPairs(benchmark::State& state, bool distanceField, int outline, Gly
     std::vector<unsigned char> page(static_cast<size_t>(kPageSide * kPageSide * (outline > 0 ? 2 : 1)));
     runPairs(
         state,
-        [&theirs, &glyph] {
-            return timeCall([&theirs, &glyph] {
-                for (unsigned long code : glyphCodes())
-                    glyph(theirs, code);
-            });
-        },
         [&ours, &page] {
             return timeCall([&ours, &page] {
                 for (unsigned long code : glyphCodes()) {
@@ -128,6 +121,12 @@ void runGlyphPairs(benchmark::State& state, bool distanceField, int outline, Gly
                 }
                 benchmark::DoNotOptimize(page.data());
                 benchmark::ClobberMemory();
+            });
+        },
+        [&theirs, &glyph] {
+            return timeCall([&theirs, &glyph] {
+                for (unsigned long code : glyphCodes())
+                    glyph(theirs, code);
             });
         });
 }
@@ -191,7 +190,7 @@ void printRatios(const PairReporter& reporter, const char* what, const std::stri
 {
     for (const char* size : {"16", "32", "64"})
         reporter.printRatio(std::string(what) + ", size " + size, benchmark + "/" + size,
-                            "ours / FreeType in glyphs per second", "FreeType", "ours", false);
+                            "ours / FreeType in glyphs per second", "ours", "FreeType", PairReporter::Compare::Rate);
 }
 
 } // namespace

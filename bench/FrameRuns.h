@@ -1,25 +1,17 @@
 #pragma once
 
-// Frames of the GL benchmarks: one frame timed as a side of a pair
-// (PairedRuns.h), and the run of frames of a benchmark without a baseline.
+// Frames of the GL benchmarks as sides of a pair (PairedRuns.h), with the
+// CPU time and draw calls of each, and the run of frames of a benchmark
+// without a baseline.
 
 #include "bench/PairedRuns.h"
 #include "engine/platform/GLCall.h"
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <chrono>
 #include <cstdint>
 #include <string>
-
-// Keep freed memory in the process: a frame's allocations must not turn into
-// system calls.
-inline void keepFreedMemory()
-{
-    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
-}
 
 // One frame: its time includes the driver finishing it; its CPU time is the
 // time until the last GL call returned (the engine's and the driver's work on
@@ -38,6 +30,33 @@ SideTime timeFrame(Frame frame)
             static_cast<double>(engine::glcall::drawCallCount() - drawsBefore)};
 }
 
+// Two sides returning timeFrame's SideTime in turns (see runPairs), skipped
+// with the set-up's error when there is one. Counters besides runPairs':
+// each side's CPU time per frame ("a_cpu_ms", "b_cpu_ms"), the CPU a spends
+// over b per frame ("cpu_over_ms") and a's draw calls per frame ("a_draws").
+template <class SideA, class SideB>
+void runFrameSides(benchmark::State& state, const std::string& error, SideA a, SideB b)
+{
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const PairTotals totals = runPairs(state, a, b);
+    if (totals.rounds <= 0.0)
+        return;
+    state.counters["a_cpu_ms"] = totals.a.cpuSeconds * 1000.0 / totals.rounds;
+    state.counters["b_cpu_ms"] = totals.b.cpuSeconds * 1000.0 / totals.rounds;
+    state.counters["cpu_over_ms"] = (totals.a.cpuSeconds - totals.b.cpuSeconds) * 1000.0 / totals.rounds;
+    state.counters["a_draws"] = totals.a.draws / totals.rounds;
+}
+
+// Two frames in turns, each timed whole.
+template <class FrameA, class FrameB>
+void runFramePairs(benchmark::State& state, const std::string& error, FrameA a, FrameB b)
+{
+    runFrameSides(state, error, [&a] { return timeFrame(a); }, [&b] { return timeFrame(b); });
+}
+
 // A benchmark of frames with no baseline: counter "cpu_ms" per frame.
 template <class Frame>
 void runFrames(benchmark::State& state, const std::string& error, Frame frame)
@@ -50,16 +69,4 @@ void runFrames(benchmark::State& state, const std::string& error, Frame frame)
     for (auto _ : state)
         total += timeFrame(frame);
     state.counters["cpu_ms"] = total.cpuSeconds * 1000.0 / static_cast<double>(state.iterations());
-}
-
-// Two sides of frames in turns (see runPairs), skipped with the set-up's
-// error when there is one.
-template <class FrameA, class FrameB>
-void runFramePairs(benchmark::State& state, const std::string& error, FrameA a, FrameB b)
-{
-    if (!error.empty()) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    runPairs(state, [&a] { return timeFrame(a); }, [&b] { return timeFrame(b); });
 }

@@ -271,10 +271,10 @@ int main(int argc, char** argv)
     PairReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printLoad();
-    reporter.printRatio("RGB PNG", "BM_PngRgb", "Image / libpng", "Image", "libpng", false);
-    reporter.printRatio("RGBA PNG", "BM_PngRgba", "Image / libpng", "Image", "libpng", false);
-    reporter.printRatio("grey and alpha PNG", "BM_PngGreyAlpha", "Image / libpng", "Image", "libpng", false);
-    reporter.printRatio("JPEG", "BM_Jpeg", "Image / libjpeg", "Image", "libjpeg", false);
+    reporter.printRatio("RGB PNG", "BM_PngRgb", "Image / libpng", "Image", "libpng");
+    reporter.printRatio("RGBA PNG", "BM_PngRgba", "Image / libpng", "Image", "libpng");
+    reporter.printRatio("grey and alpha PNG", "BM_PngGreyAlpha", "Image / libpng", "Image", "libpng");
+    reporter.printRatio("JPEG", "BM_Jpeg", "Image / libjpeg", "Image", "libjpeg");
     benchmark::Shutdown();
     return 0;
 }

@@ -264,13 +264,10 @@ void BM_LabelsAmongSprites(benchmark::State& state)
 void BM_LabelsChangingText(benchmark::State& state)
 {
     Bench& b = bench();
-    if (!b.error.empty()) {
-        state.SkipWithError(b.error.c_str());
-        return;
-    }
-    show(b.changing);
-    runPairs(
-        state,
+    if (b.error.empty())
+        show(b.changing);
+    runFrameSides(
+        state, b.error,
         [&b] {
             return timeFrame([&b] {
                 setChangingTexts();
@@ -303,9 +300,9 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printLoad();
     reporter.printRatio("200 labels among 200 sprites", "BM_LabelsAmongSprites", "engine / raw batch", "engine",
-                        "raw batch", true);
+                        "raw batch");
     reporter.printRatio("500 labels changing their text", "BM_LabelsChangingText", "engine / raw batch", "engine",
-                        "raw batch", true);
+                        "raw batch");
     benchmark::Shutdown();
     tearDown();
     return 0;

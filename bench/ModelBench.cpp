@@ -1,5 +1,5 @@
 // The two costs of models on the CPU, each against a plain loop over the
-// same data in the same run, in alternating rounds (min / median / max of
+// same data in the same run, round by round in turns (min / median / max of
 // the ratio, with the load average):
 // - skinning a 2,000-vertex sub-mesh with two influences per vertex through
 //   the toolkit's routine against a loop that applies the same weights and
@@ -8,7 +8,8 @@
 //   that copies the same fields without any checks (target: at most 1.5 times
 //   its time).
 
-#include "bench/RoundReporter.h"
+#include "bench/PairReporter.h"
+#include "bench/PairedRuns.h"
 #include "tests/game/world/ModelFixtures.h"
 
 #include "game/world/FileBuffer.h"
@@ -17,7 +18,6 @@
 #include "game/world/SkinnedDrawing.h"
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <cmath>
 #include <cstring>
@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int kRounds = 7;
+constexpr int kRepetitions = 7;
 constexpr int kVertices = 2000;
 constexpr int kBones = 24;
 
@@ -68,39 +68,40 @@ const SkinningData& skinningData()
     return data;
 }
 
-void skinWithToolkit(benchmark::State& state)
+// The toolkit's skinning in turns with a plain loop over the same weights.
+void BM_Skin(benchmark::State& state)
 {
     const SkinningData& d = skinningData();
-    std::vector<float> out(kVertices * 3);
-    for (auto _ : state) {
-        SkinVertices(d.weights.data(), d.counts.data(), kVertices, d.palette.data(), kBones, out.data());
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kVertices);
-}
-
-void skinWithPlainLoop(benchmark::State& state)
-{
-    const SkinningData& d = skinningData();
-    std::vector<float> out(kVertices * 3);
-    for (auto _ : state) {
-        const BoneWeight* w = d.weights.data();
-        float* o = out.data();
-        for (int v = 0; v < kVertices; ++v, o += 3) {
-            o[0] = o[1] = o[2] = 0.0f;
-            for (int i = 0; i < d.counts[static_cast<size_t>(v)]; ++i, ++w) {
-                const float* m = d.palette[static_cast<size_t>(w->bone)].data();
-                const float* p = w->position;
-                o[0] += (m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12]) * w->weight;
-                o[1] += (m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13]) * w->weight;
-                o[2] += (m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14]) * w->weight;
-            }
-        }
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kVertices);
+    std::vector<float> toolkitOut(kVertices * 3);
+    std::vector<float> plainOut(kVertices * 3);
+    runPairs(
+        state,
+        [&d, &toolkitOut] {
+            return timeWarmCall([&d, &toolkitOut] {
+                SkinVertices(d.weights.data(), d.counts.data(), kVertices, d.palette.data(), kBones,
+                             toolkitOut.data());
+                benchmark::DoNotOptimize(toolkitOut.data());
+                benchmark::ClobberMemory();
+            });
+        },
+        [&d, &plainOut] {
+            return timeWarmCall([&d, &plainOut] {
+                const BoneWeight* w = d.weights.data();
+                float* o = plainOut.data();
+                for (int v = 0; v < kVertices; ++v, o += 3) {
+                    o[0] = o[1] = o[2] = 0.0f;
+                    for (int i = 0; i < d.counts[static_cast<size_t>(v)]; ++i, ++w) {
+                        const float* m = d.palette[static_cast<size_t>(w->bone)].data();
+                        const float* p = w->position;
+                        o[0] += (m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12]) * w->weight;
+                        o[1] += (m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13]) * w->weight;
+                        o[2] += (m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14]) * w->weight;
+                    }
+                }
+                benchmark::DoNotOptimize(plainOut.data());
+                benchmark::ClobberMemory();
+            });
+        });
 }
 
 // A skinned grid of 60,025 vertices, one influence each.
@@ -120,19 +121,6 @@ const std::string& modelBytes()
         return model_fixtures::bytesOf(model);
     }();
     return bytes;
-}
-
-void parseWithToolkit(benchmark::State& state)
-{
-    FileBuffer file;
-    file.Assign(modelBytes().data(), modelBytes().size());
-    for (auto _ : state) {
-        file.SetCursor(0);
-        Model model;
-        if (!ParseModel(file, model))
-            state.SkipWithError("the model does not parse");
-        benchmark::DoNotOptimize(model.variants.data());
-    }
 }
 
 // The same fields into the same records, trusting every count.
@@ -207,46 +195,62 @@ private:
     const uint8_t* _at;
 };
 
-void parseWithPlainReader(benchmark::State& state)
+// The toolkit's parser in turns with the plain reader.
+void BM_Parse(benchmark::State& state)
 {
-    for (auto _ : state) {
-        Model model;
-        PlainReader(modelBytes()).read(model);
-        benchmark::DoNotOptimize(model.variants.data());
-    }
+    FileBuffer file;
+    file.Assign(modelBytes().data(), modelBytes().size());
+    bool parsed = true;
+    runPairs(
+        state,
+        [&file, &parsed] {
+            return timeCall([&file, &parsed] {
+                file.SetCursor(0);
+                Model model;
+                parsed = ParseModel(file, model) && parsed;
+                benchmark::DoNotOptimize(model.variants.data());
+            });
+        },
+        [] {
+            return timeCall([] {
+                Model model;
+                PlainReader(modelBytes()).read(model);
+                benchmark::DoNotOptimize(model.variants.data());
+            });
+        });
+    if (!parsed)
+        state.SkipWithError("the model does not parse");
 }
+
+// Two sides of 0.2 s each per repetition.
+void modelArgs(benchmark::internal::Benchmark* b)
+{
+    b->Apply(pairArgs)->Repetitions(kRepetitions)->MinTime(0.4)->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_Skin)->Apply(modelArgs);
+BENCHMARK(BM_Parse)->Apply(modelArgs);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     // Large arrays stay on the heap, so that neither side pays for mapping
-    // and unmapping them in every iteration.
-    mallopt(M_MMAP_THRESHOLD, 256 << 20);
-    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    // and unmapping them in every round.
+    keepFreedMemory();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     // Made before the first round, which would otherwise time their making.
     skinningData();
     modelBytes();
-    for (int round = 0; round < kRounds; ++round) {
-        auto add = [&](const std::string& name, void (*function)(benchmark::State&)) {
-            benchmark::RegisterBenchmark(roundName(name, round).c_str(), function)
-                ->Unit(benchmark::kMicrosecond)
-                ->MinTime(0.2);
-        };
-        add("Skin/PlainLoop", skinWithPlainLoop);
-        add("Skin/Toolkit", skinWithToolkit);
-        add("Parse/PlainReader", parseWithPlainReader);
-        add("Parse/Toolkit", parseWithToolkit);
-    }
-    RoundReporter reporter;
+    PairReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRateRatio("Skinning 2,000 vertices of two influences, vertices/s toolkit / plain loop",
-                            "Skin/Toolkit", "Skin/PlainLoop");
-    reporter.PrintTimeRatio("Parsing a 60,025-vertex MDL6, time toolkit / plain reader", "Parse/Toolkit",
-                            "Parse/PlainReader");
+    reporter.printLoad();
+    reporter.printRatio("Skinning 2,000 vertices of two influences", "BM_Skin", "vertices/s toolkit / plain loop",
+                        "toolkit", "plain loop", PairReporter::Compare::Rate);
+    reporter.printRatio("Parsing a 60,025-vertex MDL6", "BM_Parse", "time toolkit / plain reader", "toolkit",
+                        "plain reader");
     benchmark::Shutdown();
     return 0;
 }

@@ -1,9 +1,10 @@
 // Reliable 64-byte messages from a client to a server on loopback, through
-// netkit and through ENet on its own, in alternating rounds; prints
+// netkit and through ENet on its own, batch by batch in turns; prints
 // netkit's messages per second as a share of raw ENet's (the target is at
 // least 0.8).
 
-#include "bench/RoundReporter.h"
+#include "bench/PairReporter.h"
+#include "bench/PairedRuns.h"
 
 #include "netkit/MessageIdentifiers.h"
 #include "netkit/PeerInterface.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr int kRounds = 7;
+constexpr int kRepetitions = 7;
 constexpr int kBatch = 2000;
 constexpr size_t kMessageBytes = 64;
 constexpr auto kSetUpWait = std::chrono::seconds(10);
@@ -162,18 +163,20 @@ private:
     bool _connected = false;
 };
 
-template <class Pair>
-void runBatches(benchmark::State& state)
+// A batch through netkit in turns with one through raw ENet.
+void BM_Loopback64(benchmark::State& state)
 {
-    static Pair pair;
-    if (!pair.connected()) {
+    static RawPair raw;
+    static KitPair kit;
+    if (!raw.connected() || !kit.connected()) {
         state.SkipWithError("no loopback connection");
         return;
     }
-    for (auto _ : state)
-        pair.SendBatch();
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kBatch);
+    runPairs(
+        state, [] { return timeCall([] { kit.SendBatch(); }); }, [] { return timeCall([] { raw.SendBatch(); }); });
 }
+
+BENCHMARK(BM_Loopback64)->Apply(pairArgs)->Repetitions(kRepetitions);
 
 } // namespace
 
@@ -182,20 +185,11 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    for (int round = 0; round < kRounds; ++round) {
-        benchmark::RegisterBenchmark(roundName("Loopback64/RawEnet", round).c_str(), runBatches<RawPair>)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->MinTime(0.5);
-        benchmark::RegisterBenchmark(roundName("Loopback64/Netkit", round).c_str(), runBatches<KitPair>)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime()
-            ->MinTime(0.5);
-    }
-    RoundReporter reporter;
+    PairReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRateRatio("Loopback 64-byte reliable messages per second, netkit / raw ENet",
-                            "Loopback64/Netkit", "Loopback64/RawEnet");
+    reporter.printLoad();
+    reporter.printRatio("Loopback 64-byte reliable messages per second", "BM_Loopback64", "netkit / raw ENet",
+                        "netkit", "raw ENet", PairReporter::Compare::Rate);
     benchmark::Shutdown();
     return 0;
 }

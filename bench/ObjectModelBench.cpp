@@ -1,5 +1,5 @@
-// The object model's bulk paths against plain baselines, in alternating
-// rounds: loading the prototype file against reading it and taking the same
+// The object model's bulk paths against plain baselines, round by round in
+// turns: loading the prototype file against reading it and taking the same
 // fields in one flat pass (aim at most 3x); creating, deleting and releasing
 // 10,000 entities against new and delete of the same objects kept in a
 // vector (aim at most 2x); and finding an entity by server id among 10,000
@@ -15,7 +15,8 @@
 
 #include "engine/platform/FileUtils.h"
 
-#include "bench/RoundReporter.h"
+#include "bench/PairReporter.h"
+#include "bench/PairedRuns.h"
 #include "tools/prototypes/PrototypeWriter.h"
 
 #include <benchmark/benchmark.h>
@@ -31,7 +32,6 @@
 
 namespace {
 
-constexpr int kRounds = 5;
 constexpr int kPrototypeCount = 3999;
 constexpr int kEntityCount = 10000;
 constexpr int kLookups = 1000;
@@ -82,19 +82,6 @@ public:
 private:
     std::string _folder;
 };
-
-void BM_LoadPrototypes(benchmark::State& state)
-{
-    PrototypesManager& store = AbstractFactory::GetInstance().GetPrototypesManager();
-    for (auto _ : state) {
-        state.PauseTiming();
-        store.Clear();
-        state.ResumeTiming();
-        store.Load("EntityPrototypes.bin");
-    }
-    if (!GetPrototypeById(kPrototypeCount))
-        state.SkipWithError("the prototypes did not load");
-}
 
 // The same fields, taken in one pass into flat records.
 struct FlatRecord {
@@ -149,20 +136,30 @@ void ReadFlat(FileBuffer& file, std::vector<FlatRecord>& records)
     }
 }
 
-void BM_ReadFlat(benchmark::State& state)
+// The store's load in turns with the flat pass, each starting empty.
+void BM_LoadPrototypes(benchmark::State& state)
 {
+    PrototypesManager& store = AbstractFactory::GetInstance().GetPrototypesManager();
     std::vector<FlatRecord> records;
-    for (auto _ : state) {
-        state.PauseTiming();
-        records.clear();
-        records.shrink_to_fit();
-        state.ResumeTiming();
-        FileBuffer file;
-        file.Load("worlds/EntityPrototypes.bin");
-        ReadFlat(file, records);
-        benchmark::DoNotOptimize(records.data());
-    }
-    if (records.size() != kPrototypeCount)
+    runPairs(
+        state,
+        [&store] {
+            store.Clear();
+            return timeCall([&store] { store.Load("EntityPrototypes.bin"); });
+        },
+        [&records] {
+            records.clear();
+            records.shrink_to_fit();
+            return timeCall([&records] {
+                FileBuffer file;
+                file.Load("worlds/EntityPrototypes.bin");
+                ReadFlat(file, records);
+                benchmark::DoNotOptimize(records.data());
+            });
+        });
+    if (!GetPrototypeById(kPrototypeCount))
+        state.SkipWithError("the prototypes did not load");
+    else if (records.size() != kPrototypeCount)
         state.SkipWithError("the flat pass did not read every record");
 }
 
@@ -182,33 +179,34 @@ struct Scene {
     const EntityPrototype* prototype = nullptr;
 };
 
+// The world's entities in turns with new and delete of the same objects.
 void BM_CreateDeleteEntities(benchmark::State& state)
 {
     Scene scene;
     std::vector<Entity*> entities;
     entities.reserve(kEntityCount);
-    for (auto _ : state) {
-        for (int i = 0; i < kEntityCount; ++i)
-            entities.push_back(scene.world->CreateEntity(scene.prototype, 0));
-        for (Entity* entity : entities)
-            scene.world->DeleteEntity(entity);
-        scene.manager.GetEntities().ReleasePending();
-        entities.clear();
-    }
-}
-
-void BM_NewDeleteInVector(benchmark::State& state)
-{
-    std::vector<Entity*> entities;
-    entities.reserve(kEntityCount);
-    for (auto _ : state) {
-        for (int i = 0; i < kEntityCount; ++i)
-            entities.push_back(new Active);
-        for (Entity* entity : entities)
-            delete entity;
-        entities.clear();
-        benchmark::ClobberMemory();
-    }
+    runPairs(
+        state,
+        [&scene, &entities] {
+            return timeCall([&scene, &entities] {
+                for (int i = 0; i < kEntityCount; ++i)
+                    entities.push_back(scene.world->CreateEntity(scene.prototype, 0));
+                for (Entity* entity : entities)
+                    scene.world->DeleteEntity(entity);
+                scene.manager.GetEntities().ReleasePending();
+                entities.clear();
+            });
+        },
+        [&entities] {
+            return timeCall([&entities] {
+                for (int i = 0; i < kEntityCount; ++i)
+                    entities.push_back(new Active);
+                for (Entity* entity : entities)
+                    delete entity;
+                entities.clear();
+                benchmark::ClobberMemory();
+            });
+        });
 }
 
 // Server ids spread over the table as a message stream would ask for them.
@@ -223,20 +221,8 @@ std::vector<int32_t> LookupIds()
     return ids;
 }
 
+// The manager's lookup in turns with a hash map of the same entities.
 void BM_FindEntityById(benchmark::State& state)
-{
-    Scene scene;
-    for (int i = 0; i < kEntityCount; ++i)
-        scene.world->CreateEntity(scene.prototype, 0)->SetServerId(1000 + i);
-    const std::vector<int32_t> ids = LookupIds();
-    for (auto _ : state) {
-        for (const int32_t id : ids)
-            benchmark::DoNotOptimize(scene.manager.FindEntityById(id));
-    }
-    state.SetItemsProcessed(state.iterations() * kLookups);
-}
-
-void BM_HashLookup(benchmark::State& state)
 {
     Scene scene;
     std::unordered_map<int32_t, Entity*> byId;
@@ -246,14 +232,29 @@ void BM_HashLookup(benchmark::State& state)
         byId.emplace(1000 + i, entity);
     }
     const std::vector<int32_t> ids = LookupIds();
-    for (auto _ : state) {
+    const auto scan = [&scene, &ids] {
+        for (const int32_t id : ids)
+            benchmark::DoNotOptimize(scene.manager.FindEntityById(id));
+    };
+    const auto hashLookup = [&byId, &ids] {
         for (const int32_t id : ids) {
             const auto found = byId.find(id);
             benchmark::DoNotOptimize(found == byId.end() ? nullptr : found->second);
         }
-    }
-    state.SetItemsProcessed(state.iterations() * kLookups);
+    };
+    runPairs(
+        state, [&scan] { return timeWarmCall(scan); }, [&hashLookup] { return timeWarmCall(hashLookup); });
 }
+
+// Two sides of 0.2 s each per repetition.
+void objectModelArgs(benchmark::internal::Benchmark* b)
+{
+    b->Apply(pairArgs)->MinTime(0.4)->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_LoadPrototypes)->Apply(objectModelArgs);
+BENCHMARK(BM_CreateDeleteEntities)->Apply(objectModelArgs);
+BENCHMARK(BM_FindEntityById)->Apply(objectModelArgs);
 
 } // namespace
 
@@ -263,25 +264,16 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     SampleFile sample;
-    for (int round = 0; round < kRounds; ++round) {
-        auto add = [&](const char* name, void (*function)(benchmark::State&)) {
-            benchmark::RegisterBenchmark(roundName(name, round).c_str(), function)
-                ->Unit(benchmark::kMicrosecond)
-                ->MinTime(0.2);
-        };
-        add("ReadFlat", BM_ReadFlat);
-        add("LoadPrototypes", BM_LoadPrototypes);
-        add("NewDeleteInVector", BM_NewDeleteInVector);
-        add("CreateDeleteEntities", BM_CreateDeleteEntities);
-        add("HashLookup", BM_HashLookup);
-        add("FindEntityById", BM_FindEntityById);
-    }
-    RoundReporter reporter;
+    PairReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintTimeRatio("Prototype file: load / read and flat pass (aim <= 3)", "LoadPrototypes", "ReadFlat");
-    reporter.PrintTimeRatio("10,000 entities: create, delete and release / new and delete (aim <= 2)",
-                            "CreateDeleteEntities", "NewDeleteInVector");
-    reporter.PrintTimeRatio("Entity by server id among 10,000: scan / hash lookup", "FindEntityById", "HashLookup");
+    reporter.printLoad();
+    reporter.printRatio("Prototype file", "BM_LoadPrototypes", "load / read and flat pass (aim <= 3)", "load",
+                        "read and flat pass");
+    reporter.printRatio("10,000 entities", "BM_CreateDeleteEntities",
+                        "create, delete and release / new and delete (aim <= 2)", "create, delete and release",
+                        "new and delete");
+    reporter.printRatio("Entity by server id among 10,000", "BM_FindEntityById", "scan / hash lookup", "scan",
+                        "hash lookup");
     AbstractFactory::DestroyInstance();
     benchmark::Shutdown();
     return 0;

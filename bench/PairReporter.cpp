@@ -1,7 +1,6 @@
 #include "bench/PairReporter.h"
 
-#include "bench/PairedRuns.h"
-
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -20,6 +19,27 @@ void readLoad(double (&load)[3])
         load[0] = load[1] = load[2] = -1.0;
 }
 
+PairReporter::Spread spreadOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+    return {values.front(), median, values.back(), n};
+}
+
+// A time in the unit that suits it.
+std::string duration(double milliseconds)
+{
+    char text[32];
+    if (milliseconds >= 1000.0)
+        std::snprintf(text, sizeof text, "%.3f s", milliseconds / 1000.0);
+    else if (milliseconds >= 1.0)
+        std::snprintf(text, sizeof text, "%.3f ms", milliseconds);
+    else
+        std::snprintf(text, sizeof text, "%.3f us", milliseconds * 1000.0);
+    return text;
+}
+
 } // namespace
 
 bool PairReporter::ReportContext(const Context& context)
@@ -30,51 +50,56 @@ bool PairReporter::ReportContext(const Context& context)
 
 void PairReporter::ReportRuns(const std::vector<Run>& runs)
 {
-    ConsoleReporter::ReportRuns(runs);
+    // The summary lines take the place of the library's mean and deviation.
+    std::vector<Run> repetitions;
     for (const Run& run : runs) {
-        if (run.run_type != Run::RT_Aggregate || run.error_occurred)
+        if (run.run_type != Run::RT_Iteration)
             continue;
-        double Spread::*field = nullptr;
-        if (run.aggregate_name == "min")
-            field = &Spread::min;
-        else if (run.aggregate_name == "median")
-            field = &Spread::median;
-        else if (run.aggregate_name == "max")
-            field = &Spread::max;
-        else
+        repetitions.push_back(run);
+        if (run.error_occurred)
             continue;
-        std::map<std::string, Spread>& counters = _spreads[benchmarkKey(run)];
+        std::map<std::string, std::vector<double>>& counters = _values[benchmarkKey(run)];
         for (const auto& [name, counter] : run.counters)
-            counters[name].*field = counter.value;
+            counters[name].push_back(counter.value);
     }
+    if (!repetitions.empty())
+        ConsoleReporter::ReportRuns(repetitions);
 }
 
 bool PairReporter::spread(const std::string& benchmark, const std::string& counter, Spread* out) const
 {
-    const auto found = _spreads.find(benchmark);
-    if (found == _spreads.end())
+    const auto found = _values.find(benchmark);
+    if (found == _values.end())
         return false;
-    const auto value = found->second.find(counter);
-    if (value == found->second.end())
+    const auto values = found->second.find(counter);
+    if (values == found->second.end() || values->second.empty())
         return false;
-    *out = value->second;
+    *out = spreadOf(values->second);
     return true;
 }
 
 void PairReporter::printRatio(const std::string& what, const std::string& benchmark, const char* label,
-                              const char* sideA, const char* sideB, bool frames) const
+                              const char* sideA, const char* sideB, Compare compare) const
 {
     Spread ratio;
     Spread a;
     Spread b;
-    if (!spread(benchmark, "ratio", &ratio) || !spread(benchmark, "a_ms", &a) || !spread(benchmark, "b_ms", &b))
+    if (!spread(benchmark, "ratio", &ratio) || !spread(benchmark, "a_ms", &a) || !spread(benchmark, "b_ms", &b)) {
+        std::printf("%s: no complete run\n", what.c_str());
         return;
-    std::printf("%s: %s = %.3f / %.3f / %.3fx (min / median / max of %d interleaved runs); %s %.3f ms, %s %.3f ms "
-                "(medians)",
-                what.c_str(), label, ratio.min, ratio.median, ratio.max, kPairRepetitions, sideA, a.median, sideB, b.median);
+    }
+    if (compare == Compare::Rate) {
+        std::vector<double> rates = _values.at(benchmark).at("ratio");
+        for (double& value : rates)
+            value = 1.0 / value;
+        ratio = spreadOf(rates);
+    }
+    std::printf("%s: %s = %.3f / %.3f / %.3fx (min / median / max of %zu interleaved runs); %s %s, %s %s (medians)",
+                what.c_str(), label, ratio.min, ratio.median, ratio.max, ratio.count, sideA,
+                duration(a.median).c_str(), sideB, duration(b.median).c_str());
     Spread cpuOver;
     Spread draws;
-    if (frames && spread(benchmark, "cpu_over_ms", &cpuOver) && spread(benchmark, "a_draws", &draws))
+    if (spread(benchmark, "cpu_over_ms", &cpuOver) && spread(benchmark, "a_draws", &draws))
         std::printf("; CPU of %s over %s %.2f / %.2f / %.2f ms per frame; %s draw calls %.0f", sideA, sideB,
                     cpuOver.min, cpuOver.median, cpuOver.max, sideA, draws.median);
     std::printf("\n");

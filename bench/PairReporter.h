@@ -4,17 +4,24 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
-// The console report of paired benchmarks (see PairedRuns.h), keeping the
-// min, median and max of every counter for the summary lines, and the load
-// average when the runs started.
+// The console report of paired benchmarks (see PairedRuns.h): shows every
+// repetition, keeps its counters, and prints the summary lines, min /
+// median / max over the repetitions, with the load average when the runs
+// started.
 class PairReporter : public benchmark::ConsoleReporter {
 public:
     struct Spread {
         double min = 0.0;
         double median = 0.0;
         double max = 0.0;
+        size_t count = 0;
     };
+
+    // What a ratio compares: the sides' times (a / b), or their rates, work
+    // per second (b's time / a's time).
+    enum class Compare { Time, Rate };
 
     bool ReportContext(const Context& context) override;
     void ReportRuns(const std::vector<Run>& runs) override;
@@ -25,13 +32,14 @@ public:
 
     // One summary line: "<what>: <label> = min / median / max" of the ratio,
     // the median times of the two sides and, for GL frames, the CPU side a
-    // spends over side b.
+    // spends over side b and a's draw calls.
     void printRatio(const std::string& what, const std::string& benchmark, const char* label, const char* sideA,
-                    const char* sideB, bool frames) const;
+                    const char* sideB, Compare compare = Compare::Time) const;
     // The load average when the runs started and now.
     void printLoad() const;
 
 private:
-    std::map<std::string, std::map<std::string, Spread>> _spreads;
+    // The counters of every repetition, by benchmark and counter name.
+    std::map<std::string, std::map<std::string, std::vector<double>>> _values;
     double _startLoad[3] = {-1.0, -1.0, -1.0};
 };

@@ -212,8 +212,8 @@ int main(int argc, char** argv)
     PairReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printLoad();
-    reporter.printRatio("one texture", "BM_OneTexture", "engine / raw", "engine", "raw", true);
-    reporter.printRatio("8 interleaved textures", "BM_EightTextures", "engine / raw", "engine", "raw", true);
+    reporter.printRatio("one texture", "BM_OneTexture", "engine / raw", "engine", "raw");
+    reporter.printRatio("8 interleaved textures", "BM_EightTextures", "engine / raw", "engine", "raw");
     benchmark::Shutdown();
     return 0;
 }

@@ -233,13 +233,12 @@ int main(int argc, char** argv)
     PairReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printLoad();
-    reporter.printRatio("10,000 still sprites", "BM_StillSprites", "engine / raw batch", "engine", "raw batch", true);
-    reporter.printRatio("10,000 turning sprites", "BM_TurningSprites", "engine / raw batch", "engine", "raw batch",
-                        true);
-    reporter.printRatio("10,000 still sprites", "BM_StillSpritesAgainstClientArray", "engine / client array", "engine",
-                        "client array", true);
-    reporter.printRatio("the raw batch", "BM_RawBatchAgainstClientArray", "raw batch / client array", "raw batch",
-                        "client array", true);
+    reporter.printRatio("10,000 still sprites", "BM_StillSprites", "engine / raw batch", "engine", "raw batch");
+    reporter.printRatio("10,000 turning sprites", "BM_TurningSprites", "engine / raw batch", "engine", "raw batch");
+    reporter.printRatio("10,000 still sprites", "BM_StillSpritesAgainstClientArray", "engine / client array",
+                        "engine", "client array");
+    reporter.printRatio("the raw batch", "BM_RawBatchAgainstClientArray", "raw batch / client array",
+                        "raw batch", "client array");
     PairReporter::Spread visit;
     if (reporter.spread("BM_EngineVisitOnly", "cpu_ms", &visit))
         std::printf("scene visit alone (nodes to commands): %.2f / %.2f / %.2f ms per frame\n", visit.min,

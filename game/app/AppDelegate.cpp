@@ -4,8 +4,8 @@
 #include "game/app/MainScreen.h"
 #include "game/app/StartupValues.h"
 #include "game/app/UpdateScreen.h"
-#include "game/world/SoundPlayerStandIn.h"
 #include "game/world/RenderLayers.h"
+#include "game/world/SoundPlayer.h"
 
 #include "engine/2d/Scene.h"
 #include "engine/base/Director.h"

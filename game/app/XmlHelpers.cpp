@@ -1,13 +1,12 @@
 #include "game/app/XmlHelpers.h"
 
 #include "game/world/ResourcePaths.h"
+#include "game/world/ToolkitStrings.h"
 
 #include "engine/platform/FileUtils.h"
 
 #include <tinyxml2.h>
 
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 
 bool LoadXmlDocument(tinyxml2::XMLDocument& document, const std::string& name)
@@ -27,19 +26,19 @@ bool ReadXmlValueInt(const tinyxml2::XMLElement* parent, int& value, const char*
     const tinyxml2::XMLElement* child = parent ? parent->FirstChildElement(childName) : nullptr;
     if (!child)
         return false;
-    const char* text = child->Attribute("Value");
-    if (text) {
-        // As "%d" reads it, but a number beyond the int range cannot
-        // overflow: it stops at the nearest limit.
-        const long long number = std::strtoll(text, nullptr, 10);
-        if (number > INT_MAX)
-            value = INT_MAX;
-        else if (number < INT_MIN)
-            value = INT_MIN;
-        else
-            value = static_cast<int>(number);
-    }
+    value = ReadXmlAttributeInt(child, "Value");
     return true;
+}
+
+int ReadXmlAttributeInt(const tinyxml2::XMLElement* element, const char* attribute)
+{
+    const char* text = element ? element->Attribute(attribute) : nullptr;
+    return text ? ParseInt(text) : 0;
+}
+
+float ReadXmlAttributeFloat(const tinyxml2::XMLElement* element, const char* attribute)
+{
+    return ParseFloat(element ? element->Attribute(attribute) : nullptr);
 }
 
 void CopyXmlAttribute(const tinyxml2::XMLElement* element, char* destination, size_t n, const char* attribute)

@@ -6,11 +6,11 @@
 #include "game/screens/IntegritySystemStandIn.h"
 #include "game/world/FogShaders.h"
 #include "game/world/Render3D.h"
-#include "game/world/SoundPlayerStandIn.h"
+#include "game/world/SkyBoxEnvironment.h"
+#include "game/world/SoundPlayer.h"
 #include "game/world/SpriteSheetManagerStandIn.h"
 #include "game/world/ToolkitClientHooks.h"
 
-#include "engine/audio/AudioEngine.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/platform/GLView.h"
@@ -37,7 +37,6 @@ constexpr int kTickEvent = 1;
 constexpr float kNoMinimumFrameRate = 2147483648.0f;
 
 const char* const kSpriteSheetList = "textures/atlas/SpriteSheet.xml";
-const char* const kGameSettingsFile = "ClientGameSettings.xml";
 const char* const kStartMenu = "StartMenu";
 
 // The dialog manager draws its own cursor, from this entry of its Shaders list.
@@ -79,6 +78,9 @@ Client::Client()
     // A new run starts with no frame time left over.
     s_tickAccumulator = 0.0f;
     dialogManager.SetHost(this);
+    renderSettings.SetDialogManager(&dialogManager);
+    // The server's sky-box updates reach the interface's sky.
+    worldManager.GetSkyBox().SetSink(&interface);
     messageNames.Build();
     settings.Load();
 
@@ -95,10 +97,18 @@ Client::Client()
             return settings.antialiasingLevel;
         if (key == "AnisotropyLevel")
             return settings.anisotropyLevel;
+        if (key == "SoundVolume")
+            return settings.soundVolume;
+        if (key == "MusicVolume")
+            return settings.musicVolume;
         return 0;
     };
     hooks.gameClock = [this] { return gameClock; };
     hooks.skyTransitionSeconds = [this] { return interface.skyTransitionTime; };
+    hooks.cameraEye = [this] {
+        const float* eye = interface.camera.eye;
+        return engine::Vec3(eye[0], eye[1], eye[2]);
+    };
     SetToolkitClientHooks(std::move(hooks));
 }
 
@@ -114,6 +124,7 @@ Client::~Client()
     dialogManager.PurgeDeleted();
     dialogManager.SetHost(nullptr);
     messageNames.Free();
+    worldManager.GetSkyBox().SetSink(nullptr);
     if (GetResourceRegistry() == &resourceRegistry)
         SetResourceRegistry(nullptr);
     SetToolkitClientHooks(ToolkitClientHooks());
@@ -204,9 +215,7 @@ bool StartClientSession()
     client->screenWidth = WindowWidth;
     client->screenHeight = WindowHeight;
 
-    SoundPlayer* sound = SoundPlayer::GetInstance();
-    if (!client->settings.disableSound)
-        sound->enabled = engine::experimental::AudioEngine::lazyInit();
+    SoundPlayer::GetInstance()->Enable(client->settings.disableSound);
 
     // Only the list; the sheets load once the client is loaded.
     SpriteSheetManager::GetInstance()->Load(kSpriteSheetList);
@@ -226,8 +235,8 @@ bool StartClientSession()
     client->dialogManager.GetKeyRepeat().SetTiming(kKeyRepeatFirstDelay, kKeyRepeatInterval);
 
     GameSettings& gameSettings = client->worldManager.GetGameSettings();
-    if (!gameSettings.LoadXml(kGameSettingsFile)) {
-        engine::log("Client load: %s did not load", kGameSettingsFile);
+    if (!gameSettings.LoadXml()) {
+        engine::log("Client load: %s did not load", GameSettings::kFileName);
         return false;
     }
     client->worldManager.LoadPrototypes();

@@ -1,13 +1,13 @@
 #include "game/client/BitStreamStrings.h"
 #include "game/client/Client.h"
 #include "game/client/ClientLog.h"
+#include "game/client/EnvironmentUpdate.h"
 
 #include "game/app/LogWriter.h"
 #include "game/screens/ClanStandIn.h"
 #include "game/screens/MenuDataGameMainStandIn.h"
 #include "game/screens/MenuDataLoginStandIn.h"
 #include "game/ui/DisconnectReasonStandIn.h"
-#include "game/world/EnvironmentsStandIn.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ bool Client::OnAttackReject(PacketQueueEntry& entry)
 
 bool Client::OnEnvironmentUpdate(PacketQueueEntry& entry)
 {
-    return ReadEnvironmentUpdate(worldManager, entry.stream);
+    return ReadEnvironmentUpdate(entry.stream);
 }
 
 bool Client::OnClanInner(PacketQueueEntry& entry)

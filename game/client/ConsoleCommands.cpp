@@ -33,12 +33,9 @@ void DestroyGame(Client& client)
     pool->stopTasks(engine::AsyncTaskPool::TASK_NETWORK);
     pool->stopTasks(engine::AsyncTaskPool::TASK_OTHER);
     ReleaseRenderResources();
-    for (int list = 0; list < ResourceRegistry::kListCount; ++list) {
-        if (list != ResourceRegistry::kFlareList)
-            client.resourceRegistry.lists[list].ClearLoaded();
-    }
-    client.dialogManager.GetShaders().ClearLoaded();
-    client.dialogManager.GetModels().ClearLoaded();
+    client.resourceRegistry.ResetHandles();
+    client.dialogManager.GetShaders().ResetHandles();
+    client.dialogManager.GetModels().ResetHandles();
     client.worldManager.GetNations().FreeImages();
 }
 

@@ -32,3 +32,12 @@ std::string ConsoleCommandWord(std::string_view command, std::string* rest)
     }
     return word;
 }
+
+void QueueConsoleCommand(const char* command)
+{
+    if (!command || !*command)
+        return;
+    AddCommandText(command);
+    // The buffer runs what it holds as one text: end this command here.
+    AddCommandText("\n");
+}

@@ -13,3 +13,6 @@ std::vector<std::string> SplitConsoleCommands(std::string_view text);
 // The command's first word; rest (when given) receives what follows it,
 // leading blanks skipped.
 std::string ConsoleCommandWord(std::string_view command, std::string* rest = nullptr);
+// Queues one command line to run with the console commands of the next
+// frame; nothing for an empty text.
+void QueueConsoleCommand(const char* command);

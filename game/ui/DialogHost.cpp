@@ -1,6 +1,7 @@
 #include "game/ui/DialogHost.h"
 
 #include "engine/base/Clock.h"
+#include "engine/base/Director.h"
 #include "engine/platform/Application.h"
 
 namespace {
@@ -35,4 +36,15 @@ std::string DialogHost::GetLanguageCode() const
 {
     engine::Application* application = engine::Application::getInstance();
     return application ? application->getCurrentLanguageCode() : "en";
+}
+
+float DialogHost::GetLastFrameTime() const
+{
+    engine::Director* director = engine::Director::getInstanceIfExists();
+    return director ? director->getDeltaTime() : 0.0f;
+}
+
+bool DialogHost::IsDebugEnabled() const
+{
+    return false;
 }

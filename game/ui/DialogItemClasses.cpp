@@ -1,12 +1,22 @@
 #include "game/ui/DialogItemClasses.h"
 
+#include "game/ui/DialogButton.h"
+#include "game/ui/DialogImage.h"
 #include "game/ui/DialogItem.h"
+#include "game/ui/DialogText.h"
+#include "game/ui/DialogTextField.h"
 
 #include <cstring>
 
 namespace {
 
 using Maker = DialogItem* (*)(DialogManager&);
+
+template <typename Item>
+DialogItem* make(DialogManager& manager)
+{
+    return new Item(manager);
+}
 
 DialogItem* makePlainItem(DialogManager& manager)
 {
@@ -19,10 +29,17 @@ struct ItemClass {
 };
 
 const ItemClass kItemClasses[] = {
-    {"Item", makePlainItem},     {"Image", makePlainItem},  {"Progress", makePlainItem},
-    {"ProgressControl", makePlainItem}, {"Text", makePlainItem}, {"TextField", makePlainItem},
-    {"Button", makePlainItem},   {"Slider", makePlainItem}, {"Model", makePlainItem},
-    {"ToolTips", makePlainItem}, {"List", makePlainItem},
+    {"Item", makePlainItem},
+    {"Image", make<DialogImage>},
+    {"Progress", makePlainItem},
+    {"ProgressControl", makePlainItem},
+    {"Text", make<DialogText>},
+    {"TextField", make<DialogTextField>},
+    {"Button", make<DialogButton>},
+    {"Slider", makePlainItem},
+    {"Model", makePlainItem},
+    {"ToolTips", makePlainItem},
+    {"List", makePlainItem},
 };
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "game/ui/DialogManager.h"
 
-#include "game/client/CommandBuffer.h"
 #include "game/ui/ConsoleCommandText.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogItemClasses.h"
@@ -18,16 +17,6 @@ namespace {
 
 constexpr size_t kDrawOrderReserve = 2048;
 const char* const kDynamicMenuName = "DynamicMenu";
-
-// Queues a command line for the next frame's console pass.
-void queueCommand(const char* command)
-{
-    if (!command || !*command)
-        return;
-    AddCommandText(command);
-    // The buffer runs what it holds as one text: end this command here.
-    AddCommandText("\n");
-}
 
 bool isWebAddress(const std::string& address)
 {
@@ -180,7 +169,7 @@ bool DialogManager::OpenDialog(const std::string& dialogName, intptr_t parameter
     root->Call(kEventOpened, parameter, 0);
     SetFocus(root->id);
     info->openRoot = root;
-    queueCommand(rootElement->Attribute("Command"));
+    QueueConsoleCommand(rootElement->Attribute("Command"));
     DispatchPointer(0.0f, kEventPointerMoved, 0.0f, 0.0f);
     return true;
 }
@@ -215,6 +204,9 @@ DialogItem* DialogManager::CreateItem(DialogItem* parent, const tinyxml2::XMLEle
     ReadIntAttribute(element, "Param1", param1);
     ReadIntAttribute(element, "Param2", param2);
     item->Load(element);
+    // The style's looks win over the element's own.
+    if (const char* style = element->Attribute("Style"))
+        ApplyStyle(_styles, item, style);
     if (item->id == -1)
         item->id = ++counter;
     item->id += baseId;
@@ -309,7 +301,7 @@ bool DialogManager::BuildDynamicMenu(DialogItem* item, const std::string& text, 
         built = true;
     }
     DispatchPointer(0.0f, kEventPointerMoved, 0.0f, 0.0f);
-    queueCommand(menu->Attribute("Command"));
+    QueueConsoleCommand(menu->Attribute("Command"));
     return built;
 }
 

@@ -5,13 +5,14 @@
 #include "game/ui/DialogInfo.h"
 #include "game/ui/DialogItemMap.h"
 #include "game/ui/DialogRect.h"
+#include "game/ui/DialogStyles.h"
 #include "game/ui/FontSet.h"
 #include "game/ui/KeyRepeat.h"
 #include "game/ui/LocalizationTable.h"
 #include "game/ui/RectPreset.h"
 #include "game/ui/WorkerRegistry.h"
 #include "game/world/ImageListStandIn.h"
-#include "game/world/ResourceListStandIn.h"
+#include "game/world/ResourceList.h"
 
 #include "engine/math/Vec2.h"
 
@@ -89,6 +90,7 @@ public:
     ResourceList& GetModels() { return _models; }
     const ResourceList& GetSounds() const { return _sounds; }
     const std::vector<FontInfo>& GetFonts() const { return _fonts; }
+    DialogStyles& GetStyles() { return _styles; }
     const std::string& GetRootDirectory() const { return _rootDirectory; }
     // (file path, group name) per group met, in reading order.
     const std::vector<std::pair<std::string, std::string>>& GetGroups() const { return _groups; }
@@ -220,6 +222,7 @@ private:
     ResourceList _sounds;
     std::vector<FontInfo> _fonts;
     std::map<std::string, FontSet> _fontSets;
+    DialogStyles _styles;
 
     std::vector<DialogItem*> _drawOrder;
     DialogItemMap _itemMap;

@@ -73,6 +73,7 @@ bool DialogManager::LoadUi()
     _models.ReadXml(_uiDocument->FirstChildElement("Models"));
     _sounds.ReadXml(_uiDocument->FirstChildElement("Sounds"));
     ReadFonts(_uiDocument->FirstChildElement("Fonts"));
+    _styles.Load(_uiDocument->FirstChildElement("Styles"), *this);
     return true;
 }
 

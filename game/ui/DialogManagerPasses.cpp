@@ -6,10 +6,10 @@
 
 #include "game/screens/MenuDataGameMainStandIn.h"
 #include "game/ui/DialogItem.h"
-#include "game/world/SoundPlayerStandIn.h"
+#include "game/ui/WidgetDrawing.h"
+#include "game/world/SoundPlayer.h"
 
 #include "engine/2d/Sprite.h"
-#include "engine/audio/AudioEngine.h"
 #include "engine/base/Director.h"
 
 #include <cmath>
@@ -300,8 +300,7 @@ void DialogManager::DrawCursor()
     const float w = size.width * _scale;
     const float h = size.height * _scale;
     _cursorImages.SetRect(engine::Rect(pointerWindowPosition.x - w / 2.0f, pointerWindowPosition.y - h / 2.0f, w, h));
-    engine::Director* director = engine::Director::getInstance();
-    image->visit(director->getRenderer(), director->getMatrix(engine::Director::MatrixStackType::MODELVIEW), 1);
+    VisitNode(image);
 }
 
 int32_t DialogManager::PlaySound(int32_t n)
@@ -309,10 +308,7 @@ int32_t DialogManager::PlaySound(int32_t n)
     const char* soundName = _sounds.GetName(n);
     if (!soundName)
         return -1;
-    SoundPlayer* player = SoundPlayer::GetInstance();
-    if (!player->enabled || player->paused)
-        return -1;
-    return player->Play(soundName, static_cast<float>(_host->GetSoundVolume()) / 100.0f);
+    return SoundPlayer::GetInstance()->Play(static_cast<float>(_host->GetSoundVolume()) / 100.0f, soundName, false);
 }
 
 int32_t DialogManager::PlayMusic(int32_t n)
@@ -325,8 +321,5 @@ int32_t DialogManager::PlayMusic(int32_t n)
 
 void StopMusic()
 {
-    SoundPlayer* player = SoundPlayer::GetInstance();
-    if (player->currentMusicId != -1 && engine::experimental::AudioEngine::getAudioInfo(player->currentMusicId))
-        engine::experimental::AudioEngine::stop(player->currentMusicId);
-    player->currentMusicId = -1;
+    SoundPlayer::GetInstance()->StopMusic();
 }

@@ -3,6 +3,7 @@
 #include "game/ui/ChatHistoryStandIn.h"
 #include "game/ui/Container.h"
 #include "game/ui/ViewCameraStandIn.h"
+#include "game/world/SkyBoxSink.h"
 #include "game/world/ToolkitClientHooks.h"
 
 #include <cstdint>
@@ -14,9 +15,10 @@ class Observer;
 struct ObserverRecord;
 
 // The player's controller of the world view: here its attached container,
-// its reach test, the handler its observers report to, and what the client
-// root's tick, frame and reset use of it (the passes are counted).
-class Interface {
+// its reach test, the handler its observers report to, the sky the server's
+// sky-box updates reach, and what the client root's tick, frame and reset
+// use of it (the passes are counted).
+class Interface : public SkyBoxSink {
 public:
     Interface();
     ~Interface();
@@ -51,6 +53,8 @@ public:
     // Camera blend and markers of the frame; the sky-transition time
     // advances by the frame's time.
     void Update(float dt);
+    // The sky layer the server chose (see InterfaceSkyBoxStandIn.h).
+    void ApplySkyBox(uint8_t clearFlag, uint32_t value) override;
 
     // 0 no game view, 1 world view, 4 inside a location.
     int32_t viewMode = 0;

@@ -34,6 +34,24 @@ bool parseInteger(const char* text, int64_t& value)
     return true;
 }
 
+// One "%f" number after blanks; the position after it, or null (value
+// untouched) when there is none.
+const char* parseFloat(const char* text, float& value)
+{
+    text = skipBlanks(text);
+    if (*text == '+')
+        ++text;
+    const char* end = text;
+    while (*end)
+        ++end;
+    float parsed = 0.0f;
+    const auto result = std::from_chars(text, end, parsed);
+    if (result.ec != std::errc() || !std::isfinite(parsed))
+        return nullptr;
+    value = parsed;
+    return result.ptr;
+}
+
 } // namespace
 
 bool ReadIntAttribute(const tinyxml2::XMLElement* element, const char* name, int32_t& value)
@@ -61,20 +79,18 @@ bool ReadUnsignedAttribute(const tinyxml2::XMLElement* element, const char* name
 bool ReadFloatAttribute(const tinyxml2::XMLElement* element, const char* name, float& value)
 {
     const char* text = element ? element->Attribute(name) : nullptr;
-    if (!text)
-        return false;
-    text = skipBlanks(text);
-    if (*text == '+')
-        ++text;
-    const char* end = text;
-    while (*end)
-        ++end;
-    float parsed = 0.0f;
-    const auto result = std::from_chars(text, end, parsed);
-    if (result.ec != std::errc() || !std::isfinite(parsed))
-        return false;
-    value = parsed;
-    return true;
+    return text && parseFloat(text, value) != nullptr;
+}
+
+int ReadFloatList(const char* text, float* values, int count)
+{
+    int read = 0;
+    while (text && read < count) {
+        text = parseFloat(text, values[read]);
+        if (text)
+            ++read;
+    }
+    return read;
 }
 
 std::string AttributeText(const tinyxml2::XMLElement* element, const char* name, size_t limit)

@@ -16,5 +16,8 @@ class XMLElement;
 bool ReadIntAttribute(const tinyxml2::XMLElement* element, const char* name, int32_t& value);
 bool ReadUnsignedAttribute(const tinyxml2::XMLElement* element, const char* name, uint32_t& value);
 bool ReadFloatAttribute(const tinyxml2::XMLElement* element, const char* name, float& value);
+// "%f %f ..." into up to count values, in order; reading stops at the first
+// piece that is not a number, leaving the rest untouched. The number read.
+int ReadFloatList(const char* text, float* values, int count);
 // The attribute's text, empty when missing; cut to limit characters.
 std::string AttributeText(const tinyxml2::XMLElement* element, const char* name, size_t limit = std::string::npos);

@@ -1,28 +1,17 @@
 #include "game/world/ImageListStandIn.h"
 
 #include "game/world/RenderLayers.h"
-#include "game/world/ResourceListStandIn.h"
-#include "game/world/ResourcePaths.h"
+#include "game/world/ResourceList.h"
+#include "game/world/SpriteSheetManagerStandIn.h"
 
 #include "engine/2d/Sprite.h"
 #include "engine/base/Clock.h"
-#include "engine/platform/FileUtils.h"
 
 #include <algorithm>
 
 namespace {
 
 const ResourceList* s_interfaceShaders = nullptr;
-
-// "textures/<name>.jpg" when there is one, else the PNG.
-std::string picturePath(const std::string& name)
-{
-    PopupNoticeGuard quiet;
-    const std::string jpeg = "textures/" + name + ".jpg";
-    if (engine::FileUtils::getInstance()->isFileExist(jpeg))
-        return jpeg;
-    return "textures/" + name + ".png";
-}
 
 } // namespace
 
@@ -48,16 +37,19 @@ void ImageList::Load(const std::string& names)
     while (start <= names.size()) {
         const size_t end = std::min(names.find(';', start), names.size());
         const std::string name = names.substr(start, end - start);
-        if (!name.empty()) {
-            PopupNoticeGuard quiet;
-            if (engine::Sprite* sprite = engine::Sprite::create(picturePath(name))) {
-                sprite->retain();
-                sprite->setAnchorPoint(engine::Vec2(0.0f, 0.0f));
-                _sprites.push_back(sprite);
-            }
-        }
+        if (!name.empty())
+            Append(SpriteSheetManager::GetInstance()->CreateSprite(name));
         start = end + 1;
     }
+}
+
+void ImageList::Append(engine::Sprite* sprite)
+{
+    if (!sprite)
+        return;
+    sprite->retain();
+    sprite->setColor(engine::Color3B(_color[0], _color[1], _color[2]));
+    _sprites.push_back(sprite);
 }
 
 void ImageList::LoadResource(int32_t n)
@@ -79,14 +71,31 @@ void ImageList::Clear()
 
 void ImageList::SetRect(const engine::Rect& windowRect)
 {
-    const float top = FlipY(windowRect.origin.y + windowRect.size.height);
+    // Centred, so that a rotation turns the picture about its middle.
+    const engine::Vec2 centre(windowRect.origin.x + windowRect.size.width / 2.0f,
+                              FlipY(windowRect.origin.y + windowRect.size.height / 2.0f));
     for (engine::Sprite* sprite : _sprites) {
         const engine::Size& size = sprite->getContentSize();
         if (size.width <= 0.0f || size.height <= 0.0f)
             continue;
-        sprite->setPosition(engine::Vec2(windowRect.origin.x, top));
+        sprite->setPosition(centre);
         sprite->setScale(windowRect.size.width / size.width, windowRect.size.height / size.height);
     }
+}
+
+void ImageList::SetColor(uint8_t red, uint8_t green, uint8_t blue)
+{
+    _color[0] = red;
+    _color[1] = green;
+    _color[2] = blue;
+    for (engine::Sprite* sprite : _sprites)
+        sprite->setColor(engine::Color3B(red, green, blue));
+}
+
+void ImageList::SetRotation(float degrees)
+{
+    for (engine::Sprite* sprite : _sprites)
+        sprite->setRotation(degrees);
 }
 
 engine::Sprite* ImageList::GetCurrentImage() const

@@ -14,8 +14,9 @@ class Sprite;
 class ResourceList;
 
 // A list of retained sprites from one name or ";"-separated names, animated
-// with a frame period, as the interface's cursor uses it. The image lists
-// of the 3D toolkit replace this file. Main thread only (textures).
+// with a frame period, as the interface's cursor and widgets use it. The
+// image lists of the world frame replace this file. Main thread only
+// (textures).
 class ImageList {
 public:
     static constexpr int32_t kDefaultFramePeriod = 300;
@@ -26,9 +27,11 @@ public:
     ImageList(const ImageList&) = delete;
     ImageList& operator=(const ImageList&) = delete;
 
-    // Replaces the list by the pictures "textures/" + name (JPEG, else PNG);
-    // names whose picture is missing are left out.
+    // Replaces the list by the pictures of the names
+    // (SpriteSheetManager::CreateSprite); names without one are left out.
     void Load(const std::string& names);
+    // Appends a sprite made elsewhere (a texture made at run time); retained.
+    void Append(engine::Sprite* sprite);
     // The list named by entry n (1-based) of the interface's Shaders list;
     // 0 or out of range empties it.
     void LoadResource(int32_t n);
@@ -36,12 +39,17 @@ public:
     // Scales and places every sprite to fill a window rectangle (origin top
     // left), y flipped against the visible height.
     void SetRect(const engine::Rect& windowRect);
+    // Tints every sprite, those loaded later too.
+    void SetColor(uint8_t red, uint8_t green, uint8_t blue);
+    // The same rotation, in degrees, on every sprite (about its centre).
+    void SetRotation(float degrees);
     // The sprite to draw now; lists of two or more advance one frame per
     // period. Null when empty.
     engine::Sprite* GetCurrentImage() const;
     // Its size in pixels; (0, 0) when empty.
     engine::Size GetImageSize() const;
     bool Empty() const { return _sprites.empty(); }
+    size_t Size() const { return _sprites.size(); }
 
     // The Shaders list of "ui/ui.xml" that LoadResource reads; set by the
     // dialog manager.
@@ -52,4 +60,5 @@ public:
 
 private:
     std::vector<engine::Sprite*> _sprites;
+    uint8_t _color[3] = {255, 255, 255};
 };

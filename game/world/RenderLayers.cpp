@@ -68,6 +68,11 @@ void FreeWorldRenderGroups()
     }
 }
 
+bool HasRenderContext()
+{
+    return glView() != nullptr;
+}
+
 float FlipY(float y)
 {
     engine::GLView* view = glView();

@@ -31,6 +31,11 @@ void SubmitWorldRenderGroups();
 // Deletes the six layers; the next GetWorldRenderGroups makes new ones.
 void FreeWorldRenderGroups();
 
+// The director has a GL view: textures, labels and text fields can be made.
+// Without one (tools, the loading task, tests without a window) pictures and
+// texts stay empty.
+bool HasRenderContext();
+
 // visible height - y: a top-left based y in the engine's bottom-left terms.
 float FlipY(float y);
 

@@ -4,10 +4,17 @@
 #include <string>
 #include <vector>
 
-// The sprite-sheet list of "textures/atlas/SpriteSheet.xml" as the client
-// load reaches it: the list is read on the loading worker, the sheets load
-// asynchronously once the client is loaded. The sprite sheets replace this
-// file; here nothing is decoded and the tests finish the loads.
+namespace engine {
+class Sprite;
+} // namespace engine
+
+// The sprite sheets as the client load and the interface reach them: the
+// list of "textures/atlas/SpriteSheet.xml" is read on the loading worker,
+// the sheets load asynchronously once the client is loaded, and pictures
+// are made by name. The sprite-sheet manager of the world frame replaces
+// this file; here nothing is decoded (the tests finish the loads) and every
+// picture name is the file "textures/" + name, JPEG before PNG, through the
+// engine's texture cache.
 class SpriteSheetManager {
 public:
     struct Sheet {
@@ -32,6 +39,10 @@ public:
     bool IsEnabled() const { return _enabled; }
     const std::vector<Sheet>& GetSheets() const { return _sheets; }
     bool AllLoaded() const;
+
+    // An autoreleased sprite of the whole picture, or null when there is no
+    // such picture (no notice is shown for a missing file).
+    engine::Sprite* CreateSprite(const std::string& name);
 
     // For the tests: finishes the next sheet started and not finished yet.
     bool FinishNext(bool success);

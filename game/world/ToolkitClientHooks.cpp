@@ -38,3 +38,8 @@ void ToolkitDebugLine(int line, const std::string& text)
     if (s_hooks.setDebugLine)
         s_hooks.setDebugLine(line, text);
 }
+
+engine::Vec3 ToolkitCameraEye()
+{
+    return s_hooks.cameraEye ? s_hooks.cameraEye() : engine::Vec3();
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/math/Vec3.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -16,12 +18,16 @@ struct ToolkitClientHooks {
     std::function<void(int slot)> endTiming;
     // One of the client's debug lines (1 to 8).
     std::function<void(int line, const std::string& text)> setDebugLine;
-    // An integer user setting by its key ("AntialiasingLevel", "AnisotropyLevel").
+    // An integer user setting by its key ("AntialiasingLevel", "AnisotropyLevel",
+    // "SoundVolume", "MusicVolume").
     std::function<int32_t(const std::string& key)> integerSetting;
     // The client's game clock in milliseconds (the sum of its 40 ms ticks).
     std::function<int32_t()> gameClock;
     // Seconds since the in-game interface last changed the sky.
     std::function<float()> skyTransitionSeconds;
+    // The eye of the in-game interface's view camera, where positional
+    // sounds are heard.
+    std::function<engine::Vec3()> cameraEye;
 };
 
 void SetToolkitClientHooks(ToolkitClientHooks hooks);
@@ -36,6 +42,8 @@ int32_t ToolkitGameClock();
 float ToolkitSkyTransitionSeconds();
 // A debug line of the client through the hook; nothing without one.
 void ToolkitDebugLine(int line, const std::string& text);
+// The camera's eye through the hook, the origin without one.
+engine::Vec3 ToolkitCameraEye();
 
 // The time the sky programs take to blend from the old sky to the new one.
 constexpr float kSkyTransitionSeconds = 30.0f;

@@ -2,6 +2,7 @@
 
 #include "game/model/EntityStorage.h"
 #include "game/model/Observers.h"
+#include "game/world/ZoneList.h"
 
 #include "engine/math/Vec3.h"
 
@@ -38,6 +39,8 @@ public:
 
     EntityStorage& GetEntities() { return _entities; }
     WorldManager& GetManager() const { return _manager; }
+    // The zones of "World.xml".
+    ZoneList& GetZones() { return _zones; }
 
     // The spatial indexes of an object. Until the quadtree and the position
     // grid are in, the calls are recorded in order.
@@ -55,5 +58,6 @@ public:
 private:
     WorldManager& _manager;
     EntityStorage _entities;
+    ZoneList _zones;
     std::vector<IndexRecord> _indexRecords;
 };

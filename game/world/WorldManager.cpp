@@ -5,7 +5,12 @@
 #include "game/model/EntityPrototype.h"
 #include "game/model/PrototypesManager.h"
 #include "game/model/SubjectEvents.h"
+#include "game/app/XmlHelpers.h"
+#include "game/world/NightEnvironment.h"
+#include "game/world/SkyBoxEnvironment.h"
 #include "game/world/World.h"
+
+#include <tinyxml2.h>
 
 namespace {
 
@@ -13,16 +18,22 @@ WorldManager* g_worldManager = nullptr;
 
 const std::string kNoName;
 
+constexpr int32_t kSkyBoxIndex = 1;
+constexpr uint32_t kTickMs = 40;
+
 } // namespace
 
 WorldManager::WorldManager()
     : _prototypes(&AbstractFactory::GetInstance().GetPrototypesManager())
 {
+    _environments.push_back(std::make_unique<NightEnvironment>());
+    _environments.push_back(std::make_unique<SkyBoxEnvironment>());
     g_worldManager = this;
 }
 
 WorldManager::~WorldManager()
 {
+    _environments.clear();
     for (size_t i = 0; i < _entities.GetSize(); ++i) {
         Entity* entity = _entities.GetAt(i);
         if (entity && !entity->IsReleased() && entity->GetWorld())
@@ -41,7 +52,25 @@ bool WorldManager::LoadWorld(const std::string& folderName)
     UnloadWorlds();
     _worlds.push_back({folderName, std::make_unique<World>(*this)});
     Notify(kWorldLoading, reinterpret_cast<intptr_t>(&_worlds.back().world->GetEntities()), 0);
+    // Once per world manager.
+    if (_nations.Empty()) {
+        tinyxml2::XMLDocument document;
+        if (LoadXmlDocument(document, MakeWorldPath(nullptr, "Nations.xml")))
+            _nations.Load(document.FirstChildElement("NationList"));
+    }
     return true;
+}
+
+Environment* WorldManager::GetEnvironment(int32_t index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= _environments.size())
+        return nullptr;
+    return _environments[static_cast<size_t>(index)].get();
+}
+
+SkyBoxEnvironment& WorldManager::GetSkyBox()
+{
+    return static_cast<SkyBoxEnvironment&>(*_environments[kSkyBoxIndex]);
 }
 
 void WorldManager::UnloadWorlds()
@@ -125,6 +154,18 @@ std::string WorldManager::MakeWorldPath(const char* worldName, const std::string
 WorldManager* GetWorldManager()
 {
     return g_worldManager;
+}
+
+Nation* GetNation(int32_t position)
+{
+    return g_worldManager ? g_worldManager->GetNations().GetNation(position) : nullptr;
+}
+
+uint32_t MsToTicks(uint32_t milliseconds)
+{
+    if (milliseconds == 0)
+        return 0;
+    return milliseconds < kTickMs ? 1 : milliseconds / kTickMs;
 }
 
 Entity* GetEntityByHandle(uint32_t handle)

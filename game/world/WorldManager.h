@@ -2,8 +2,9 @@
 
 #include "game/model/EntityStorage.h"
 #include "game/model/Observers.h"
-#include "game/world/GameSettingsStandIn.h"
-#include "game/world/NationListStandIn.h"
+#include "game/world/Environment.h"
+#include "game/world/GameSettings.h"
+#include "game/world/NationList.h"
 
 #include <cstdint>
 #include <memory>
@@ -12,10 +13,12 @@
 
 class Entity;
 class PrototypesManager;
+class SkyBoxEnvironment;
 class World;
 
 // The client's container of the game world: the global entity table, the
-// prototypes and the loaded world (at most one at a time). Its Tick is the
+// prototypes, the nations, the game settings, the environments the server
+// updates and the loaded world (at most one at a time). Its Tick is the
 // fixed 40 ms step of the entities.
 class WorldManager : public Observers {
 public:
@@ -27,11 +30,17 @@ public:
 
     EntityStorage& GetEntities() { return _entities; }
     PrototypesManager& GetPrototypes() { return *_prototypes; }
-    GameSettings& GetGameSettings() { return _gameSettings; }
     NationList& GetNations() { return _nations; }
+    GameSettings& GetGameSettings() { return _gameSettings; }
+
+    // The environments by the index message 131 names: 0 the night, 1 the
+    // sky box. Null outside the list.
+    Environment* GetEnvironment(int32_t index);
+    SkyBoxEnvironment& GetSkyBox();
 
     // Unloads every world, then makes a new one for the folder name and tells
-    // the observers (event 39 with the new world's entity table).
+    // the observers (event 39 with the new world's entity table). The first
+    // load also reads the nations of "worlds/Nations.xml".
     bool LoadWorld(const std::string& folderName);
     // Destroys every world and empties the world list.
     void UnloadWorlds();
@@ -70,10 +79,11 @@ private:
     // Whether the manager's step sends the entity event 1.
     static bool ReceivesTick(const Entity& entity);
 
-    PrototypesManager* _prototypes;
-    EntityStorage _entities;
-    GameSettings _gameSettings;
     NationList _nations;
+    GameSettings _gameSettings;
+    PrototypesManager* _prototypes;
+    std::vector<std::unique_ptr<Environment>> _environments;
+    EntityStorage _entities;
     std::vector<WorldSlot> _worlds;
     int32_t _tickCounter = 0;
     int32_t _heroSkillEngineeringId = 0;
@@ -84,6 +94,14 @@ private:
 
 // The process-wide world manager; null when there is none.
 WorldManager* GetWorldManager();
+
+// The nation at a 0-based position of the world manager's list; null
+// outside it or without a world manager.
+Nation* GetNation(int32_t position);
+
+// Server milliseconds as 40 ms ticks: 0 for 0, 1 for 1 to 79, else the
+// whole number of ticks.
+uint32_t MsToTicks(uint32_t milliseconds);
 
 // The live global entity of a handle: the top bit is masked off, the rest is
 // the one-based index into the global table. Null for 0, -1, an index past

@@ -5,8 +5,8 @@
 #include "game/app/StartupValues.h"
 #include "game/app/UpdateScreen.h"
 #include "game/app/UserDefaultData.h"
-#include "game/world/SoundPlayerStandIn.h"
 #include "game/world/RenderLayers.h"
+#include "game/world/SoundPlayer.h"
 #include "game/world/ToolkitState.h"
 #include "tests/game/app/WorkingFolder.h"
 
@@ -23,6 +23,7 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -219,19 +220,22 @@ TEST_F(AppDelegateGL, FocusPausesAndResumesTheMusicThenCallsThePreviousCallback)
     EXPECT_EQ(glfwSetWindowIconifyCallback(window, nullptr), nullptr);
 
     s_previousFocusCalls.clear();
+    // The player pauses only once enabled; OpenAL's null output needs no
+    // sound card.
+    setenv("ALSOFT_DRIVERS", "null", 1);
     SoundPlayer* player = SoundPlayer::GetInstance();
+    ASSERT_TRUE(player->Enable(false));
     OnWindowFocus(window, 0);
-    EXPECT_EQ(player->pauseCalls, 1);
-    EXPECT_EQ(player->resumeCalls, 0);
+    EXPECT_TRUE(player->IsPaused());
     OnWindowFocus(window, 1);
-    EXPECT_EQ(player->pauseCalls, 1);
-    EXPECT_EQ(player->resumeCalls, 1);
+    EXPECT_FALSE(player->IsPaused());
     EXPECT_EQ(s_previousFocusCalls, (std::vector<int>{0, 1}));
 
     // Installed again on the same window, the callback does not call itself.
     app.setupSearchPaths();
     OnWindowFocus(window, 0);
-    EXPECT_EQ(player->pauseCalls, 2);
+    EXPECT_TRUE(player->IsPaused());
+    unsetenv("ALSOFT_DRIVERS");
 }
 
 TEST_F(AppDelegateGL, QuitApplicationEndsTheRunWithExitCodeZero)

@@ -9,6 +9,8 @@
 #include "game/screens/MenuDataGameMainStandIn.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogManager.h"
+#include "game/world/SoundPlayer.h"
+#include "game/world/ToolkitClientHooks.h"
 #include "tests/game/app/CrashReporterFixture.h"
 #include "tests/game/app/GatedMainScreen.h"
 #include "tests/game/app/SplashColours.h"
@@ -179,6 +181,8 @@ protected:
     }
     DialogManager& dialogs() { return GlobalClient->dialogManager; }
 
+    // The client's load starts the sound on OpenAL's null output.
+    engine::testing::ScopedEnvironment soundOutput{"ALSOFT_DRIVERS", "null"};
     // Engine time stands still: the frames' delta times are 0 and the
     // scheduler moves only by the ticks the tests give it.
     engine::testing::FakeClock clock;
@@ -218,6 +222,35 @@ TEST_F(MainScreenGL, KeysBeforeTheClientRunsAreIgnoredWhileTheCommandBufferRuns)
     fixture.drawFrame();
     EXPECT_EQ(GlobalClient->interface.updateCalls, updates + 1);
     EXPECT_TRUE(std::filesystem::is_directory(working.path() + "logs"));
+}
+
+TEST_F(MainScreenGL, TheLoadStartsTheSoundAndReadsTheWorldResourcesAndTheRenderSettings)
+{
+    SoundPlayer::DestroyInstance();
+    ASSERT_TRUE(runClient());
+    EXPECT_TRUE(SoundPlayer::GetInstance()->IsEnabled());
+    ASSERT_EQ(GetResourceRegistry(), &GlobalClient->resourceRegistry);
+    EXPECT_EQ(GlobalClient->resourceRegistry.GetModels().Size(), 3);
+    ASSERT_NE(GlobalClient->resourceRegistry.GetModels().GetName(1), nullptr);
+    EXPECT_STREQ(GlobalClient->resourceRegistry.GetModels().GetName(1), "models/robot");
+    // The sample's party colour, and the label mask sized to the window.
+    EXPECT_FLOAT_EQ(GlobalClient->renderSettings.relationColors[RenderSettings::kInMyParty][0], 1.0f);
+    EXPECT_EQ(GlobalClient->renderSettings.GetLabelMask().GetWidth(), kWidth);
+    // The volumes are the user's settings, half by default.
+    EXPECT_EQ(ToolkitIntegerSetting("MusicVolume"), 50);
+    GlobalClient->settings.soundVolume = 20;
+    EXPECT_EQ(ToolkitIntegerSetting("SoundVolume"), 20);
+    SoundPlayer::DestroyInstance();
+}
+
+TEST_F(MainScreenGL, TheSoundStaysOffWhenTheSettingsDisableIt)
+{
+    SoundPlayer::DestroyInstance();
+    // The client read the store when it was made.
+    GlobalClient->settings.disableSound = true;
+    ASSERT_TRUE(runClient());
+    EXPECT_FALSE(SoundPlayer::GetInstance()->IsEnabled());
+    SoundPlayer::DestroyInstance();
 }
 
 TEST_F(MainScreenGL, EscapeGoesToTheFirstOpenDialogOfTheEscapeList)

@@ -54,6 +54,23 @@ TEST(XmlHelpers, ReadXmlValueIntReadsTheValueAttributeOfTheFirstChild)
     }
 }
 
+TEST(XmlHelpers, AttributesReadAsNumbersGiveZeroWhenMissingOrNotANumber)
+{
+    tinyxml2::XMLDocument document;
+    ASSERT_EQ(document.Parse("<E i=\"-17\" big=\"4000000000\" text=\"abc\" f=\" 2.5e1x\" half=\".5\"/>"),
+              tinyxml2::XML_SUCCESS);
+    const tinyxml2::XMLElement* element = document.RootElement();
+    EXPECT_EQ(ReadXmlAttributeInt(element, "i"), -17);
+    EXPECT_EQ(ReadXmlAttributeInt(element, "big"), 2147483647);
+    EXPECT_EQ(ReadXmlAttributeInt(element, "text"), 0);
+    EXPECT_EQ(ReadXmlAttributeInt(element, "missing"), 0);
+    EXPECT_EQ(ReadXmlAttributeInt(nullptr, "i"), 0);
+    EXPECT_FLOAT_EQ(ReadXmlAttributeFloat(element, "f"), 25.0f);
+    EXPECT_FLOAT_EQ(ReadXmlAttributeFloat(element, "half"), 0.5f);
+    EXPECT_FLOAT_EQ(ReadXmlAttributeFloat(element, "text"), 0.0f);
+    EXPECT_FLOAT_EQ(ReadXmlAttributeFloat(nullptr, "f"), 0.0f);
+}
+
 TEST(XmlHelpers, CopyXmlAttributeKeepsAtMostNBytesAndAZero)
 {
     tinyxml2::XMLDocument document;

@@ -1,9 +1,11 @@
 #include "game/client/BitStreamStrings.h"
 #include "game/client/Client.h"
+#include "game/client/EnvironmentUpdate.h"
 #include "game/client/MessageHandlers.h"
 #include "game/screens/ClanStandIn.h"
 #include "game/screens/MenuDataGameMainStandIn.h"
-#include "game/world/EnvironmentsStandIn.h"
+#include "game/ui/InterfaceSkyBoxStandIn.h"
+#include "game/world/NightEnvironment.h"
 #include "tests/game/client/LoopbackClient.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingObserver.h"
@@ -247,6 +249,27 @@ TEST_F(ClientDispatch, AHandlerThatThrowsLosesOnlyItsMessage)
     EXPECT_EQ(reports, 1u);
 }
 
+TEST_F(ClientDispatch, EnvironmentUpdatesReachTheNightAndTheInterfacesSky)
+{
+    GetAppliedSkyBoxes().clear();
+    const float factors[3] = {0.75f, 0.5f, 0.25f};
+    netkit::BitStream night;
+    WriteNightEnvironmentUpdate(night, factors);
+    ASSERT_TRUE(server.Send(night, address));
+    netkit::BitStream skyBox;
+    WriteSkyBoxEnvironmentUpdate(skyBox, false, 17);
+    ASSERT_TRUE(server.Send(skyBox, address));
+    ASSERT_TRUE(pumpUntil([this] { return processed->ids.size() == 2; }));
+
+    EXPECT_EQ(processed->ids, (std::vector<int>{kEnvironmentUpdateId, kEnvironmentUpdateId}));
+    const auto* nightEnvironment = static_cast<NightEnvironment*>(client().worldManager.GetEnvironment(0));
+    EXPECT_EQ(nightEnvironment->factors[0], 0.75f);
+    EXPECT_EQ(nightEnvironment->factors[1], 0.5f);
+    EXPECT_EQ(nightEnvironment->factors[2], 0.25f);
+    EXPECT_EQ(GetAppliedSkyBoxes(), (std::vector<AppliedSkyBox>{{0, 17}}));
+    EXPECT_EQ(client().traffic.received[kEnvironmentUpdateId], 2u);
+}
+
 using DispatcherActions = ClientFixture;
 
 TEST_F(DispatcherActions, TheDispatcherActsOnItsOwnIdsAndCountsTheRest)
@@ -257,7 +280,6 @@ TEST_F(DispatcherActions, TheDispatcherActsOnItsOwnIdsAndCountsTheRest)
     client.gameClock = 4440;
     client.interface.attackPending = 1;
     const int clanReads = GetReadClanInnerCalls();
-    const int environmentUpdates = GetEnvironmentUpdateCalls();
 
     auto queue = [&client](netkit::BitStream stream) {
         client.receiveQueue.push_back(
@@ -266,7 +288,12 @@ TEST_F(DispatcherActions, TheDispatcherActsOnItsOwnIdsAndCountsTheRest)
     netkit::BitStream text = message(51);
     BitStreamWriteString(text, "salt of the day");
     queue(text);
-    for (uint8_t id : {123, 131, 135, 146, 99, 0, 255})
+    queue(message(123));
+    const float nightFactors[3] = {0.5f, 0.25f, 0.125f};
+    netkit::BitStream night;
+    WriteNightEnvironmentUpdate(night, nightFactors);
+    queue(night);
+    for (uint8_t id : {135, 146, 99, 0, 255})
         queue(message(id));
     queue(netkit::BitStream());
     ProcessedIds processed(client);
@@ -276,7 +303,8 @@ TEST_F(DispatcherActions, TheDispatcherActsOnItsOwnIdsAndCountsTheRest)
     EXPECT_EQ(processed.ids, (std::vector<int>{51, 123, 131, 135, 146, 99, 0, 255, 0}));
     EXPECT_EQ(client.serverText, "salt of the day");
     EXPECT_EQ(client.interface.attackPending, 0);
-    EXPECT_EQ(GetEnvironmentUpdateCalls(), environmentUpdates + 1);
+    const auto* nightEnvironment = static_cast<NightEnvironment*>(client.worldManager.GetEnvironment(0));
+    EXPECT_EQ(nightEnvironment->factors[2], 0.125f);
     EXPECT_EQ(GetReadClanInnerCalls(), clanReads + 1);
     EXPECT_EQ(panel.lastAliveTime, 4440);
     EXPECT_EQ(client.traffic.received[99], 1u);

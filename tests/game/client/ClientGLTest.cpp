@@ -18,6 +18,7 @@
 #include "tests/support/DirectorGLFixture.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/GLTestContext.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/RecordingObserver.h"
 #include "tests/support/TempDir.h"
 
@@ -225,13 +226,15 @@ bool fogShadersRegistered()
 
 TEST_F(ClientStartGL, WithoutSheetsToLoadTheStartMenuOpensAtOnce)
 {
+    folder.write("ClientRenderSettings.xml", engine::testing::readFile(KORVANT_RESOURCES "ClientRenderSettings.xml"));
     for (const char* enable : {"1", "0"}) {
         writeSheets(enable, std::string(enable) == "1" ? 0 : 2);
         makeClient();
         ASSERT_TRUE(loadClient());
         EXPECT_EQ(client().runState.load(), 3) << enable;
         EXPECT_TRUE(client().dialogManager.IsOpen("StartMenu"));
-        EXPECT_EQ(client().renderSettings.loadCalls, 1);
+        // The sample's party colour: the render settings were read.
+        EXPECT_FLOAT_EQ(client().renderSettings.relationColors[RenderSettings::kInMyParty][0], 1.0f);
         EXPECT_TRUE(fogShadersRegistered());
         ShutdownGame();
     }

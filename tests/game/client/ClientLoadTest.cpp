@@ -2,7 +2,7 @@
 
 #include "game/app/StartupValues.h"
 #include "game/screens/IntegritySystemStandIn.h"
-#include "game/world/ResourceRegistryStandIn.h"
+#include "game/world/ResourceRegistry.h"
 #include "tests/game/client/ClientFixture.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/RecordingObserver.h"
@@ -17,15 +17,14 @@ namespace {
 
 using ClientLoad = ClientFixture;
 
-
 } // namespace
 
 TEST_F(ClientLoad, LoadsEveryPartAndSetsUpTheDialogManager)
 {
     WindowWidth = 1024;
     WindowHeight = 768;
-    folder.write("worlds/EntityPrototypes.bin",
-                 engine::testing::readFile(KORVANT_RESOURCES "worlds/EntityPrototypes.bin"));
+    for (const char* file : {"worlds/EntityPrototypes.bin", "worlds/Resources.xml"})
+        folder.write(file, engine::testing::readFile(std::string(KORVANT_RESOURCES) + file));
     Client& loading = makeClient();
     ASSERT_TRUE(StartClientSession());
     EXPECT_EQ(loading.runState.load(), 1);
@@ -41,7 +40,8 @@ TEST_F(ClientLoad, LoadsEveryPartAndSetsUpTheDialogManager)
     EXPECT_EQ(loading.dialogManager.GetKeyRepeat().firstDelay, 500);
     EXPECT_EQ(loading.dialogManager.GetKeyRepeat().interval, 90);
     EXPECT_EQ(GetResourceRegistry(), &loading.resourceRegistry);
-    EXPECT_EQ(loading.resourceRegistry.loadCalls, 1);
+    EXPECT_EQ(loading.resourceRegistry.GetModels().Size(), 3);
+    EXPECT_EQ(loading.resourceRegistry.GetSounds().Size(), 4);
     EXPECT_EQ(loading.interface.resetCalls, 1);
     EXPECT_EQ(loading.worldManager.GetHeroMoney1Id(), 3002);
     EXPECT_FLOAT_EQ(loading.worldManager.GetGameSettings().cameraHeight, 450.0f);

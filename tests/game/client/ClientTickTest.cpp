@@ -128,7 +128,7 @@ TEST_F(ClientTicks, TheWorldTicksOnlyInAViewWithAWorld)
     client().interface.targetMarker = nullptr;
 }
 
-TEST_F(ClientTicks, TheToolkitReadsTheClientsClockSkyTimeSettingsAndDebugLines)
+TEST_F(ClientTicks, TheToolkitReadsTheClientsClockSkyTimeSettingsCameraAndDebugLines)
 {
     Client& fresh = freshClient();
     EXPECT_EQ(ToolkitSkyTransitionSeconds(), kSkyTransitionSeconds);
@@ -141,9 +141,19 @@ TEST_F(ClientTicks, TheToolkitReadsTheClientsClockSkyTimeSettingsAndDebugLines)
 
     fresh.settings.antialiasingLevel = 4;
     fresh.settings.anisotropyLevel = 8;
+    fresh.settings.soundVolume = 20;
+    fresh.settings.musicVolume = 70;
     EXPECT_EQ(ToolkitIntegerSetting("AntialiasingLevel"), 4);
     EXPECT_EQ(ToolkitIntegerSetting("AnisotropyLevel"), 8);
-    EXPECT_EQ(ToolkitIntegerSetting("SoundVolume"), 0);
+    EXPECT_EQ(ToolkitIntegerSetting("SoundVolume"), 20);
+    EXPECT_EQ(ToolkitIntegerSetting("MusicVolume"), 70);
+    EXPECT_EQ(ToolkitIntegerSetting("RenderRange"), 0);
+    // Positional sounds are heard at the view camera's eye.
+    fresh.interface.camera.eye[0] = 10.0f;
+    fresh.interface.camera.eye[2] = -30.0f;
+    const engine::Vec3 eye = ToolkitCameraEye();
+    EXPECT_EQ(eye.x, 10.0f);
+    EXPECT_EQ(eye.z, -30.0f);
 
     for (int line : {0, 1, 8, 9})
         ToolkitDebugLine(line, "line " + std::to_string(line));
@@ -162,6 +172,7 @@ TEST_F(ClientTicks, TheToolkitReadsTheClientsClockSkyTimeSettingsAndDebugLines)
     EXPECT_EQ(ToolkitGameClock(), 0);
     EXPECT_EQ(ToolkitSkyTransitionSeconds(), kSkyTransitionSeconds);
     EXPECT_EQ(ToolkitIntegerSetting("AntialiasingLevel"), 0);
+    EXPECT_EQ(ToolkitCameraEye().x, 0.0f);
     EXPECT_FALSE(GetToolkitClientHooks().beginTiming);
 }
 

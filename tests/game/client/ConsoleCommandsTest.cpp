@@ -3,8 +3,9 @@
 #include "game/client/BitStreamStrings.h"
 #include "game/client/CommandBuffer.h"
 #include "game/client/CommandGameRegistryStandIn.h"
-#include "game/world/ResourceRegistryStandIn.h"
+#include "game/world/WorldManager.h"
 #include "tests/game/client/LoopbackClient.h"
+#include "tests/support/ReadFile.h"
 
 #include "engine/base/AsyncTaskPool.h"
 #include "engine/platform/Application.h"
@@ -144,8 +145,21 @@ TEST_F(ConsoleCommandsOnline, ChatCmdSendsItsFirstArgumentOnChannel2OnlyInGame)
 TEST_F(ConsoleCommandsOnline, DestroyGameDisconnectsUnloadsTheWorldsAndEmptiesTheTaskQueues)
 {
     ASSERT_TRUE(connect());
+    // The sample nations and world resources; a sample effect fails without
+    // the toolkit and stays failed until the handles are reset.
+    for (const char* file : {"worlds/Nations.xml", "worlds/Resources.xml"})
+        folder.write(file, engine::testing::readFile(std::string(KORVANT_RESOURCES) + file));
+    ASSERT_TRUE(client().resourceRegistry.Load());
+    ResourceList& effects = client().resourceRegistry.GetEffects();
+    EXPECT_FALSE(effects.Load(1));
+    ASSERT_EQ(effects.GetEntries()[0].handle, -1);
     client().interface.viewMode = 1;
     client().worldManager.LoadWorld("Valley");
+    Nation* nation = GetNation(1);
+    ASSERT_NE(nation, nullptr);
+    ASSERT_NE(nation->GetImage(), nullptr);
+    // Marked, to tell the list made again from this one.
+    nation->GetImage()->framePeriod = 1;
 
     // Each queue's worker held by a gate, with a task waiting behind it.
     engine::AsyncTaskPool* pool = engine::AsyncTaskPool::getInstance();
@@ -180,11 +194,11 @@ TEST_F(ConsoleCommandsOnline, DestroyGameDisconnectsUnloadsTheWorldsAndEmptiesTh
     EXPECT_EQ(client().connectionState, 0);
     EXPECT_EQ(client().interface.viewMode, 0);
     EXPECT_EQ(client().worldManager.GetCurrentWorld(), nullptr);
-    EXPECT_EQ(client().worldManager.GetNations().freeImagesCalls, 1);
-    // What loads on demand loads again: all but the flares, which never load.
-    for (int list = 0; list < ResourceRegistry::kListCount; ++list)
-        EXPECT_EQ(client().resourceRegistry.lists[list].clearLoadedCalls, list == ResourceRegistry::kFlareList ? 0 : 1);
-    EXPECT_EQ(client().dialogManager.GetShaders().clearLoadedCalls, 1);
-    EXPECT_EQ(client().dialogManager.GetModels().clearLoadedCalls, 1);
+    // The nations stay, their pictures are made again on demand.
+    ASSERT_EQ(GetNation(1), nation);
+    ASSERT_NE(nation->GetImage(), nullptr);
+    EXPECT_EQ(nation->GetImage()->framePeriod, ImageList::kDefaultFramePeriod);
+    // What loads on demand loads again.
+    EXPECT_EQ(effects.GetEntries()[0].handle, 0);
     EXPECT_TRUE(server.WaitForMessage(netkit::ID_DISCONNECTION_NOTIFICATION));
 }

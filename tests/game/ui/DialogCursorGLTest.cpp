@@ -1,5 +1,6 @@
 #include "game/ui/DialogManager.h"
 #include "tests/game/ui/UiFixture.h"
+#include "tests/game/ui/WidgetGLFixture.h"
 
 #include "engine/2d/Node.h"
 #include "engine/2d/Scene.h"
@@ -10,32 +11,14 @@
 
 #include <gtest/gtest.h>
 
+using game::testing::DialogLayer;
+using game::testing::PixelNear;
 using game::testing::UiFixture;
 
 namespace {
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
-
-// A node that draws the dialogs, as the client's draw does.
-class DialogLayer : public engine::Node {
-public:
-    explicit DialogLayer(DialogManager& manager)
-        : _manager(manager)
-    {
-    }
-    void draw(engine::Renderer*, const engine::Mat4&, uint32_t) override { _manager.Draw(); }
-
-private:
-    DialogManager& _manager;
-};
-
-bool near(const std::vector<uint8_t>& pixel, uint8_t r, uint8_t g, uint8_t b)
-{
-    constexpr int kTolerance = 8;
-    return pixel.size() == 4 && std::abs(pixel[0] - r) <= kTolerance && std::abs(pixel[1] - g) <= kTolerance
-        && std::abs(pixel[2] - b) <= kTolerance;
-}
 
 } // namespace
 
@@ -68,13 +51,13 @@ TEST(DialogCursorGL, AnItemsMouseShaderShowsItsCursorAndLeavingBringsTheDefaultB
     // The cursor is centred on the pointer: its picture's middle lies under it.
     ui.manager.OnMouseMove(400, 300);
     std::vector<uint8_t> frame = fixture.drawFrame();
-    EXPECT_TRUE(near(fixture.pixelAt(frame, 400, kHeight - 300), 0, 192, 0));
+    EXPECT_TRUE(PixelNear(fixture.pixelAt(frame, 400, kHeight - 300), 0, 192, 0));
 
     // The default arrow: its white stem runs down from the pointer.
     ui.manager.OnMouseMove(200, 300);
     frame = fixture.drawFrame();
-    EXPECT_TRUE(near(fixture.pixelAt(frame, 200, kHeight - 1 - 307), 255, 255, 255));
-    EXPECT_TRUE(near(fixture.pixelAt(frame, 200 - 10, kHeight - 1 - 300), 0, 0, 0));
-    EXPECT_TRUE(near(fixture.pixelAt(frame, 400, kHeight - 300), 0, 0, 0));
+    EXPECT_TRUE(PixelNear(fixture.pixelAt(frame, 200, kHeight - 1 - 307), 255, 255, 255));
+    EXPECT_TRUE(PixelNear(fixture.pixelAt(frame, 200 - 10, kHeight - 1 - 300), 0, 0, 0));
+    EXPECT_TRUE(PixelNear(fixture.pixelAt(frame, 400, kHeight - 300), 0, 0, 0));
     ui.manager.DestroyAll();
 }

@@ -1,6 +1,11 @@
 #include "game/model/ObserverInterface.h"
 #include "game/model/Observers.h"
 #include "game/ui/Interface.h"
+#include "game/ui/InterfaceSkyBoxStandIn.h"
+#include "game/world/SkyBoxEnvironment.h"
+#include "game/world/WorldManager.h"
+
+#include "netkit/BitStream.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +24,19 @@ TEST(ObserverInterface, ForwardsTheEventsUpTo38)
     EXPECT_EQ(last.event, 38);
     EXPECT_EQ(last.a, 380);
     EXPECT_EQ(last.b, 5);
+}
+
+TEST(Interface, TakesTheSkyBoxUpdatesOfTheWorldManager)
+{
+    Interface interface;
+    WorldManager manager;
+    manager.GetSkyBox().SetSink(&interface);
+    GetAppliedSkyBoxes().clear();
+    netkit::BitStream fields;
+    fields.Write(false);
+    fields.Write(uint32_t{12});
+    ASSERT_TRUE(manager.GetSkyBox().ReadFromStream(fields));
+    EXPECT_EQ(GetAppliedSkyBoxes(), (std::vector<AppliedSkyBox>{{0, 12}}));
 }
 
 } // namespace

@@ -205,3 +205,31 @@ TEST_F(ResourceLint, EveryListedPictureSoundAndFontExists)
     for (const FontInfo& font : manager.GetFonts())
         EXPECT_TRUE(fs::exists(root + font.name)) << font.name;
 }
+
+TEST_F(ResourceLint, EveryStyleIsDefinedForItsKindAndEveryTextFieldHasOne)
+{
+    DialogStyles& styles = manager.GetStyles();
+    for (const char* name : {"button", "check", "chat_unit", "game_unit"})
+        EXPECT_TRUE(styles.buttons.count(name)) << "Buttons style " << name;
+    EXPECT_TRUE(styles.texts.count("label"));
+    EXPECT_TRUE(styles.images.count("panel"));
+    ASSERT_TRUE(styles.textFields.count("field"));
+    EXPECT_NE(styles.textFields["field"].textColor.a, 0);
+    EXPECT_NE(styles.textFields["field"].placeHolderColor.a, 0);
+
+    ForEachItemElement([&](const std::string& dialogName, const tinyxml2::XMLElement& element) {
+        const std::string kind = element.Name();
+        const char* style = element.Attribute("Style");
+        // Without a style's colours a field's text is transparent.
+        if (kind == "TextField") {
+            EXPECT_NE(style, nullptr) << dialogName << ": a TextField without a Style";
+        }
+        if (!style)
+            return;
+        // Only these classes take styles; on any other the attribute does nothing.
+        const bool defined = (kind == "Button" && styles.buttons.count(style))
+            || (kind == "Image" && styles.images.count(style)) || (kind == "Text" && styles.texts.count(style))
+            || (kind == "TextField" && styles.textFields.count(style));
+        EXPECT_TRUE(defined) << dialogName << ": " << kind << " Style " << style;
+    });
+}

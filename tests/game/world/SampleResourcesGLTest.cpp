@@ -3,6 +3,8 @@
 #include "game/world/MaterialTable.h"
 #include "game/world/ParticleEffectTable.h"
 #include "game/world/ParticleEmitter.h"
+#include "game/world/RenderResources.h"
+#include "game/world/ResourceRegistry.h"
 
 #include "engine/platform/FileUtils.h"
 
@@ -96,6 +98,46 @@ TEST_F(SampleResourcesGL, TheSampleModelsLoadAndDraw)
         // Textured, not the placeholder of a texture still loading.
         EXPECT_NE(fixture.pixelAt(frame, kSize / 2, kSize / 2 - 2), kGrey) << instance->model;
     }
+}
+
+TEST_F(SampleResourcesGL, TheWorldResourceListsLoadOnFirstUseAndAgainAfterTheRelease)
+{
+    ResourceRegistry registry;
+    ASSERT_TRUE(registry.Load(ResourceRegistry::kFileName, false));
+    ResourceList& models = registry.GetModels();
+    ResourceList& shaders = registry.GetShaders();
+    ResourceList& effects = registry.GetEffects();
+    ASSERT_EQ(models.Size(), 3);
+    ASSERT_EQ(effects.Size(), 3);
+
+    const auto loadAll = [&] {
+        for (ResourceList* list : {&models, &shaders, &effects}) {
+            for (int32_t n = 1; n <= list->Size(); ++n) {
+                ASSERT_NE(list->Get(n), nullptr) << list->GetName(n);
+                EXPECT_GT(list->Get(n)->handle, 0) << list->GetName(n);
+            }
+        }
+        ASSERT_TRUE(pumpUntil([] { return ModelLoadsInFlight() == 0; }));
+        for (int32_t n = 1; n <= models.Size(); ++n)
+            EXPECT_EQ(ModelState(models.Get(n)->handle), Model::kReady) << models.GetName(n);
+    };
+    loadAll();
+    // Loaded entries are not asked for again.
+    const int32_t robot = models.Get(1)->handle;
+    EXPECT_EQ(models.Get(1)->handle, robot);
+    EXPECT_EQ(ModelLoadsInFlight(), 0);
+    EXPECT_EQ(MaterialAt(shaders.Get(3)->handle), MaterialAt(MaterialFind("crystal")));
+
+    // Leaving the game: the toolkit lets everything go, the lists forget
+    // their handles, and the next use loads each entry again.
+    ReleaseRenderResources();
+    registry.ResetHandles();
+    for (ResourceList* list : {&models, &shaders, &effects}) {
+        for (const ResourceEntry& entry : list->GetEntries())
+            EXPECT_EQ(entry.handle, 0) << entry.name;
+    }
+    EXPECT_EQ(ModelState(robot), Model::kCleared);
+    loadAll();
 }
 
 } // namespace

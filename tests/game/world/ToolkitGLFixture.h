@@ -14,6 +14,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Texture2D.h"
+#include "tests/engine/renderer/ImageFixtures.h"
 #include "tests/support/DirectorGLFixture.h"
 #include "tests/support/GLTestContext.h"
 #include "tests/support/TempDir.h"
@@ -94,6 +95,18 @@ protected:
         engine::AsyncTaskPool::getInstance()->enqueueTask(
             engine::AsyncTaskPool::TASK_IO, [&done](void*) { done = true; }, nullptr, [] {});
         return pumpUntil([&done] { return done; });
+    }
+
+    // A plain grey RGB picture of that size at textures/<name>.png.
+    void writePicture(const std::string& name, int width, int height)
+    {
+        engine::testing::PngSpec png;
+        png.width = width;
+        png.height = height;
+        png.colorType = 2;
+        png.rows.assign(static_cast<size_t>(width * height * 3), 200);
+        const engine::testing::Bytes bytes = engine::testing::makePng(png);
+        dir.write("textures/" + name + ".png", std::string(bytes.begin(), bytes.end()));
     }
 
     // The texture's level 0 as RGBA rows from the first row up.

@@ -54,4 +54,50 @@ TEST(ToolkitStrings, ParseFloatReadsTheLeadingNumberWhateverTheLocale)
     std::setlocale(LC_NUMERIC, previous.c_str());
 }
 
+TEST(ToolkitStrings, NumberRunsReadAsScanfWouldAndKeepWhatTheyDoNotReach)
+{
+    struct Case {
+        const char* text;
+        size_t read;
+        float values[4];
+    };
+    const Case floats[] = {
+        {"255 128 0 255", 4, {255, 128, 0, 255}},
+        {"  1.5\t-2 3e1 4 5", 4, {1.5f, -2, 30, 4}},
+        {"7 8", 2, {7, 8, -1, -1}},
+        {"7, 8", 1, {7, -1, -1, -1}},
+        {"x 1", 0, {-1, -1, -1, -1}},
+        {"", 0, {-1, -1, -1, -1}},
+        {nullptr, 0, {-1, -1, -1, -1}},
+    };
+    for (const Case& c : floats) {
+        float values[4] = {-1, -1, -1, -1};
+        EXPECT_EQ(ParseFloats(c.text, values, 4), c.read) << (c.text ? c.text : "null");
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_FLOAT_EQ(values[i], c.values[i]) << (c.text ? c.text : "null") << " " << i;
+    }
+
+    struct IntCase {
+        const char* text;
+        size_t read;
+        int32_t values[3];
+    };
+    const IntCase ints[] = {
+        {"200 120 60", 3, {200, 120, 60}},
+        {"+4 -5 6.9", 3, {4, -5, 6}},
+        {"99999999999 -99999999999", 2, {2147483647, -2147483647 - 1, -1}},
+        {"12abc 3", 1, {12, -1, -1}},
+        {"- 1", 0, {-1, -1, -1}},
+    };
+    for (const IntCase& c : ints) {
+        int32_t values[3] = {-1, -1, -1};
+        EXPECT_EQ(ParseInts(c.text, values, 3), c.read) << c.text;
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(values[i], c.values[i]) << c.text << " " << i;
+    }
+    EXPECT_EQ(ParseInt(" 42x"), 42);
+    EXPECT_EQ(ParseInt("x42"), 0);
+    EXPECT_EQ(ParseInt(nullptr), 0);
+}
+
 } // namespace

@@ -29,12 +29,15 @@
 #include "game/model/Robot.h"
 #include "game/model/RobotPrototype.h"
 #include "game/model/SubjectEvents.h"
+#include "game/world/NightEnvironment.h"
+#include "game/world/SkyBoxEnvironment.h"
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
 
 #include "engine/platform/FileUtils.h"
 
 #include "tests/support/RecordingEntity.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +47,7 @@
 
 using game::testing::EntityEventRecord;
 using game::testing::RecordingPrototype;
+using engine::testing::TempDir;
 
 namespace {
 
@@ -211,6 +215,42 @@ TEST(WorldManager, LoadsTheSamplePrototypesAndTheWellKnownIds)
     const auto* town = GetPrototypeAs<LocationPrototype>(500);
     ASSERT_NE(town, nullptr);
     EXPECT_EQ(town->GetLocationType(), LocationPrototype::kTypeCity);
+}
+
+TEST(WorldManager, LoadsTheNationsOnceAtTheFirstWorld)
+{
+    TempDir dir;
+    dir.write("worlds/Nations.xml", R"(<NationList><Nation Id="0" Name="First"/><Nation Id="1" Name="Second"/>
+                                       </NationList>)");
+    engine::FileUtils::getInstance()->setSearchPaths({dir.path()});
+    WorldManager manager;
+    EXPECT_TRUE(manager.GetNations().Empty());
+    EXPECT_EQ(GetNation(0), nullptr);
+    manager.LoadWorld("first");
+    ASSERT_NE(GetNation(1), nullptr);
+    EXPECT_EQ(GetNation(1)->name, "Second");
+    EXPECT_EQ(GetNation(2), nullptr);
+
+    // Not read again for the next world.
+    dir.write("worlds/Nations.xml", R"(<NationList><Nation Id="0" Name="Changed"/></NationList>)");
+    manager.LoadWorld("second");
+    EXPECT_EQ(manager.GetNations().Size(), 2u);
+    EXPECT_EQ(GetNation(0)->name, "First");
+}
+
+TEST(WorldManager, KeepsTheNightAndTheSkyBoxEnvironments)
+{
+    WorldManager manager;
+    ASSERT_NE(manager.GetEnvironment(0), nullptr);
+    EXPECT_EQ(manager.GetEnvironment(0)->GetKind(), Environment::kNight);
+    EXPECT_EQ(manager.GetEnvironment(1), &manager.GetSkyBox());
+    EXPECT_EQ(manager.GetSkyBox().GetKind(), Environment::kSkyBox);
+    EXPECT_EQ(manager.GetEnvironment(2), nullptr);
+    EXPECT_EQ(manager.GetEnvironment(-1), nullptr);
+    const auto& night = static_cast<const NightEnvironment&>(*manager.GetEnvironment(0));
+    EXPECT_EQ(night.factors[1], 0.95f);
+    EXPECT_EQ(manager.GetSkyBox().enabled, 1);
+    EXPECT_EQ(manager.GetGameSettings().cameraHeight, 375.0f);
 }
 
 } // namespace

@@ -1,0 +1,6 @@
+#include "game/world/Environment.h"
+
+bool Environment::ReadFromStream(netkit::BitStream&)
+{
+    return true;
+}
