@@ -7,6 +7,7 @@
 #include "game/ui/ViewCameraStandIn.h"
 #include "game/world/SpriteSheetManagerStandIn.h"
 #include "tests/game/app/WorkingFolder.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/WaitFor.h"
 
 #include "engine/base/Director.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <initializer_list>
 #include <string>
 #include <thread>
 
@@ -98,6 +100,13 @@ protected:
         return *GlobalClient;
     }
     Client& client() { return *GlobalClient; }
+
+    // Files of the sample resources, copied into the working folder.
+    void copySamples(std::initializer_list<const char*> files)
+    {
+        for (const char* file : files)
+            folder.write(file, engine::testing::readFile(std::string(KORVANT_RESOURCES) + file));
+    }
 
     // The interface of the fixture, loaded as the client load loads it.
     void loadInterface()

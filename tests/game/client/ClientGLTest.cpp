@@ -18,7 +18,6 @@
 #include "tests/support/DirectorGLFixture.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/GLTestContext.h"
-#include "tests/support/ReadFile.h"
 #include "tests/support/RecordingObserver.h"
 #include "tests/support/TempDir.h"
 
@@ -226,7 +225,7 @@ bool fogShadersRegistered()
 
 TEST_F(ClientStartGL, WithoutSheetsToLoadTheStartMenuOpensAtOnce)
 {
-    folder.write("ClientRenderSettings.xml", engine::testing::readFile(KORVANT_RESOURCES "ClientRenderSettings.xml"));
+    copySamples({"ClientRenderSettings.xml"});
     for (const char* enable : {"1", "0"}) {
         writeSheets(enable, std::string(enable) == "1" ? 0 : 2);
         makeClient();

@@ -4,7 +4,6 @@
 #include "game/screens/IntegritySystemStandIn.h"
 #include "game/world/ResourceRegistry.h"
 #include "tests/game/client/ClientFixture.h"
-#include "tests/support/ReadFile.h"
 #include "tests/support/RecordingObserver.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +22,7 @@ TEST_F(ClientLoad, LoadsEveryPartAndSetsUpTheDialogManager)
 {
     WindowWidth = 1024;
     WindowHeight = 768;
-    for (const char* file : {"worlds/EntityPrototypes.bin", "worlds/Resources.xml"})
-        folder.write(file, engine::testing::readFile(std::string(KORVANT_RESOURCES) + file));
+    copySamples({"worlds/EntityPrototypes.bin", "worlds/Resources.xml"});
     Client& loading = makeClient();
     ASSERT_TRUE(StartClientSession());
     EXPECT_EQ(loading.runState.load(), 1);

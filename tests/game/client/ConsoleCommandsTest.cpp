@@ -5,7 +5,6 @@
 #include "game/client/CommandGameRegistryStandIn.h"
 #include "game/world/WorldManager.h"
 #include "tests/game/client/LoopbackClient.h"
-#include "tests/support/ReadFile.h"
 
 #include "engine/base/AsyncTaskPool.h"
 #include "engine/platform/Application.h"
@@ -147,8 +146,7 @@ TEST_F(ConsoleCommandsOnline, DestroyGameDisconnectsUnloadsTheWorldsAndEmptiesTh
     ASSERT_TRUE(connect());
     // The sample nations and world resources; a sample effect fails without
     // the toolkit and stays failed until the handles are reset.
-    for (const char* file : {"worlds/Nations.xml", "worlds/Resources.xml"})
-        folder.write(file, engine::testing::readFile(std::string(KORVANT_RESOURCES) + file));
+    copySamples({"worlds/Nations.xml", "worlds/Resources.xml"});
     ASSERT_TRUE(client().resourceRegistry.Load());
     ResourceList& effects = client().resourceRegistry.GetEffects();
     EXPECT_FALSE(effects.Load(1));
