@@ -1,9 +1,10 @@
 // The client's receive and dispatch pass over 2,000 waiting 16-byte messages
 // against a plain loop that takes the same packets from netkit and reads
-// their ids, in alternating rounds; prints the pass's time as a multiple of
-// the plain loop's (the target is at most 2).
+// their ids, batch by batch in turns; prints the pass's time as a multiple
+// of the plain loop's (the target is at most 2).
 
-#include "bench/RoundReporter.h"
+#include "bench/PairReporter.h"
+#include "bench/PairedRuns.h"
 
 #include "game/app/UserDefaultData.h"
 #include "game/client/Client.h"
@@ -23,10 +24,9 @@
 
 namespace {
 
-constexpr int kRounds = 7;
+constexpr int kRepetitions = 7;
 constexpr int kBatch = 2000;
 constexpr uint32_t kMessageBytes = 16;
-constexpr int kIterations = 200;
 constexpr char kPassword[] = "korvant-bench-key";
 constexpr auto kSetUpWait = std::chrono::seconds(10);
 
@@ -109,24 +109,9 @@ ConnectedClient& connection()
     return s_connection;
 }
 
-void ClientPass(benchmark::State& state)
-{
-    ConnectedClient& client = connection();
-    if (!client.connected()) {
-        state.SkipWithError("no loopback connection");
-        return;
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        client.Fill();
-        state.ResumeTiming();
-        GlobalClient->ReceivePackets();
-        GlobalClient->DispatchPackets();
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kBatch);
-}
-
-void PlainLoop(benchmark::State& state)
+// A batch through the client's pass in turns with one through the plain
+// loop; each side's batch is sent before its timing starts.
+void BM_Dispatch2000(benchmark::State& state)
 {
     ConnectedClient& client = connection();
     if (!client.connected()) {
@@ -134,17 +119,27 @@ void PlainLoop(benchmark::State& state)
         return;
     }
     netkit::PeerInterface& peer = client.peer();
-    for (auto _ : state) {
-        state.PauseTiming();
-        client.Fill();
-        state.ResumeTiming();
-        while (netkit::Packet* packet = peer.Receive()) {
-            benchmark::DoNotOptimize(packet->data[0]);
-            peer.DeallocatePacket(packet);
-        }
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kBatch);
+    runPairs(
+        state,
+        [&client] {
+            client.Fill();
+            return timeCall([] {
+                GlobalClient->ReceivePackets();
+                GlobalClient->DispatchPackets();
+            });
+        },
+        [&client, &peer] {
+            client.Fill();
+            return timeCall([&peer] {
+                while (netkit::Packet* packet = peer.Receive()) {
+                    benchmark::DoNotOptimize(packet->data[0]);
+                    peer.DeallocatePacket(packet);
+                }
+            });
+        });
 }
+
+BENCHMARK(BM_Dispatch2000)->Apply(pairArgs)->Repetitions(kRepetitions);
 
 } // namespace
 
@@ -153,20 +148,11 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    for (int round = 0; round < kRounds; ++round) {
-        benchmark::RegisterBenchmark(roundName("Dispatch2000/PlainLoop", round).c_str(), PlainLoop)
-            ->Unit(benchmark::kMicrosecond)
-            ->Iterations(kIterations)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark(roundName("Dispatch2000/ClientPass", round).c_str(), ClientPass)
-            ->Unit(benchmark::kMicrosecond)
-            ->Iterations(kIterations)
-            ->UseRealTime();
-    }
-    RoundReporter reporter;
+    PairReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintTimeRatio("Receive and dispatch of 2,000 16-byte messages, client pass / plain loop",
-                            "Dispatch2000/ClientPass", "Dispatch2000/PlainLoop");
+    reporter.printLoad();
+    reporter.printRatio("Receive and dispatch of 2,000 16-byte messages", "BM_Dispatch2000",
+                        "client pass / plain loop", "client pass", "plain loop");
     benchmark::Shutdown();
     return 0;
 }

@@ -15,16 +15,13 @@
 
 #include "engine/platform/FileUtils.h"
 
+#include "bench/BenchFolder.h"
 #include "bench/PairReporter.h"
 #include "bench/PairedRuns.h"
 #include "tools/prototypes/PrototypeWriter.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -55,32 +52,13 @@ std::vector<PrototypeRecord> SampleRecords()
     return records;
 }
 
-// A folder holding worlds/EntityPrototypes.bin for the run.
+// The prototype file of the run, in a temporary folder.
 class SampleFile {
 public:
-    SampleFile()
-    {
-        char pattern[] = "/tmp/korvant-bench-XXXXXX";
-        if (!mkdtemp(pattern)) {
-            std::perror("mkdtemp");
-            std::exit(1);
-        }
-        _folder = pattern;
-        std::filesystem::create_directories(_folder + "/worlds");
-        std::vector<uint8_t> bytes;
-        std::string error;
-        if (!BuildPrototypeFile(SampleRecords(), bytes, error)) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            std::exit(1);
-        }
-        std::ofstream(_folder + "/worlds/EntityPrototypes.bin", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        engine::FileUtils::getInstance()->setSearchPaths({_folder + "/"});
-    }
-    ~SampleFile() { std::filesystem::remove_all(_folder); }
+    SampleFile() { _folder.write("worlds/EntityPrototypes.bin", recordFileBytes(SampleRecords(), BuildPrototypeFile)); }
 
 private:
-    std::string _folder;
+    BenchFolder _folder;
 };
 
 // The same fields, taken in one pass into flat records.

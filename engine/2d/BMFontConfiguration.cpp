@@ -5,7 +5,10 @@
 #include "engine/platform/FileUtils.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace engine {
 
@@ -16,10 +19,17 @@ bool isSpace(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
 
-// A decimal integer at pos (after white space, with an optional sign), as
+// What a number in a line turned out to be. A number outside its field's
+// range is refused: the whole line is skipped then, as a line that cannot
+// be read at all is.
+enum class Number { kAbsent, kRefused, kRead };
+
+// A decimal integer at pos (after white space, with at most one sign), as
 // scanf's "%d" reads it; pos moves past it.
-bool readInteger(std::string_view text, size_t& pos, long long& out)
+template <typename T>
+Number readInteger(std::string_view text, size_t& pos, T& out)
 {
+    static_assert(sizeof(T) <= 4, "fields of 32 bits at most");
     while (pos < text.size() && isSpace(text[pos]))
         ++pos;
     size_t start = pos;
@@ -28,33 +38,46 @@ bool readInteger(std::string_view text, size_t& pos, long long& out)
         negative = text[start] == '-';
         ++start;
     }
-    long long value = 0;
-    const auto [end, error] = std::from_chars(text.data() + start, text.data() + text.size(), value);
-    if (error != std::errc())
-        return false;
-    out = negative ? -value : value;
+    if (start >= text.size() || text[start] < '0' || text[start] > '9')
+        return Number::kAbsent;
+    uint64_t magnitude = 0;
+    const auto [end, error] = std::from_chars(text.data() + start, text.data() + text.size(), magnitude);
     pos = static_cast<size_t>(end - text.data());
-    return true;
+    // Every field fits in 32 bits, so a magnitude beyond them is refused
+    // before it is negated.
+    if (error != std::errc() || magnitude > UINT32_MAX)
+        return Number::kRefused;
+    const int64_t value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+    if (value < static_cast<int64_t>(std::numeric_limits<T>::min())
+        || value > static_cast<int64_t>(std::numeric_limits<T>::max()))
+        return Number::kRefused;
+    out = static_cast<T>(value);
+    return Number::kRead;
 }
 
-// A decimal number at pos, as scanf's "%f" reads it.
-bool readFloat(std::string_view text, size_t& pos, float& out)
+// A decimal number at pos, as scanf's "%f" reads it; only finite floats
+// are taken.
+Number readFloat(std::string_view text, size_t& pos, float& out)
 {
     while (pos < text.size() && isSpace(text[pos]))
         ++pos;
     size_t start = pos;
     if (start < text.size() && text[start] == '+')
         ++start;
-    const auto [end, error] = std::from_chars(text.data() + start, text.data() + text.size(), out);
-    if (error != std::errc())
-        return false;
+    float value = 0.0f;
+    const auto [end, error] = std::from_chars(text.data() + start, text.data() + text.size(), value);
+    if (error == std::errc::invalid_argument)
+        return Number::kAbsent;
     pos = static_cast<size_t>(end - text.data());
-    return true;
+    if (error != std::errc() || !std::isfinite(value))
+        return Number::kRefused;
+    out = value;
+    return Number::kRead;
 }
 
 // Finds keys in order: each key is searched from where the previous value
 // began, so the keys of a line must come in the expected order and anything
-// between them is skipped.
+// between them is skipped. Remembers whether any value was refused.
 class KeyReader {
 public:
     explicit KeyReader(std::string_view line)
@@ -62,16 +85,17 @@ public:
     {
     }
 
-    bool integer(std::string_view key, long long& out)
+    template <typename T>
+    bool integer(std::string_view key, T& out)
     {
         size_t pos = 0;
-        return seek(key, pos) && readInteger(_line, pos, out);
+        return seek(key, pos) && take(readInteger(_line, pos, out));
     }
 
     bool number(std::string_view key, float& out)
     {
         size_t pos = 0;
-        return seek(key, pos) && readFloat(_line, pos, out);
+        return seek(key, pos) && take(readFloat(_line, pos, out));
     }
 
     // The position of the value after the key.
@@ -85,9 +109,18 @@ public:
         return true;
     }
 
+    bool refused() const { return _refused; }
+
 private:
+    bool take(Number number)
+    {
+        _refused = _refused || number == Number::kRefused;
+        return number == Number::kRead;
+    }
+
     std::string_view _line;
     size_t _pos = 0;
+    bool _refused = false;
 };
 
 } // namespace
@@ -156,27 +189,32 @@ void BMFontConfiguration::parseInfoArguments(std::string_view line)
     if (!reader.seek("padding=", pos))
         return;
     // Top, right, bottom, left in the text; as far as they are there.
-    int* const order[] = {&_padding.top, &_padding.right, &_padding.bottom, &_padding.left};
-    for (size_t i = 0; i < 4; ++i) {
-        if (i > 0) {
+    int values[4] = {};
+    size_t count = 0;
+    for (; count < 4; ++count) {
+        if (count > 0) {
             if (pos >= line.size() || line[pos] != ',')
-                return;
+                break;
             ++pos;
         }
-        long long value = 0;
-        if (!readInteger(line, pos, value))
+        const Number number = readInteger(line, pos, values[count]);
+        if (number == Number::kRefused)
             return;
-        *order[i] = static_cast<int>(value);
+        if (number == Number::kAbsent)
+            break;
     }
+    int* const order[] = {&_padding.top, &_padding.right, &_padding.bottom, &_padding.left};
+    for (size_t i = 0; i < count; ++i)
+        *order[i] = values[i];
 }
 
 void BMFontConfiguration::parseCommonArguments(std::string_view line)
 {
     // scaleW, scaleH and pages follow; nothing uses them.
     KeyReader reader(line);
-    long long height = 0;
+    int height = 0;
     if (reader.integer("lineHeight=", height))
-        _commonHeight = static_cast<int>(height);
+        _commonHeight = height;
 }
 
 void BMFontConfiguration::parseImageFileName(std::string_view line, const std::string& fntFile)
@@ -200,35 +238,28 @@ void BMFontConfiguration::parseImageFileName(std::string_view line, const std::s
 void BMFontConfiguration::parseCharacterDefinition(std::string_view line)
 {
     KeyReader reader(line);
-    long long id = 0;
-    if (!reader.integer("id=", id))
-        return;
     BMFontDef definition;
-    definition.charID = static_cast<uint32_t>(id);
+    if (!reader.integer("id=", definition.charID))
+        return;
     // The values that are there, in order; the page and channel are not read.
-    long long offset = 0;
     if (reader.number("x=", definition.rect.origin.x) && reader.number("y=", definition.rect.origin.y)
         && reader.number("width=", definition.rect.size.width)
-        && reader.number("height=", definition.rect.size.height) && reader.integer("xoffset=", offset)) {
-        definition.xOffset = static_cast<int16_t>(offset);
-        if (reader.integer("yoffset=", offset)) {
-            definition.yOffset = static_cast<int16_t>(offset);
-            if (reader.integer("xadvance=", offset))
-                definition.xAdvance = static_cast<int16_t>(offset);
-        }
+        && reader.number("height=", definition.rect.size.height) && reader.integer("xoffset=", definition.xOffset)
+        && reader.integer("yoffset=", definition.yOffset)) {
+        reader.integer("xadvance=", definition.xAdvance);
     }
-    addDefinition(definition);
+    if (!reader.refused())
+        addDefinition(definition);
 }
 
 void BMFontConfiguration::parseKerningEntry(std::string_view line)
 {
     KeyReader reader(line);
-    long long first = 0;
-    long long second = 0;
-    long long amount = 0;
+    int first = 0;
+    int second = 0;
+    int amount = 0;
     if (reader.integer("first=", first) && reader.integer("second=", second) && reader.integer("amount=", amount))
-        _kerningDictionary[kerningKey(static_cast<uint32_t>(first), static_cast<uint32_t>(second))] =
-            static_cast<int>(amount);
+        _kerningDictionary[kerningKey(static_cast<uint32_t>(first), static_cast<uint32_t>(second))] = amount;
 }
 
 void BMFontConfiguration::parseBinaryConfigFile(const unsigned char* data, size_t size, const std::string& fntFile)

@@ -23,6 +23,11 @@ namespace {
 FT_Library s_library = nullptr;
 bool s_freeTypeInitialised = false;
 
+// The atlas clips a glyph to its page; a font whose glyph would render much
+// larger than a page (FreeType allows 32767 pixels a side) is not allowed to
+// make FreeType allocate and clear that bitmap.
+constexpr long kMaxGlyphSide = 2 * FontAtlas::CacheTextureWidth;
+
 // The bytes of a font file, shared by every font object of its path.
 struct FontData {
     Data bytes;
@@ -558,14 +563,19 @@ unsigned char* FontFreeType::getGlyphBitmap(unsigned long code, long& outWidth, 
     if (!_fontRef)
         return invalid();
 
-    FT_Int32 flags = FT_LOAD_RENDER | FT_LOAD_NO_AUTOHINT;
+    // What FT_LOAD_RENDER does, with the glyph's size checked in between.
+    FT_Int32 flags = FT_LOAD_NO_AUTOHINT;
     if (_distanceFieldEnabled)
         flags |= FT_LOAD_NO_HINTING;
     if (FT_Load_Char(_fontRef, code, flags) != 0)
         return invalid();
-
     FT_GlyphSlot slot = _fontRef->glyph;
     const FT_Glyph_Metrics& metrics = slot->metrics;
+    if ((metrics.width >> 6) > kMaxGlyphSide || (metrics.height >> 6) > kMaxGlyphSide)
+        return invalid();
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+        return invalid();
+
     outRect.origin.x = static_cast<float>(metrics.horiBearingX >> 6);
     outRect.origin.y = static_cast<float>(-(metrics.horiBearingY >> 6));
     outRect.size.width = static_cast<float>(metrics.width >> 6);

@@ -3,6 +3,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
@@ -11,6 +12,39 @@ namespace engine::experimental {
 namespace {
 
 const char* const kReadDataTask = "engine::experimental::AudioCache::readDataTask";
+
+// A whole file starts in a block of at most this size, which doubles as
+// the data comes: a header cannot make a small file reserve gigabytes.
+constexpr size_t kFirstPcmBlock = 1 << 20;
+
+// Decodes up to the announced length into a malloc'ed buffer that grows
+// with the data; the bytes decoded, 0 (and no buffer) when none were.
+size_t decodeWholeFile(AudioDecoder& decoder, size_t announced, char** out)
+{
+    *out = nullptr;
+    size_t capacity = std::min(announced, kFirstPcmBlock);
+    char* data = static_cast<char*>(std::malloc(capacity));
+    size_t filled = 0;
+    while (data) {
+        const long got = decoder.readFully(data + filled, capacity - filled);
+        if (got > 0)
+            filled += static_cast<size_t>(got);
+        if (got <= 0 || filled < capacity || capacity == announced)
+            break;
+        const size_t grown = std::min(announced, capacity * 2);
+        char* bigger = static_cast<char*>(std::realloc(data, grown));
+        if (!bigger)
+            break;
+        data = bigger;
+        capacity = grown;
+    }
+    if (filled == 0) {
+        std::free(data);
+        return 0;
+    }
+    *out = data;
+    return filled;
+}
 
 } // namespace
 
@@ -52,8 +86,6 @@ void AudioCache::readDataTask()
             const int64_t totalFrames = decoder.getTotalFrames();
             const bool wholeFile = totalFrames > 0 && totalFrames <= INT_MAX / _bytesPerFrame;
             if (wholeFile) {
-                _pcmDataSize = static_cast<size_t>(totalFrames) * static_cast<size_t>(_bytesPerFrame);
-                _pcmData = static_cast<char*>(std::malloc(_pcmDataSize));
                 alGetError();
                 alGenBuffers(1, &_alBufferId);
                 const ALenum error = alGetError();
@@ -63,9 +95,9 @@ void AudioCache::readDataTask()
                     _alBufferCreated = true;
                     // The stream may end before the announced length: what
                     // was decoded is what plays.
-                    const long got = _pcmData ? decoder.readFully(_pcmData, _pcmDataSize) : -1;
-                    if (got > 0) {
-                        _pcmDataSize = static_cast<size_t>(got);
+                    const size_t announced = static_cast<size_t>(totalFrames) * static_cast<size_t>(_bytesPerFrame);
+                    _pcmDataSize = decodeWholeFile(decoder, announced, &_pcmData);
+                    if (_pcmDataSize > 0) {
                         _bytesOfRead = _pcmDataSize;
                         alBufferData(_alBufferId, _alBufferFormat, _pcmData, static_cast<ALsizei>(_pcmDataSize),
                                      _sampleRate);
@@ -79,8 +111,11 @@ void AudioCache::readDataTask()
                 }
             } else {
                 _pcmDataSize = 0;
+                // The decoder has bounded the rate and channels, so a queue
+                // buffer holds a fraction of a megabyte.
                 _queBufferFrames = static_cast<int>(static_cast<float>(_sampleRate) * QUEUEBUFFER_TIME_STEP);
-                _queBufferBytes = _queBufferFrames * _bytesPerFrame;
+                const int64_t queueBytes = static_cast<int64_t>(_queBufferFrames) * _bytesPerFrame;
+                _queBufferBytes = queueBytes <= INT_MAX ? static_cast<int>(queueBytes) : 0;
                 size_t queuedBytes = 0;
                 for (int index = 0; index < QUEUEBUFFER_NUM && _queBufferBytes > 0; ++index) {
                     _queBuffers[index] = static_cast<char*>(std::malloc(static_cast<size_t>(_queBufferBytes)));

@@ -6,6 +6,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <vector>
 
@@ -20,6 +21,17 @@ OggVorbis_File* vorbis(void* file)
     return static_cast<OggVorbis_File*>(file);
 }
 
+// A header alone sizes the buffers; it must describe something OpenAL can
+// play before any of them is allocated.
+bool isPlayable(int channels, long sampleRate, const std::string& fullPath)
+{
+    if (channels >= 1 && channels <= AudioDecoder::kMaxChannels && sampleRate >= AudioDecoder::kMinSampleRate
+        && sampleRate <= AudioDecoder::kMaxSampleRate)
+        return true;
+    log("Unsupported audio format: %d channels at %ld Hz: %s\n", channels, sampleRate, fullPath.c_str());
+    return false;
+}
+
 } // namespace
 
 AudioDecoder::~AudioDecoder()
@@ -32,11 +44,16 @@ bool AudioDecoder::open(Format format, const std::string& fopenPath, const std::
     close();
     _format = format;
     _position = 0;
+    bool opened = false;
     if (format == Format::OGG)
-        return openOgg(fopenPath, fullPath);
-    if (format == Format::MP3)
-        return openMp3(fopenPath);
-    return false;
+        opened = openOgg(fopenPath, fullPath);
+    else if (format == Format::MP3)
+        opened = openMp3(fopenPath);
+    if (opened && !isPlayable(_channels, _sampleRate, fullPath)) {
+        close();
+        return false;
+    }
+    return opened;
 }
 
 bool AudioDecoder::openOgg(const std::string& fopenPath, const std::string& fullPath)
@@ -59,7 +76,7 @@ bool AudioDecoder::openOgg(const std::string& fopenPath, const std::string& full
         return false;
     }
     _channels = info->channels;
-    _sampleRate = static_cast<int>(info->rate);
+    _sampleRate = static_cast<int>(std::clamp<long>(info->rate, 0, INT_MAX));
     // OV_EINVAL (negative) when the source cannot seek: the length is unknown.
     _totalFrames = ov_pcm_total(file, -1);
     return true;
@@ -91,7 +108,7 @@ bool AudioDecoder::openMp3(const std::string& fopenPath)
         return false;
     }
     _channels = channels;
-    _sampleRate = static_cast<int>(rate);
+    _sampleRate = static_cast<int>(std::clamp<long>(rate, 0, INT_MAX));
     // Without a scan (an unseekable source) the length may stay unknown.
     mpg123_scan(_mpg123);
     _totalFrames = mpg123_length(_mpg123);

@@ -14,6 +14,12 @@ namespace engine::experimental {
 // engine has always used.
 class AudioDecoder {
 public:
+    // What the engine hands to OpenAL: 16-bit mono or stereo at a rate its
+    // mixer resamples from. Other files are refused when opened.
+    static constexpr int kMaxChannels = 2;
+    static constexpr long kMinSampleRate = 1000;
+    static constexpr long kMaxSampleRate = 384000;
+
     enum class Format {
         UNKNOWN = 0,
         OGG = 1,
@@ -27,6 +33,7 @@ public:
     AudioDecoder& operator=(const AudioDecoder&) = delete;
 
     // Opens and describes the file. fullPath names it in the log lines.
+    // False, with a log line, for channels or rates the engine cannot play.
     bool open(Format format, const std::string& fopenPath, const std::string& fullPath);
     void close();
 

@@ -1,11 +1,13 @@
 #include "engine/platform/FileUtils.h"
 
+#include "engine/base/DeflateLimits.h"
 #include "engine/base/DictMaker.h"
 #include "engine/platform/FileUtilsPosix.h"
 
 #include <minizip/unzip.h>
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -276,12 +278,16 @@ unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath, con
     if (!file)
         return nullptr;
 
+    // The sizes an entry announces are checked against the archive before
+    // its size is allocated.
+    const uLong archiveSize = static_cast<uLong>(std::max(getFileSize(zipFilePath), 0L));
     unsigned char* buffer = nullptr;
     char entryName[260];
     unz_file_info info {};
     if (unzLocateFile(file, filename.c_str(), 1) == UNZ_OK
         && unzGetCurrentFileInfo(file, &info, entryName, sizeof entryName, nullptr, 0, nullptr, 0) == UNZ_OK
-        && info.uncompressed_size <= kMaxZipEntrySize && unzOpenCurrentFile(file) == UNZ_OK) {
+        && info.uncompressed_size <= kMaxZipEntrySize && info.compressed_size <= archiveSize
+        && info.uncompressed_size / kMaxDeflateRatio <= info.compressed_size && unzOpenCurrentFile(file) == UNZ_OK) {
         const uLong expected = info.uncompressed_size;
         buffer = static_cast<unsigned char*>(std::malloc(expected > 0 ? expected : 1));
         uLong total = 0;

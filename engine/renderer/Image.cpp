@@ -1,5 +1,6 @@
 #include "engine/renderer/Image.h"
 
+#include "engine/base/DeflateLimits.h"
 #include "engine/base/MallocBuffer.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/TextureContainers.h"
@@ -129,6 +130,12 @@ bool decodePng(PngDecode* decode)
     png_set_user_limits(decode->png, Image::kMaxDimension, Image::kMaxDimension);
     png_set_read_fn(decode->png, decode, pngRead);
     png_read_info(decode->png, decode->info);
+    // Pixels the file is too short to hold are refused before anything is
+    // allocated for them (the user limits keep the product in range).
+    const size_t storedBytes = png_get_rowbytes(decode->png, decode->info)
+                               * static_cast<size_t>(png_get_image_height(decode->png, decode->info));
+    if (storedBytes / kMaxDeflateRatio > decode->size)
+        png_error(decode->png, "more pixels than the file can hold");
 
     const int colorType = png_get_color_type(decode->png, decode->info);
     const int bitDepth = png_get_bit_depth(decode->png, decode->info);
@@ -172,7 +179,6 @@ struct JpegError {
     jpeg_error_mgr manager; // first: libjpeg hands back a pointer to it
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
-    bool truncated;
 };
 
 [[noreturn]] void jpegErrorExit(j_common_ptr info)
@@ -185,9 +191,9 @@ struct JpegError {
 void jpegEmitMessage(j_common_ptr info, int level)
 {
     // libjpeg pads a cut stream with grey and only warns; we treat it as
-    // the failure it is.
+    // the failure it is, at once rather than after filling every row.
     if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
-        reinterpret_cast<JpegError*>(info->err)->truncated = true;
+        jpegErrorExit(info);
 }
 
 void jpegOutputMessage(j_common_ptr) {}
@@ -198,7 +204,6 @@ void installJpegErrorHandler(JpegError* error)
     error->manager.error_exit = jpegErrorExit;
     error->manager.emit_message = jpegEmitMessage;
     error->manager.output_message = jpegOutputMessage;
-    error->truncated = false;
     error->message[0] = '\0';
 }
 
@@ -279,7 +284,7 @@ bool decodeJpeg(JpegDecode* decode)
     jpeg_destroy_decompress(&decode->info);
     std::free(decode->cmykRow);
     decode->cmykRow = nullptr;
-    if (!complete || decode->error.truncated) {
+    if (!complete) {
         std::free(decode->pixels);
         decode->pixels = nullptr;
         return false;

@@ -3,6 +3,7 @@
 #include "engine/base/Director.h"
 #include "engine/renderer/Image.h"
 
+#include <cmath>
 #include <utility>
 
 namespace engine {
@@ -70,6 +71,15 @@ void NinePatchImageParser::scanLine(int x, int y, int dx, int dy, int count, int
 Rect NinePatchImageParser::parseCapInset() const
 {
     if (!_image || !_image->getData() || _image->getRenderFormat() != PixelFormat::RGBA8888)
+        return Rect::ZERO;
+
+    // The frame comes from a file: only what can lie in an image is turned
+    // into pixel positions.
+    const auto inImageRange = [](float value) {
+        return std::isfinite(value) && value >= 0.0f && value <= static_cast<float>(Image::kMaxDimension);
+    };
+    if (!inImageRange(_imageFrame.origin.x) || !inImageRange(_imageFrame.origin.y)
+        || !inImageRange(_imageFrame.size.width) || !inImageRange(_imageFrame.size.height))
         return Rect::ZERO;
 
     const int left = static_cast<int>(_imageFrame.origin.x);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <vector>
 
 namespace engine {
 
@@ -56,33 +57,84 @@ public:
         , _blocksDown(std::max(2, height / kBlockHeight))
         , _gridWidth(_blocksAcross * _blockWidth)
         , _gridHeight(_blocksDown * kBlockHeight)
+        , _twiddledColumns(static_cast<size_t>(_blocksAcross))
+        , _twiddledRows(static_cast<size_t>(_blocksDown))
     {
+        // The Morton index is the column's bits OR the row's bits: each is
+        // worked out once per level instead of once per lookup.
+        for (int bx = 0; bx < _blocksAcross; ++bx)
+            _twiddledColumns[static_cast<size_t>(bx)] = twiddledIndex(bx, 0);
+        for (int by = 0; by < _blocksDown; ++by)
+            _twiddledRows[static_cast<size_t>(by)] = twiddledIndex(0, by);
     }
 
-    void decodePixel(int x, int y, uint8_t* out) const
+    // One row of pixels. Along a row the colours to upscale change only
+    // every block width, and the modulation word only at a block's edge, so
+    // each is decoded once per block instead of once per pixel.
+    void decodeRow(int y, int width, uint8_t* out) const
     {
-        x %= _gridWidth;
         y %= _gridHeight;
-        const Rgba a = upscaled(x, y, false);
-        const Rgba b = upscaled(x, y, true);
-        bool punchThrough = false;
-        const int weight = modulation(x, y, punchThrough);
-        for (int c = 0; c < 4; ++c)
-            out[c] = uint8_t((a.c[c] * (kFullWeight - weight) + b.c[c] * weight + kFullWeight / 2) / kFullWeight);
-        if (punchThrough)
-            out[3] = 0;
+        const int py = y - kBlockHeight / 2 + _gridHeight;
+        const int colourRow = py / kBlockHeight - _blocksDown;
+        const int fy = py % kBlockHeight;
+        const int total = _blockWidth * kBlockHeight;
+        Corners corners;
+        int cornersColumn = 0;
+        bool haveCorners = false;
+        int wordColumn = -1;
+        uint32_t bits = 0;
+        bool modeFlag = false;
+        for (int x = 0; x < width; ++x, out += 4) {
+            const int gx = x % _gridWidth;
+            const int px = gx - _blockWidth / 2 + _gridWidth;
+            const int colourColumn = px / _blockWidth - _blocksAcross;
+            const int fx = px % _blockWidth;
+            if (!haveCorners || colourColumn != cornersColumn) {
+                loadCorners(colourColumn, colourRow, corners);
+                cornersColumn = colourColumn;
+                haveCorners = true;
+            }
+            if (gx / _blockWidth != wordColumn) {
+                wordColumn = gx / _blockWidth;
+                bits = modulationWord(wordColumn, y / kBlockHeight);
+                modeFlag = (colourWord(wordColumn, y / kBlockHeight) & 1) != 0;
+            }
+            const int weights[4] = {(_blockWidth - fx) * (kBlockHeight - fy), fx * (kBlockHeight - fy),
+                                    (_blockWidth - fx) * fy, fx * fy};
+            bool punchThrough = false;
+            const int weight = modulation(gx, y, bits, modeFlag, punchThrough);
+            for (int c = 0; c < 4; ++c) {
+                int sumA = 0;
+                int sumB = 0;
+                for (int i = 0; i < 4; ++i) {
+                    sumA += corners.a[i].c[c] * weights[i];
+                    sumB += corners.b[i].c[c] * weights[i];
+                }
+                const int a = (sumA + total / 2) / total;
+                const int b = (sumB + total / 2) / total;
+                out[c] = uint8_t((a * (kFullWeight - weight) + b * weight + kFullWeight / 2) / kFullWeight);
+            }
+            if (punchThrough)
+                out[3] = 0;
+        }
     }
 
 private:
+    // The block at (bx, by), wrapped into the grid from at most one grid
+    // outside it.
     const uint8_t* block(int bx, int by) const
     {
-        bx = (bx + _blocksAcross) % _blocksAcross;
-        by = (by + _blocksDown) % _blocksDown;
-        return _in + twiddledIndex(bx, by) * 8;
+        bx = bx < 0 ? bx + _blocksAcross : bx >= _blocksAcross ? bx - _blocksAcross : bx;
+        by = by < 0 ? by + _blocksDown : by >= _blocksDown ? by - _blocksDown : by;
+        const size_t index = _twiddledColumns[static_cast<size_t>(bx)] | _twiddledRows[static_cast<size_t>(by)];
+        // Only a power-of-two grid twiddles onto itself; keep others in bounds.
+        const size_t count = size_t(_blocksAcross) * size_t(_blocksDown);
+        return _in + (index < count ? index : size_t(by) * size_t(_blocksAcross) + size_t(bx)) * 8;
     }
 
     // Interleaves the block coordinates, y in the lower bit of each pair; the
-    // longer side's remaining bits go on top.
+    // longer side's remaining bits go on top. Column and row bits never
+    // overlap, so the index of (bx, by) is that of (bx, 0) OR that of (0, by).
     size_t twiddledIndex(int bx, int by) const
     {
         const int shorter = std::min(_blocksAcross, _blocksDown);
@@ -96,52 +148,36 @@ private:
                 index |= size_t(1) << (shift + 1);
         }
         const int rest = _blocksAcross > _blocksDown ? bx / bit : by / bit;
-        index |= size_t(rest) << shift;
-        // Only a power-of-two grid twiddles onto itself; keep others in bounds.
-        const size_t count = size_t(_blocksAcross) * size_t(_blocksDown);
-        return index < count ? index : size_t(by) * size_t(_blocksAcross) + size_t(bx);
+        return index | size_t(rest) << shift;
     }
 
     uint32_t modulationWord(int bx, int by) const { return readLittleEndian32(block(bx, by)); }
     uint32_t colourWord(int bx, int by) const { return readLittleEndian32(block(bx, by) + 4); }
 
-    // Bilinear upscaling of colour A or B: each block's colour sits at the
-    // centre pixel of the block and blends with its neighbours' towards theirs.
-    Rgba upscaled(int x, int y, bool wantB) const
+    // Colours A and B of the four blocks whose centres surround a pixel:
+    // each block's colours sit at its centre pixel and blend bilinearly with
+    // its neighbours' towards theirs.
+    struct Corners {
+        Rgba a[4];
+        Rgba b[4];
+    };
+
+    void loadCorners(int bx, int by, Corners& corners) const
     {
-        const int px = x - _blockWidth / 2 + _gridWidth;
-        const int py = y - kBlockHeight / 2 + _gridHeight;
-        const int bx = px / _blockWidth;
-        const int by = py / kBlockHeight;
-        const int fx = px % _blockWidth;
-        const int fy = py % kBlockHeight;
-        const int weights[4] = {(_blockWidth - fx) * (kBlockHeight - fy), fx * (kBlockHeight - fy),
-                                (_blockWidth - fx) * fy, fx * fy};
         const int offsets[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
-        const int total = _blockWidth * kBlockHeight;
-        int sums[4] = {0, 0, 0, 0};
         for (int i = 0; i < 4; ++i) {
-            if (weights[i] == 0)
-                continue;
             const uint32_t word = colourWord(bx + offsets[i][0], by + offsets[i][1]);
-            const Rgba colour = wantB ? colourB(word) : colourA(word);
-            for (int c = 0; c < 4; ++c)
-                sums[c] += colour.c[c] * weights[i];
+            corners.a[i] = colourA(word);
+            corners.b[i] = colourB(word);
         }
-        Rgba result;
-        for (int c = 0; c < 4; ++c)
-            result.c[c] = (sums[c] + total / 2) / total;
-        return result;
     }
 
-    int modulation(int x, int y, bool& punchThrough) const
+    // The weight of colour B at (x, y) inside the grid, from the modulation
+    // bits and mode flag of the pixel's own block.
+    int modulation(int x, int y, uint32_t bits, bool modeFlag, bool& punchThrough) const
     {
-        const int bx = x / _blockWidth;
-        const int by = y / kBlockHeight;
         const int lx = x % _blockWidth;
         const int ly = y % kBlockHeight;
-        const uint32_t bits = modulationWord(bx, by);
-        const bool modeFlag = (colourWord(bx, by) & 1) != 0;
         if (!_is2bpp) {
             const int value = int(bits >> (2 * (ly * 4 + lx))) & 3;
             if (!modeFlag)
@@ -189,6 +225,8 @@ private:
     int _blocksDown;
     int _gridWidth;
     int _gridHeight;
+    std::vector<size_t> _twiddledColumns;
+    std::vector<size_t> _twiddledRows;
 };
 
 } // namespace
@@ -199,8 +237,7 @@ void pvrtcDecompress(const uint8_t* in, bool is2bpp, int width, int height, uint
         return;
     const PvrtcLevel level(in, is2bpp, width, height);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            level.decodePixel(x, y, out + (size_t(y) * size_t(width) + size_t(x)) * 4);
+        level.decodeRow(y, width, out + size_t(y) * size_t(width) * 4);
 }
 
 } // namespace engine

@@ -34,6 +34,23 @@ TextureCache* textureCache()
     return Director::getInstance()->getTextureCache();
 }
 
+// A frame names pixels of the texture that sprites draw and the nine-patch
+// scan reads: its rectangle must be finite and inside the texture (inside
+// the largest texture when the sheet has none). A rotated frame lies across.
+bool fitsTexture(const Rect& rect, bool rotated, const Texture2D* texture)
+{
+    const float x = rect.origin.x;
+    const float y = rect.origin.y;
+    const float width = rotated ? rect.size.height : rect.size.width;
+    const float height = rotated ? rect.size.width : rect.size.height;
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(width) || !std::isfinite(height))
+        return false;
+    const float textureWidth = static_cast<float>(texture ? texture->getPixelsWide() : Image::kMaxDimension);
+    const float textureHeight = static_cast<float>(texture ? texture->getPixelsHigh() : Image::kMaxDimension);
+    return x >= 0.0f && y >= 0.0f && width >= 0.0f && height >= 0.0f && x + width <= textureWidth
+           && y + height <= textureHeight;
+}
+
 } // namespace
 
 // One asynchronous sheet load, shared by the worker's task and the
@@ -142,6 +159,10 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary,
             originalSize = SizeFromString(valueOf(frameDict, "spriteSourceSize").asString());
         }
 
+        if (!fitsTexture(rect, rotated, texture)) {
+            log("SpriteFrameCache: frame %s lies outside its texture", name.c_str());
+            continue;
+        }
         SpriteFrame* frame = SpriteFrame::createWithTexture(texture, rect, rotated, offset, originalSize);
 
         if (texture && NinePatchImageParser::isNinePatchImage(name)) {

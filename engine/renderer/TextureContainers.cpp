@@ -1,6 +1,7 @@
 #include "engine/renderer/TextureContainers.h"
 
 #include "engine/base/ByteOrder.h"
+#include "engine/base/DeflateLimits.h"
 #include "engine/renderer/Image.h"
 
 #include <zlib.h>
@@ -68,8 +69,11 @@ ssize_t inflateTXZBuffer(const unsigned char* data, ssize_t len, unsigned char**
     if (enciphered)
         return -1;
 
+    // The announced length is checked against what the stream could hold
+    // before anything is allocated for it.
     const size_t expected = readBigEndian32(data + 12);
-    if (expected == 0 || expected > kMaxInflatedSize)
+    const size_t streamLen = static_cast<size_t>(len) - kTxzHeaderSize;
+    if (expected == 0 || expected > kMaxInflatedSize || expected / kMaxDeflateRatio > streamLen)
         return -1;
     auto* buffer = static_cast<unsigned char*>(std::malloc(expected));
     if (!buffer)

@@ -18,6 +18,12 @@ constexpr unsigned char kTypeGrey = 3;
 constexpr unsigned char kTypeTrueColourRle = 10;
 constexpr unsigned char kDescriptorTopOrigin = 0x20;
 constexpr unsigned char kRlePacket = 0x80;
+constexpr size_t kMaxPixelsPerPacket = 128;
+
+bool isTgaPixelDepth(unsigned char depth)
+{
+    return depth == 8 || depth == 16 || depth == 24 || depth == 32;
+}
 
 // Where the pixels start: after the header, the image ID field and any
 // colour map block, which some writers add even to true-colour files.
@@ -102,7 +108,7 @@ std::unique_ptr<TgaImage> tgaLoadBuffer(const unsigned char* data, ssize_t len)
         return tga;
     }
     const size_t pixelBytes = tga->pixelDepth / 8;
-    if (pixelBytes == 0 || tga->width == 0 || tga->height == 0 || tga->width > Image::kMaxDimension
+    if (!isTgaPixelDepth(tga->pixelDepth) || tga->width == 0 || tga->height == 0 || tga->width > Image::kMaxDimension
         || tga->height > Image::kMaxDimension) {
         tga->status = TgaImage::kUnsupported;
         return tga;
@@ -112,7 +118,18 @@ std::unique_ptr<TgaImage> tgaLoadBuffer(const unsigned char* data, ssize_t len)
     const size_t total = pixels * pixelBytes;
     const size_t offset = pixelOffset(data);
     const size_t size = static_cast<size_t>(len);
-    if (tga->type != kTypeTrueColourRle && (offset > size || size - offset < total)) {
+    if (offset > size) {
+        tga->status = TgaImage::kReadError;
+        return tga;
+    }
+    // What the bytes left could hold: the whole image uncompressed, or at
+    // most 128 pixels for every packet of a header byte and one pixel. A
+    // short file never gets to ask for the memory of a large image.
+    const size_t remaining = size - offset;
+    const size_t capacity = tga->type == kTypeTrueColourRle
+        ? remaining / (1 + pixelBytes) * kMaxPixelsPerPacket * pixelBytes
+        : remaining;
+    if (capacity < total) {
         tga->status = TgaImage::kReadError;
         return tga;
     }

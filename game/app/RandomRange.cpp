@@ -13,10 +13,15 @@ uint32_t s_state = kInitialState;
 
 } // namespace
 
-int RandomRange(int a, int b)
+int RandomDraw()
 {
     s_state = s_state * kMultiplier + kIncrement;
-    const int r = static_cast<int>(s_state >> 16) & 0x7fff;
+    return static_cast<int>(s_state >> 16) & 0x7fff;
+}
+
+int RandomRange(int a, int b)
+{
+    const int r = RandomDraw();
     // Single precision, as the game has always drawn: r = 32767 gives b.
     const float span = static_cast<float>(static_cast<int64_t>(b) + 1) - static_cast<float>(a);
     const float value = span * static_cast<float>(r) / kValueMaximum + static_cast<float>(a);

@@ -7,5 +7,8 @@
 // An integer from a to b, both included.
 int RandomRange(int a, int b);
 
+// One raw draw of the same generator: 15 bits, 0 to 32767.
+int RandomDraw();
+
 // Back to the state of a fresh run (tests).
 void ResetRandomRange();

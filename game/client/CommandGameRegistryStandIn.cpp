@@ -10,8 +10,3 @@ void CommandGameRegistry::Execute(const std::string& name, int type)
 {
     executed.emplace_back(name, type);
 }
-
-Entity* GetPlayerRobot()
-{
-    return nullptr;
-}

@@ -4,8 +4,6 @@
 #include <utility>
 #include <vector>
 
-class Entity;
-
 // The game commands of the context menus as the console words
 // "command_game" and "command_chat" reach them. The game commands replace
 // this file; executions are recorded.
@@ -19,6 +17,3 @@ public:
     // (name, type) of every Execute, in order.
     std::vector<std::pair<std::string, int>> executed;
 };
-
-// The player's robot; null while there is no game view.
-Entity* GetPlayerRobot();

@@ -78,7 +78,7 @@ bool ExecuteConsoleCommand()
     } else if (word == "addmark") {
         if (client) {
             const std::string line = std::string("/addmark ") + GetRestOfLine();
-            client->chatCommands.Execute(GetPlayerRobot(), line.c_str());
+            client->chatCommands.Execute(client->interface.GetRobot(), line.c_str());
         }
     } else if (word == "open_url") {
         if (engine::Application* application = engine::Application::getInstance())

@@ -2,6 +2,8 @@
 
 #include "game/model/Active.h"
 #include "game/model/FileFields.h"
+#include "game/world/ResourceRegistry.h"
+#include "game/world/SoundPlayer.h"
 
 ActivePrototype::ActivePrototype()
 {
@@ -26,4 +28,30 @@ bool ActivePrototype::ReadFromFile(FileBuffer& file)
 std::unique_ptr<Entity> ActivePrototype::CreateInstance() const
 {
     return std::make_unique<Active>();
+}
+
+void ActivePrototype::ApplyTo(Entity& instance, intptr_t argument) const
+{
+    ObjectPrototype::ApplyTo(instance, argument);
+    if (!instance.IsA(Kind::kActive))
+        return;
+    Active& active = static_cast<Active&>(instance);
+    active.SetParam(Active::kParamDurability, _maxDurability, false);
+    if (active.GetAnimation() != Animation::kStay && Active::AnimationPriority(active.GetAnimation()) < 1)
+        active.PlayAnimation(Animation::kStay);
+    active.SetDeathState(0);
+    active.SetParam(Active::kParamNation, _startNation, false);
+}
+
+void ActivePrototype::PlaySoundEvent(int32_t soundEvent, const engine::Vec3& point) const
+{
+    SoundPlayer* player = SoundPlayer::GetInstance();
+    if (!player->IsEnabled() || player->IsPaused())
+        return;
+    const SoundEventEntry* entry = _soundEvents.Pick(soundEvent);
+    ResourceRegistry* registry = GetResourceRegistry();
+    if (!entry || !registry)
+        return;
+    if (const char* name = registry->GetSounds().GetName(entry->sound))
+        player->PlayAt(name, point);
 }

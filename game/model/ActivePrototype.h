@@ -4,6 +4,8 @@
 #include "game/model/ObjectPrototype.h"
 #include "game/model/SoundEventList.h"
 
+#include "engine/math/Vec3.h"
+
 #include <string>
 
 // The template of an active: durability, animations, sounds and the death
@@ -17,6 +19,14 @@ public:
     uint32_t KindCode() const override { return kCode; }
     bool ReadFromFile(FileBuffer& file) override;
     std::unique_ptr<Entity> CreateInstance() const override;
+    // Full durability, "Stay" unless an animation of higher priority runs,
+    // alive, and the start nation.
+    void ApplyTo(Entity& instance, intptr_t argument) const override;
+
+    // While the sound player is enabled and not paused: an entry of the
+    // event, chosen by weight, plays its sound of the resource registry at
+    // the point.
+    void PlaySoundEvent(int32_t soundEvent, const engine::Vec3& point) const;
 
     int32_t GetMaxDurability() const { return _maxDurability; }
     const std::string& GetText() const { return _text; }

@@ -1,6 +1,8 @@
 #include "game/model/AnimationList.h"
 
+#include "game/app/RandomRange.h"
 #include "game/model/FileFields.h"
+#include "game/model/WeightedPick.h"
 
 const char* const AnimationList::kKindNames[kKindCount] = {
     "none", "Stay", "Walk", "Shoot", "Death", "Open", "Close", "On", "Off", "Hit", "Dyn.Stay",
@@ -15,4 +17,19 @@ void AnimationList::Read(FileBuffer& file)
         ReadField(file, entry.step);
         ReadField(file, entry.weight);
     });
+}
+
+const AnimationEntry* AnimationList::Pick(int32_t kind) const
+{
+    const int count = WeightedPick::CountKind(_entries, kind);
+    if (count == 0)
+        return nullptr;
+    if (count == 1)
+        return WeightedPick::Choose(_entries, kind, 0, WeightedPick::Overrun::kFirst);
+    return Pick(kind, RandomDraw());
+}
+
+const AnimationEntry* AnimationList::Pick(int32_t kind, int draw) const
+{
+    return WeightedPick::Choose(_entries, kind, draw, WeightedPick::Overrun::kFirst);
 }

@@ -42,6 +42,10 @@ public:
     virtual bool IsContained() const { return false; }
     virtual bool IsSheltered() const { return false; }
     virtual bool IsUsable() const { return true; }
+    // Hands the entity's model to the frame: the draw context matrix (16
+    // floats, column-major), whether its matrix must be rebuilt, and whether
+    // it joins the world's batches instead of the draw queue. Nothing here.
+    virtual void PrepareRender(const float* context, bool force, bool batch) {}
     // Returns 1 when the entity consumed the event, -1 otherwise.
     virtual int HandleEvent(int type, intptr_t a, intptr_t b) { return -1; }
     virtual void RegisterInWorld() {}

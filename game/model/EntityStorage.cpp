@@ -1,7 +1,27 @@
 #include "game/model/EntityStorage.h"
 
+#include "game/model/Active.h"
+#include "game/model/Deposit.h"
+#include "game/model/Effect.h"
+#include "game/model/Emitter.h"
 #include "game/model/Entity.h"
+#include "game/model/FileFields.h"
+#include "game/model/Flare.h"
+#include "game/model/Group.h"
+#include "game/model/Hero.h"
+#include "game/model/Item.h"
+#include "game/model/Light.h"
+#include "game/model/Location.h"
+#include "game/model/Modifier.h"
+#include "game/model/ObjectComposite.h"
+#include "game/model/Person.h"
+#include "game/model/Quest.h"
+#include "game/model/Robot.h"
 #include "game/model/SubjectEvents.h"
+
+#include "engine/base/Log.h"
+
+#include <algorithm>
 
 EntityStorage::~EntityStorage()
 {
@@ -41,4 +61,92 @@ Entity* EntityStorage::FindLive(uint32_t oneBasedIndex) const
     if (!entity || entity->IsReleased())
         return nullptr;
     return entity;
+}
+
+std::unique_ptr<Entity> EntityStorage::MakeEntityOfKind(uint32_t code)
+{
+    switch (code) {
+    case Kind::kEntity:
+        return std::make_unique<Entity>();
+    case Kind::kObject:
+        return std::make_unique<Object>();
+    case Kind::kModifier:
+        return std::make_unique<Modifier>();
+    case Kind::kActive:
+        return std::make_unique<Active>();
+    case Kind::kFlare:
+        return std::make_unique<Flare>();
+    case Kind::kEffect:
+        return std::make_unique<Effect>();
+    case Kind::kLight:
+        return std::make_unique<Light>();
+    case Kind::kEmitter:
+        return std::make_unique<Emitter>();
+    case Kind::kObjectComposite:
+        return std::make_unique<ObjectComposite>();
+    case Kind::kPerson:
+        return std::make_unique<Person>();
+    case Kind::kGroup:
+        return std::make_unique<Group>();
+    case Kind::kDeposit:
+        return std::make_unique<Deposit>();
+    case Kind::kItem:
+        return std::make_unique<Item>();
+    case Kind::kLocation:
+        return std::make_unique<Location>();
+    case Kind::kQuest:
+        return std::make_unique<Quest>();
+    case Kind::kHero:
+        return std::make_unique<Hero>();
+    case Kind::kRobot:
+        return std::make_unique<Robot>();
+    default:
+        return nullptr;
+    }
+}
+
+namespace {
+
+constexpr uint32_t kEmptyRecord = 0;
+constexpr uint32_t kCodeBytes = 4;
+
+} // namespace
+
+bool EntityStorage::Load(FileBuffer& file, EntityMaker maker)
+{
+    uint32_t count = 0;
+    if (!ReadField(file, count)) {
+        engine::log("Passive entities: the file ends before its record count");
+        return false;
+    }
+    // Every record holds at least its kind code.
+    const uint32_t bounded = std::min(count, file.GetRemaining() / kCodeBytes);
+    if (bounded < count)
+        engine::log("Passive entities: %u records announced, at most %u fit", count, bounded);
+    _entities.reserve(_entities.size() + bounded);
+    for (uint32_t record = 0; record < bounded; ++record) {
+        uint32_t code = 0;
+        if (!ReadField(file, code)) {
+            engine::log("Passive entities: the file ends before record %u", record + 1);
+            return false;
+        }
+        if (code == kEmptyRecord) {
+            _entities.push_back(nullptr);
+            continue;
+        }
+        std::unique_ptr<Entity> entity = maker(code);
+        if (!entity) {
+            // A body carries no length: nothing after it can be found.
+            engine::log("Passive entities: record %u has the unknown kind code 0x%08x; the load ends there",
+                        record + 1, code);
+            return false;
+        }
+        if (!entity->ReadFromFile(file)) {
+            engine::log("Passive entities: record %u names no prototype of its class; its place stays empty",
+                        record + 1);
+            entity.reset();
+        }
+        _entities.push_back(std::move(entity));
+    }
+    return bounded == count;
 }

@@ -11,6 +11,8 @@
 // slot until ReleasePending destroys it; its index is then reused, last freed
 // first. Handles are indices plus one (with the top bit for the global
 // table).
+class FileBuffer;
+
 class EntityStorage {
 public:
     static constexpr uint32_t kGlobalBit = 0x80000000u;
@@ -43,6 +45,18 @@ public:
     // Destroys every entity and empties the table, its free and pending
     // indices.
     void Clear();
+    // A new entity of an instance class by its exact kind code, with its
+    // constructor defaults; null for a code that is no class.
+    using EntityMaker = std::unique_ptr<Entity> (*)(uint32_t code);
+    static std::unique_ptr<Entity> MakeEntityOfKind(uint32_t code);
+
+    // Fills an empty table from a passive-entities file: one entry per
+    // record, null for an empty record and for a record whose prototype is
+    // missing or of another class, so that later entities keep their
+    // positions. The count is bounded by the bytes that remain; a kind code
+    // that is no entity class, or a file that ends before a code, ends the
+    // load. False when the load ended early.
+    bool Load(FileBuffer& file, EntityMaker maker = MakeEntityOfKind);
 
     size_t GetSize() const { return _entities.size(); }
     // The entry at an index, released or not; null for a free or unknown

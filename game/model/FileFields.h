@@ -31,6 +31,15 @@ bool ReadField(FileBuffer& file, T& value)
     return false;
 }
 
+// Three floats: x, y, z, each kept when the data ends before it.
+template <typename Vec>
+void ReadVec3Field(FileBuffer& file, Vec& v)
+{
+    ReadField(file, v.x);
+    ReadField(file, v.y);
+    ReadField(file, v.z);
+}
+
 // A record count from the file, bounded by the records that can still be
 // present (a record is at least minRecordBytes long; a last record may be
 // cut), so nothing is reserved or looped for beyond the data.

@@ -9,4 +9,11 @@ public:
 
     uint32_t KindCode() const override { return kCode; }
     size_t ObjectSize() const override { return sizeof(Flare); }
+    // The object body, then the flare value.
+    bool ReadFromFile(FileBuffer& file) override;
+
+    int32_t GetFlareValue() const { return _flareValue; }
+
+private:
+    int32_t _flareValue = 0;
 };

@@ -5,6 +5,26 @@
 
 class FileBuffer;
 
+// Sound-event kinds, by their index among the names of the file.
+namespace SoundEvent {
+enum Kind : int32_t {
+    kNone = 0,
+    kShot = 1,
+    kHit = 2,
+    kDeath = 3,
+    kMove1 = 4,
+    kMove2 = 5,
+    kIdle = 6,
+    kWork = 7,
+    kOpen = 8,
+    kClose = 9,
+    kOn = 10,
+    kOff = 11,
+    kPick = 12,
+    kUse = 13,
+};
+} // namespace SoundEvent
+
 // One sound of a prototype's sound event: a sound of the resource registry.
 struct SoundEventEntry {
     int32_t kind = 0;
@@ -22,6 +42,13 @@ public:
     // Empties the list and reads it: a count, then per entry a name and two
     // words. An entry whose name is not a kind is skipped.
     void Read(FileBuffer& file);
+
+    // An entry of the kind chosen by weight with a draw of the shared
+    // generator, even when the kind has one entry. Null (and no draw) when
+    // it has none.
+    const SoundEventEntry* Pick(int32_t kind) const;
+    // The same choice for a given draw (0 to 32767).
+    const SoundEventEntry* Pick(int32_t kind, int draw) const;
 
     const std::vector<SoundEventEntry>& GetEntries() const { return _entries; }
 

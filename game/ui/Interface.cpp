@@ -1,8 +1,10 @@
 #include "game/ui/Interface.h"
 
+#include "game/model/Active.h"
 #include "game/model/Entity.h"
 #include "game/model/EntityPrototype.h"
 #include "game/model/Observer.h"
+#include "game/world/WorldManager.h"
 
 Interface::Interface()
     : _container(*this)
@@ -23,6 +25,23 @@ bool Interface::IsInReach(const Entity* entity) const
     return false;
 }
 
+Entity* Interface::GetHero() const
+{
+    return GetEntityByHandle(_heroHandle);
+}
+
+Entity* Interface::GetRobot(const Entity* hero) const
+{
+    if (!hero)
+        hero = GetHero();
+    if (!hero || hero->IsReleased() || !hero->IsA(Kind::kActive))
+        return nullptr;
+    const uint32_t robot = static_cast<uint32_t>(static_cast<const Active*>(hero)->GetPlace().container);
+    if (robot == 0 || robot == 0xFFFFFFFFu)
+        return nullptr;
+    return GetEntityByHandle(robot);
+}
+
 void Interface::OnObservedChange(const ObserverRecord* record, Observer* observer, int event)
 {
     _observedChanges.push_back({observer, event, record ? record->a : 0, record ? record->b : 0});
@@ -33,6 +52,7 @@ void Interface::Reset()
     ++resetCalls;
     _container.Reset();
     _observedChanges.clear();
+    _heroHandle = 0;
     heroServerId = 0;
     targetMarker = nullptr;
     camera = ViewCamera();

@@ -28,6 +28,15 @@ public:
 
     Container& GetContainer() { return _container; }
 
+    // The handle of the player's hero (0 none).
+    uint32_t GetHeroHandle() const { return _heroHandle; }
+    void SetHeroHandle(uint32_t handle) { _heroHandle = handle; }
+    // The hero of the hero handle when it is a live global entity, else null.
+    Entity* GetHero() const;
+    // The robot of a hero (the player's hero when null): the live global
+    // entity the hero holds as its container; null without one.
+    Entity* GetRobot(const Entity* hero = nullptr) const;
+
     // Whether an interactive object lies within reach of the player's
     // robot; a location always does.
     bool IsInReach(const Entity* entity) const;
@@ -81,5 +90,6 @@ public:
 
 private:
     Container _container;
+    uint32_t _heroHandle = 0;
     std::vector<ObservedChange> _observedChanges;
 };

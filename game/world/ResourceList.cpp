@@ -19,13 +19,18 @@ std::string ResourceName(const char* text)
 
 } // namespace
 
+void ResourceList::Add(const char* name)
+{
+    _entries.push_back({ResourceName(name), 0});
+}
+
 void ResourceList::ReadXml(const tinyxml2::XMLElement* list)
 {
     if (!list)
         return;
     for (const tinyxml2::XMLElement* resource = list->FirstChildElement("Resource"); resource;
          resource = resource->NextSiblingElement("Resource"))
-        _entries.push_back({ResourceName(resource->Attribute("Name")), 0});
+        Add(resource->Attribute("Name"));
 }
 
 void ResourceList::ReadWinterXml(const tinyxml2::XMLElement* list)

@@ -35,6 +35,8 @@ public:
     {
     }
 
+    // Appends an entry by name (cut to 511 characters), not loaded yet.
+    void Add(const char* name);
     // Appends an entry per "Resource" child with its "Name" (empty when
     // absent, cut to 511 characters); other children are skipped.
     void ReadXml(const tinyxml2::XMLElement* list);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The game's sound effects and music by short name ("sounds/ogg/<name>.ogg")
 // through the engine's audio engine: the user's volumes ("SoundVolume" and
@@ -42,6 +43,14 @@ public:
     // The window has the focus again: a paused track plays on.
     void Resume();
 
+    // A positional sound asked for while a recorder is set: recorded in
+    // place of being played (tests of the entities that ask for them).
+    struct PlayedSound {
+        std::string name;
+        engine::Vec3 position;
+    };
+    void SetRecorder(std::vector<PlayedSound>* recorder) { _recorder = recorder; }
+
     bool IsEnabled() const { return _enabled; }
     bool IsPaused() const { return _paused; }
     int GetMusicId() const { return _musicId; }
@@ -55,4 +64,5 @@ private:
     int _musicId = -1;
     bool _paused = false;
     bool _enabled = false;
+    std::vector<PlayedSound>* _recorder = nullptr;
 };

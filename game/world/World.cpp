@@ -4,6 +4,7 @@
 #include "game/model/EntityPrototype.h"
 #include "game/model/PrototypesManager.h"
 #include "game/model/SubjectEvents.h"
+#include "game/world/FileBuffer.h"
 #include "game/world/WorldManager.h"
 
 #include "engine/base/Log.h"
@@ -38,8 +39,10 @@ Entity* World::CreateEntity(const EntityPrototype* prototype, intptr_t argument)
     uint32_t handle = 0;
     if (prototype->HasFlags(EntityPrototype::kFlagGlobal))
         handle = (_manager.GetEntities().Insert(std::move(instance)) + 1) | EntityStorage::kGlobalBit;
-    else
+    else {
         handle = _entities.Insert(std::move(instance)) + 1;
+        ++_passiveEntityCount;
+    }
     prototype->ApplyTo(*entity, argument);
     entity->SetHandle(handle);
     entity->HandleEvent(kEntityCreated, argument, 0);
@@ -87,4 +90,42 @@ void World::IndexDel(Object* object)
 void World::IndexMove(Object* object, const engine::Vec3& position)
 {
     _indexRecords.push_back({IndexRecord::kMove, object, position});
+}
+
+void World::QueueModelInstances(ModelInstance* instance)
+{
+    _queuedInstances.push_back(instance);
+}
+
+bool World::LoadPassiveEntities(const std::string& path)
+{
+    FileBuffer file;
+    const bool loaded = file.Load(path + ".bin");
+    if (loaded)
+        _entities.Load(file);
+    file.Free();
+    InitPassiveEntities();
+    return loaded;
+}
+
+void World::InitPassiveEntities()
+{
+    _passiveEntityCount = 0;
+    // Entities that registering or event 5 creates are not loaded ones.
+    const size_t loadedCount = _entities.GetSize();
+    for (size_t i = 0; i < loadedCount; ++i) {
+        Entity* entity = _entities.GetAt(i);
+        if (!entity)
+            continue;
+        entity->SetHandle(static_cast<uint32_t>(i + 1));
+        entity->SetWorld(this);
+        entity->RegisterInWorld();
+    }
+    for (size_t i = 0; i < loadedCount; ++i) {
+        Entity* entity = _entities.GetAt(i);
+        if (!entity)
+            continue;
+        ++_passiveEntityCount;
+        entity->HandleEvent(kEntityLoaded, 0, 0);
+    }
 }

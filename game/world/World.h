@@ -3,16 +3,20 @@
 #include "game/model/EntityStorage.h"
 #include "game/model/Observers.h"
 #include "game/world/ZoneList.h"
+#include "game/world/LayerGridStandIn.h"
+#include "game/world/TerrainStandIn.h"
 
 #include "engine/math/Vec3.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class Entity;
 class EntityPrototype;
 class Object;
 class WorldManager;
+struct ModelInstance;
 
 // One location map: its world-local entity table (the passive entities) and
 // the spatial indexes of its objects. Entities are created and deleted only
@@ -41,6 +45,20 @@ public:
     WorldManager& GetManager() const { return _manager; }
     // The zones of "World.xml".
     ZoneList& GetZones() { return _zones; }
+    LayerGrid& GetLayerGrid() { return _layerGrid; }
+    const Terrain& GetTerrain() const { return _terrain; }
+
+    // Fills the local table from the passive-entities file (the path without
+    // ".bin"), then gives every entity its handle (its position in the file
+    // plus one) and this world, lets it register in the world and sends it
+    // event 5. A missing file leaves the table empty; false then.
+    bool LoadPassiveEntities(const std::string& path);
+    // The second half of the load: the loaded entities get their handles and
+    // this world, register in it, and then each receives event 5.
+    void InitPassiveEntities();
+    // Entities made in the local table since the last passive load began
+    // (the client's count of passive entities).
+    int32_t GetPassiveEntityCount() const { return _passiveEntityCount; }
 
     // The spatial indexes of an object. Until the quadtree and the position
     // grid are in, the calls are recorded in order.
@@ -55,9 +73,19 @@ public:
     void IndexMove(Object* object, const engine::Vec3& position);
     const std::vector<IndexRecord>& GetIndexRecords() const { return _indexRecords; }
 
+    // Takes the model instance of an object that draws batched. Until the
+    // world frame is in, the instances are recorded in order.
+    void QueueModelInstances(ModelInstance* instance);
+    const std::vector<ModelInstance*>& GetQueuedInstances() const { return _queuedInstances; }
+    void ClearQueuedInstances() { _queuedInstances.clear(); }
+
 private:
     WorldManager& _manager;
     EntityStorage _entities;
     ZoneList _zones;
+    LayerGrid _layerGrid;
+    Terrain _terrain;
+    int32_t _passiveEntityCount = 0;
     std::vector<IndexRecord> _indexRecords;
+    std::vector<ModelInstance*> _queuedInstances;
 };

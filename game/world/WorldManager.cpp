@@ -175,6 +175,12 @@ Entity* GetEntityByHandle(uint32_t handle)
     return g_worldManager->GetEntities().FindLive(handle & ~EntityStorage::kGlobalBit);
 }
 
+void SignalEntity(uint32_t handle, ItemPlace* place)
+{
+    if (Entity* entity = GetEntityByHandle(handle))
+        entity->HandleEvent(kEntityMoveToPlace, reinterpret_cast<intptr_t>(place), 1);
+}
+
 Entity* ResolveEntityHandle(uint32_t handle, World* world)
 {
     if (handle & EntityStorage::kGlobalBit)

@@ -15,6 +15,7 @@ class Entity;
 class PrototypesManager;
 class SkyBoxEnvironment;
 class World;
+struct ItemPlace;
 
 // The client's container of the game world: the global entity table, the
 // prototypes, the nations, the game settings, the environments the server
@@ -107,6 +108,9 @@ uint32_t MsToTicks(uint32_t milliseconds);
 // the one-based index into the global table. Null for 0, -1, an index past
 // the table, a free entry or a released entity.
 Entity* GetEntityByHandle(uint32_t handle);
+// Moves the live global entity of the handle to the place (its event 22);
+// nothing when the handle names none.
+void SignalEntity(uint32_t handle, ItemPlace* place);
 // For handles that may be world-local (contents, attachments): a handle with
 // the top bit is looked up in the global table, any other in the world's own
 // table.

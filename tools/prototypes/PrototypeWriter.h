@@ -5,44 +5,16 @@
 // build them in code. Fields are written in file order, little-endian; a
 // field that a record does not name gets the class's default.
 
+#include "tools/records/TextRecords.h"
+
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
-// Little-endian fields appended to a byte vector.
-class ByteWriter {
-public:
-    ByteWriter& U8(uint8_t value);
-    ByteWriter& U32(uint32_t value);
-    ByteWriter& F32(float value);
-    // An int32 length, then the bytes without a terminator.
-    ByteWriter& Str(const std::string& text);
-
-    std::vector<uint8_t>& Bytes() { return _bytes; }
-    const std::vector<uint8_t>& Bytes() const { return _bytes; }
-
-private:
-    std::vector<uint8_t> _bytes;
-};
-
-// One record: its class ("Object", "Location", ...), id, name and named
-// fields. A field is a key and its tokens; list fields ("animation",
-// "sound", "member", "part", "placement") repeat their key, and a
-// "placement" belongs to the "part" before it.
-struct PrototypeRecord {
-    PrototypeRecord() = default;
-    PrototypeRecord(std::string className, uint32_t id, std::string name);
-
-    // Adds a field from its text: tokens separated by blanks, a token in
-    // double quotes may hold blanks.
-    PrototypeRecord& Set(const std::string& key, const std::string& text);
-
-    std::string className;
-    uint32_t id = 0;
-    std::string name;
-    std::vector<std::pair<std::string, std::vector<std::string>>> fields;
-};
+// One prototype: its class ("Object", "Location", ...), id, name and named
+// fields. List fields ("animation", "sound", "member", "part", "placement")
+// repeat their key, and a "placement" belongs to the "part" before it.
+using PrototypeRecord = TextRecord;
 
 // The kind code of a class name that the writer knows; false otherwise.
 bool PrototypeKindCode(const std::string& className, uint32_t& code);

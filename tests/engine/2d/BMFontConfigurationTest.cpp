@@ -214,6 +214,44 @@ TEST_F(BMFontConfigurationTest, OddTextLinesAreReadAsFarAsTheyGo)
     }
 }
 
+TEST_F(BMFontConfigurationTest, NumbersOutsideTheirFieldSkipTheLine)
+{
+    const std::string glyphTail = " x=1 y=2 width=3 height=4 xoffset=0 yoffset=0";
+    struct Case {
+        const char* what;
+        std::string text;
+        size_t glyphs;
+        size_t kernings;
+        int lineHeight;
+        int paddingTop;
+    };
+    const std::vector<Case> cases = {
+        {"two signs", "char id=--9223372036854775808" + glyphTail + "\nkerning first=--1 second=2 amount=3\n", 0, 0, 0,
+         0},
+        {"a negative character", "char id=-1" + glyphTail + "\n", 0, 0, 0, 0},
+        {"the largest character", "char id=4294967295" + glyphTail + " xadvance=-32768\n", 1, 0, 0, 0},
+        {"an advance beyond 16 bits", "char id=65" + glyphTail + " xadvance=32768\n", 0, 0, 0, 0},
+        {"an offset beyond 16 bits", "char id=65 x=1 y=2 width=3 height=4 xoffset=-32769\n", 0, 0, 0, 0},
+        {"an endless x", "char id=65 x=inf y=2 width=3 height=4\n", 0, 0, 0, 0},
+        {"a width beyond floats", "char id=65 x=1 y=2 width=1e39 height=4\n", 0, 0, 0, 0},
+        {"a kerning amount beyond 32 bits", "kerning first=65 second=86 amount=2147483648\n", 0, 0, 0, 0},
+        {"the smallest kerning amount", "kerning first=65 second=86 amount=-2147483648\n", 0, 1, 0, 0},
+        {"a line height beyond 32 bits", "common lineHeight=-99999999999 base=1\n", 0, 0, 0, 0},
+        {"one padding beyond 32 bits", "info face=\"x\" padding=1,2,3,99999999999\n", 0, 0, 0, 0},
+        {"padding in range", "info face=\"x\" padding=+7,2,3,-4\n", 0, 0, 0, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BMFontConfiguration* font = parse("numbers.fnt", c.text);
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(font->getFontDefinitions().size(), c.glyphs);
+        EXPECT_EQ(font->getKerningDictionary().size(), c.kernings);
+        EXPECT_EQ(font->getCommonHeight(), c.lineHeight);
+        EXPECT_EQ(font->getPadding().top, c.paddingTop);
+        FontFNT::purgeCachedData();
+    }
+}
+
 TEST_F(BMFontConfigurationTest, DescriptionsWithoutContentGiveNothing)
 {
     EXPECT_EQ(BMFontConfiguration::create(_dir.path() + "missing.fnt"), nullptr);

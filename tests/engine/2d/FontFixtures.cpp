@@ -50,6 +50,32 @@ std::u16string unitsWithGlyphs(const std::string& fontPath, size_t count)
     return units;
 }
 
+namespace {
+
+// Where the table with this tag starts, or 0 when the font has none.
+size_t tableOffset(const std::string& font, const char* tag)
+{
+    if (font.size() < 12)
+        return 0;
+    const uint32_t tables = big16(font, 4);
+    for (uint32_t t = 0; t < tables && 12 + t * 16 + 16 <= font.size(); ++t) {
+        if (font.compare(12 + t * 16, 4, tag) == 0)
+            return big32(font, 12 + t * 16 + 8);
+    }
+    return 0;
+}
+
+} // namespace
+
+std::string fontWithUnitsPerEm(const std::string& font, uint16_t unitsPerEm)
+{
+    std::string out = font;
+    const size_t head = tableOffset(out, "head");
+    if (head != 0 && head + 20 <= out.size())
+        putBig16(out, head + 18, unitsPerEm);
+    return out;
+}
+
 std::string fontWithCharmapsAs(const std::string& font, uint16_t platformId, uint16_t encodingId)
 {
     std::string out = font;

@@ -18,6 +18,10 @@ std::u16string unitsWithGlyphs(const std::string& fontPath, size_t count);
 // glyph names.
 std::string fontWithCharmapsAs(const std::string& font, uint16_t platformId, uint16_t encodingId);
 
+// A copy of a TrueType font whose head table claims these units per em: a
+// small number makes every glyph huge at any size.
+std::string fontWithUnitsPerEm(const std::string& font, uint16_t unitsPerEm);
+
 // Saves a white, opaque PNG of the given size (a bitmap font page or a
 // character map's cells); false when it could not be written.
 bool writeWhitePng(const std::string& path, int width, int height);

@@ -2,6 +2,7 @@
 
 #include "engine/2d/FontAtlas.h"
 #include "tests/engine/2d/FontFixtures.h"
+#include "tests/support/AllocationWatch.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +125,34 @@ TEST(FontFreeType, RendersALetterWithALineHeight)
     const Glyph space = plainGlyph(*font, ' ');
     EXPECT_EQ(space.width * space.height, 0);
     EXPECT_GT(space.xAdvance, 0);
+}
+
+TEST(FontFreeType, GlyphsFarLargerThanAnAtlasPageAreRefusedUnrendered)
+{
+    // 16 units per em (the fewest FreeType takes) make DejaVu's letters some
+    // 11000 pixels tall at 120 points: FreeType would clear a bitmap of
+    // over 100 MB for each.
+    TempDir dir;
+    const std::string path = dir.write("huge.ttf", fontWithUnitsPerEm(readFile(kDejaVuSans), 16));
+    for (int outline : {0, 2}) {
+        SCOPED_TRACE(outline);
+        FontPtr font = makeFont(120, false, outline, path);
+        ASSERT_NE(font, nullptr);
+        AllocationWatch watch;
+        Glyph m;
+        unsigned char* bitmap = font->getGlyphBitmap('M', m.width, m.height, m.rect, m.xAdvance);
+        EXPECT_EQ(bitmap, nullptr);
+        EXPECT_EQ(m.rect.size.width, 0.0f);
+        EXPECT_EQ(m.xAdvance, 0);
+        EXPECT_TRUE(watch.withinSmallInputLimit()) << "asked for " << watch.largest() << " bytes";
+    }
+
+    // Larger than a page, within two: drawn (and clipped by the atlas).
+    FontPtr large = makeFont(1000);
+    ASSERT_NE(large, nullptr);
+    const Glyph m = plainGlyph(*large, 'M');
+    EXPECT_GT(m.width, FontAtlas::CacheTextureWidth);
+    EXPECT_GT(m.xAdvance, 0);
 }
 
 TEST(FontFreeType, FontFilesAreLoadedOncePerPath)

@@ -4,11 +4,15 @@
 #include "engine/audio/AudioEngineImpl.h"
 #include "engine/base/Director.h"
 #include "tests/engine/audio/AudioTestSupport.h"
+#include "tests/support/AllocationWatch.h"
+#include "tests/support/OggFile.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -123,4 +127,62 @@ TEST(AudioCache, ABrokenFileEndsItsLoadWithoutABuffer)
     ASSERT_NE(cache, nullptr);
     EXPECT_TRUE(cache->isLoadFailed());
     EXPECT_FALSE(cache->isReady());
+}
+
+TEST(AudioCache, ALengthTheHeaderAnnouncesIsNotReservedBeforeTheDataComes)
+{
+    // 1,073,741,822 frames announced (2 GiB of samples) by a 4 KB file.
+    TempDir folder;
+    const std::string claim = oggWithLastGranule(readFile(audioFixture("tone440.ogg")), 1073741822);
+    ASSERT_FALSE(claim.empty());
+    const std::string path = folder.write("claims-long.ogg", claim);
+
+    AllocationWatch watch;
+    AudioCache* cache = loadedCache(path);
+    ASSERT_NE(cache, nullptr);
+    ASSERT_TRUE(cache->isReady());
+    EXPECT_FALSE(cache->isStreaming());
+    // What was decoded is what plays: the 0.3 s of the file, no longer cut
+    // to the length its last page announced before.
+    EXPECT_GE(cache->_pcmDataSize, 13230u * 2);
+    EXPECT_LT(cache->_pcmDataSize, 14000u * 2);
+    EXPECT_TRUE(watch.withinSmallInputLimit()) << "asked for " << watch.largest() << " bytes";
+    AudioEngine::end();
+}
+
+TEST(AudioCache, ChannelsAndRatesOpenALCannotPlayFailTheLoadWithALogLine)
+{
+    const std::string tone = readFile(audioFixture("tone440.ogg"));
+    struct Case {
+        const char* name;
+        uint8_t channels;
+        uint32_t rate;
+        bool streamed;
+    };
+    const Case cases[] = {
+        {"six channels at the largest rate", 6, 2147483647, false},
+        {"six channels at the largest rate, streamed", 6, 2147483647, true},
+        {"mono at the largest rate, streamed", 1, 2147483647, true},
+        {"three channels", 3, 44100, false},
+        {"a rate below the mixer's", 1, 999, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        const std::string damaged = oggWithFormat(tone, c.channels, c.rate);
+        ASSERT_FALSE(damaged.empty());
+        const std::string file = folder.write("damaged.ogg", damaged);
+        std::unique_ptr<FifoFeeder> pipe;
+        if (c.streamed)
+            pipe = std::make_unique<FifoFeeder>(folder.path() + "stream.ogg", file);
+
+        LogLines log;
+        AllocationWatch watch;
+        AudioCache* cache = loadedCache(c.streamed ? pipe->path() : file);
+        ASSERT_NE(cache, nullptr);
+        EXPECT_TRUE(cache->isLoadFailed());
+        EXPECT_EQ(log.countContaining("Unsupported audio format"), 1);
+        EXPECT_TRUE(watch.withinSmallInputLimit()) << "asked for " << watch.largest() << " bytes";
+        AudioEngine::end();
+    }
 }

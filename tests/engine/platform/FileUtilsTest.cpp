@@ -1,6 +1,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/FileUtilsPosix.h"
 
+#include "tests/support/AllocationWatch.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempDir.h"
@@ -21,6 +22,7 @@
 #include <vector>
 
 using namespace engine;
+using engine::testing::AllocationWatch;
 using engine::testing::readFile;
 using engine::testing::ScopedEnvironment;
 using engine::testing::TempDir;
@@ -70,17 +72,17 @@ void writeZip(const std::string& path, const std::vector<ZipEntry>& entries)
     ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
 }
 
-// Overwrites the uncompressed size that the local and central headers of
-// every entry announce.
-void patchAnnouncedSize(const std::string& path, uint32_t size)
+// Overwrites the uncompressed (or, with compressed set, the compressed)
+// size that the local and central headers of every entry announce.
+void patchAnnouncedSize(const std::string& path, uint32_t size, bool compressed = false)
 {
     std::string bytes = readFile(path);
     auto patch = [&](const char* signature, size_t offset) {
         for (size_t at = bytes.find(signature, 0, 4); at != std::string::npos; at = bytes.find(signature, at + 4, 4))
             std::memcpy(&bytes[at + offset], &size, 4);
     };
-    patch("PK\x03\x04", 22);
-    patch("PK\x01\x02", 24);
+    patch("PK\x03\x04", compressed ? 18 : 22);
+    patch("PK\x01\x02", compressed ? 20 : 24);
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
@@ -299,6 +301,40 @@ TEST_F(FileUtilsTest, ZipEntryWhoseSizeDoesNotMatchIsRefused)
         EXPECT_EQ(files->getFileDataFromZip(zip, "a.txt", &size), nullptr) << c.announced << " " << c.deflate;
         EXPECT_EQ(size, 0);
     }
+}
+
+TEST_F(FileUtilsTest, ZipEntrySizesBeyondWhatTheArchiveHoldsAreRefusedUnallocated)
+{
+    const struct {
+        const char* what;
+        uint32_t size;
+        bool compressed;
+        bool deflate;
+    } cases[] = {
+        {"200 MiB from a few deflated bytes", 200u << 20, false, true},
+        {"200 MiB stored in a few bytes", 200u << 20, false, false},
+        {"more stored than the archive holds", 100000, true, false},
+    };
+    for (const auto& c : cases) {
+        const std::string zip = root.path() + "claims.zip";
+        writeZip(zip, {{"a.txt", "hello, hello, hello", c.deflate}});
+        patchAnnouncedSize(zip, c.size, c.compressed);
+        AllocationWatch watch;
+        ssize_t size = -1;
+        EXPECT_EQ(files->getFileDataFromZip(zip, "a.txt", &size), nullptr) << c.what;
+        EXPECT_EQ(size, 0) << c.what;
+        EXPECT_TRUE(watch.withinSmallInputLimit()) << c.what << ": asked for " << watch.largest() << " bytes";
+    }
+
+    // Near deflate's largest ratio is still an entry.
+    const std::string zip = root.path() + "zeros.zip";
+    const std::string zeros(4u << 20, '\0');
+    writeZip(zip, {{"zeros", zeros, true}});
+    ssize_t size = 0;
+    unsigned char* bytes = files->getFileDataFromZip(zip, "zeros", &size);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(size, static_cast<ssize_t>(zeros.size()));
+    std::free(bytes);
 }
 
 TEST_F(FileUtilsTest, WritesReplaceTheFile)

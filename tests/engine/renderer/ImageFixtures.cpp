@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -68,6 +69,21 @@ Bytes makePng(const PngSpec& spec)
     PngWriteState state{};
     EXPECT_TRUE(writePng(spec, &out, &state));
     return out;
+}
+
+Bytes ninePatchPng(int side)
+{
+    PngSpec spec;
+    spec.width = side;
+    spec.height = side;
+    spec.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const bool mark = (y == 0 && x >= 2 && x <= 4) || (x == 0 && y >= 2 && y <= 4);
+            spec.rows.insert(spec.rows.end(), {0, 0, 0, static_cast<unsigned char>(mark ? 255 : 0)});
+        }
+    }
+    return makePng(spec);
 }
 
 Bytes makeJpeg(int width, int height, int components, const Bytes& pixels, int quality)
@@ -173,6 +189,103 @@ void putText(Bytes& out, size_t offset, const std::string& text)
 {
     for (size_t i = 0; i < text.size(); ++i)
         out.at(offset + i) = static_cast<unsigned char>(text[i]);
+}
+
+Bytes join(const Bytes& a, const Bytes& b)
+{
+    Bytes out = a;
+    out.insert(out.end(), b.begin(), b.end());
+    return out;
+}
+
+Bytes pvr2File(uint32_t width, uint32_t height, uint32_t pixelType, const Bytes& payload)
+{
+    Bytes header(52, 0);
+    putLittle32(header, 0, 52);
+    putLittle32(header, 4, height);
+    putLittle32(header, 8, width);
+    putLittle32(header, 16, pixelType);
+    putLittle32(header, 20, static_cast<uint32_t>(payload.size()));
+    putText(header, 44, "PVR!");
+    putLittle32(header, 48, 1);
+    return join(header, payload);
+}
+
+Bytes pvr3File(uint32_t width, uint32_t height, uint64_t format, uint32_t levels, const Bytes& payload,
+               uint32_t flags, const Bytes& metadata)
+{
+    Bytes header(52, 0);
+    putText(header, 0, std::string("PVR\x03", 4));
+    putLittle32(header, 4, flags);
+    putLittle32(header, 8, static_cast<uint32_t>(format));
+    putLittle32(header, 12, static_cast<uint32_t>(format >> 32));
+    putLittle32(header, 24, height);
+    putLittle32(header, 28, width);
+    putLittle32(header, 32, 1);
+    putLittle32(header, 36, 1);
+    putLittle32(header, 40, 1);
+    putLittle32(header, 44, levels);
+    putLittle32(header, 48, static_cast<uint32_t>(metadata.size()));
+    return join(join(header, metadata), payload);
+}
+
+Bytes pkmHeader(uint32_t encodedWidth, uint32_t encodedHeight, uint32_t width, uint32_t height)
+{
+    Bytes header(16, 0);
+    putText(header, 0, "PKM 10");
+    putBig16(header, 6, 0);
+    putBig16(header, 8, encodedWidth);
+    putBig16(header, 10, encodedHeight);
+    putBig16(header, 12, width);
+    putBig16(header, 14, height);
+    return header;
+}
+
+Bytes ddsFile(uint32_t width, uint32_t height, uint32_t levels, const char* fourCC, const Bytes& payload)
+{
+    Bytes header(128, 0);
+    putText(header, 0, "DDS ");
+    putLittle32(header, 4, 124);
+    putLittle32(header, 12, height);
+    putLittle32(header, 16, width);
+    putLittle32(header, 28, levels);
+    putText(header, 84, fourCC);
+    return join(header, payload);
+}
+
+Bytes ktxFile(uint32_t width, uint32_t height, uint32_t internalFormat, const std::vector<Bytes>& levels,
+              const Bytes& keyValues)
+{
+    Bytes header(64, 0);
+    const Bytes identifier = {0xAB, 'K', 'T', 'X', ' ', '1', '1', 0xBB, 0x0D, 0x0A, 0x1A, 0x0A};
+    std::copy(identifier.begin(), identifier.end(), header.begin());
+    putLittle32(header, 12, 0x04030201);
+    putLittle32(header, 20, 1);
+    putLittle32(header, 28, internalFormat);
+    putLittle32(header, 36, width);
+    putLittle32(header, 40, height);
+    putLittle32(header, 52, 1);
+    putLittle32(header, 56, static_cast<uint32_t>(levels.size()));
+    putLittle32(header, 60, static_cast<uint32_t>(keyValues.size()));
+    Bytes file = join(header, keyValues);
+    for (const Bytes& level : levels) {
+        Bytes size(4, 0);
+        putLittle32(size, 0, static_cast<uint32_t>(level.size()));
+        file = join(join(file, size), level);
+    }
+    return file;
+}
+
+Bytes tgaFile(unsigned char type, uint16_t width, uint16_t height, unsigned char depth, unsigned char descriptor,
+              const Bytes& pixels)
+{
+    Bytes header(18, 0);
+    header[2] = type;
+    putLittle16(header, 12, width);
+    putLittle16(header, 14, height);
+    header[16] = depth;
+    header[17] = descriptor;
+    return join(header, pixels);
 }
 
 } // namespace engine::testing

@@ -2,9 +2,11 @@
 
 #include "engine/platform/FileUtils.h"
 #include "tests/engine/renderer/ImageFixtures.h"
+#include "tests/support/AllocationWatch.h"
 #include "tests/support/TempDir.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -465,6 +467,49 @@ TEST(Image, RefusesToSaveOtherKindsAndFormats)
     EXPECT_FALSE(image->saveToFile(dir.path() + "grey.png"));
     ImageRef empty;
     EXPECT_FALSE(empty->saveToFile(dir.path() + "empty.png"));
+}
+
+TEST(Image, PngPixelsItsBytesCannotHoldAreRefusedUnallocated)
+{
+    // Signature, a header of 16384 x 16384 RGBA pixels, a few packed bytes:
+    // 68 bytes.
+    const auto chunk = [](const char* type, const Bytes& data) {
+        Bytes out(4);
+        putBig32(out, 0, static_cast<uint32_t>(data.size()));
+        Bytes typed(type, type + 4);
+        typed.insert(typed.end(), data.begin(), data.end());
+        Bytes crc(4);
+        putBig32(crc, 0, static_cast<uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
+        return join(join(out, typed), crc);
+    };
+    Bytes header(13, 0);
+    putBig32(header, 0, 16384);
+    putBig32(header, 4, 16384);
+    header[8] = 8;
+    header[9] = PNG_COLOR_TYPE_RGB_ALPHA;
+    uLongf packedLen = 64;
+    Bytes packed(packedLen);
+    const Bytes zeros(64, 0);
+    ASSERT_EQ(compress(packed.data(), &packedLen, zeros.data(), zeros.size()), Z_OK);
+    packed.resize(packedLen);
+    const Bytes file = join(join(join(Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}, chunk("IHDR", header)),
+                                 chunk("IDAT", packed)),
+                            chunk("IEND", {}));
+    ASSERT_LT(file.size(), 80u);
+    AllocationWatch watch;
+    ImageRef image;
+    EXPECT_FALSE(image->initWithImageData(file.data(), static_cast<ssize_t>(file.size())));
+    EXPECT_TRUE(watch.withinSmallInputLimit()) << "asked for " << watch.largest() << " bytes";
+
+    // Zeros pack near deflate's largest ratio: such a file still decodes.
+    PngSpec flat;
+    flat.width = 2048;
+    flat.height = 2048;
+    flat.colorType = PNG_COLOR_TYPE_GRAY;
+    flat.rows = Bytes(2048 * 2048, 0);
+    const Bytes dense = makePng(flat);
+    ImageRef decoded;
+    EXPECT_TRUE(decoded->initWithImageData(dense.data(), static_cast<ssize_t>(dense.size())));
 }
 
 TEST(Image, TruncatedPngAndJpegFilesFail)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -96,4 +97,21 @@ TEST(NinePatchImageParser, WithoutAnImageThereAreNoInsets)
 {
     NinePatchImageParser noImage;
     EXPECT_TRUE(noImage.parseCapInset().equals(Rect::ZERO));
+}
+
+TEST(NinePatchImageParser, FramesNoImageCanHoldHaveNoInsets)
+{
+    AlphaImage marks(4, 1, {0, 255, 255, 0});
+    const Rect frames[] = {
+        Rect(3e9f, 0, 3, 1),
+        Rect(2147483000.0f, 0, 2000, 1),
+        Rect(0, 0, NAN, 1),
+        Rect(0, 0, 3, INFINITY),
+        Rect(-1, 0, 3, 1),
+    };
+    for (const Rect& frame : frames) {
+        NinePatchImageParser parser;
+        parser.setSpriteFrameInfo(marks.image, frame, false);
+        EXPECT_TRUE(parser.parseCapInset().equals(Rect::ZERO)) << frame.origin.x << ", " << frame.size.width;
+    }
 }

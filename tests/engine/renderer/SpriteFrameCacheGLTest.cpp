@@ -9,12 +9,13 @@
 #include "tests/engine/renderer/ImageFixtures.h"
 #include "tests/engine/renderer/RendererGLFixture.h"
 #include "tests/support/ExpectRect.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <thread>
@@ -24,25 +25,6 @@ using namespace engine;
 using namespace engine::testing;
 
 namespace {
-
-// An 8 x 8 RGBA PNG, transparent but for nine-patch marks: opaque runs over
-// x = 2..4 of the top row and y = 2..4 of the left column.
-std::string markedPng()
-{
-    PngSpec spec;
-    spec.width = 8;
-    spec.height = 8;
-    spec.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
-    for (int y = 0; y < 8; ++y) {
-        for (int x = 0; x < 8; ++x) {
-            const bool mark = (y == 0 && x >= 2 && x <= 4) || (x == 0 && y >= 2 && y <= 4);
-            const unsigned char alpha = mark ? 255 : 0;
-            spec.rows.insert(spec.rows.end(), {0, 0, 0, alpha});
-        }
-    }
-    const Bytes bytes = makePng(spec);
-    return std::string(bytes.begin(), bytes.end());
-}
 
 Value map(ValueMap entries)
 {
@@ -67,7 +49,8 @@ protected:
         if (HasFatalFailure() || IsSkipped())
             return;
         _cache = SpriteFrameCache::getInstance();
-        _png = _dir.write("sheet.png", markedPng());
+        const Bytes png = ninePatchPng(32);
+        _png = _dir.write("sheet.png", std::string(png.begin(), png.end()));
     }
 
     std::string writeSheet(const std::string& name, const ValueMap& root)
@@ -295,6 +278,45 @@ TEST_F(SpriteFrameCacheGL, NinePatchFramesGetCapInsetsOnTheSheetTexture)
     expectRect(texture->getSpriteFrameCapInset(_cache->getSpriteFrameByName("button.9.png")), 2, 2, 3, 3);
     expectRect(texture->getSpriteFrameCapInset(_cache->getSpriteFrameByName(".9.png")), 0, 0, 0, 0);
     expectRect(texture->getSpriteFrameCapInset(_cache->getSpriteFrameByName("plain.png")), 0, 0, 0, 0);
+}
+
+TEST_F(SpriteFrameCacheGL, FramesOutsideTheTextureAreRefusedAndTheRestOfTheSheetLoads)
+{
+    const auto format0 = [](Value x, Value y, Value width, Value height) {
+        return map({{"x", x}, {"y", y}, {"width", width}, {"height", height}});
+    };
+    const ValueMap frames{
+        {"b.9.png", format0(Value(3e9), Value(0.0), Value(8.0), Value(8.0))},
+        {"c.9.png", format0(Value(2147483000), Value(0), Value(2000), Value(8))},
+        {"d.9.png", format0(Value(0.0), Value(0.0), Value(std::nan("")), Value(8.0))},
+        {"negative.png", format0(Value(-1.0), Value(0.0), Value(8.0), Value(8.0))},
+        {"wide.png", format0(Value(30.0), Value(0.0), Value(3.0), Value(8.0))},
+        {"good.9.png", format0(Value(0.0), Value(0.0), Value(8.0), Value(8.0))},
+        {"edge.png", format0(Value(24.0), Value(24.0), Value(8.0), Value(8.0))},
+    };
+    LogCapture log;
+    _cache->addSpriteFramesWithFile(writeSheet("bad.plist", sheet(frames, 0)), _png);
+    Texture2D* texture = _director->getTextureCache()->getTextureForKey(_png, false);
+    ASSERT_NE(texture, nullptr);
+
+    for (const char* name : {"b.9.png", "c.9.png", "d.9.png", "negative.png", "wide.png"}) {
+        EXPECT_EQ(_cache->getSpriteFrameByName(name), nullptr) << name;
+        int lines = 0;
+        for (const std::string& line : log.lines())
+            lines += line.find(name) != std::string::npos;
+        EXPECT_EQ(lines, 1) << name;
+    }
+    ASSERT_NE(_cache->getSpriteFrameByName("good.9.png"), nullptr);
+    expectRect(texture->getSpriteFrameCapInset(_cache->getSpriteFrameByName("good.9.png")), 2, 2, 3, 3);
+    EXPECT_NE(_cache->getSpriteFrameByName("edge.png"), nullptr);
+
+    // A rotated frame lies across: 4 wide and 30 high at x = 24 fits
+    // upright, not rotated.
+    const ValueMap rotated{{"across", map({{"frame", Value("{{24,0},{4,30}}")}, {"rotated", Value(true)}})},
+                           {"upright", map({{"frame", Value("{{24,0},{4,30}}")}, {"rotated", Value(false)}})}};
+    _cache->addSpriteFramesWithFile(writeSheet("rotated.plist", sheet(rotated, 2)), _png);
+    EXPECT_EQ(_cache->getSpriteFrameByName("across"), nullptr);
+    EXPECT_NE(_cache->getSpriteFrameByName("upright"), nullptr);
 }
 
 TEST_F(SpriteFrameCacheGL, AnAsyncLoadCallsBackTrueOnTheMainThreadWithItsFrames)

@@ -8,6 +8,7 @@
 #include "engine/renderer/TgaImage.h"
 
 #include "tests/engine/renderer/ImageFixtures.h"
+#include "tests/support/AllocationWatch.h"
 
 #include <zlib.h>
 
@@ -40,13 +41,6 @@ protected:
     }
 };
 
-Bytes join(const Bytes& a, const Bytes& b)
-{
-    Bytes out = a;
-    out.insert(out.end(), b.begin(), b.end());
-    return out;
-}
-
 Bytes levelOf(const Image& image, int level)
 {
     const MipmapInfo& info = image.getMipmaps()[level];
@@ -56,101 +50,6 @@ Bytes levelOf(const Image& image, int level)
 bool decode(Image* image, const Bytes& file)
 {
     return image->initWithImageData(file.data(), static_cast<ssize_t>(file.size()));
-}
-
-Bytes pvr2File(uint32_t width, uint32_t height, uint32_t pixelType, const Bytes& payload)
-{
-    Bytes header(52, 0);
-    putLittle32(header, 0, 52);
-    putLittle32(header, 4, height);
-    putLittle32(header, 8, width);
-    putLittle32(header, 16, pixelType);
-    putLittle32(header, 20, static_cast<uint32_t>(payload.size()));
-    putText(header, 44, "PVR!");
-    putLittle32(header, 48, 1);
-    return join(header, payload);
-}
-
-constexpr uint64_t kPvr3Rgba8888 = 0x0808080861626772ull;
-constexpr uint64_t kPvr3Etc1 = 6;
-constexpr uint64_t kPvr3Pvrtc4 = 2;
-constexpr uint64_t kPvr3Dxt1 = 7;
-
-Bytes pvr3File(uint32_t width, uint32_t height, uint64_t format, uint32_t levels, const Bytes& payload,
-               uint32_t flags = 0, const Bytes& metadata = {})
-{
-    Bytes header(52, 0);
-    putText(header, 0, std::string("PVR\x03", 4));
-    putLittle32(header, 4, flags);
-    putLittle32(header, 8, static_cast<uint32_t>(format));
-    putLittle32(header, 12, static_cast<uint32_t>(format >> 32));
-    putLittle32(header, 24, height);
-    putLittle32(header, 28, width);
-    putLittle32(header, 32, 1);
-    putLittle32(header, 36, 1);
-    putLittle32(header, 40, 1);
-    putLittle32(header, 44, levels);
-    putLittle32(header, 48, static_cast<uint32_t>(metadata.size()));
-    return join(join(header, metadata), payload);
-}
-
-Bytes pkmHeader(uint32_t encodedWidth, uint32_t encodedHeight, uint32_t width, uint32_t height)
-{
-    Bytes header(16, 0);
-    putText(header, 0, "PKM 10");
-    putBig16(header, 6, 0);
-    putBig16(header, 8, encodedWidth);
-    putBig16(header, 10, encodedHeight);
-    putBig16(header, 12, width);
-    putBig16(header, 14, height);
-    return header;
-}
-
-Bytes ddsFile(uint32_t width, uint32_t height, uint32_t levels, const char* fourCC, const Bytes& payload)
-{
-    Bytes header(128, 0);
-    putText(header, 0, "DDS ");
-    putLittle32(header, 4, 124);
-    putLittle32(header, 12, height);
-    putLittle32(header, 16, width);
-    putLittle32(header, 28, levels);
-    putText(header, 84, fourCC);
-    return join(header, payload);
-}
-
-Bytes ktxFile(uint32_t width, uint32_t height, uint32_t internalFormat, const std::vector<Bytes>& levels,
-              const Bytes& keyValues = {})
-{
-    Bytes header(64, 0);
-    const Bytes identifier = {0xAB, 'K', 'T', 'X', ' ', '1', '1', 0xBB, 0x0D, 0x0A, 0x1A, 0x0A};
-    std::copy(identifier.begin(), identifier.end(), header.begin());
-    putLittle32(header, 12, 0x04030201);
-    putLittle32(header, 20, 1);
-    putLittle32(header, 28, internalFormat);
-    putLittle32(header, 36, width);
-    putLittle32(header, 40, height);
-    putLittle32(header, 52, 1);
-    putLittle32(header, 56, static_cast<uint32_t>(levels.size()));
-    putLittle32(header, 60, static_cast<uint32_t>(keyValues.size()));
-    Bytes file = join(header, keyValues);
-    for (const Bytes& level : levels) {
-        Bytes size(4, 0);
-        putLittle32(size, 0, static_cast<uint32_t>(level.size()));
-        file = join(join(file, size), level);
-    }
-    return file;
-}
-
-Bytes tgaFile(unsigned char type, uint16_t width, uint16_t height, unsigned char depth, unsigned char descriptor,
-              const Bytes& pixels)
-{
-    Bytes header(18, 0);
-    header[2] = type;
-    putLittle16(header, 12, width);
-    putLittle16(header, 14, height);
-    header[16] = depth;
-    header[17] = descriptor;
-    return join(header, pixels);
 }
 
 // A DXT5 block: alpha end points, sixteen 3-bit alpha indices, then a
@@ -220,6 +119,27 @@ TEST_F(TextureContainers, TxzReportsTheBytesItUnpacked)
     putBig32(file, 12, 310);
     ASSERT_EQ(inflateTXZBuffer(file.data(), static_cast<ssize_t>(file.size()), &out), 300);
     std::free(out);
+}
+
+TEST_F(TextureContainers, TxzLengthBeyondWhatItsStreamCouldHoldIsRefusedUnallocated)
+{
+    // 4 MiB of zeros pack into about 4 KiB: near deflate's largest ratio.
+    const Bytes zeros(4u << 20, 0);
+    Bytes file = txzBytes(zeros);
+    unsigned char* out = nullptr;
+    ASSERT_EQ(inflateTXZBuffer(file.data(), static_cast<ssize_t>(file.size()), &out), 4 << 20);
+    std::free(out);
+
+    // 25 bytes announcing 256 MiB.
+    Bytes small = txzBytes(Bytes{1, 2, 3});
+    ASSERT_LT(small.size(), 32u);
+    putBig32(small, 12, 256u << 20);
+    AllocationWatch watch;
+    EXPECT_EQ(inflateTXZBuffer(small.data(), static_cast<ssize_t>(small.size()), &out), -1);
+    EXPECT_EQ(out, nullptr);
+    ImageRef image;
+    EXPECT_FALSE(decode(image.image, small));
+    EXPECT_TRUE(watch.withinSmallInputLimit()) << "asked for " << watch.largest() << " bytes";
 }
 
 TEST_F(TextureContainers, PkmHeaderValidity)
@@ -595,6 +515,39 @@ TEST_F(TextureContainers, TgaStatusCodes)
     EXPECT_EQ(pixelsOf(*rgb5a1.image), (Bytes{0x1F, 0x80}));
     ImageRef greyOf16;
     EXPECT_FALSE(decode(greyOf16.image, tgaFile(3, 1, 1, 16, 0, {1, 2})));
+}
+
+TEST_F(TextureContainers, TgaHeadersAloneNeverSizeTheirPixels)
+{
+    // A depth byte of 0xFF would mean 31 bytes a pixel; run-length images
+    // of 16384 x 16384 pixels from a few bytes; an ID field and colour map
+    // that run past the end.
+    const std::vector<Bytes> files = {
+        {0x00, 0x00, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0x00, 0x40, 0xFF, 0x00},
+        {0xFE, 0x31, 0x0A, 0x83, 0x1A, 0x1A, 0x08, 0x3F, 0xBE, 0xD8, 0x1A, 0xD8, 0x1A, 0x1A, 0x08, 0x3F, 0xD8, 0x1A},
+        tgaFile(10, 16384, 16384, 32, 0, {0xFF, 1, 2, 3, 4}),
+        tgaFile(10, 16384, 16384, 8, 0, Bytes(2000, 0xFF)),
+        tgaFile(2, 16384, 16384, 24, 0, {}),
+        tgaFile(10, 2, 2, 12, 0, {0x83, 1, 2}),
+    };
+    for (size_t f = 0; f < files.size(); ++f) {
+        AllocationWatch watch;
+        const auto tga = tgaLoadBuffer(files[f].data(), static_cast<ssize_t>(files[f].size()));
+        ASSERT_NE(tga, nullptr);
+        EXPECT_NE(tga->status, TgaImage::kOk) << "file " << f;
+        EXPECT_EQ(tga->imageData, nullptr) << "file " << f;
+        ImageRef image;
+        EXPECT_FALSE(decode(image.image, files[f])) << "file " << f;
+        EXPECT_TRUE(watch.withinSmallInputLimit()) << "file " << f << " asked for " << watch.largest() << " bytes";
+    }
+
+    // 128 pixels a packet: 2 packets of a header byte and one 16-bit pixel
+    // are just enough for 256 pixels; a byte less is refused unread.
+    ImageRef packed;
+    EXPECT_TRUE(decode(packed.image, tgaFile(10, 16, 16, 16, 0, {0xFF, 1, 2, 0xFF, 3, 4})));
+    const Bytes cut = tgaFile(10, 16, 16, 16, 0, {0xFF, 1, 2, 0xFF, 3});
+    const auto refused = tgaLoadBuffer(cut.data(), static_cast<ssize_t>(cut.size()));
+    EXPECT_EQ(refused->status, TgaImage::kReadError);
 }
 
 TEST_F(TextureContainers, TruncatedContainersFail)

@@ -3,10 +3,12 @@
 #include "tests/game/world/ModelFixtures.h"
 #include "tests/game/world/ToolkitGLFixture.h"
 
+#include "game/world/FogShaders.h"
 #include "game/world/ModelRegistry.h"
 #include "game/world/TextureHandles.h"
 #include "game/world/ToolkitState.h"
 
+#include <filesystem>
 #include <string>
 
 namespace toolkit_testing {
@@ -84,6 +86,24 @@ protected:
     }
 
     int32_t white = 0;
+};
+
+// The same view with the toolkit started on the resource set the client runs
+// on.
+class SampleResourcesGLTest : public ModelGLTest {
+protected:
+    void SetUp() override
+    {
+        KORVANT_REQUIRE_GL_CONTEXT(fixture);
+        director = fixture.director();
+        engine::FileUtils::getInstance()->setSearchPaths({std::filesystem::current_path().string() + "/resources/"});
+        ASSERT_TRUE(RendererInit());
+        RegisterFogShaders();
+        Toolkit().nearDistance = 1.0f;
+        Toolkit().farDistance = 100.0f;
+        params.fovVertical = 90.0f;
+        params.fovHorizontal = 90.0f;
+    }
 };
 
 } // namespace toolkit_testing

@@ -6,30 +6,13 @@
 #include "game/world/RenderResources.h"
 #include "game/world/ResourceRegistry.h"
 
-#include "engine/platform/FileUtils.h"
-
-#include <filesystem>
-
 using namespace toolkit_testing;
 
 namespace {
 
 // The toolkit started on the resource set the client runs on.
-class SampleResourcesGL : public ModelGLTest {
+class SampleResourcesGL : public SampleResourcesGLTest {
 protected:
-    void SetUp() override
-    {
-        KORVANT_REQUIRE_GL_CONTEXT(fixture);
-        director = fixture.director();
-        engine::FileUtils::getInstance()->setSearchPaths({std::filesystem::current_path().string() + "/resources/"});
-        ASSERT_TRUE(RendererInit());
-        RegisterFogShaders();
-        Toolkit().nearDistance = 1.0f;
-        Toolkit().farDistance = 100.0f;
-        params.fovVertical = 90.0f;
-        params.fovHorizontal = 90.0f;
-    }
-
     // Pixels of the frame that are not the clear colour.
     static int covered(const std::vector<uint8_t>& frame)
     {

@@ -1,0 +1,418 @@
+#include "game/model/Object.h"
+
+#include "game/model/AxisMath.h"
+#include "game/model/FileFields.h"
+#include "game/model/ObjectPrototype.h"
+#include "game/model/PlayerContext.h"
+#include "game/model/SubjectEvents.h"
+#include "game/world/DrawQueue.h"
+#include "game/world/ModelRegistry.h"
+#include "game/world/ResourceRegistry.h"
+#include "game/world/World.h"
+
+#include "engine/base/Log.h"
+#include "engine/math/Mat4.h"
+#include "netkit/BitStream.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr float kDegrees = kPi / 180.0f;
+// The first turn away from a nearly opposite direction, about the vertical.
+const float kCosTenDegrees = std::cos(10.0f * kDegrees);
+const float kSinTenDegrees = std::sin(10.0f * kDegrees);
+constexpr float kNearlyOpposite = -0.98f;
+constexpr float kNoDirection = 0.001f;
+
+constexpr int32_t kRobotDetailStart = 1000;
+constexpr int32_t kRobotDetailStep = 600;
+constexpr int32_t kObjectDetailStart = 2000;
+constexpr int32_t kObjectDetailStep = 2000;
+constexpr int32_t kLastLevelOfDetail = 255;
+
+engine::Vec3 Cross(const engine::Vec3& a, const engine::Vec3& b)
+{
+    engine::Vec3 result;
+    engine::Vec3::cross(a, b, &result);
+    return result;
+}
+
+// v turned by the angle about a unit axis (Rodrigues' formula).
+engine::Vec3 Rotate(const engine::Vec3& v, const engine::Vec3& axis, float radians)
+{
+    const float c = std::cos(radians);
+    const float s = std::sin(radians);
+    const engine::Vec3 across = Cross(axis, v);
+    const float along = axis.dot(v) * (1.0f - c);
+    return v * c + across * s + axis * along;
+}
+
+// The handle of entry n of a registry list, loaded on first use; 0 for none.
+int32_t RegistryHandle(ResourceList& list, uint32_t n)
+{
+    if (n == 0)
+        return 0;
+    const ResourceEntry* entry = list.Get(static_cast<int32_t>(n));
+    return entry ? entry->handle : 0;
+}
+
+} // namespace
+
+const ObjectPrototype* Object::GetObjectPrototype() const
+{
+    const EntityPrototype* prototype = GetPrototype();
+    if (!prototype || !prototype->IsA(ObjectPrototype::kCode))
+        return nullptr;
+    return static_cast<const ObjectPrototype*>(prototype);
+}
+
+bool Object::IsWithinWorld(const engine::Vec3& point) const
+{
+    // Written so that NaN is refused too.
+    return point.x >= -kWorldLimit && point.x <= kWorldLimit && point.y >= -kWorldLimit && point.y <= kWorldLimit;
+}
+
+void Object::ComputeBounds()
+{
+    const ObjectPrototype* prototype = GetObjectPrototype();
+    const engine::Vec3 half = prototype ? prototype->GetSize() * 0.5f : engine::Vec3();
+    _boundsMin = _position - half;
+    _boundsMax = _position + half;
+    _cellRect[0] = ParamToInt(_boundsMin.x);
+    _cellRect[1] = ParamToInt(_boundsMin.y);
+    _cellRect[2] = ParamToInt(_boundsMax.x);
+    _cellRect[3] = ParamToInt(_boundsMax.y);
+}
+
+void Object::StorePosition(const engine::Vec3& point)
+{
+    _position = point;
+    ComputeBounds();
+    _boundsValid = true;
+    _positionDirty = true;
+    _viewDistanceDirty = true;
+}
+
+bool Object::SetWorldPosition(const engine::Vec3& point, bool silent)
+{
+    if (!IsWithinWorld(point))
+        return false;
+    // The index finds the object by the bounds it was entered with.
+    if (!_boundsValid)
+        ComputeBounds();
+    if (silent || IsContained()) {
+        StorePosition(point);
+        return true;
+    }
+    if (World* world = GetWorld())
+        world->IndexMove(this, point);
+    StorePosition(point);
+    Notify(kObjectMoved, reinterpret_cast<intptr_t>(this), 0);
+    return true;
+}
+
+bool Object::SetOrientation(const Axes& axes, bool silent)
+{
+    _axes = axes;
+    ComputeBounds();
+    _orientationDirty = true;
+    if (!silent && !IsContained())
+        Notify(kObjectMoved, reinterpret_cast<intptr_t>(this), 0);
+    return true;
+}
+
+bool Object::SetDirection(const engine::Vec3& direction, bool silent)
+{
+    Axes axes;
+    axes.x = direction;
+    NormalizeVec3(axes.x);
+    axes.y = engine::Vec3(-direction.y, direction.x, 0.0f);
+    NormalizeVec3(axes.y);
+    axes.z = Cross(direction, axes.y);
+    NormalizeVec3(axes.z);
+    return SetOrientation(axes, silent);
+}
+
+bool Object::SetPlacement(const engine::Vec3& point, const Axes& axes, bool silent)
+{
+    if (!IsWithinWorld(point))
+        return false;
+    if (!_boundsValid)
+        ComputeBounds();
+    const bool announced = !silent && !IsContained();
+    if (announced) {
+        if (World* world = GetWorld())
+            world->IndexMove(this, point);
+    }
+    _axes = axes;
+    _orientationDirty = true;
+    StorePosition(point);
+    if (announced)
+        Notify(kObjectMoved, reinterpret_cast<intptr_t>(this), 0);
+    return true;
+}
+
+bool Object::TurnToward(const engine::Vec3& direction, float maxDegrees)
+{
+    if (direction.dot(direction) < kNoDirection)
+        return true;
+    engine::Vec3 current = _axes.x;
+    const float facing = current.dot(direction);
+    if (facing >= std::cos(maxDegrees * kDegrees)) {
+        SetDirection(direction, false);
+        return true;
+    }
+    if (facing < kNearlyOpposite) {
+        current = engine::Vec3(kCosTenDegrees * current.x - kSinTenDegrees * current.y,
+                               kSinTenDegrees * current.x + kCosTenDegrees * current.y, current.z);
+    }
+    engine::Vec3 axis = Cross(current, direction);
+    NormalizeVec3(axis);
+    SetDirection(Rotate(current, axis, maxDegrees * kDegrees), false);
+    return false;
+}
+
+engine::Vec3 Object::GetAbsolutePosition() const
+{
+    engine::Vec3 point = _position;
+    const World* world = GetWorld();
+    if (world && (GetFlags() & kFlagAbsoluteHeight) == 0)
+        point.z += world->GetTerrain().GetHeight(point.x, point.y);
+    return point;
+}
+
+void Object::UpdateViewDistance(const engine::Vec3& camera, bool force)
+{
+    if (!force && !_viewDistanceDirty)
+        return;
+    const engine::Vec3 offset = GetAbsolutePosition() - camera;
+    _viewDistance = ParamToInt(std::sqrt(offset.dot(offset)));
+    _viewDistanceDirty = false;
+    if (!_instanceCreated)
+        return;
+    int32_t level = 0;
+    const ObjectPrototype* prototype = GetObjectPrototype();
+    if (prototype && prototype->HasDistanceDetail()) {
+        if (IsRobot() && !IsPlayerRobot(*this)) {
+            if (_viewDistance > kRobotDetailStart)
+                level = (_viewDistance - kRobotDetailStart) / kRobotDetailStep + 1;
+        } else if (_viewDistance > kObjectDetailStart) {
+            level = (_viewDistance - kObjectDetailStart) / kObjectDetailStep;
+        }
+    }
+    _levelOfDetail = static_cast<uint8_t>(std::min(level, kLastLevelOfDetail));
+}
+
+bool Object::LoadResources()
+{
+    if (_instanceCreated)
+        return true;
+    const ObjectPrototype* prototype = GetObjectPrototype();
+    ResourceRegistry* registry = GetResourceRegistry();
+    if (!prototype || !registry)
+        return true;
+    ResourceList& shaders = registry->GetShaders();
+    shaders.Load(static_cast<int32_t>(prototype->GetMaterial()));
+    if (!IsDetailDisabled())
+        shaders.Load(static_cast<int32_t>(prototype->GetSecondMaterial()));
+    if (IsSnowSeasonOn())
+        shaders.Load(static_cast<int32_t>(prototype->GetSnowMaterial()));
+    registry->GetModels().Load(static_cast<int32_t>(prototype->GetModel()));
+    return true;
+}
+
+bool Object::CreateModelInstance()
+{
+    if (_instanceCreated)
+        return false;
+    _instance.Reset();
+    _instance.enabled = 1;
+    _instance.kind = ModelInstance::kKindModel;
+    _instance.transforms.assign(1, kIdentityMatrix);
+    const ObjectPrototype* prototype = GetObjectPrototype();
+    ResourceRegistry* registry = GetResourceRegistry();
+    if (prototype) {
+        const engine::Vec3& scale = prototype->GetScale();
+        _instance.scale[0] = scale.x;
+        _instance.scale[1] = scale.y;
+        _instance.scale[2] = scale.z;
+    }
+    if (prototype && registry) {
+        _instance.model = RegistryHandle(registry->GetModels(), prototype->GetModel());
+        _instance.material = RegistryHandle(registry->GetShaders(), prototype->GetMaterial());
+        // The second material draws as the instance's detail layer, the snow
+        // material as its blend layer.
+        if (!IsDetailDisabled()) {
+            _instance.detailTexture = RegistryHandle(registry->GetShaders(), prototype->GetSecondMaterial());
+            _instance.detailUVSet = prototype->GetSecondMaterialMode();
+        }
+        if (IsSnowSeasonOn())
+            _instance.blendTexture = RegistryHandle(registry->GetShaders(), prototype->GetSnowMaterial());
+    }
+    _instanceCreated = true;
+    return true;
+}
+
+bool Object::TakeDirtyMarks(bool force)
+{
+    const bool dirty = _positionDirty || _orientationDirty;
+    _positionDirty = false;
+    _orientationDirty = false;
+    return force || dirty;
+}
+
+void Object::BuildInstanceMatrix(const float* context, bool applyScale)
+{
+    // Once per moved object and frame: the placement is filled in place and
+    // multiplied with the engine's product.
+    const engine::Vec3 position = GetAbsolutePosition();
+    engine::Mat4 placement;
+    const engine::Vec3* axes[3] = {&_axes.x, &_axes.y, &_axes.z};
+    for (int column = 0; column < 3; ++column) {
+        placement.m[4 * column] = axes[column]->x;
+        placement.m[4 * column + 1] = axes[column]->y;
+        placement.m[4 * column + 2] = axes[column]->z;
+    }
+    placement.m[12] = position.x;
+    placement.m[13] = position.y;
+    placement.m[14] = position.z;
+    engine::Mat4 view;
+    if (context)
+        std::memcpy(view.m, context, sizeof(view.m));
+    engine::Mat4::multiply(view, placement, &placement);
+    if (applyScale) {
+        for (int column = 0; column < 3; ++column) {
+            for (int row = 0; row < 4; ++row)
+                placement.m[4 * column + row] *= _instance.scale[column];
+        }
+    }
+    if (_instance.transforms.empty())
+        _instance.transforms.push_back(kIdentityMatrix);
+    std::memcpy(_instance.transforms[0].data(), placement.m, sizeof(placement.m));
+}
+
+void Object::ApplyLevelOfDetail()
+{
+    int32_t level = _levelOfDetail;
+    const Model* model = ModelFromHandle(_instance.model);
+    const int32_t levels = model ? model->VariantCount() : 0;
+    if (levels > 0 && level > levels - 1)
+        level = levels - 1;
+    _instance.variant = static_cast<int8_t>(std::min(level, 127));
+}
+
+void Object::PrepareRender(const float* context, bool force, bool batch)
+{
+    LoadResources();
+    if (CreateModelInstance())
+        force = true;
+    if (TakeDirtyMarks(force))
+        BuildInstanceMatrix(context, true);
+    ApplyLevelOfDetail();
+    if (!batch) {
+        DrawQueueAddModel(&_instance);
+    } else if (World* world = GetWorld()) {
+        world->QueueModelInstances(&_instance);
+    }
+}
+
+int Object::HandleEvent(int type, intptr_t a, intptr_t b)
+{
+    switch (type) {
+    case kEntityDeleted:
+        if (!IsContained() && StandsInWorld()) {
+            if (World* world = GetWorld())
+                world->IndexDel(this);
+        }
+        _instance.Reset();
+        _instanceCreated = false;
+        return -1;
+    case kEntityDeath:
+        // Only the client's own objects die here; the server removes its own.
+        if (GetServerId() == 0 || GetServerId() == -1) {
+            if (World* world = GetWorld())
+                world->DeleteEntity(this);
+        }
+        return -1;
+    case kEntityPlaced:
+        ComputeBounds();
+        _boundsValid = true;
+        if (World* world = GetWorld())
+            world->IndexAdd(this);
+        _registered = true;
+        return 1;
+    case kEntityNetworkCreated:
+        FlushChanges();
+        return -1;
+    default:
+        return -1;
+    }
+}
+
+void Object::RegisterInWorld()
+{
+    ComputeBounds();
+    _boundsValid = true;
+    if (IsContained())
+        return;
+    HandleEvent(kEntityPlaced, 0, 0);
+}
+
+bool Object::ReadFromFile(FileBuffer& file)
+{
+    // The body is read whole whatever the entity part gave, so that the next
+    // record is found.
+    const bool usable = Entity::ReadFromFile(file);
+    ReadVec3Field(file, _position);
+    ReadVec3Field(file, _axes.x);
+    ReadVec3Field(file, _axes.y);
+    ReadVec3Field(file, _axes.z);
+    return usable;
+}
+
+bool Object::ReadFromStream(netkit::BitStream& stream)
+{
+    if (!Entity::ReadFromStream(stream))
+        return false;
+    bool placed = false;
+    if (!stream.Read(placed))
+        return false;
+    if (!placed)
+        return true;
+    const ObjectPrototype* prototype = GetObjectPrototype();
+    engine::Vec3 point;
+    if (prototype && prototype->HasFlags(EntityPrototype::kFlagFreePosition)) {
+        if (!stream.Read(point.x) || !stream.Read(point.y) || !stream.Read(point.z))
+            return false;
+    } else {
+        uint16_t column = 0;
+        uint16_t row = 0;
+        if (!stream.Read(column) || !stream.Read(row))
+            return false;
+        World* world = GetWorld();
+        if (!world) {
+            engine::log("Object: a cell position without a world is ignored (%s)", DebugString().c_str());
+            return true;
+        }
+        world->GetLayerGrid().CellToWorld(column, row, point.x, point.y);
+        if (prototype) {
+            point.z = prototype->GetSize().z * 0.5f;
+            if (prototype->HasFlags(EntityPrototype::kFlagsBelowGround))
+                point.z = -point.z;
+        }
+    }
+    if (!SetWorldPosition(point, true))
+        engine::log("Object: a position outside the world is ignored (%s)", DebugString().c_str());
+    return true;
+}
+
+void Object::CopyTo(Entity& other) const
+{
+    Entity::CopyTo(other);
+    if (other.IsObject())
+        static_cast<Object&>(other).StorePosition(_position);
+}

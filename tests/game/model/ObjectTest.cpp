@@ -1,0 +1,349 @@
+#include "tests/game/model/ObjectModelFixture.h"
+
+#include "game/model/Active.h"
+#include "game/model/AxisMath.h"
+#include "game/model/Object.h"
+#include "game/model/ObjectPrototype.h"
+#include "game/model/SubjectEvents.h"
+
+#include "netkit/BitStream.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/RecordingObserver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace object_model_testing;
+using game::testing::RecordingObserver;
+
+namespace {
+
+constexpr float kDegrees = 3.14159265358979f / 180.0f;
+
+void ExpectNear(const engine::Vec3& actual, const engine::Vec3& expected, float tolerance = 1e-4f)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+class ObjectTest : public ObjectModelTest {
+protected:
+    ObjectTest()
+    {
+        AddRecords({PrototypeRecord("Object", 20, "Crate").Set("size", "40 60 80").Set("scale", "2 3 4"),
+                    PrototypeRecord("Object", 21, "Stone").Set("flags", "0x48").Set("size", "40 60 80"),
+                    PrototypeRecord("Object", 22, "Balloon").Set("flags", "0x20040").Set("size", "10 10 10"),
+                    PrototypeRecord("Object", 23, "Building").Set("size", "400 400 300")});
+        crate = Create<Object>(GetPrototypeById(20));
+    }
+
+    size_t IndexRecordCount() const { return world->GetIndexRecords().size(); }
+
+    Object* crate = nullptr;
+    std::vector<std::string> log;
+};
+
+TEST_F(ObjectTest, APositionBeyondTheWorldLimitIsRefusedWithNothingChanged)
+{
+    RecordingObserver observer(crate, "crate", log);
+    ASSERT_TRUE(crate->SetWorldPosition({100.0f, 200.0f, 5.0f}, false));
+    const size_t records = IndexRecordCount();
+    log.clear();
+
+    const struct {
+        engine::Vec3 point;
+        bool accepted;
+    } cases[] = {
+        {{65136.0f, 0.0f, 0.0f}, true},
+        {{-65136.0f, -65136.0f, 1e9f}, true},
+        {{65136.5f, 0.0f, 0.0f}, false},
+        {{0.0f, -65136.5f, 0.0f}, false},
+        {{std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f}, false},
+        {{0.0f, std::numeric_limits<float>::infinity(), 0.0f}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.point.x);
+        const engine::Vec3 before = crate->GetPosition();
+        const size_t recordsBefore = IndexRecordCount();
+        EXPECT_EQ(crate->SetWorldPosition(c.point, false), c.accepted);
+        EXPECT_EQ(crate->SetPlacement(c.point, Object::Axes(), false), c.accepted);
+        if (!c.accepted) {
+            ExpectNear(crate->GetPosition(), before);
+            EXPECT_EQ(IndexRecordCount(), recordsBefore);
+        }
+    }
+    // Two accepted cases, each placed twice: four moves, four events 3.
+    EXPECT_EQ(IndexRecordCount(), records + 4);
+    EXPECT_EQ(log.size(), 4u);
+}
+
+TEST_F(ObjectTest, ASilentMoveTouchesNeitherTheIndexNorTheObservers)
+{
+    crate->HandleEvent(kEntityPlaced, 0, 0);
+    RecordingObserver observer(crate, "crate", log);
+    const size_t records = IndexRecordCount();
+
+    ASSERT_TRUE(crate->SetWorldPosition({500.0f, 600.0f, 0.0f}, true));
+    EXPECT_EQ(IndexRecordCount(), records);
+    EXPECT_TRUE(log.empty());
+    // The bounds follow the stored position, so the next move starts there.
+    ExpectNear(crate->GetBoundsMin(), {480.0f, 570.0f, -40.0f});
+
+    ASSERT_TRUE(crate->SetWorldPosition({700.0f, 600.0f, 0.0f}, false));
+    ASSERT_EQ(IndexRecordCount(), records + 1);
+    const World::IndexRecord& move = world->GetIndexRecords().back();
+    EXPECT_EQ(move.operation, World::IndexRecord::kMove);
+    EXPECT_EQ(move.object, crate);
+    ExpectNear(move.position, {700.0f, 600.0f, 0.0f});
+    EXPECT_EQ(log, std::vector<std::string>{"crate:3"});
+    EXPECT_EQ(observer.lastA, reinterpret_cast<intptr_t>(crate));
+}
+
+TEST_F(ObjectTest, BoundsAreHalfTheSizeAroundThePositionAndTheCellRectangleTruncates)
+{
+    crate->StorePosition({10.7f, -20.7f, 3.0f});
+    EXPECT_TRUE(crate->AreBoundsValid());
+    ExpectNear(crate->GetBoundsMin(), {-9.3f, -50.7f, -37.0f});
+    ExpectNear(crate->GetBoundsMax(), {30.7f, 9.3f, 43.0f});
+    const int32_t* rect = crate->GetCellRect();
+    EXPECT_EQ(rect[0], -9);
+    EXPECT_EQ(rect[1], -50);
+    EXPECT_EQ(rect[2], 30);
+    EXPECT_EQ(rect[3], 9);
+}
+
+TEST_F(ObjectTest, PlacingEntersTheIndexAndDeletingLeavesIt)
+{
+    EXPECT_FALSE(crate->IsRegistered());
+    EXPECT_EQ(crate->HandleEvent(kEntityPlaced, 0, 0), 1);
+    EXPECT_TRUE(crate->IsRegistered());
+    EXPECT_TRUE(crate->AreBoundsValid());
+    ASSERT_EQ(IndexRecordCount(), 1u);
+    EXPECT_EQ(world->GetIndexRecords()[0].operation, World::IndexRecord::kAdd);
+
+    crate->PrepareRender(nullptr, false, true);
+    EXPECT_TRUE(crate->IsModelInstanceCreated());
+    world->DeleteEntity(crate);
+    ASSERT_EQ(IndexRecordCount(), 2u);
+    EXPECT_EQ(world->GetIndexRecords()[1].operation, World::IndexRecord::kDel);
+    EXPECT_FALSE(crate->IsModelInstanceCreated());
+}
+
+TEST_F(ObjectTest, DeathDeletesOnlyAClientObject)
+{
+    Object* server = Create<Object>(GetPrototypeById(20));
+    server->SetServerId(77);
+    EXPECT_EQ(server->HandleEvent(kEntityDeath, 0, 0), -1);
+    EXPECT_FALSE(server->IsReleased());
+    crate->HandleEvent(kEntityDeath, 0, 0);
+    EXPECT_TRUE(crate->IsReleased());
+}
+
+TEST_F(ObjectTest, DirectionsGiveARightHandedUprightBasis)
+{
+    RecordingObserver observer(crate, "crate", log);
+    crate->SetDirection({0.0f, 2.0f, 0.0f}, false);
+    ExpectNear(crate->GetAxes().x, {0.0f, 1.0f, 0.0f});
+    ExpectNear(crate->GetAxes().y, {-1.0f, 0.0f, 0.0f});
+    ExpectNear(crate->GetAxes().z, {0.0f, 0.0f, 1.0f});
+    EXPECT_TRUE(crate->IsOrientationDirty());
+    EXPECT_EQ(log, std::vector<std::string>{"crate:3"});
+    crate->SetDirection({1.0f, 0.0f, 0.0f}, true);
+    EXPECT_EQ(log.size(), 1u);
+}
+
+TEST_F(ObjectTest, TurningTowardADirectionIsCappedPerCall)
+{
+    const float cap = 30.0f;
+    const struct {
+        engine::Vec3 direction;
+        bool faces;
+        float angleAfter;
+    } cases[] = {
+        // Within the cap: faces it at once.
+        {{std::cos(20.0f * kDegrees), std::sin(20.0f * kDegrees), 0.0f}, true, 20.0f},
+        // A quarter turn: 30 degrees of it.
+        {{0.0f, 1.0f, 0.0f}, false, 30.0f},
+        // Nearly opposite: 10 degrees about the vertical first, then 30.
+        {{-0.99995f, 0.01f, 0.0f}, false, 40.0f},
+        // No direction: nothing to do.
+        {{0.01f, 0.01f, 0.0f}, true, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.angleAfter);
+        crate->SetDirection({1.0f, 0.0f, 0.0f}, true);
+        EXPECT_EQ(crate->TurnToward(c.direction, cap), c.faces);
+        const engine::Vec3& x = crate->GetAxes().x;
+        EXPECT_NEAR(std::atan2(x.y, x.x) / kDegrees, c.angleAfter, 0.01f);
+        EXPECT_NEAR(x.z, 0.0f, 1e-5f);
+    }
+}
+
+TEST_F(ObjectTest, LevelOfDetailFollowsTheDistanceByKind)
+{
+    const RobotPrototype* robotPrototype = AddRobot(PrototypeRecord("Robot", 30, "Walker").Set("size", "10 10 10"));
+    Active* robot = Create<Active>(robotPrototype);
+    ClientScope scope(client);
+    Active* playerRobot = MakePlayerRobot(scope, robotPrototype, 500);
+    Object* building = Create<Object>(GetPrototypeById(23));
+
+    const engine::Vec3 camera(0.0f, 0.0f, 0.0f);
+    const struct {
+        Object* object;
+        float distance;
+        int level;
+    } cases[] = {
+        {robot, 1000.0f, 0},  {robot, 1300.0f, 1},    {robot, 1601.0f, 2},    {playerRobot, 1300.0f, 0},
+        {playerRobot, 4500.0f, 1}, {building, 2000.0f, 0}, {building, 4500.0f, 1}, {building, 6000.0f, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.object->GetDisplayName() + " " + std::to_string(c.distance));
+        c.object->PrepareRender(nullptr, false, true);
+        ASSERT_TRUE(c.object->SetWorldPosition({c.distance, 0.0f, 0.0f}, true));
+        c.object->UpdateViewDistance(camera, false);
+        EXPECT_EQ(c.object->GetViewDistance(), static_cast<int32_t>(c.distance));
+        EXPECT_EQ(c.object->GetLevelOfDetail(), c.level);
+    }
+    // Without a move the distance is not measured again unless forced.
+    building->UpdateViewDistance({6000.0f, 0.0f, 0.0f}, false);
+    EXPECT_EQ(building->GetViewDistance(), 6000);
+    building->UpdateViewDistance({6000.0f, 0.0f, 0.0f}, true);
+    EXPECT_EQ(building->GetViewDistance(), 0);
+    EXPECT_EQ(building->GetLevelOfDetail(), 0);
+}
+
+// An object's state in a network message: a name, then a bit and a
+// position.
+netkit::BitStream PositionMessage(bool placed, uint16_t column, uint16_t row)
+{
+    netkit::BitStream stream;
+    stream.WriteCompressed(static_cast<uint32_t>(0));
+    stream.Write(placed);
+    stream.Write(column);
+    stream.Write(row);
+    return stream;
+}
+
+TEST_F(ObjectTest, ANetworkCellDecodesToItsCentreAtHalfTheHeight)
+{
+    Object* stone = Create<Object>(GetPrototypeById(21));
+    const struct {
+        Object* object;
+        uint16_t column;
+        uint16_t row;
+        engine::Vec3 expected;
+    } cases[] = {
+        {crate, 2, 3, {-64900.0f, -64700.0f, 40.0f}},
+        {crate, 327, 651, {100.0f, 64900.0f, 40.0f}},
+        // Flags 0x38: the centre rests below the ground.
+        {stone, 1, 2, {-65100.0f, -64900.0f, -40.0f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        netkit::BitStream stream = PositionMessage(true, c.column, c.row);
+        ASSERT_TRUE(c.object->ReadFromStream(stream));
+        ExpectNear(c.object->GetPosition(), c.expected);
+    }
+    // Silent: nothing in the index.
+    EXPECT_EQ(IndexRecordCount(), 0u);
+
+    // A cell beyond the world is refused and logged; the object stays. The
+    // grid's first cell already lies beyond the objects' limit.
+    engine::testing::LogCapture capture;
+    netkit::BitStream far = PositionMessage(true, 65535, 0);
+    EXPECT_TRUE(crate->ReadFromStream(far));
+    netkit::BitStream first = PositionMessage(true, 0, 0);
+    EXPECT_TRUE(crate->ReadFromStream(first));
+    ExpectNear(crate->GetPosition(), {100.0f, 64900.0f, 40.0f});
+    EXPECT_EQ(capture.lines().size(), 2u);
+
+    // Without the bit nothing moves.
+    netkit::BitStream still = PositionMessage(false, 1, 1);
+    EXPECT_TRUE(crate->ReadFromStream(still));
+    ExpectNear(crate->GetPosition(), {100.0f, 64900.0f, 40.0f});
+}
+
+TEST_F(ObjectTest, AFreelyPositionedObjectReadsThreeFloats)
+{
+    Object* balloon = Create<Object>(GetPrototypeById(22));
+    netkit::BitStream stream;
+    stream.WriteCompressed(static_cast<uint32_t>(0));
+    stream.Write(true);
+    stream.Write(12.5f);
+    stream.Write(-7.25f);
+    stream.Write(300.0f);
+    ASSERT_TRUE(balloon->ReadFromStream(stream));
+    ExpectNear(balloon->GetPosition(), {12.5f, -7.25f, 300.0f});
+
+    // A message cut inside the floats is incomplete.
+    netkit::BitStream cut;
+    cut.WriteCompressed(static_cast<uint32_t>(0));
+    cut.Write(true);
+    cut.Write(1.0f);
+    EXPECT_FALSE(balloon->ReadFromStream(cut));
+}
+
+TEST_F(ObjectTest, TheModelMatrixIsRebuiltOnlyAfterAMoveOrATurn)
+{
+    crate->SetPlacement({10.0f, 20.0f, 30.0f}, Object::Axes(), true);
+    Matrix4x4 context = kIdentityMatrix;
+    context[12] = 1000.0f;
+    crate->PrepareRender(context.data(), false, true);
+    const Matrix4x4 first = crate->GetModelInstance().transforms.at(0);
+    // Columns scaled by the prototype's scale, translation through the
+    // context.
+    EXPECT_FLOAT_EQ(first[0], 2.0f);
+    EXPECT_FLOAT_EQ(first[5], 3.0f);
+    EXPECT_FLOAT_EQ(first[10], 4.0f);
+    EXPECT_FLOAT_EQ(first[12], 1010.0f);
+    EXPECT_FLOAT_EQ(first[13], 20.0f);
+    EXPECT_FLOAT_EQ(first[14], 30.0f);
+
+    // A new context alone does not rebuild it...
+    context[12] = 2000.0f;
+    crate->PrepareRender(context.data(), false, true);
+    EXPECT_FLOAT_EQ(crate->GetModelInstance().transforms[0][12], 1010.0f);
+    // ...forcing, a move or a turn does.
+    crate->PrepareRender(context.data(), true, true);
+    EXPECT_FLOAT_EQ(crate->GetModelInstance().transforms[0][12], 2010.0f);
+    crate->SetWorldPosition({11.0f, 20.0f, 30.0f}, true);
+    crate->PrepareRender(context.data(), false, true);
+    EXPECT_FLOAT_EQ(crate->GetModelInstance().transforms[0][12], 2011.0f);
+    crate->SetDirection({0.0f, 1.0f, 0.0f}, true);
+    crate->PrepareRender(context.data(), false, true);
+    EXPECT_FLOAT_EQ(crate->GetModelInstance().transforms[0][0], 0.0f);
+    EXPECT_FLOAT_EQ(crate->GetModelInstance().transforms[0][1], 2.0f);
+    // Batched: every call went to the world's batches.
+    EXPECT_EQ(world->GetQueuedInstances().size(), 5u);
+}
+
+TEST_F(ObjectTest, TheAbsoluteHeightFlagKeepsZOffTheTerrain)
+{
+    crate->StorePosition({1.0f, 2.0f, 3.0f});
+    ExpectNear(crate->GetAbsolutePosition(), {1.0f, 2.0f, 3.0f});
+    crate->SetFlags(Entity::kFlagAbsoluteHeight);
+    ExpectNear(crate->GetAbsolutePosition(), {1.0f, 2.0f, 3.0f});
+}
+
+TEST(AxisMath, MatrixFromAxesPutsTheAxesInColumns)
+{
+    const Matrix4x4 m = MatrixFromAxes({1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12});
+    const Matrix4x4 expected = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 1};
+    EXPECT_EQ(m, expected);
+}
+
+TEST(AxisMath, NormalisingLeavesATinyVectorAlone)
+{
+    engine::Vec3 v(3.0f, 0.0f, 4.0f);
+    NormalizeVec3(v);
+    EXPECT_FLOAT_EQ(v.x, 0.6f);
+    EXPECT_FLOAT_EQ(v.z, 0.8f);
+    engine::Vec3 tiny(1e-38f, 0.0f, 0.0f);
+    NormalizeVec3(tiny);
+    EXPECT_EQ(tiny.x, 1e-38f);
+}
+
+} // namespace

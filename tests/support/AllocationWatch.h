@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+
+namespace engine::testing {
+
+// A reader given a small file must not ask for a large block of memory on
+// the strength of a header alone.
+constexpr size_t kSmallInputBytes = 4 * 1024;
+constexpr size_t kSmallInputAllocationLimit = 64 * 1024 * 1024;
+
+// Records the largest single heap block requested, on any thread, while a
+// watch is alive. It counts through AddressSanitizer's allocator hooks, so
+// it sees malloc, new and the libraries' allocations alike; without
+// AddressSanitizer it is not available and records nothing. One watch at a
+// time.
+class AllocationWatch {
+public:
+    AllocationWatch();
+    ~AllocationWatch();
+
+    AllocationWatch(const AllocationWatch&) = delete;
+    AllocationWatch& operator=(const AllocationWatch&) = delete;
+
+    static bool available();
+    // The largest block since this watch began.
+    size_t largest() const;
+    // No block above the limit for small inputs (true when not available).
+    bool withinSmallInputLimit() const { return largest() <= kSmallInputAllocationLimit; }
+};
+
+} // namespace engine::testing
