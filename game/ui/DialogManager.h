@@ -84,7 +84,9 @@ public:
     const WorkerRegistry& GetWorkers() const { return _workers; }
     const ResourceList& GetShaders() const { return _shaders; }
     const ResourceList& GetModels() const { return _models; }
-    // Loading an entry gives it its handle (model views).
+    // The lists whose entries load on first use (loading one gives it its
+    // handle, for the model views); the client lets them go when it leaves
+    // the game.
     ResourceList& GetShaders() { return _shaders; }
     ResourceList& GetModels() { return _models; }
     const ResourceList& GetSounds() const { return _sounds; }

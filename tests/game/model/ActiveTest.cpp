@@ -499,7 +499,7 @@ TEST_F(ActiveTest, DeathPlaysItsSoundSpawnsItsEffectAndEndsTheClientEntity)
 
 TEST_F(ActiveTest, WithEffectsDisabledOnlyThePlayersRobotSpawnsItsDeathEffect)
 {
-    ClientScope scope;
+    ClientScope scope(client);
     scope.client.settings.disableEffect = true;
     Active* playerRobot = MakePlayerRobot(scope, robotPrototype, 900);
     Active* other = Create<Active>(robotPrototype);
@@ -514,7 +514,7 @@ TEST_F(ActiveTest, WithEffectsDisabledOnlyThePlayersRobotSpawnsItsDeathEffect)
 
 TEST_F(ActiveTest, SoundsFollowTheAnimationPhases)
 {
-    ClientScope scope;
+    ClientScope scope(client);
     Active* robot = MakePlayerRobot(scope, robotPrototype, 900);
     Active* critter = NewCritter();
     critter->HandleEvent(kEntityTick, 0, 0);

@@ -186,7 +186,7 @@ TEST_F(ObjectTest, LevelOfDetailFollowsTheDistanceByKind)
 {
     const RobotPrototype* robotPrototype = AddRobot(PrototypeRecord("Robot", 30, "Walker").Set("size", "10 10 10"));
     Active* robot = Create<Active>(robotPrototype);
-    ClientScope scope;
+    ClientScope scope(client);
     Active* playerRobot = MakePlayerRobot(scope, robotPrototype, 500);
     Object* building = Create<Object>(GetPrototypeById(23));
 
