@@ -2,7 +2,10 @@
 
 #include "game/model/Entity.h"
 #include "game/model/EntityPrototype.h"
+#include "game/model/Kind.h"
+#include "game/model/Object.h"
 #include "game/model/PrototypesManager.h"
+#include "game/model/Robot.h"
 #include "game/model/SubjectEvents.h"
 #include "game/world/FileBuffer.h"
 #include "game/world/WorldManager.h"
@@ -11,7 +14,9 @@
 
 World::World(WorldManager& manager)
     : _manager(manager)
+    , _quadtree(std::make_unique<QT>())
 {
+    _activePositions.Bind(&_layerGrid);
 }
 
 World::~World()
@@ -24,6 +29,8 @@ World::~World()
     }
     global.ReleasePending();
     global.Clear();
+    _quadtree.reset();
+    _activePositions.Clear();
     Notify(kSubjectDestroyed, reinterpret_cast<intptr_t>(this), 0);
 }
 
@@ -77,19 +84,57 @@ void World::DeleteEntity(Entity* entity)
         _entities.QueueRelease(handle - 1);
 }
 
+namespace {
+
+bool IsActive(const Object& object)
+{
+    return object.GetPrototype() && object.GetPrototype()->HasFlags(EntityPrototype::kFlagGlobal);
+}
+
+Robot* FlaggedRobot(Object& object)
+{
+    if (object.KindCode() != Kind::kRobot || !object.GetPrototype()
+        || !object.GetPrototype()->HasFlags(World::kFlagPartyRobot))
+        return nullptr;
+    return static_cast<Robot*>(&object);
+}
+
+} // namespace
+
 void World::IndexAdd(Object* object)
 {
-    _indexRecords.push_back({IndexRecord::kAdd, object, {}});
+    if (!IsActive(*object)) {
+        _quadtree->Add(object);
+        return;
+    }
+    if (Robot* robot = FlaggedRobot(*object))
+        _flag200Robots.insert(robot);
+    _activePositions.Add(object);
 }
 
 void World::IndexDel(Object* object)
 {
-    _indexRecords.push_back({IndexRecord::kDel, object, {}});
+    if (!IsActive(*object)) {
+        _quadtree->Del(object);
+        return;
+    }
+    if (Robot* robot = FlaggedRobot(*object))
+        _flag200Robots.erase(robot);
+    _activePositions.Del(object);
 }
 
 void World::IndexMove(Object* object, const engine::Vec3& position)
 {
-    _indexRecords.push_back({IndexRecord::kMove, object, position});
+    if (!IsActive(*object)) {
+        // A move has no caller that could recover: the object stays in the
+        // node it was in, and the fault is logged.
+        try {
+            _quadtree->Move(object, position.x, position.y);
+        } catch (const QTError& error) {
+            engine::log("World: %s", error.what());
+        }
+    } else
+        _activePositions.Move(object, position.x, position.y);
 }
 
 void World::QueueModelInstances(ModelInstance* instance)
@@ -119,7 +164,13 @@ void World::InitPassiveEntities()
             continue;
         entity->SetHandle(static_cast<uint32_t>(i + 1));
         entity->SetWorld(this);
-        entity->RegisterInWorld();
+        // An entity whose box fits no quadtree node stays out of the index;
+        // the rest of the file still loads.
+        try {
+            entity->RegisterInWorld();
+        } catch (const QTError& error) {
+            engine::log("World: passive entity %zu left out of the index: %s", i + 1, error.what());
+        }
     }
     for (size_t i = 0; i < loadedCount; ++i) {
         Entity* entity = _entities.GetAt(i);

@@ -2,19 +2,24 @@
 
 #include "game/model/EntityStorage.h"
 #include "game/model/Observers.h"
-#include "game/world/ZoneList.h"
-#include "game/world/LayerGridStandIn.h"
+#include "game/model/ActivePositionDispatcherStandIn.h"
+#include "game/world/LayerGrid.h"
+#include "game/world/QT.h"
 #include "game/world/TerrainStandIn.h"
+#include "game/world/ZoneList.h"
 
 #include "engine/math/Vec3.h"
 
 #include <cstdint>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 class Entity;
 class EntityPrototype;
 class Object;
+class Robot;
 class WorldManager;
 struct ModelInstance;
 
@@ -23,6 +28,9 @@ struct ModelInstance;
 // through a world; global ones go into the world manager's table.
 class World : public Observers {
 public:
+    // A robot prototype flag: the robots the interface marks as party members.
+    static constexpr uint32_t kFlagPartyRobot = 0x200;
+
     explicit World(WorldManager& manager);
     // Deletes every live global entity through this world and empties the
     // global table, tells the observers (event 0), then destroys the local
@@ -60,18 +68,16 @@ public:
     // (the client's count of passive entities).
     int32_t GetPassiveEntityCount() const { return _passiveEntityCount; }
 
-    // The spatial indexes of an object. Until the quadtree and the position
-    // grid are in, the calls are recorded in order.
-    struct IndexRecord {
-        enum Operation { kAdd, kDel, kMove };
-        Operation operation;
-        Object* object;
-        engine::Vec3 position;
-    };
+    // The spatial indexes of an object: a passive one (prototype without the
+    // global flag) in the quadtree, an active one in the position grid (a
+    // robot of prototype flag 0x200 also in the set of such robots). The
+    // quadtree's QTError passes on to the caller.
     void IndexAdd(Object* object);
     void IndexDel(Object* object);
     void IndexMove(Object* object, const engine::Vec3& position);
-    const std::vector<IndexRecord>& GetIndexRecords() const { return _indexRecords; }
+    QT& GetQuadtree() { return *_quadtree; }
+    ActivePositionDispatcher& GetActivePositions() { return _activePositions; }
+    const std::set<Robot*>& GetFlaggedRobots() const { return _flag200Robots; }
 
     // Takes the model instance of an object that draws batched. Until the
     // world frame is in, the instances are recorded in order.
@@ -86,6 +92,8 @@ private:
     LayerGrid _layerGrid;
     Terrain _terrain;
     int32_t _passiveEntityCount = 0;
-    std::vector<IndexRecord> _indexRecords;
+    std::set<Robot*> _flag200Robots;
+    ActivePositionDispatcher _activePositions;
+    std::unique_ptr<QT> _quadtree;
     std::vector<ModelInstance*> _queuedInstances;
 };

@@ -17,6 +17,7 @@
 
 #include "engine/platform/FileUtils.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/WorldIndex.h"
 #include "tools/passive/PassiveWriter.h"
 
 #include <gtest/gtest.h>
@@ -188,7 +189,7 @@ TEST_F(PassiveEntities, EveryEntityRegistersBeforeAnyReceivesEvent5Once)
         {"a", kEntityLoaded}, {"b", kEntityLoaded}, {"c", kEntityLoaded}, {"held", kEntityLoaded},
     };
     EXPECT_EQ(seen, expected);
-    EXPECT_EQ(world->GetIndexRecords().size(), 3u);
+    EXPECT_EQ(game::testing::IndexedObjects(*world).size(), 3u);
     EXPECT_TRUE(static_cast<Active*>(At(4))->IsContained());
 }
 
@@ -335,7 +336,7 @@ TEST(SamplePassiveEntities, TheSampleWorldLoadsWithItsPrototypes)
     EXPECT_TRUE(sleeper->IsContained());
     EXPECT_EQ(table.FindLive(5)->GetPrototype()->GetId(), PrototypesManager::kDefaultId);
     // Every entity in the world entered its index; the sleeper did not.
-    EXPECT_EQ(world->GetIndexRecords().size(), 9u);
+    EXPECT_EQ(game::testing::IndexedObjects(*world).size(), 9u);
 }
 
 } // namespace
