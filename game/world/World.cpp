@@ -12,6 +12,8 @@
 
 #include "engine/base/Log.h"
 
+#include <algorithm>
+
 World::World(WorldManager& manager)
     : _manager(manager)
     , _quadtree(std::make_unique<QT>())
@@ -135,6 +137,26 @@ void World::IndexMove(Object* object, const engine::Vec3& position)
         }
     } else
         _activePositions.Move(object, position.x, position.y);
+}
+
+float World::GetViewRange(float viewDistanceFactor) const
+{
+    constexpr float kNearest = 8750.0f;
+    return viewDistanceFactor * (static_cast<float>(_terrain.GetCellSize() * 500) - kNearest) + kNearest;
+}
+
+void World::UpdateTerrainWindow(float x, float y, float viewDistanceFactor)
+{
+    const int32_t cell = _terrain.GetCellSize();
+    const int32_t size = static_cast<int32_t>(2.0f * GetViewRange(viewDistanceFactor)) / cell;
+    const float left = static_cast<float>(_layerGrid.GetOriginX());
+    const float bottom = static_cast<float>(_layerGrid.GetOriginY());
+    const float clampedX = std::clamp(x, left, left + static_cast<float>(_layerGrid.GetWidth()));
+    const float clampedY = std::clamp(y, bottom, bottom + static_cast<float>(_layerGrid.GetHeight()));
+    uint16_t cellX = 0;
+    uint16_t cellY = 0;
+    _layerGrid.WorldToCell({clampedX, clampedY}, cellX, cellY);
+    _terrain.RequestMesh(cellX * 200 / cell, cellY * 200 / cell, size);
 }
 
 void World::QueueModelInstances(ModelInstance* instance)

@@ -5,7 +5,7 @@
 #include "game/model/ActivePositionDispatcherStandIn.h"
 #include "game/world/LayerGrid.h"
 #include "game/world/QT.h"
-#include "game/world/TerrainStandIn.h"
+#include "game/world/Terrain.h"
 #include "game/world/ZoneList.h"
 
 #include "engine/math/Vec3.h"
@@ -55,6 +55,14 @@ public:
     ZoneList& GetZones() { return _zones; }
     LayerGrid& GetLayerGrid() { return _layerGrid; }
     const Terrain& GetTerrain() const { return _terrain; }
+    Terrain& GetTerrain() { return _terrain; }
+
+    // The view range for the client's view-distance factor (0 to 1), from
+    // the terrain's cell size: 8750 at 0 up to 500 cells at 1.
+    float GetViewRange(float viewDistanceFactor) const;
+    // Asks the terrain for its mesh window (two view ranges across) around
+    // the point, clamped to the layer grid.
+    void UpdateTerrainWindow(float x, float y, float viewDistanceFactor);
 
     // Fills the local table from the passive-entities file (the path without
     // ".bin"), then gives every entity its handle (its position in the file
