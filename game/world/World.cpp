@@ -7,12 +7,17 @@
 #include "game/model/PrototypesManager.h"
 #include "game/model/Robot.h"
 #include "game/model/SubjectEvents.h"
+#include "game/app/XmlHelpers.h"
 #include "game/world/FileBuffer.h"
 #include "game/world/WorldManager.h"
 
 #include "engine/base/Log.h"
 
+#include <tinyxml2.h>
+
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 World::World(WorldManager& manager)
     : _manager(manager)
@@ -137,6 +142,103 @@ void World::IndexMove(Object* object, const engine::Vec3& position)
         }
     } else
         _activePositions.Move(object, position.x, position.y);
+}
+
+namespace {
+
+// A decimal scan: text that does not start with a number, or no attribute,
+// gives 0.
+int32_t DecimalAttribute(const tinyxml2::XMLElement* element, const char* name)
+{
+    const char* text = element ? element->Attribute(name) : nullptr;
+    return text ? static_cast<int32_t>(std::strtol(text, nullptr, 10)) : 0;
+}
+
+constexpr float kTickRebuildDistance = 50.0f;
+constexpr float kTickHalfSideLimit = 7000.0f;
+
+bool Ticks(const Object& object)
+{
+    switch (object.KindCode()) {
+    case Kind::kActive:
+    case Kind::kEffect:
+    case Kind::kFlare:
+    case Kind::kLight:
+    case Kind::kEmitter:
+    case Kind::kPerson:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool World::LoadXml(const std::string& folderName)
+{
+    tinyxml2::XMLDocument document;
+    if (!LoadXmlDocument(document, WorldManager::MakeWorldPath(folderName.c_str(), "World.xml")))
+        return false;
+    if (const tinyxml2::XMLElement* root = document.FirstChildElement("World")) {
+        const tinyxml2::XMLElement* name = root->FirstChildElement("WorldName");
+        const char* text = name ? name->Attribute("Name") : nullptr;
+        _worldName = text ? text : "";
+        if (const tinyxml2::XMLElement* nation = root->FirstChildElement("WorldNation")) {
+            _worldNation = DecimalAttribute(nation, "Nation");
+            _useWorldNationOnly = DecimalAttribute(nation, "UseWorldNationOnly") != 0;
+            _worldMaxLevel = DecimalAttribute(nation, "WorldMaxLvl");
+        }
+        _terrain.ReadXml(root->FirstChildElement("Terrain"));
+    }
+    // Both sit beside "World", directly under the document.
+    if (const tinyxml2::XMLElement* zones = document.FirstChildElement("Zones"))
+        _zones.Load(zones);
+    if (const tinyxml2::XMLElement* map = document.FirstChildElement("GlobalMap")) {
+        // A missing "Center" or "Limit" keeps the defaults.
+        if (const tinyxml2::XMLElement* center = map->FirstChildElement("Center")) {
+            _globalMap.centerX = DecimalAttribute(center, "X");
+            _globalMap.centerY = DecimalAttribute(center, "Y");
+        }
+        if (const tinyxml2::XMLElement* limit = map->FirstChildElement("Limit")) {
+            _globalMap.limitX1 = DecimalAttribute(limit, "X1");
+            _globalMap.limitY1 = DecimalAttribute(limit, "Y1");
+            _globalMap.limitX2 = DecimalAttribute(limit, "X2");
+            _globalMap.limitY2 = DecimalAttribute(limit, "Y2");
+        }
+        if (const tinyxml2::XMLElement* marks = map->FirstChildElement("Marks")) {
+            for (const tinyxml2::XMLElement* mark = marks->FirstChildElement("Mark"); mark;
+                 mark = mark->NextSiblingElement("Mark")) {
+                const char* markName = mark->Attribute("Name");
+                _globalMap.marks.push_back({DecimalAttribute(mark, "Type"), markName ? markName : "",
+                                            DecimalAttribute(mark, "X"), DecimalAttribute(mark, "Y")});
+            }
+        }
+    }
+    _globalMap.mapFolder = "worlds/" + folderName + "/map";
+    return true;
+}
+
+void World::Tick(const engine::Vec3& centre, float viewDistanceFactor)
+{
+    const engine::Vec3 moved = centre - _tickCentre;
+    if (std::fabs(moved.x) >= kTickRebuildDistance || std::fabs(moved.y) >= kTickRebuildDistance
+        || std::fabs(moved.z) >= kTickRebuildDistance) {
+        const float half = std::min(GetViewRange(viewDistanceFactor), kTickHalfSideLimit);
+        std::vector<Object*> found;
+        _quadtree->Query({centre.x - half, centre.y - half, 0.0f}, {centre.x + half, centre.y + half, 0.0f}, found);
+        _tickList.clear();
+        for (Object* object : found) {
+            if (Ticks(*object))
+                _tickList.push_back(object);
+        }
+        _tickCentre = centre;
+    }
+    // A deleted local entity keeps its memory until the world goes; it gets
+    // no more ticks.
+    for (Object* object : _tickList) {
+        if (!object->IsReleased())
+            object->HandleEvent(kEntityTick, 0, 0);
+    }
 }
 
 float World::GetViewRange(float viewDistanceFactor) const

@@ -26,6 +26,24 @@ struct ModelInstance;
 // One location map: its world-local entity table (the passive entities) and
 // the spatial indexes of its objects. Entities are created and deleted only
 // through a world; global ones go into the world manager's table.
+// The global-map data of "World.xml".
+struct GlobalMapInfo {
+    struct MapMark {
+        int32_t type = 0;
+        std::string name;
+        int32_t x = 0;
+        int32_t y = 0;
+    };
+    int32_t centerX = 512;
+    int32_t centerY = 512;
+    int32_t limitX1 = 0;
+    int32_t limitY1 = 0;
+    int32_t limitX2 = 1023;
+    int32_t limitY2 = 1023;
+    std::string mapFolder;
+    std::vector<MapMark> marks;
+};
+
 class World : public Observers {
 public:
     // A robot prototype flag: the robots the interface marks as party members.
@@ -48,6 +66,23 @@ public:
     // world's, then the entity is released: no lookup finds it, and its
     // table destroys it later. An entity already released is left alone.
     void DeleteEntity(Entity* entity);
+
+    // Reads "World.xml" of the folder: the world's name and nation, the
+    // terrain element, and beside the "World" element the zones and the
+    // global map. A file that does not load changes nothing.
+    bool LoadXml(const std::string& folderName);
+    const std::string& GetWorldName() const { return _worldName; }
+    const GlobalMapInfo& GetGlobalMap() const { return _globalMap; }
+    int32_t GetWorldNation() const { return _worldNation; }
+    bool UsesWorldNationOnly() const { return _useWorldNationOnly; }
+    int32_t GetWorldMaxLevel() const { return _worldMaxLevel; }
+
+    // The world's part of the 40 ms step around the view centre: the nearby
+    // passive objects of the ticking kinds receive event 1. Their list is
+    // rebuilt once the centre has moved 50 units along an axis since the
+    // last rebuild.
+    void Tick(const engine::Vec3& viewCentre, float viewDistanceFactor);
+    const std::vector<Object*>& GetTickList() const { return _tickList; }
 
     EntityStorage& GetEntities() { return _entities; }
     WorldManager& GetManager() const { return _manager; }
@@ -101,6 +136,13 @@ private:
     Terrain _terrain;
     int32_t _passiveEntityCount = 0;
     std::set<Robot*> _flag200Robots;
+    GlobalMapInfo _globalMap;
+    int32_t _worldNation = 3;
+    bool _useWorldNationOnly = false;
+    int32_t _worldMaxLevel = 0;
+    std::string _worldName;
+    std::vector<Object*> _tickList;
+    engine::Vec3 _tickCentre;
     ActivePositionDispatcher _activePositions;
     std::unique_ptr<QT> _quadtree;
     std::vector<ModelInstance*> _queuedInstances;
