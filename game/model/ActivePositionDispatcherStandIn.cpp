@@ -111,14 +111,23 @@ void ActivePositionDispatcher::Collect(float x0, float y0, float x1, float y1,
     const float bottom = static_cast<float>(_grid->GetOriginY());
     const float right = left + static_cast<float>(_grid->GetWidth());
     const float top = bottom + static_cast<float>(_grid->GetHeight());
-    size_t first = 0;
-    size_t last = 0;
-    if (!CellIndex(std::clamp(x0, left, right), std::clamp(y0, bottom, top), first)
-        || !CellIndex(std::clamp(x1, left, right), std::clamp(y1, bottom, top), last))
+    // A far edge exactly at the grid's end still counts as its last cell.
+    const auto cellOf = [](float value, float origin, uint32_t size, uint32_t cells) {
+        const uint32_t cell = static_cast<uint32_t>(value - origin) / size;
+        return static_cast<size_t>(std::min(cell, cells - 1));
+    };
+    const uint32_t size = _grid->GetCellSize();
+    const uint32_t cellsX = _grid->GetCellsX();
+    const uint32_t cellsY = _grid->GetCellsY();
+    if (cellsX == 0 || cellsY == 0 || _cells.size() < static_cast<size_t>(cellsX) * cellsY)
         return;
-    const size_t width = _grid->GetCellsX();
-    for (size_t row = first / width; row <= last / width; ++row) {
-        for (size_t column = first % width; column <= last % width; ++column) {
+    const size_t firstColumn = cellOf(std::clamp(std::min(x0, x1), left, right), left, size, cellsX);
+    const size_t lastColumn = cellOf(std::clamp(std::max(x0, x1), left, right), left, size, cellsX);
+    const size_t firstRow = cellOf(std::clamp(std::min(y0, y1), bottom, top), bottom, size, cellsY);
+    const size_t lastRow = cellOf(std::clamp(std::max(y0, y1), bottom, top), bottom, size, cellsY);
+    const size_t width = cellsX;
+    for (size_t row = firstRow; row <= lastRow; ++row) {
+        for (size_t column = firstColumn; column <= lastColumn; ++column) {
             const Cell* cell = _cells[column + row * width].get();
             if (!cell)
                 continue;

@@ -9,6 +9,7 @@
 #include "tests/game/model/ObjectModelFixture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WorldIndex.h"
 #include "tools/passive/PassiveWriter.h"
 
 #include <gtest/gtest.h>
@@ -209,6 +210,59 @@ TEST(WorldManagerTicks, MillisecondsBecomeWholeTicks)
     const std::pair<uint32_t, uint32_t> cases[] = {{0, 0}, {1, 1}, {39, 1}, {40, 1}, {79, 1}, {80, 2}, {4000, 100}};
     for (const auto& [ms, ticks] : cases)
         EXPECT_EQ(MsToTicks(ms), ticks) << ms;
+}
+
+} // namespace
+
+namespace {
+
+TEST(SampleWorld, LoadsWithHillsAWalkableTownAndEveryPassiveEntityIndexed)
+{
+    const std::vector<std::string> saved = engine::FileUtils::getInstance()->getSearchPaths();
+    engine::FileUtils::getInstance()->setSearchPaths({"resources/"});
+    {
+        WorldManager manager;
+        manager.LoadPrototypes();
+        engine::testing::LogCapture capture;
+        ASSERT_TRUE(manager.LoadWorld("Sample"));
+        World* world = manager.GetCurrentWorld();
+        EXPECT_EQ(world->GetWorldName(), "Sample Vale");
+        const Terrain& terrain = world->GetTerrain();
+        ASSERT_TRUE(terrain.IsUsed());
+        EXPECT_EQ(terrain.GetCellSize(), 500);
+        // Hills: the ground rises and falls around the town.
+        float lowest = 1e9f;
+        float highest = -1e9f;
+        for (float x = -3000.0f; x <= 3000.0f; x += 250.0f) {
+            const float h = terrain.GetHeight(x, 500.0f);
+            lowest = std::min(lowest, h);
+            highest = std::max(highest, h);
+        }
+        EXPECT_GT(highest - lowest, 50.0f);
+        EXPECT_GE(lowest, 0.0f);
+        // A ray from above finds the ground (the world sets DeltaHeight).
+        engine::Vec3 hit;
+        EXPECT_GT(terrain.IntersectRay({0.0f, 0.0f, 800.0f}, {0.0f, 0.0f, -1.0f}, hit), 0.0f);
+        EXPECT_NEAR(hit.z, terrain.GetHeight(0.0f, 0.0f), 1.0f);
+
+        LayerGrid& grid = world->GetLayerGrid();
+        EXPECT_EQ(grid.GetCellsX(), 30u);
+        EXPECT_EQ(grid.GetCellsY(), 20u);
+        EXPECT_EQ(*grid.GetCell(0, 0) & 0x201u, 0x201u);
+        EXPECT_EQ(*grid.GetCell(11, 5) & 0x1u, 0u);
+        // The first visibility pass asked for the mesh around the origin.
+        EXPECT_TRUE(terrain.IsJobRunning());
+
+        size_t entities = 0;
+        for (size_t i = 0; i < world->GetEntities().GetSize(); ++i)
+            entities += world->GetEntities().GetAt(i) != nullptr;
+        EXPECT_GT(entities, 5u);
+        // All but the sleeper inside the gate.
+        EXPECT_EQ(game::testing::IndexedObjects(*world).size(), entities - 1);
+        for (const std::string& line : capture.lines())
+            EXPECT_EQ(line.find("QT::"), std::string::npos) << line;
+    }
+    engine::FileUtils::getInstance()->setSearchPaths(saved);
 }
 
 } // namespace
