@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -392,7 +393,10 @@ void Terrain::Draw(const FrameParams& params)
         if (attribute >= 0)
             engine::glcall::enableVertexAttribArray(static_cast<GLuint>(attribute));
     }
-    _program->setUniformsForBuiltins(engine::Mat4::IDENTITY);
+    // The model matrix is the identity: the model-view is the view.
+    engine::Mat4 modelView;
+    std::memcpy(modelView.m, params.view, sizeof(modelView.m));
+    _program->setUniformsForBuiltins(modelView);
 
     GLuint unit = 0;
     engine::GL::bindTexture2DN(unit, _base ? _base->getName() : 0);
