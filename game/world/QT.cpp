@@ -41,24 +41,23 @@ QT::QT(const QTRect& root, int levels)
 {
 }
 
-void QT::Add(Object* object)
+QTNode& QT::LocateOrRaise(const char* operation, const QTRect& box, const Object* object) const
 {
-    const QTRect box = ObjectBox(object);
     QTNode* node = nullptr;
     const int result = _root->Locate(box, node);
     if (result != QTNode::kFound)
-        throw LocateError("QT::Add", result, box, object);
-    node->Insert(object);
+        throw LocateError(operation, result, box, object);
+    return *node;
+}
+
+void QT::Add(Object* object)
+{
+    LocateOrRaise("QT::Add", ObjectBox(object), object).Insert(object);
 }
 
 void QT::Del(Object* object)
 {
-    const QTRect box = ObjectBox(object);
-    QTNode* node = nullptr;
-    const int result = _root->Locate(box, node);
-    if (result != QTNode::kFound)
-        throw LocateError("QT::Del", result, box, object);
-    if (!node->Erase(object))
+    if (!LocateOrRaise("QT::Del", ObjectBox(object), object).Erase(object))
         throw QTError(engine::StringUtils::format("\nQTNode::EraseOnDel()  %s", object->GetDisplayName().c_str()));
 }
 
@@ -69,18 +68,12 @@ void QT::Move(Object* object, float x, float y)
     const engine::Vec3 half = prototype ? prototype->GetSize() * 0.5f : engine::Vec3();
     const QTRect to{Entity::ParamToInt(x - half.x), Entity::ParamToInt(y - half.y), Entity::ParamToInt(x + half.x),
                     Entity::ParamToInt(y + half.y)};
-    QTNode* nodeA = nullptr;
-    const int resultA = _root->Locate(from, nodeA);
-    if (resultA != QTNode::kFound)
-        throw LocateError("QT::Move1", resultA, from, object);
-    QTNode* nodeB = nullptr;
-    const int resultB = _root->Locate(to, nodeB);
-    if (resultB != QTNode::kFound)
-        throw LocateError("QT::Move2", resultB, to, object);
-    if (nodeA == nodeB)
+    QTNode& nodeA = LocateOrRaise("QT::Move1", from, object);
+    QTNode& nodeB = LocateOrRaise("QT::Move2", to, object);
+    if (&nodeA == &nodeB)
         return;
-    if (!nodeA->Erase(object)) {
-        const QTRect& a = nodeA->GetRect();
+    if (!nodeA.Erase(object)) {
+        const QTRect& a = nodeA.GetRect();
         const engine::Vec3& position = object->GetPosition();
         throw QTError(engine::StringUtils::format(
             "\nQTNode::EraseOnMove()  %s  pNode1 size %d %d %d %d rObj.prot %d  from %d %d   to %d %d",
@@ -88,7 +81,7 @@ void QT::Move(Object* object, float x, float y)
             Entity::ParamToInt(position.x), Entity::ParamToInt(position.y), Entity::ParamToInt(x),
             Entity::ParamToInt(y)));
     }
-    nodeB->Insert(object);
+    nodeB.Insert(object);
 }
 
 void QT::Query(const engine::Vec3& lower, const engine::Vec3& upper, std::vector<Object*>& out) const

@@ -47,5 +47,8 @@ public:
     const QTNode* FindHolder(Object* object) const;
 
 private:
+    // The node of the box; QTError with the operation's name when none holds it.
+    QTNode& LocateOrRaise(const char* operation, const QTRect& box, const Object* object) const;
+
     std::unique_ptr<QTNode> _root;
 };

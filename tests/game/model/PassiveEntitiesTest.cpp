@@ -318,10 +318,7 @@ TEST(SamplePassiveEntities, TheSampleWorldLoadsWithItsPrototypes)
     manager.LoadPrototypes();
     manager.LoadWorld("Sample");
     World* world = manager.GetCurrentWorld();
-    EXPECT_FALSE(world->LoadPassiveEntities(WorldManager::MakeWorldPath("Sample", "Missing")));
-    EXPECT_EQ(world->GetEntities().GetSize(), 0u);
-
-    ASSERT_TRUE(world->LoadPassiveEntities(WorldManager::MakeWorldPath("Sample", "PassiveEntities")));
+    // Loading the world read its passive entities.
     EntityStorage& table = world->GetEntities();
     ASSERT_EQ(table.GetSize(), 11u);
     EXPECT_EQ(world->GetPassiveEntityCount(), 10);
@@ -337,6 +334,10 @@ TEST(SamplePassiveEntities, TheSampleWorldLoadsWithItsPrototypes)
     EXPECT_EQ(table.FindLive(5)->GetPrototype()->GetId(), PrototypesManager::kDefaultId);
     // Every entity in the world entered its index; the sleeper did not.
     EXPECT_EQ(game::testing::IndexedObjects(*world).size(), 9u);
+
+    // A missing file adds nothing.
+    EXPECT_FALSE(world->LoadPassiveEntities(WorldManager::MakeWorldPath("Sample", "Missing")));
+    EXPECT_EQ(table.GetSize(), 11u);
 }
 
 } // namespace
