@@ -1,7 +1,7 @@
 #include "game/app/LoadingSplash.h"
 
 #include "game/app/StartupValues.h"
-#include "game/client/ClientStandIn.h"
+#include "game/client/Client.h"
 
 #include "engine/2d/Sprite.h"
 #include "engine/base/Director.h"

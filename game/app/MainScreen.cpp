@@ -6,7 +6,8 @@
 #include "game/app/ScreenshotFolder.h"
 #include "game/app/StartupValues.h"
 #include "game/app/StringHelpers.h"
-#include "game/client/ClientStandIn.h"
+#include "game/client/Client.h"
+#include "game/client/CommandBuffer.h"
 #include "game/screens/MenuDataGameMainStandIn.h"
 #include "game/ui/DialogItem.h"
 #include "game/world/Render3D.h"
@@ -22,7 +23,6 @@
 #include "engine/base/EventListenerTouchOneByOne.h"
 #include "engine/base/EventMouse.h"
 #include "engine/base/Touch.h"
-#include "engine/base/UserDefault.h"
 #include "engine/base/Utils.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLView.h"
@@ -41,7 +41,6 @@ const char* const kOverlayTexture = "textures/dark.png";
 const char* const kInfoFont = "fonts/verdana.ttf";
 constexpr float kInfoFontSize = 9.0f;
 constexpr float kInfoMargin = 2.0f;
-const char* const kOverlayModeKey = "ShowFps";
 constexpr int kLastOverlayMode = 4;
 
 // The client when it runs, else null.
@@ -153,8 +152,8 @@ bool MainScreen::init()
     GlobalClient = client;
     _gameStarted = true;
     SetCrashCustomInfo("-Init");
-    if (!client->lastEmail.empty())
-        SetCrashCustomInfo(client->lastEmail);
+    if (!client->settings.lastEmail.empty())
+        SetCrashCustomInfo(client->settings.lastEmail);
 
     // The client loads on the worker for other work; the main thread keeps
     // drawing the splash and touches the client only once it runs.
@@ -256,11 +255,9 @@ void MainScreen::onKeyReleased(EventKeyboard::KeyCode keyCode, engine::Event*)
         dialogs.screenshotRequested = true;
         return;
     case EventKeyboard::KeyCode::KEY_F11: {
-        // What the overlay shows, 0 to 4 in turn.
-        if (engine::UserDefault* settings = engine::UserDefault::getInstance()) {
-            const int mode = settings->getIntegerForKey(kOverlayModeKey, 0);
-            settings->setIntegerForKey(kOverlayModeKey, mode >= kLastOverlayMode ? 0 : mode + 1);
-        }
+        // What the overlay shows ("ShowFps"), 0 to 4 in turn.
+        int32_t& mode = client->settings.overlayMode;
+        mode = mode >= kLastOverlayMode ? 0 : mode + 1;
         return;
     }
     case EventKeyboard::KeyCode::KEY_F12:

@@ -1,7 +1,7 @@
 #include "game/app/ScreenshotFolder.h"
 
 #include "game/app/PlainFileName.h"
-#include "game/client/ClientStandIn.h"
+#include "game/client/Client.h"
 
 #include "engine/platform/FileUtils.h"
 

@@ -1,7 +1,7 @@
 #include "game/model/ActiveVariables.h"
 
 #include "game/app/StringHash.h"
-#include "game/model/StreamText.h"
+#include "game/client/BitStreamStrings.h"
 
 #include "netkit/BitStream.h"
 
@@ -54,7 +54,7 @@ bool ReadStringVariables(netkit::BitStream& stream, StringVariables& variables)
     for (int32_t i = 0; i < static_cast<int32_t>(count); ++i) {
         uint32_t hash = 0;
         std::string text;
-        if (!stream.ReadCompressed(hash) || !ReadStreamText(stream, text))
+        if (!stream.ReadCompressed(hash) || !BitStreamReadString(stream, text))
             return false;
         variables[hash] = std::move(text);
     }

@@ -3,7 +3,7 @@
 #include "game/model/EntityPrototype.h"
 #include "game/model/FileFields.h"
 #include "game/model/PrototypesManager.h"
-#include "game/model/StreamText.h"
+#include "game/client/BitStreamStrings.h"
 #include "game/model/SubjectEvents.h"
 #include "game/world/WorldManager.h"
 
@@ -57,7 +57,7 @@ bool Entity::ReadFromFile(FileBuffer& file)
 
 bool Entity::ReadFromStream(netkit::BitStream& stream)
 {
-    const bool complete = ReadStreamText(stream, _name);
+    const bool complete = BitStreamReadString(stream, _name);
     _changeMask |= kChangedName;
     return complete;
 }

@@ -324,7 +324,9 @@ int Object::HandleEvent(int type, intptr_t a, intptr_t b)
 {
     switch (type) {
     case kEntityDeleted:
-        if (!IsContained() && StandsInWorld()) {
+        // Only an object that entered the index leaves it: the quadtree
+        // raises for one it never held.
+        if (_registered && !IsContained() && StandsInWorld()) {
             if (World* world = GetWorld())
                 world->IndexDel(this);
         }

@@ -1,6 +1,6 @@
 #include "game/model/ObserverDialog.h"
 
-#include "game/client/ClientStandIn.h"
+#include "game/client/Client.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogManager.h"
 

@@ -1,6 +1,7 @@
 #include "game/model/PlayerContext.h"
 
-#include "game/client/ClientStandIn.h"
+#include "game/client/Client.h"
+#include "game/client/ClientSettings.h"
 #include "game/model/Entity.h"
 
 const Entity* GetPlayerRobot()

@@ -1,6 +1,6 @@
 #include "game/ui/Container.h"
 
-#include "game/client/ClientStandIn.h"
+#include "game/client/Client.h"
 #include "game/client/RequestSendersStandIn.h"
 #include "game/model/Entity.h"
 #include "game/model/ObsEntCnt.h"

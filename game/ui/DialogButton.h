@@ -43,6 +43,10 @@ public:
     void SetCheckImage(int32_t n) { SetPicture(kCheckPicture, n); }
     void SetFlashImage(int32_t n) { SetPicture(kFlashPicture, n); }
     void SetActiveColor(const engine::Color4F& color);
+    bool HasActiveColor() const { return _activeColorGiven; }
+    const engine::Color4F& GetActiveColor() const { return _activeColor; }
+    // Makes the button a check button, or a plain one.
+    void SetCheck(bool check) { _check = check; }
     // A check button goes into (out of) its checked state.
     void SetChecked();
     void ClearChecked();

@@ -4,11 +4,15 @@
 #include "engine/base/Director.h"
 #include "engine/platform/Application.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr int32_t kVirtualWidth = 800;
 constexpr int32_t kVirtualHeight = 600;
 constexpr int32_t kFullVolume = 100;
+constexpr float kDefaultVerticalFov = 60.0f;
+constexpr float kDegreesToRadians = 0.017453292f;
 
 } // namespace
 
@@ -47,4 +51,22 @@ float DialogHost::GetLastFrameTime() const
 bool DialogHost::IsDebugEnabled() const
 {
     return false;
+}
+
+int32_t DialogHost::GetSimulatedTime() const
+{
+    return GetClientTime();
+}
+
+float DialogHost::GetFieldOfViewHorizontal() const
+{
+    const float height = static_cast<float>(GetWindowHeight());
+    const float aspect = height > 0.0f ? static_cast<float>(GetWindowWidth()) / height : 1.0f;
+    const float halfVertical = GetFieldOfViewVertical() * kDegreesToRadians * 0.5f;
+    return 2.0f * std::atan(std::tan(halfVertical) * aspect) / kDegreesToRadians;
+}
+
+float DialogHost::GetFieldOfViewVertical() const
+{
+    return kDefaultVerticalFov;
 }

@@ -5,10 +5,11 @@
 
 // What the dialog manager asks of its owner, the client: the client clock,
 // the window size, the sound volume, the interface language, the last
-// frame's time and the debug setting. The base answers for a manager
-// without a client (tools, tests): the engine clock, an 800 by 600 window,
-// full volume, the application's language, the director's last frame time
-// and no debug drawing.
+// frame's time, the debug setting and the 3D view's angles. The base answers
+// for a manager without a client (tools, tests): the engine clock, an 800 by
+// 600 window, full volume, the application's language, the director's last
+// frame time, no debug drawing and the world camera's 60 degrees upright
+// with the window's aspect across.
 class DialogHost {
 public:
     virtual ~DialogHost() = default;
@@ -26,4 +27,10 @@ public:
     virtual float GetLastFrameTime() const;
     // The client setting "EnableDebug": texts and fields draw their outline.
     virtual bool IsDebugEnabled() const;
+    // The client clock of whole 40 ms ticks (ms); the model views animate by it.
+    virtual int32_t GetSimulatedTime() const;
+    // The field-of-view angles of the current 3D view in degrees, which the
+    // model views share.
+    virtual float GetFieldOfViewHorizontal() const;
+    virtual float GetFieldOfViewVertical() const;
 };

@@ -3,8 +3,14 @@
 #include "game/ui/DialogButton.h"
 #include "game/ui/DialogImage.h"
 #include "game/ui/DialogItem.h"
+#include "game/ui/DialogList.h"
+#include "game/ui/DialogModel.h"
+#include "game/ui/DialogProgress.h"
+#include "game/ui/DialogProgressControl.h"
+#include "game/ui/DialogSlider.h"
 #include "game/ui/DialogText.h"
 #include "game/ui/DialogTextField.h"
+#include "game/ui/DialogToolTips.h"
 
 #include <cstring>
 
@@ -31,15 +37,15 @@ struct ItemClass {
 const ItemClass kItemClasses[] = {
     {"Item", makePlainItem},
     {"Image", make<DialogImage>},
-    {"Progress", makePlainItem},
-    {"ProgressControl", makePlainItem},
+    {"Progress", make<DialogProgress>},
+    {"ProgressControl", make<DialogProgressControl>},
     {"Text", make<DialogText>},
     {"TextField", make<DialogTextField>},
     {"Button", make<DialogButton>},
-    {"Slider", makePlainItem},
-    {"Model", makePlainItem},
-    {"ToolTips", makePlainItem},
-    {"List", makePlainItem},
+    {"Slider", make<DialogSlider>},
+    {"Model", make<DialogModel>},
+    {"ToolTips", make<DialogToolTips>},
+    {"List", make<DialogList>},
 };
 
 } // namespace

@@ -123,6 +123,14 @@ engine::Vec2 DialogManager::ScreenToUi(float x, float y) const
     return engine::Vec2((x - _offsetX) / _scale, (y - _offsetY) / _scale);
 }
 
+DialogRect DialogManager::GetVisibleArea() const
+{
+    const engine::Vec2 topLeft = ScreenToUi(0.0f, 0.0f);
+    const engine::Vec2 bottomRight = ScreenToUi(static_cast<float>(_host->GetWindowWidth()),
+                                                static_cast<float>(_host->GetWindowHeight()));
+    return DialogRect{topLeft.x, topLeft.y, bottomRight.x - topLeft.x, bottomRight.y - topLeft.y};
+}
+
 DialogInfo* DialogManager::GetDialogInfo(const std::string& dialogName)
 {
     auto found = _dialogs.find(dialogName);

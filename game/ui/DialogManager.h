@@ -84,6 +84,11 @@ public:
     const WorkerRegistry& GetWorkers() const { return _workers; }
     const ResourceList& GetShaders() const { return _shaders; }
     const ResourceList& GetModels() const { return _models; }
+    // The lists whose entries load on first use (loading one gives it its
+    // handle, for the model views); the client lets them go when it leaves
+    // the game.
+    ResourceList& GetShaders() { return _shaders; }
+    ResourceList& GetModels() { return _models; }
     const ResourceList& GetSounds() const { return _sounds; }
     const std::vector<FontInfo>& GetFonts() const { return _fonts; }
     DialogStyles& GetStyles() { return _styles; }
@@ -115,6 +120,9 @@ public:
     bool DestroyItem(DialogItem* item);
     // Destroys every item and forgets every open dialog.
     void DestroyAll();
+    // Registers an item made at run time (list rows): appended to the draw
+    // order and entered in the id map under its id.
+    void AddItem(DialogItem* item) { AddToDrawOrder(item); }
     // The live direct children in draw order; the vector's size.
     size_t GetChildren(int32_t id, std::vector<DialogItem*>& children) const;
     size_t GetChildIds(int32_t id, std::vector<int32_t>& ids) const;
@@ -159,6 +167,9 @@ public:
     // --- geometry
     DialogRect UiToScreen(float x, float y, float w, float h) const;
     engine::Vec2 ScreenToUi(float x, float y) const;
+    // The part of the virtual screen the window shows, in UI units: wider
+    // or taller than 800 by 600 by the letterbox.
+    DialogRect GetVisibleArea() const;
     float GetScale() const { return _scale; }
     float GetScaleX() const { return _scaleX; }
     float GetScaleY() const { return _scaleY; }
@@ -213,8 +224,8 @@ private:
     std::vector<std::pair<std::string, std::string>> _groups;
     std::map<std::string, std::unique_ptr<DialogInfo>> _dialogs;
     std::vector<RectPreset> _rects;
-    ResourceList _shaders;
-    ResourceList _models;
+    ResourceList _shaders{ResourceList::kShaders};
+    ResourceList _models{ResourceList::kModels};
     ResourceList _sounds;
     std::vector<FontInfo> _fonts;
     std::map<std::string, FontSet> _fontSets;

@@ -109,6 +109,9 @@ public:
     int32_t GetCharCount(bool all) const { return all ? _totalCount : _shownCount; }
     // No relayout.
     void SetColor(const engine::Color4F& color) { _color = color; }
+    // The colour of the text itself, whatever the state.
+    const engine::Color4F& GetTextColor() const { return _color; }
+    const TextReplace& GetReplace() const { return _replace; }
     // A rule of length 0 switches replacing off.
     void SetReplace(const TextReplace& rule);
     // Entry n (1-based) of the Shaders list behind the text; out of range

@@ -49,7 +49,24 @@ void Interface::OnObservedChange(const ObserverRecord* record, Observer* observe
 
 void Interface::Reset()
 {
+    ++resetCalls;
     _container.Reset();
     _observedChanges.clear();
     _heroHandle = 0;
+    heroServerId = 0;
+    targetMarker = nullptr;
+    camera = ViewCamera();
+    camera.firstValue = 79.2f;
+    camera.fieldOfView = 60.0f;
+    camera.eye[1] = -200.0f;
+    camera.eye[2] = 375.0f;
+    const float origin[3] = {};
+    camera.LookAt(origin);
+}
+
+void Interface::Update(float dt)
+{
+    ++updateCalls;
+    lastUpdateTime = dt;
+    skyTransitionTime += dt;
 }

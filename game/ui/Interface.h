@@ -1,9 +1,13 @@
 #pragma once
 
+#include "game/ui/ChatHistoryStandIn.h"
 #include "game/ui/Container.h"
+#include "game/ui/ViewCameraStandIn.h"
 #include "game/world/SkyBoxSink.h"
+#include "game/world/ToolkitClientHooks.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class Entity;
@@ -11,8 +15,9 @@ class Observer;
 struct ObserverRecord;
 
 // The player's controller of the world view: here its attached container,
-// its reach test, the handler its observers report to and the sky the
-// server's sky-box updates reach.
+// its reach test, the handler its observers report to, the sky the server's
+// sky-box updates reach, and what the client root's tick, frame and reset
+// use of it (the passes are counted).
 class Interface : public SkyBoxSink {
 public:
     Interface();
@@ -49,11 +54,39 @@ public:
     };
     const std::vector<ObservedChange>& GetObservedChanges() const { return _observedChanges; }
 
-    // Back to the state of a new world.
+    // Back to the state of a new world: lists, selection and the player's
+    // hero id cleared, the default camera.
     void Reset();
-
+    // Run by every world tick: removes the tracked objects that are done.
+    void UpdateTrackedObjects() { ++updateTrackedObjectsCalls; }
+    // Camera blend and markers of the frame; the sky-transition time
+    // advances by the frame's time.
+    void Update(float dt);
     // The sky layer the server chose (see InterfaceSkyBoxStandIn.h).
     void ApplySkyBox(uint8_t clearFlag, uint32_t value) override;
+
+    // 0 no game view, 1 world view, 4 inside a location.
+    int32_t viewMode = 0;
+    // The server id of the player's hero, from the game-entered message.
+    int32_t heroServerId = 0;
+    // Ticked with event 1 in every world tick; null when there is none.
+    Entity* targetMarker = nullptr;
+    // The world to load and the point to start from, set by the hero answer.
+    std::string worldName;
+    int32_t startPoint[3] = {};
+    // Set by the game view's reset: the game screen greets a new player.
+    uint8_t newPlayerFlag = 0;
+    uint8_t attackPending = 0;
+    ViewCamera camera;
+    ChatHistory chatHistory;
+    // Seconds since the sky last changed; the sky programs blend from the
+    // old sky to the new one over the first 30. No change has happened yet.
+    float skyTransitionTime = kSkyTransitionSeconds;
+
+    int resetCalls = 0;
+    int updateTrackedObjectsCalls = 0;
+    int updateCalls = 0;
+    float lastUpdateTime = 0.0f;
 
 private:
     Container _container;

@@ -6,6 +6,9 @@
 
 #include "engine/2d/Sprite.h"
 #include "engine/base/Clock.h"
+#include "engine/base/Director.h"
+#include "engine/renderer/QuadCommand.h"
+#include "engine/renderer/Texture2D.h"
 
 #include <algorithm>
 
@@ -112,4 +115,18 @@ engine::Size ImageList::GetImageSize() const
 {
     engine::Sprite* current = GetCurrentImage();
     return current ? current->getContentSize() : engine::Size(0.0f, 0.0f);
+}
+
+bool ImageList::Draw(engine::QuadCommand& command) const
+{
+    engine::Sprite* sprite = GetCurrentImage();
+    if (!sprite)
+        return false;
+    engine::Director* director = engine::Director::getInstance();
+    const engine::Mat4 transform = director->getMatrix(engine::Director::MatrixStackType::MODELVIEW)
+        * sprite->getNodeToParentTransform();
+    engine::Texture2D* texture = sprite->getTexture();
+    command.init(sprite->getGlobalZOrder(), texture ? texture->getName() : 0, sprite->getGLProgramState(),
+                 sprite->getBlendFunc(), const_cast<engine::V3F_C4B_T2F_Quad*>(&sprite->getQuad()), 1, transform, 0);
+    return true;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace engine {
+class QuadCommand;
 class Sprite;
 } // namespace engine
 
@@ -46,6 +47,11 @@ public:
     // The sprite to draw now; lists of two or more advance one frame per
     // period. Null when empty.
     engine::Sprite* GetCurrentImage() const;
+    // Fills a quad command with the current sprite's quad under its
+    // transform and the director's model-view; false, the command untouched,
+    // when empty. The command points at the sprite's quad: it stays valid
+    // while the list keeps the sprite.
+    bool Draw(engine::QuadCommand& command) const;
     // Its size in pixels; (0, 0) when empty.
     engine::Size GetImageSize() const;
     bool Empty() const { return _sprites.empty(); }

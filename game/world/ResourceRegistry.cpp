@@ -1,7 +1,7 @@
 #include "game/world/ResourceRegistry.h"
 
 #include "game/app/XmlHelpers.h"
-#include "game/client/ClientSettingsStandIn.h"
+#include "game/client/ClientSettings.h"
 
 #include <tinyxml2.h>
 

@@ -11,13 +11,13 @@ namespace {
 
 constexpr size_t kTokenBuffer = 1024;
 
+} // namespace
+
 // Read as a signed byte, so the bytes of UTF-8 sequences count as blanks.
-bool isSeparator(char c)
+bool IsTokenSeparator(char c)
 {
     return c != '\0' && static_cast<signed char>(c) <= 32;
 }
-
-} // namespace
 
 const char* ParseToken(const char** cursor)
 {
@@ -28,7 +28,7 @@ const char* ParseToken(const char** cursor)
 
     const char* at = *cursor;
     for (;;) {
-        while (isSeparator(*at))
+        while (IsTokenSeparator(*at))
             ++at;
         if (at[0] != '/' || at[1] != '/')
             break;
@@ -50,7 +50,7 @@ const char* ParseToken(const char** cursor)
         if (*at == '"')
             ++at;
     } else {
-        while (*at != '\0' && !isSeparator(*at))
+        while (*at != '\0' && !IsTokenSeparator(*at))
             keep(*at++);
     }
     s_token[length] = '\0';

@@ -13,6 +13,9 @@
 // buffer that the next call overwrites and keeps its first 1,023 characters.
 // A null cursor, or one pointing at null, gives the empty token.
 const char* ParseToken(const char** cursor);
+// Whether the byte separates tokens: not zero, and at most 32 read as a
+// signed byte.
+bool IsTokenSeparator(char c);
 
 // A text read token after token through ParseToken. The text must outlive it.
 class TokenCursor {

@@ -2,16 +2,28 @@
 
 #include "game/model/Entity.h"
 #include "game/model/EntityPrototype.h"
+#include "game/model/Kind.h"
+#include "game/model/Object.h"
 #include "game/model/PrototypesManager.h"
+#include "game/model/Robot.h"
 #include "game/model/SubjectEvents.h"
+#include "game/app/XmlHelpers.h"
 #include "game/world/FileBuffer.h"
 #include "game/world/WorldManager.h"
 
 #include "engine/base/Log.h"
 
+#include <tinyxml2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
 World::World(WorldManager& manager)
     : _manager(manager)
+    , _quadtree(std::make_unique<QT>())
 {
+    _activePositions.Bind(&_layerGrid);
 }
 
 World::~World()
@@ -24,6 +36,8 @@ World::~World()
     }
     global.ReleasePending();
     global.Clear();
+    _quadtree.reset();
+    _activePositions.Clear();
     Notify(kSubjectDestroyed, reinterpret_cast<intptr_t>(this), 0);
 }
 
@@ -77,19 +91,174 @@ void World::DeleteEntity(Entity* entity)
         _entities.QueueRelease(handle - 1);
 }
 
+namespace {
+
+bool IsActive(const Object& object)
+{
+    return object.GetPrototype() && object.GetPrototype()->HasFlags(EntityPrototype::kFlagGlobal);
+}
+
+Robot* FlaggedRobot(Object& object)
+{
+    if (object.KindCode() != Kind::kRobot || !object.GetPrototype()
+        || !object.GetPrototype()->HasFlags(World::kFlagPartyRobot))
+        return nullptr;
+    return static_cast<Robot*>(&object);
+}
+
+} // namespace
+
 void World::IndexAdd(Object* object)
 {
-    _indexRecords.push_back({IndexRecord::kAdd, object, {}});
+    if (!IsActive(*object)) {
+        _quadtree->Add(object);
+        return;
+    }
+    if (Robot* robot = FlaggedRobot(*object))
+        _flag200Robots.insert(robot);
+    _activePositions.Add(object);
 }
 
 void World::IndexDel(Object* object)
 {
-    _indexRecords.push_back({IndexRecord::kDel, object, {}});
+    if (!IsActive(*object)) {
+        _quadtree->Del(object);
+        return;
+    }
+    if (Robot* robot = FlaggedRobot(*object))
+        _flag200Robots.erase(robot);
+    _activePositions.Del(object);
 }
 
 void World::IndexMove(Object* object, const engine::Vec3& position)
 {
-    _indexRecords.push_back({IndexRecord::kMove, object, position});
+    if (!IsActive(*object)) {
+        // A move has no caller that could recover: the object stays in the
+        // node it was in, and the fault is logged.
+        try {
+            _quadtree->Move(object, position.x, position.y);
+        } catch (const QTError& error) {
+            engine::log("World: %s", error.what());
+        }
+    } else
+        _activePositions.Move(object, position.x, position.y);
+}
+
+namespace {
+
+// A decimal scan: text that does not start with a number, or no attribute,
+// gives 0.
+int32_t DecimalAttribute(const tinyxml2::XMLElement* element, const char* name)
+{
+    const char* text = element ? element->Attribute(name) : nullptr;
+    return text ? static_cast<int32_t>(std::strtol(text, nullptr, 10)) : 0;
+}
+
+constexpr float kTickRebuildDistance = 50.0f;
+constexpr float kTickHalfSideLimit = 7000.0f;
+
+bool Ticks(const Object& object)
+{
+    switch (object.KindCode()) {
+    case Kind::kActive:
+    case Kind::kEffect:
+    case Kind::kFlare:
+    case Kind::kLight:
+    case Kind::kEmitter:
+    case Kind::kPerson:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool World::LoadXml(const std::string& folderName)
+{
+    tinyxml2::XMLDocument document;
+    if (!LoadXmlDocument(document, WorldManager::MakeWorldPath(folderName.c_str(), "World.xml")))
+        return false;
+    if (const tinyxml2::XMLElement* root = document.FirstChildElement("World")) {
+        const tinyxml2::XMLElement* name = root->FirstChildElement("WorldName");
+        const char* text = name ? name->Attribute("Name") : nullptr;
+        _worldName = text ? text : "";
+        if (const tinyxml2::XMLElement* nation = root->FirstChildElement("WorldNation")) {
+            _worldNation = DecimalAttribute(nation, "Nation");
+            _useWorldNationOnly = DecimalAttribute(nation, "UseWorldNationOnly") != 0;
+            _worldMaxLevel = DecimalAttribute(nation, "WorldMaxLvl");
+        }
+        _terrain.ReadXml(root->FirstChildElement("Terrain"));
+    }
+    // Both sit beside "World", directly under the document.
+    if (const tinyxml2::XMLElement* zones = document.FirstChildElement("Zones"))
+        _zones.Load(zones);
+    if (const tinyxml2::XMLElement* map = document.FirstChildElement("GlobalMap")) {
+        // A missing "Center" or "Limit" keeps the defaults.
+        if (const tinyxml2::XMLElement* center = map->FirstChildElement("Center")) {
+            _globalMap.centerX = DecimalAttribute(center, "X");
+            _globalMap.centerY = DecimalAttribute(center, "Y");
+        }
+        if (const tinyxml2::XMLElement* limit = map->FirstChildElement("Limit")) {
+            _globalMap.limitX1 = DecimalAttribute(limit, "X1");
+            _globalMap.limitY1 = DecimalAttribute(limit, "Y1");
+            _globalMap.limitX2 = DecimalAttribute(limit, "X2");
+            _globalMap.limitY2 = DecimalAttribute(limit, "Y2");
+        }
+        if (const tinyxml2::XMLElement* marks = map->FirstChildElement("Marks")) {
+            for (const tinyxml2::XMLElement* mark = marks->FirstChildElement("Mark"); mark;
+                 mark = mark->NextSiblingElement("Mark")) {
+                const char* markName = mark->Attribute("Name");
+                _globalMap.marks.push_back({DecimalAttribute(mark, "Type"), markName ? markName : "",
+                                            DecimalAttribute(mark, "X"), DecimalAttribute(mark, "Y")});
+            }
+        }
+    }
+    _globalMap.mapFolder = "worlds/" + folderName + "/map";
+    return true;
+}
+
+void World::Tick(const engine::Vec3& centre, float viewDistanceFactor)
+{
+    const engine::Vec3 moved = centre - _tickCentre;
+    if (std::fabs(moved.x) >= kTickRebuildDistance || std::fabs(moved.y) >= kTickRebuildDistance
+        || std::fabs(moved.z) >= kTickRebuildDistance) {
+        const float half = std::min(GetViewRange(viewDistanceFactor), kTickHalfSideLimit);
+        std::vector<Object*> found;
+        _quadtree->Query({centre.x - half, centre.y - half, 0.0f}, {centre.x + half, centre.y + half, 0.0f}, found);
+        _tickList.clear();
+        for (Object* object : found) {
+            if (Ticks(*object))
+                _tickList.push_back(object);
+        }
+        _tickCentre = centre;
+    }
+    // A deleted local entity keeps its memory until the world goes; it gets
+    // no more ticks.
+    for (Object* object : _tickList) {
+        if (!object->IsReleased())
+            object->HandleEvent(kEntityTick, 0, 0);
+    }
+}
+
+float World::GetViewRange(float viewDistanceFactor) const
+{
+    constexpr float kNearest = 8750.0f;
+    return viewDistanceFactor * (static_cast<float>(_terrain.GetCellSize() * 500) - kNearest) + kNearest;
+}
+
+void World::UpdateTerrainWindow(float x, float y, float viewDistanceFactor)
+{
+    const int32_t cell = _terrain.GetCellSize();
+    const int32_t size = static_cast<int32_t>(2.0f * GetViewRange(viewDistanceFactor)) / cell;
+    const float left = static_cast<float>(_layerGrid.GetOriginX());
+    const float bottom = static_cast<float>(_layerGrid.GetOriginY());
+    const float clampedX = std::clamp(x, left, left + static_cast<float>(_layerGrid.GetWidth()));
+    const float clampedY = std::clamp(y, bottom, bottom + static_cast<float>(_layerGrid.GetHeight()));
+    uint16_t cellX = 0;
+    uint16_t cellY = 0;
+    _layerGrid.WorldToCell({clampedX, clampedY}, cellX, cellY);
+    _terrain.RequestMesh(cellX * 200 / cell, cellY * 200 / cell, size);
 }
 
 void World::QueueModelInstances(ModelInstance* instance)
@@ -119,7 +288,13 @@ void World::InitPassiveEntities()
             continue;
         entity->SetHandle(static_cast<uint32_t>(i + 1));
         entity->SetWorld(this);
-        entity->RegisterInWorld();
+        // An entity whose box fits no quadtree node stays out of the index;
+        // the rest of the file still loads.
+        try {
+            entity->RegisterInWorld();
+        } catch (const QTError& error) {
+            engine::log("World: passive entity %zu left out of the index: %s", i + 1, error.what());
+        }
     }
     for (size_t i = 0; i < loadedCount; ++i) {
         Entity* entity = _entities.GetAt(i);

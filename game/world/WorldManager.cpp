@@ -6,9 +6,13 @@
 #include "game/model/PrototypesManager.h"
 #include "game/model/SubjectEvents.h"
 #include "game/app/XmlHelpers.h"
+#include "game/model/Object.h"
 #include "game/world/NightEnvironment.h"
+#include "game/world/ParticleEmitter.h"
 #include "game/world/SkyBoxEnvironment.h"
 #include "game/world/World.h"
+
+#include "engine/base/Log.h"
 
 #include <tinyxml2.h>
 
@@ -20,6 +24,8 @@ const std::string kNoName;
 
 constexpr int32_t kSkyBoxIndex = 1;
 constexpr uint32_t kTickMs = 40;
+// What a world slot's name holds.
+constexpr size_t kMaxWorldName = 511;
 
 } // namespace
 
@@ -47,11 +53,48 @@ WorldManager::~WorldManager()
         g_worldManager = nullptr;
 }
 
+bool WorldManager::IsSafeFolderName(const std::string& folderName)
+{
+    if (folderName.size() > kMaxWorldName || folderName.find("..") != std::string::npos)
+        return false;
+    for (const char c : folderName) {
+        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return false;
+    }
+    return true;
+}
+
 bool WorldManager::LoadWorld(const std::string& folderName)
 {
+    if (!IsSafeFolderName(folderName)) {
+        engine::log("WorldManager: world folder name refused (%zu characters)", folderName.size());
+        return false;
+    }
     UnloadWorlds();
     _worlds.push_back({folderName, std::make_unique<World>(*this)});
-    Notify(kWorldLoading, reinterpret_cast<intptr_t>(&_worlds.back().world->GetEntities()), 0);
+    World& world = *_worlds.back().world;
+    Notify(kWorldLoading, reinterpret_cast<intptr_t>(&world.GetEntities()), 0);
+    const char* folder = folderName.c_str();
+    world.LoadXml(folderName);
+    world.GetLayerGrid().Load(MakeWorldPath(folder, "Layer.mz"));
+    world.GetActivePositions().Bind(&world.GetLayerGrid());
+    world.GetTerrain().LoadHeights(MakeWorldPath(folder, "Terrain.mz"));
+    world.LoadPassiveEntities(MakeWorldPath(folder, "PassiveEntities"));
+    if (world.GetTerrain().IsUsed()) {
+        Terrain* terrain = &world.GetTerrain();
+        SetParticleGroundHeight([terrain](float x, float y) { return terrain->GetHeight(x, y); });
+    }
+
+    // The first visibility pass around the start point.
+    const float range = world.GetViewRange(_view.viewDistanceFactor);
+    const engine::Vec3& start = _view.startPoint;
+    std::vector<Object*> nearby;
+    world.GetQuadtree().Query({start.x - range, start.y - range, 0.0f}, {start.x + range, start.y + range, 0.0f},
+                              nearby);
+    world.UpdateTerrainWindow(start.x, start.y, _view.viewDistanceFactor);
+    for (Object* object : nearby)
+        object->LoadResources();
+
     // Once per world manager.
     if (_nations.Empty()) {
         tinyxml2::XMLDocument document;
@@ -75,6 +118,8 @@ SkyBoxEnvironment& WorldManager::GetSkyBox()
 
 void WorldManager::UnloadWorlds()
 {
+    if (!_worlds.empty())
+        SetParticleGroundHeight(nullptr);
     // One at a time: while a world is torn down its slot is already empty,
     // so nothing reached from its teardown finds it as the current world.
     while (!_worlds.empty()) {
@@ -120,6 +165,10 @@ void WorldManager::Tick()
             entity->HandleEvent(kEntityTick, 0, 0);
     }
     _entities.ReleasePending();
+    // No player robot yet: the view centre at height 0.
+    if (World* world = GetCurrentWorld())
+        world->Tick({_view.viewCentre.x, _view.viewCentre.y, 0.0f}, _view.viewDistanceFactor);
+    ParticlesSweep();
     ++_tickCounter;
 }
 

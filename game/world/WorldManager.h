@@ -5,6 +5,7 @@
 #include "game/world/Environment.h"
 #include "game/world/GameSettings.h"
 #include "game/world/NationList.h"
+#include "game/world/WorldViewStandIn.h"
 
 #include <cstdint>
 #include <memory>
@@ -39,19 +40,28 @@ public:
     Environment* GetEnvironment(int32_t index);
     SkyBoxEnvironment& GetSkyBox();
 
-    // Unloads every world, then makes a new one for the folder name and tells
-    // the observers (event 39 with the new world's entity table). The first
-    // load also reads the nations of "worlds/Nations.xml".
+    // Unloads every world, then makes a new one for the folder name under
+    // "worlds/" and tells the observers (event 39 with the new world's entity
+    // table); reads "World.xml", "Layer.mz", "Terrain.mz" and the passive
+    // entities, lets the objects around the start point load their resources
+    // and asks for the first terrain mesh there. The first load also reads
+    // the nations of "worlds/Nations.xml". Missing files leave their parts at
+    // the defaults. A folder name with a separator, "..", a control character
+    // or more than 511 characters is refused before any path is built:
+    // nothing is unloaded or loaded, false.
     bool LoadWorld(const std::string& folderName);
+    static bool IsSafeFolderName(const std::string& folderName);
+    WorldViewStandIn& GetView() { return _view; }
     // Destroys every world and empties the world list.
     void UnloadWorlds();
     // The first world of the list; null when none is loaded.
     World* GetCurrentWorld() const;
     const std::string& GetCurrentWorldName() const;
 
-    // The entities' part of the 40 ms step: event 1 to the live global
-    // entities of the ticking kinds (also those created during the pass),
-    // then the release of the entities deleted since the last step.
+    // The 40 ms step: event 1 to the live global entities of the ticking
+    // kinds (also those created during the pass), the release of the
+    // entities deleted since the last step, the current world's step around
+    // the view centre, and the sweep of unused particle emitters.
     void Tick();
     int32_t GetTickCounter() const { return _tickCounter; }
 
@@ -86,6 +96,7 @@ private:
     std::vector<std::unique_ptr<Environment>> _environments;
     EntityStorage _entities;
     std::vector<WorldSlot> _worlds;
+    WorldViewStandIn _view;
     int32_t _tickCounter = 0;
     int32_t _heroSkillEngineeringId = 0;
     int32_t _heroMoney1Id = 0;

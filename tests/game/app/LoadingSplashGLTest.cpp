@@ -1,6 +1,6 @@
 #include "game/app/LoadingSplash.h"
 
-#include "game/client/ClientStandIn.h"
+#include "game/client/Client.h"
 #include "tests/game/app/SplashColours.h"
 
 #include "engine/2d/Node.h"

@@ -4,23 +4,21 @@
 #include "game/app/LocalDateTime.h"
 #include "game/app/StartupValues.h"
 #include "game/app/UserDefaultData.h"
-#include "game/client/AddCommandTextStandIn.h"
-#include "game/client/ClientStandIn.h"
+#include "game/client/Client.h"
+#include "game/client/CommandBuffer.h"
 #include "game/screens/MenuDataGameMainStandIn.h"
-#include "tests/game/app/CrashReporterFixture.h"
-#include "tests/game/app/SplashColours.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogManager.h"
 #include "game/world/SoundPlayer.h"
 #include "game/world/ToolkitClientHooks.h"
+#include "tests/game/app/CrashReporterFixture.h"
+#include "tests/game/app/GatedMainScreen.h"
+#include "tests/game/app/SplashColours.h"
 #include "tests/game/app/WorkingFolder.h"
 
 #include "engine/2d/Label.h"
-#include "engine/2d/Scene.h"
-#include "engine/base/AsyncTaskPool.h"
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"
-#include "engine/base/UserDefault.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/renderer/FrameBuffer.h"
@@ -35,7 +33,6 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,7 +48,6 @@ constexpr auto kDeadline = std::chrono::seconds(30);
 
 constexpr int kWidth = 200;
 constexpr int kHeight = 120;
-constexpr float kFrameTime = 1.0f / 60.0f;
 // The clear colour the overlay darkens.
 constexpr uint8_t kClear = 204;
 
@@ -162,45 +158,20 @@ protected:
         engine::experimental::FrameBuffer::getOrCreateDefaultFBO(fixture.view())
             ->setClearColor(engine::Color4F(kClear / 255.0f, kClear / 255.0f, kClear / 255.0f, 1.0f));
 
-        // Ahead of the client's load on the same worker.
-        std::shared_future<void> gate = _gate.get_future().share();
-        engine::AsyncTaskPool::getInstance()->enqueueTask(engine::AsyncTaskPool::TASK_OTHER, nullptr, nullptr,
-                                                          [gate] { gate.wait(); });
-        screen = MainScreen::create();
+        screen = gated.start(fixture);
         ASSERT_NE(screen, nullptr);
-        engine::Scene* scene = engine::Scene::create();
-        scene->addChild(screen);
-        fixture.director()->runWithScene(scene);
-        fixture.drawFrame();
         ASSERT_NE(GlobalClient, nullptr);
         GlobalClient->dialogManager.GetWorkers().Add("Menu_Main", recordingWorker);
     }
 
     void TearDown() override
     {
-        openGate();
+        gated.openGate();
         SetLocalDateTimeSource(nullptr);
     }
 
-    void openGate()
-    {
-        if (!_gateOpen) {
-            _gate.set_value();
-            _gateOpen = true;
-        }
-    }
-
     // Headless ticks until the client's load has come back and it runs.
-    bool runClient()
-    {
-        openGate();
-        const auto deadline = Clock::now() + kDeadline;
-        while (GlobalClient && GlobalClient->runState != 3 && Clock::now() < deadline) {
-            fixture.director()->getScheduler()->update(kFrameTime);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return GlobalClient && GlobalClient->runState == 3;
-    }
+    bool runClient() { return gated.runClient(fixture); }
 
     void key(int glfwKey, int action) { fixture.view()->onKey(glfwKey, 0, action, 0); }
     void tap(int glfwKey)
@@ -217,29 +188,29 @@ protected:
     engine::testing::FakeClock clock;
     DirectorGLFixture fixture{kWidth, kHeight};
     WorkingFolder working;
+    // After the window: it lets the worker go before the window goes.
+    game::testing::GatedMainScreen gated;
     MainScreen* screen = nullptr;
     CrashReporterFixtureState* crashReporter = nullptr;
-
-private:
-    std::promise<void> _gate;
-    bool _gateOpen = false;
 };
 
 } // namespace
 
 TEST_F(MainScreenGL, KeysBeforeTheClientRunsAreIgnoredWhileTheCommandBufferRuns)
 {
-    const ClientCallCounts before = GetClientCallCounts();
+    AddCommandText("create_menu Help;");
     fixture.drawFrame();
     tap(GLFW_KEY_ESCAPE);
     tap(GLFW_KEY_A);
     tap(GLFW_KEY_PRINT_SCREEN);
+    AddCommandText("create_menu Quests;");
     fixture.drawFrame();
     EXPECT_TRUE(received().empty());
     EXPECT_FALSE(dialogs().screenshotRequested);
-    EXPECT_GE(GetClientCallCounts().executeCommandBuffer, before.executeCommandBuffer + 2);
-    EXPECT_EQ(GetClientCallCounts().updateClient, before.updateClient);
-    EXPECT_EQ(GlobalClient->runState, 0);
+    // Each frame ran the buffer; the client's update did not run.
+    EXPECT_EQ(TakeCommandText(), "");
+    EXPECT_EQ(GlobalClient->interface.updateCalls, 0);
+    EXPECT_EQ(GlobalClient->runState.load(), 0);
     EXPECT_EQ(crashReporter->customInfo, u"-Init");
 
     ASSERT_TRUE(runClient());
@@ -247,9 +218,9 @@ TEST_F(MainScreenGL, KeysBeforeTheClientRunsAreIgnoredWhileTheCommandBufferRuns)
     tap(GLFW_KEY_A);
     // The start menu's root holds the focus.
     EXPECT_EQ(received(), (std::vector<std::string>{"1000 19 124", "1000 20 124"}));
-    const int updates = GetClientCallCounts().updateClient;
+    const int updates = GlobalClient->interface.updateCalls;
     fixture.drawFrame();
-    EXPECT_EQ(GetClientCallCounts().updateClient, updates + 1);
+    EXPECT_EQ(GlobalClient->interface.updateCalls, updates + 1);
     EXPECT_TRUE(std::filesystem::is_directory(working.path() + "logs"));
 }
 
@@ -258,16 +229,16 @@ TEST_F(MainScreenGL, TheLoadStartsTheSoundAndReadsTheWorldResourcesAndTheRenderS
     SoundPlayer::DestroyInstance();
     ASSERT_TRUE(runClient());
     EXPECT_TRUE(SoundPlayer::GetInstance()->IsEnabled());
-    ASSERT_EQ(GetResourceRegistry(), &GlobalClient->resources);
-    EXPECT_EQ(GlobalClient->resources.GetModels().Size(), 3);
-    ASSERT_NE(GlobalClient->resources.GetModels().GetName(1), nullptr);
-    EXPECT_STREQ(GlobalClient->resources.GetModels().GetName(1), "models/robot");
+    ASSERT_EQ(GetResourceRegistry(), &GlobalClient->resourceRegistry);
+    EXPECT_EQ(GlobalClient->resourceRegistry.GetModels().Size(), 3);
+    ASSERT_NE(GlobalClient->resourceRegistry.GetModels().GetName(1), nullptr);
+    EXPECT_STREQ(GlobalClient->resourceRegistry.GetModels().GetName(1), "models/robot");
     // The sample's party colour, and the label mask sized to the window.
     EXPECT_FLOAT_EQ(GlobalClient->renderSettings.relationColors[RenderSettings::kInMyParty][0], 1.0f);
     EXPECT_EQ(GlobalClient->renderSettings.GetLabelMask().GetWidth(), kWidth);
-    // The volumes are the user's, half by default.
+    // The volumes are the user's settings, half by default.
     EXPECT_EQ(ToolkitIntegerSetting("MusicVolume"), 50);
-    engine::UserDefault::getInstance()->setIntegerForKey("SoundVolume", 20);
+    GlobalClient->settings.soundVolume = 20;
     EXPECT_EQ(ToolkitIntegerSetting("SoundVolume"), 20);
     SoundPlayer::DestroyInstance();
 }
@@ -275,10 +246,10 @@ TEST_F(MainScreenGL, TheLoadStartsTheSoundAndReadsTheWorldResourcesAndTheRenderS
 TEST_F(MainScreenGL, TheSoundStaysOffWhenTheSettingsDisableIt)
 {
     SoundPlayer::DestroyInstance();
-    engine::UserDefault::getInstance()->setBoolForKey("DisableSound", true);
+    // The client read the store when it was made.
+    GlobalClient->settings.disableSound = true;
     ASSERT_TRUE(runClient());
     EXPECT_FALSE(SoundPlayer::GetInstance()->IsEnabled());
-    engine::UserDefault::getInstance()->setBoolForKey("DisableSound", false);
     SoundPlayer::DestroyInstance();
 }
 
@@ -326,19 +297,12 @@ TEST_F(MainScreenGL, TheConsoleOpensAndClosesDialogsByName)
 
 TEST_F(MainScreenGL, AnInterfaceThatDoesNotLoadEndsTheProgramInOrder)
 {
-    // No Dialogs element: the load fails on the worker, the main thread
-    // quits at the next frame instead of running.
+    // No Dialogs element: the load fails on the worker; the main thread
+    // shuts the game down and quits at the next frame instead of running.
     working.write("fixture/ui/ui.xml", R"(<RectangleFiles><Resource Name="rects.xml"/></RectangleFiles>)");
-    openGate();
-    const auto deadline = Clock::now() + kDeadline;
-    while (!fixture.director()->isEnding() && Clock::now() < deadline) {
-        fixture.director()->getScheduler()->update(kFrameTime);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_TRUE(fixture.director()->isEnding());
-    ASSERT_NE(GlobalClient, nullptr);
-    EXPECT_TRUE(GlobalClient->loadFailed);
-    EXPECT_EQ(GlobalClient->runState, 0);
+    gated.openGate();
+    EXPECT_TRUE(game::testing::GatedMainScreen::tickUntil(fixture, [this] { return fixture.director()->isEnding(); }));
+    EXPECT_EQ(GlobalClient, nullptr);
 }
 
 TEST_F(MainScreenGL, PrintScreensReleaseSavesOnePictureNamedByTheLocalTime)
@@ -371,12 +335,11 @@ TEST_F(MainScreenGL, PrintScreensReleaseSavesOnePictureNamedByTheLocalTime)
 TEST_F(MainScreenGL, FunctionKeysCycleTheOverlayModeAndToggleTheReducedInterface)
 {
     ASSERT_TRUE(runClient());
-    engine::UserDefault* settings = engine::UserDefault::getInstance();
-    settings->setIntegerForKey("ShowFps", 2);
+    GlobalClient->settings.overlayMode = 2;
     std::vector<int> modes;
     for (int i = 0; i < 5; ++i) {
         tap(GLFW_KEY_F11);
-        modes.push_back(settings->getIntegerForKey("ShowFps", -1));
+        modes.push_back(GlobalClient->settings.overlayMode);
     }
     EXPECT_EQ(modes, (std::vector<int>{3, 4, 0, 1, 2}));
 

@@ -10,6 +10,7 @@
 #include "netkit/BitStream.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingObserver.h"
+#include "tests/support/WorldIndex.h"
 
 #include <gtest/gtest.h>
 
@@ -167,7 +168,7 @@ TEST_F(ActiveTest, LeavingAContainerForTheWorldEntersTheIndexAndTellsTheOldPlace
     ItemPlace into = PlaceIn(container, 2);
     ASSERT_EQ(item->HandleEvent(kEntityMoveToPlace, reinterpret_cast<intptr_t>(&into), 1), 1);
     // Out of the world's index, into the container's third slot.
-    EXPECT_EQ(world->GetIndexRecords().back().operation, World::IndexRecord::kDel);
+    EXPECT_FALSE(game::testing::IsIndexed(*world, item));
     EXPECT_EQ(container->GetContentList(), (std::vector<uint32_t>{0, 0, item->GetHandle()}));
 
     RecordingObserver itemObserver(item, "item", log);
@@ -177,14 +178,11 @@ TEST_F(ActiveTest, LeavingAContainerForTheWorldEntersTheIndexAndTellsTheOldPlace
         if (event == kActivePlaceChanged)
             told = *reinterpret_cast<const ItemPlace*>(itemObserver.lastA);
     };
-    const size_t records = world->GetIndexRecords().size();
     ItemPlace out;
     out.container = 0;
     ASSERT_EQ(item->HandleEvent(kEntityMoveToPlace, reinterpret_cast<intptr_t>(&out), 1), 1);
     EXPECT_EQ(container->GetContentList(), (std::vector<uint32_t>{0, 0, 0}));
-    ASSERT_EQ(world->GetIndexRecords().size(), records + 1);
-    EXPECT_EQ(world->GetIndexRecords().back().operation, World::IndexRecord::kAdd);
-    EXPECT_EQ(world->GetIndexRecords().back().object, item);
+    EXPECT_TRUE(game::testing::IsIndexed(*world, item));
     EXPECT_EQ(item->GetPlace().container, 0u);
     EXPECT_EQ(item->GetPlace().slot, -1);
     EXPECT_EQ(log, (std::vector<std::string>{"container:6", "item:5"}));
@@ -357,7 +355,7 @@ TEST_F(ActiveTest, TheNetworkPlaceNamesOnlyALiveHolder)
         if (!c.contained) {
             // No holder: it stands in the world.
             EXPECT_EQ(item->GetPlace().container, 0u);
-            EXPECT_EQ(world->GetIndexRecords().back().object, item);
+            EXPECT_TRUE(game::testing::IsIndexed(*world, item));
         }
     }
     EXPECT_EQ(holder->GetContentList(), (std::vector<uint32_t>{0, 0x80000002u}));
@@ -499,7 +497,7 @@ TEST_F(ActiveTest, DeathPlaysItsSoundSpawnsItsEffectAndEndsTheClientEntity)
 
 TEST_F(ActiveTest, WithEffectsDisabledOnlyThePlayersRobotSpawnsItsDeathEffect)
 {
-    ClientScope scope;
+    ClientScope scope(client);
     scope.client.settings.disableEffect = true;
     Active* playerRobot = MakePlayerRobot(scope, robotPrototype, 900);
     Active* other = Create<Active>(robotPrototype);
@@ -514,7 +512,7 @@ TEST_F(ActiveTest, WithEffectsDisabledOnlyThePlayersRobotSpawnsItsDeathEffect)
 
 TEST_F(ActiveTest, SoundsFollowTheAnimationPhases)
 {
-    ClientScope scope;
+    ClientScope scope(client);
     Active* robot = MakePlayerRobot(scope, robotPrototype, 900);
     Active* critter = NewCritter();
     critter->HandleEvent(kEntityTick, 0, 0);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "game/app/RandomRange.h"
-#include "game/client/ClientStandIn.h"
+#include "game/client/Client.h"
 #include "game/model/Active.h"
 #include "game/model/ActivePrototype.h"
 #include "game/model/HeroPrototype.h"
@@ -17,6 +17,7 @@
 
 #include "tests/support/RecordingEntity.h"
 #include "tests/support/RecordingObserver.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tools/prototypes/PrototypeWriter.h"
 
 #include <gtest/gtest.h>
@@ -38,12 +39,16 @@ public:
     bool ReadFromFile(FileBuffer& file) override { return ActivePrototype::ReadFromFile(file); }
 };
 
-// The client while it lives: its interface knows the player's hero, its
-// settings are the user's.
+// The fixture's client as the game's client while the scope lives: its
+// interface knows the player's hero, its settings are the user's.
 struct ClientScope {
-    ClientScope() { GlobalClient = &client; }
+    explicit ClientScope(Client& fixtureClient)
+        : client(fixtureClient)
+    {
+        GlobalClient = &client;
+    }
     ~ClientScope() { GlobalClient = nullptr; }
-    Client client;
+    Client& client;
 };
 
 // A loaded world with prototypes made from records of the prototype file,
@@ -157,6 +162,12 @@ protected:
         return created;
     }
 
+    // The sound player starts on OpenAL's null output: no sound card needed.
+    engine::testing::ScopedEnvironment soundOutput{"ALSOFT_DRIVERS", "null"};
+    // Made before the fixture's world manager, which is thereby the
+    // process-wide one that entity handles are looked up in; the game's
+    // client only inside a ClientScope.
+    Client client;
     WorldManager manager;
     World* world = nullptr;
     ResourceRegistry registry;

@@ -9,6 +9,7 @@
 #include "netkit/BitStream.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingObserver.h"
+#include "tests/support/WorldIndex.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,15 @@ protected:
         crate = Create<Object>(GetPrototypeById(20));
     }
 
-    size_t IndexRecordCount() const { return world->GetIndexRecords().size(); }
+    bool Indexed(Object* object) const { return game::testing::IsIndexed(*world, object); }
+    // The crate found by a query around a point (a fault in the index's moves
+    // leaves it behind).
+    bool FoundAt(float x, float y) const
+    {
+        std::vector<Object*> found;
+        world->GetQuadtree().Query({x - 1.0f, y - 1.0f, 0.0f}, {x + 1.0f, y + 1.0f, 0.0f}, found);
+        return std::find(found.begin(), found.end(), crate) != found.end();
+    }
 
     Object* crate = nullptr;
     std::vector<std::string> log;
@@ -48,9 +57,9 @@ protected:
 
 TEST_F(ObjectTest, APositionBeyondTheWorldLimitIsRefusedWithNothingChanged)
 {
+    crate->HandleEvent(kEntityPlaced, 0, 0);
     RecordingObserver observer(crate, "crate", log);
     ASSERT_TRUE(crate->SetWorldPosition({100.0f, 200.0f, 5.0f}, false));
-    const size_t records = IndexRecordCount();
     log.clear();
 
     const struct {
@@ -67,37 +76,35 @@ TEST_F(ObjectTest, APositionBeyondTheWorldLimitIsRefusedWithNothingChanged)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.point.x);
         const engine::Vec3 before = crate->GetPosition();
-        const size_t recordsBefore = IndexRecordCount();
         EXPECT_EQ(crate->SetWorldPosition(c.point, false), c.accepted);
         EXPECT_EQ(crate->SetPlacement(c.point, Object::Axes(), false), c.accepted);
-        if (!c.accepted) {
+        if (!c.accepted)
             ExpectNear(crate->GetPosition(), before);
-            EXPECT_EQ(IndexRecordCount(), recordsBefore);
-        }
+        // The index follows every accepted move and no refused one.
+        EXPECT_TRUE(FoundAt(crate->GetPosition().x, crate->GetPosition().y));
     }
-    // Two accepted cases, each placed twice: four moves, four events 3.
-    EXPECT_EQ(IndexRecordCount(), records + 4);
+    // Two accepted cases, each placed twice: four events 3.
     EXPECT_EQ(log.size(), 4u);
 }
 
 TEST_F(ObjectTest, ASilentMoveTouchesNeitherTheIndexNorTheObservers)
 {
+    crate->StorePosition({100.0f, 200.0f, 0.0f});
     crate->HandleEvent(kEntityPlaced, 0, 0);
     RecordingObserver observer(crate, "crate", log);
-    const size_t records = IndexRecordCount();
 
+    // Within one leaf, so the index still finds the crate by its new box.
     ASSERT_TRUE(crate->SetWorldPosition({500.0f, 600.0f, 0.0f}, true));
-    EXPECT_EQ(IndexRecordCount(), records);
+    EXPECT_FALSE(FoundAt(100.0f, 200.0f));
+    EXPECT_TRUE(FoundAt(500.0f, 600.0f));
     EXPECT_TRUE(log.empty());
     // The bounds follow the stored position, so the next move starts there.
     ExpectNear(crate->GetBoundsMin(), {480.0f, 570.0f, -40.0f});
 
-    ASSERT_TRUE(crate->SetWorldPosition({700.0f, 600.0f, 0.0f}, false));
-    ASSERT_EQ(IndexRecordCount(), records + 1);
-    const World::IndexRecord& move = world->GetIndexRecords().back();
-    EXPECT_EQ(move.operation, World::IndexRecord::kMove);
-    EXPECT_EQ(move.object, crate);
-    ExpectNear(move.position, {700.0f, 600.0f, 0.0f});
+    // Into another leaf: the index moves it from the node of its new box.
+    ASSERT_TRUE(crate->SetWorldPosition({-5000.0f, 600.0f, 0.0f}, false));
+    EXPECT_TRUE(FoundAt(-5000.0f, 600.0f));
+    EXPECT_EQ(world->GetQuadtree().FindHolder(crate)->GetRect().x2, -4096);
     EXPECT_EQ(log, std::vector<std::string>{"crate:3"});
     EXPECT_EQ(observer.lastA, reinterpret_cast<intptr_t>(crate));
 }
@@ -121,19 +128,18 @@ TEST_F(ObjectTest, PlacingEntersTheIndexAndDeletingLeavesIt)
     EXPECT_EQ(crate->HandleEvent(kEntityPlaced, 0, 0), 1);
     EXPECT_TRUE(crate->IsRegistered());
     EXPECT_TRUE(crate->AreBoundsValid());
-    ASSERT_EQ(IndexRecordCount(), 1u);
-    EXPECT_EQ(world->GetIndexRecords()[0].operation, World::IndexRecord::kAdd);
+    EXPECT_TRUE(Indexed(crate));
 
     crate->PrepareRender(nullptr, false, true);
     EXPECT_TRUE(crate->IsModelInstanceCreated());
     world->DeleteEntity(crate);
-    ASSERT_EQ(IndexRecordCount(), 2u);
-    EXPECT_EQ(world->GetIndexRecords()[1].operation, World::IndexRecord::kDel);
+    EXPECT_FALSE(Indexed(crate));
     EXPECT_FALSE(crate->IsModelInstanceCreated());
 }
 
 TEST_F(ObjectTest, DeathDeletesOnlyAClientObject)
 {
+    // The crate never entered the index: deleting it leaves the index alone.
     Object* server = Create<Object>(GetPrototypeById(20));
     server->SetServerId(77);
     EXPECT_EQ(server->HandleEvent(kEntityDeath, 0, 0), -1);
@@ -186,7 +192,7 @@ TEST_F(ObjectTest, LevelOfDetailFollowsTheDistanceByKind)
 {
     const RobotPrototype* robotPrototype = AddRobot(PrototypeRecord("Robot", 30, "Walker").Set("size", "10 10 10"));
     Active* robot = Create<Active>(robotPrototype);
-    ClientScope scope;
+    ClientScope scope(client);
     Active* playerRobot = MakePlayerRobot(scope, robotPrototype, 500);
     Object* building = Create<Object>(GetPrototypeById(23));
 
@@ -248,7 +254,7 @@ TEST_F(ObjectTest, ANetworkCellDecodesToItsCentreAtHalfTheHeight)
         ExpectNear(c.object->GetPosition(), c.expected);
     }
     // Silent: nothing in the index.
-    EXPECT_EQ(IndexRecordCount(), 0u);
+    EXPECT_TRUE(game::testing::IndexedObjects(*world).empty());
 
     // A cell beyond the world is refused and logged; the object stays. The
     // grid's first cell already lies beyond the objects' limit.

@@ -1,4 +1,4 @@
-#include "game/client/ClientStandIn.h"
+#include "game/client/Client.h"
 #include "game/model/ObserverClientDialog.h"
 #include "game/model/ObserverDestroy.h"
 #include "game/model/ObserverDialog.h"

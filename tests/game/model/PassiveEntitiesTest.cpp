@@ -17,6 +17,7 @@
 
 #include "engine/platform/FileUtils.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/WorldIndex.h"
 #include "tools/passive/PassiveWriter.h"
 
 #include <gtest/gtest.h>
@@ -188,7 +189,7 @@ TEST_F(PassiveEntities, EveryEntityRegistersBeforeAnyReceivesEvent5Once)
         {"a", kEntityLoaded}, {"b", kEntityLoaded}, {"c", kEntityLoaded}, {"held", kEntityLoaded},
     };
     EXPECT_EQ(seen, expected);
-    EXPECT_EQ(world->GetIndexRecords().size(), 3u);
+    EXPECT_EQ(game::testing::IndexedObjects(*world).size(), 3u);
     EXPECT_TRUE(static_cast<Active*>(At(4))->IsContained());
 }
 
@@ -317,10 +318,7 @@ TEST(SamplePassiveEntities, TheSampleWorldLoadsWithItsPrototypes)
     manager.LoadPrototypes();
     manager.LoadWorld("Sample");
     World* world = manager.GetCurrentWorld();
-    EXPECT_FALSE(world->LoadPassiveEntities(WorldManager::MakeWorldPath("Sample", "Missing")));
-    EXPECT_EQ(world->GetEntities().GetSize(), 0u);
-
-    ASSERT_TRUE(world->LoadPassiveEntities(WorldManager::MakeWorldPath("Sample", "PassiveEntities")));
+    // Loading the world read its passive entities.
     EntityStorage& table = world->GetEntities();
     ASSERT_EQ(table.GetSize(), 11u);
     EXPECT_EQ(world->GetPassiveEntityCount(), 10);
@@ -335,7 +333,11 @@ TEST(SamplePassiveEntities, TheSampleWorldLoadsWithItsPrototypes)
     EXPECT_TRUE(sleeper->IsContained());
     EXPECT_EQ(table.FindLive(5)->GetPrototype()->GetId(), PrototypesManager::kDefaultId);
     // Every entity in the world entered its index; the sleeper did not.
-    EXPECT_EQ(world->GetIndexRecords().size(), 9u);
+    EXPECT_EQ(game::testing::IndexedObjects(*world).size(), 9u);
+
+    // A missing file adds nothing.
+    EXPECT_FALSE(world->LoadPassiveEntities(WorldManager::MakeWorldPath("Sample", "Missing")));
+    EXPECT_EQ(table.GetSize(), 11u);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "game/app/StringHash.h"
+#include "game/client/BitStreamStrings.h"
 #include "game/model/ActiveVariables.h"
 #include "game/model/Entity.h"
-#include "game/model/StreamText.h"
 
 #include "netkit/BitStream.h"
 
@@ -23,12 +23,6 @@ netkit::BitStream Received(const netkit::BitStream& written)
     return Cut(written, written.GetNumberOfBytesUsed());
 }
 
-void WriteText(netkit::BitStream& stream, const std::string& text)
-{
-    stream.WriteCompressed(static_cast<uint32_t>(text.size()));
-    stream.WriteAlignedBytes(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()));
-}
-
 netkit::BitStream Variables(const std::vector<std::pair<uint32_t, uint32_t>>& pairs, uint32_t count)
 {
     netkit::BitStream stream;
@@ -39,70 +33,6 @@ netkit::BitStream Variables(const std::vector<std::pair<uint32_t, uint32_t>>& pa
         stream.WriteCompressed(value);
     }
     return stream;
-}
-
-TEST(StreamText, FollowsTheProtocolsStringRule)
-{
-    netkit::BitStream written;
-    written.Write(true); // a bit before, so that the text must align
-    WriteText(written, std::string("ab\0cd", 5));
-    written.Write(true);
-    written.WriteCompressed(uint32_t{0});
-    written.WriteCompressed(uint32_t{0x80000000u});
-    written.WriteCompressed(uint32_t{77});
-    netkit::BitStream stream = Received(written);
-    bool bit = false;
-    ASSERT_TRUE(stream.Read(bit));
-    std::string text = "old";
-    EXPECT_TRUE(ReadStreamText(stream, text));
-    EXPECT_EQ(text, "ab");
-    ASSERT_TRUE(stream.Read(bit));
-
-    // A length of 0 reads nothing more and does not align.
-    netkit::BitStream zero;
-    zero.WriteCompressed(uint32_t{0});
-    const uint32_t before = stream.GetReadOffset();
-    EXPECT_TRUE(ReadStreamText(stream, text));
-    EXPECT_EQ(text, "");
-    EXPECT_EQ(stream.GetReadOffset(), before + zero.GetNumberOfBitsUsed());
-
-    EXPECT_TRUE(ReadStreamText(stream, text));
-    EXPECT_EQ(text, "");
-    uint32_t next = 0;
-    EXPECT_TRUE(stream.ReadCompressed(next));
-    EXPECT_EQ(next, 77u);
-}
-
-TEST(StreamText, KeepsAtMost8192BytesAndLeavesTheRest)
-{
-    std::string long_(10000, 'x');
-    long_[8192] = 'y';
-    netkit::BitStream written;
-    WriteText(written, long_);
-    netkit::BitStream stream = Received(written);
-    std::string text;
-    EXPECT_TRUE(ReadStreamText(stream, text));
-    EXPECT_EQ(text, std::string(8192, 'x'));
-    uint8_t following = 0;
-    ASSERT_TRUE(stream.Read(following));
-    EXPECT_EQ(following, 'y');
-}
-
-TEST(StreamText, BytesPastTheMessageEndTheStream)
-{
-    netkit::BitStream written;
-    WriteText(written, "hello");
-    written.WriteCompressed(uint32_t{5});
-    // The length is whole, the text is not.
-    netkit::BitStream stream = Cut(written, 6);
-    std::string text = "old";
-    EXPECT_FALSE(ReadStreamText(stream, text));
-    EXPECT_EQ(text, "");
-    EXPECT_EQ(stream.GetNumberOfUnreadBits(), 0u);
-    uint32_t next = 0;
-    EXPECT_FALSE(stream.ReadCompressed(next));
-    netkit::BitStream empty;
-    EXPECT_FALSE(ReadStreamText(empty, text));
 }
 
 TEST(ActiveVariablesRead, StoresNonZeroPairsUnderTheirHash)
@@ -157,9 +87,9 @@ TEST(StringVariablesRead, ReplacesTextsAndStopsOnACutPair)
     netkit::BitStream written;
     written.WriteCompressed(uint32_t{2});
     written.WriteCompressed(uint32_t{10});
-    WriteText(written, "first");
+    BitStreamWriteString(written, "first");
     written.WriteCompressed(uint32_t{11});
-    WriteText(written, "second");
+    BitStreamWriteString(written, "second");
     StringVariables variables{{10, "old"}};
     netkit::BitStream stream = Received(written);
     EXPECT_TRUE(ReadStringVariables(stream, variables));
@@ -183,7 +113,7 @@ TEST(StringVariablesRead, ReplacesTextsAndStopsOnACutPair)
 TEST(EntityRead, BaseLevelReadsTheNameAndMarksIt)
 {
     netkit::BitStream written;
-    WriteText(written, "Rover");
+    BitStreamWriteString(written, "Rover");
     Entity entity;
     netkit::BitStream stream = Received(written);
     EXPECT_TRUE(entity.ReadFromStream(stream));

@@ -1,4 +1,4 @@
-#include "game/client/ClientStandIn.h"
+#include "game/client/Client.h"
 #include "game/client/RequestSendersStandIn.h"
 #include "game/model/ActivePrototype.h"
 #include "game/model/Entity.h"
@@ -65,7 +65,9 @@ protected:
 
     Container& container() { return interface->GetContainer(); }
 
-    WorldManager manager;
+    // The client owns the process's one world manager.
+    Client client;
+    WorldManager& manager = client.worldManager;
     World* world = nullptr;
     Entity* storage = nullptr;
     Entity* shop = nullptr;
@@ -154,7 +156,6 @@ TEST_F(ContainerTest, DetachIsAskedOnlyInGame)
     container().RequestDetach(1);
     EXPECT_EQ(container().GetState(), Container::kAttached);
 
-    Client client;
     GlobalClient = &client;
     client.connectionState = 3;
     container().RequestDetach(1);

@@ -9,6 +9,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/Renderer.h"
 #include "tests/support/DirectorGLFixture.h"
+#include "tests/engine/renderer/ImageFixtures.h"
 #include "tests/support/GLTestContext.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,20 @@ inline bool PixelNear(const std::vector<uint8_t>& pixel, int r, int g, int b, in
 {
     return pixel.size() == 4 && std::abs(pixel[0] - r) <= tolerance && std::abs(pixel[1] - g) <= tolerance
         && std::abs(pixel[2] - b) <= tolerance;
+}
+
+// A picture of one colour at "textures/<name>.png" in the test's folder.
+inline void WriteSolidPicture(engine::testing::TempDir& dir, const std::string& name, int width, int height,
+                              uint8_t red, uint8_t green, uint8_t blue)
+{
+    engine::testing::PngSpec png;
+    png.width = width;
+    png.height = height;
+    png.colorType = 2;
+    for (int i = 0; i < width * height; ++i)
+        png.rows.insert(png.rows.end(), {red, green, blue});
+    const engine::testing::Bytes bytes = engine::testing::makePng(png);
+    dir.write("textures/" + name + ".png", std::string(bytes.begin(), bytes.end()));
 }
 
 // The engine's own 800 by 600 window (scale 1, no letterbox) and a test

@@ -25,6 +25,14 @@ TEST(TokenParser, ParseTokenSkipsBlanksAndCommentsAndGroupsQuotes)
         {"ab\xd0\xb4\xd0\xb0" "cd", "ab", "\xd0\xb4\xd0\xb0" "cd"},
         {"\"\xd0\xb4\xd0\xb0\" x", "\xd0\xb4\xd0\xb0", " x"},
         {"//only a comment", "", nullptr},
+        {"", "", nullptr},
+        // Two quotes at the end are still a token: the cursor stays on the end.
+        {"\"\"", "", ""},
+        // Neither "//" inside a word nor ";" ends a token.
+        {"http://host/page", "http://host/page", ""},
+        {"a;b c", "a;b", " c"},
+        {"one\x01two", "one", "\x01two"},
+        {"two\x7Fthree x", "two\x7Fthree", " x"},
     };
     for (const Case& c : cases) {
         const char* cursor = c.text.c_str();

@@ -202,17 +202,4 @@ TEST_F(WorldTest, UnloadingTheWorldDeletesEveryGlobalEntity)
     EXPECT_EQ(deletions, 2); // local entities go with their table, unannounced
 }
 
-TEST_F(WorldTest, SpatialIndexCallsAreRecordedInOrder)
-{
-    world->IndexAdd(nullptr);
-    world->IndexMove(nullptr, {1.0f, 2.0f, 3.0f});
-    world->IndexDel(nullptr);
-    const auto& records = world->GetIndexRecords();
-    ASSERT_EQ(records.size(), 3u);
-    EXPECT_EQ(records[0].operation, World::IndexRecord::kAdd);
-    EXPECT_EQ(records[1].operation, World::IndexRecord::kMove);
-    EXPECT_EQ(records[1].position.y, 2.0f);
-    EXPECT_EQ(records[2].operation, World::IndexRecord::kDel);
-}
-
 } // namespace

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tinyxml2 {
+class XMLElement;
+}
+
+// The client configuration "ClientConfig.xml", a resource shipped with the
+// game: root element "Client" with children whose attribute "Value" holds
+// the setting.
+struct ClientConfig {
+    static constexpr uint16_t kDefaultPort = 60000;
+    // The longest address kept; longer ones keep their first 31 characters.
+    static constexpr size_t kMaxAddressLength = 31;
+
+    int32_t visionRange = 0;
+    bool loaded = false;
+    // Host name or dotted address of the game server.
+    char address[kMaxAddressLength + 1] = {};
+    // Passed to the kit's Startup.
+    int32_t threadPriority = 0;
+    uint16_t port = kDefaultPort;
+    // Shared with the server; never logged.
+    std::string connectionPassword;
+    std::string loginConstant;
+};
+
+// Reads "ClientConfig.xml" through the resource search paths. False, and
+// nothing changed, when the file does not load or has no element "Client";
+// missing children keep their defaults ("Port" also when it is no port).
+bool ReadClientConfig(ClientConfig& config);
+// The "Value" of the child "VisionRange" as a decimal integer; 0 without it.
+void ReadVisionRange(const tinyxml2::XMLElement* element, int32_t& value);

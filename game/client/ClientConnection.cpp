@@ -1,0 +1,216 @@
+#include "game/client/Client.h"
+
+#include "game/client/CustomPacketLoggerStandIn.h"
+#include "game/client/LogSwitch.h"
+#include "game/client/MessageHandlers.h"
+
+#include "engine/base/Log.h"
+#include "netkit/BitStream.h"
+#include "netkit/MessageIdentifiers.h"
+#include "netkit/PeerInterface.h"
+
+#include <exception>
+#include <string>
+
+namespace {
+
+constexpr unsigned kMaxConnections = 1;
+constexpr netkit::TimeMS kTimeoutMs = 35000;
+constexpr unsigned kConnectionAttempts = 12;
+constexpr unsigned kAttemptIntervalMs = 500;
+constexpr netkit::TimeMS kUnreliableTimeoutMs = 5000;
+constexpr unsigned kShutdownBlockMs = 300;
+constexpr int kMessageProcessed = 41;
+// Entries kept for reuse, enough for a busy frame; only those of small
+// messages, whose copy needs no block of its own.
+constexpr size_t kMaxSpareEntries = 4096;
+constexpr uint32_t kMaxSpareMessageBytes = 64;
+
+// Ends the kit's side: tells the server, waits briefly, frees the peer.
+void ClosePeer(netkit::PeerInterface*& peer)
+{
+    if (!peer)
+        return;
+    peer->CloseConnection(peer->GetSystemAddressFromIndex(0), true, 0, netkit::LOW_PRIORITY);
+    peer->Shutdown(kShutdownBlockMs, 0, netkit::LOW_PRIORITY);
+    netkit::PeerInterface::DestroyInstance(peer);
+    peer = nullptr;
+}
+
+uint8_t MessageId(const netkit::Packet& packet)
+{
+    return packet.length > 0 ? packet.data[0] : 0;
+}
+
+} // namespace
+
+bool ConnectClient()
+{
+    Client* client = GlobalClient;
+    if (!client)
+        return false;
+    client->ClearPacketQueue();
+    client->stopFlag = false;
+    if (client->connectionState != 0)
+        return true;
+
+    // A peer left from an attempt that failed or a connection the server
+    // closed goes first, with its thread and socket.
+    ClosePeer(client->peer);
+    netkit::PeerInterface* peer = netkit::PeerInterface::GetInstance();
+    client->peer = peer;
+    if (FindLogSwitch() != 0) {
+        CustomPacketLogger& logger = GetCustomPacketLogger();
+        logger.LogHeader();
+        logger.SetPrefix("");
+        logger.SetSuffix("\n");
+        peer->AttachPlugin(&logger);
+    }
+    const ClientConfig& config = client->config;
+    peer->Startup(kMaxConnections, netkit::SocketDescriptor(), config.threadPriority);
+    peer->SetTimeoutTime(kTimeoutMs, netkit::UNASSIGNED_SYSTEM_ADDRESS);
+    const netkit::ConnectionAttemptResult result = peer->Connect(
+        config.address, config.port, config.connectionPassword.data(), static_cast<int>(config.connectionPassword.size()),
+        0, kConnectionAttempts, kAttemptIntervalMs, 0);
+    peer->SetOccasionalPing(true);
+    peer->SetUnreliableTimeout(kUnreliableTimeoutMs);
+    return result == netkit::CONNECTION_ATTEMPT_STARTED;
+}
+
+void Client::Disconnect()
+{
+    ClearPacketQueue();
+    connectionState = 0;
+    stopFlag = true;
+    ClosePeer(peer);
+    awaitedId = kNoAwaitedId;
+    receiveMode = 1;
+    interface.chatHistory.Save();
+}
+
+void Client::ClearPacketQueue()
+{
+    if (peer) {
+        while (netkit::Packet* packet = peer->Receive())
+            peer->DeallocatePacket(packet);
+    }
+    receiveQueue.clear();
+}
+
+void Client::ReceivePackets()
+{
+    if (!peer)
+        return;
+    while (netkit::Packet* packet = peer->Receive()) {
+        const uint8_t id = MessageId(*packet);
+        const bool awaited = receiveMode == 2 && id == awaitedId;
+        if (receiveMode == 2 && !awaited && id != netkit::ID_DISCONNECTION_NOTIFICATION
+            && id != netkit::ID_CONNECTION_LOST) {
+            // Waits in the kit until the awaited answer is in.
+            _setAside.push_back(packet);
+            continue;
+        }
+        receiveQueue.push_back(TakeEntry(packet->data, packet->length));
+        peer->DeallocatePacket(packet);
+        if (awaited) {
+            awaitedId = kNoAwaitedId;
+            receiveMode = 1;
+            break;
+        }
+    }
+    // Behind whatever the kit still holds, in the order taken.
+    for (netkit::Packet* packet : _setAside)
+        peer->PushBackPacket(packet, false);
+    _setAside.clear();
+}
+
+void Client::DispatchPackets()
+{
+    // The pass owns its entries: a handler that disconnects clears the
+    // receive queue, not the message it is reading.
+    _dispatching.swap(receiveQueue);
+    for (size_t i = 0; i < _dispatching.size(); ++i) {
+        PacketQueueEntry& entry = *_dispatching[i];
+        ++entry.attempts;
+        entry.stream.ResetReadPointer();
+        uint8_t id = 0;
+        entry.stream.ReadBits(&id, 8);
+
+        bool done = true;
+        bool failed = false;
+        if (MessageHandler handler = GetMessageHandler(id)) {
+            try {
+                done = handler(*this, entry);
+            } catch (const std::exception& exception) {
+                engine::log("Message %d dropped: %s", id, exception.what());
+                failed = true;
+            } catch (const char* text) {
+                engine::log("Message %d dropped: %s", id, text ? text : "");
+                failed = true;
+            } catch (...) {
+                engine::log("Message %d dropped: its handler failed", id);
+                failed = true;
+            }
+        }
+        if (done && !failed)
+            traffic.CountReceived(id, entry.stream.GetNumberOfBitsUsed());
+        // A handler disconnected or started a teleportation.
+        if (stopFlag) {
+            DropDispatchPass();
+            return;
+        }
+        if (failed) {
+            ReturnEntry(_dispatching[i]);
+        } else if (done) {
+            ReturnEntry(_dispatching[i]);
+            Notify(kMessageProcessed, id, 0);
+            if (stopFlag) {
+                DropDispatchPass();
+                return;
+            }
+        } else {
+            _retained.push_back(std::move(_dispatching[i]));
+        }
+    }
+    _dispatching.clear();
+    // The kept messages go first in the next frame, before those received then.
+    for (auto& later : receiveQueue)
+        _retained.push_back(std::move(later));
+    receiveQueue.swap(_retained);
+    _retained.clear();
+}
+
+std::unique_ptr<PacketQueueEntry> Client::TakeEntry(const uint8_t* data, uint32_t length)
+{
+    if (_spareEntries.empty())
+        return std::make_unique<PacketQueueEntry>(data, length);
+    std::unique_ptr<PacketQueueEntry> entry = std::move(_spareEntries.back());
+    _spareEntries.pop_back();
+    entry->Assign(data, length);
+    return entry;
+}
+
+void Client::ReturnEntry(std::unique_ptr<PacketQueueEntry>& entry)
+{
+    if (_spareEntries.size() < kMaxSpareEntries && entry->stream.GetNumberOfBytesUsed() <= kMaxSpareMessageBytes)
+        _spareEntries.push_back(std::move(entry));
+    else
+        entry.reset();
+}
+
+void Client::DropDispatchPass()
+{
+    stopFlag = false;
+    _dispatching.clear();
+    _retained.clear();
+    ClearPacketQueue();
+}
+
+void Client::Send(const netkit::BitStream& stream)
+{
+    const uint32_t bits = stream.GetNumberOfBitsUsed();
+    if (connectionState == 0 || bits == 0 || !peer)
+        return;
+    peer->Send(&stream, netkit::HIGH_PRIORITY, netkit::RELIABLE_ORDERED, 0, netkit::UNASSIGNED_SYSTEM_ADDRESS, true);
+    traffic.CountSent(stream.GetData()[0], bits);
+}

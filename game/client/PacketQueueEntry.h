@@ -1,0 +1,29 @@
+#pragma once
+
+#include "netkit/BitStream.h"
+
+#include <cstdint>
+
+// A received message waiting in the client's receive queue for dispatch.
+struct PacketQueueEntry {
+    // Copies the message's bytes.
+    PacketQueueEntry(const uint8_t* data, uint32_t length)
+        : stream(data, length)
+    {
+    }
+
+    // The entry as new, for another message.
+    void Assign(const uint8_t* data, uint32_t length)
+    {
+        stream.Reset();
+        stream.WriteAlignedBytes(data, length);
+        attempts = 0;
+        scratch = 0;
+    }
+
+    netkit::BitStream stream;
+    // Incremented before each dispatch attempt: a handler sees 1 on the first.
+    int32_t attempts = 0;
+    // Kept by a handler between attempts (the entity it resolved on the first).
+    intptr_t scratch = 0;
+};

@@ -1,0 +1,12 @@
+#include "game/model/PersonStandIn.h"
+
+#include "game/model/Person.h"
+
+void PersonBuildModel(Person&, bool)
+{
+}
+
+const ModelInstance* PersonGetOwnModel(const Person&)
+{
+    return nullptr;
+}

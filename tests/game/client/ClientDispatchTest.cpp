@@ -1,0 +1,313 @@
+#include "game/client/BitStreamStrings.h"
+#include "game/client/Client.h"
+#include "game/client/EnvironmentUpdate.h"
+#include "game/client/MessageHandlers.h"
+#include "game/screens/ClanStandIn.h"
+#include "game/screens/MenuDataGameMainStandIn.h"
+#include "game/ui/InterfaceSkyBoxStandIn.h"
+#include "game/world/NightEnvironment.h"
+#include "tests/game/client/LoopbackClient.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/RecordingObserver.h"
+
+#include "netkit/PeerInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <stdexcept>
+#include <vector>
+
+using game::testing::ClientFixture;
+using game::testing::LoopbackClient;
+
+namespace {
+
+// The ids of the messages the client reported as processed, in order.
+class ProcessedIds {
+public:
+    explicit ProcessedIds(Client& client)
+        : _observer(&client, "client", _events)
+    {
+        _observer.action = [this](int event) {
+            if (event == 41)
+                ids.push_back(static_cast<int>(_observer.lastA));
+        };
+    }
+    std::vector<int> ids;
+
+private:
+    std::vector<std::string> _events;
+    game::testing::RecordingObserver _observer;
+};
+
+// Handlers of the tests, with what they saw.
+int g_waitUntilAttempt = 2;
+std::vector<std::pair<int, int>> g_attempts;
+
+bool WaitsForAttempts(Client&, PacketQueueEntry& entry)
+{
+    uint8_t id = entry.stream.GetData()[0];
+    g_attempts.push_back({id, entry.attempts});
+    if (entry.attempts == 1)
+        entry.scratch = 1000 + id;
+    else
+        EXPECT_EQ(entry.scratch, 1000 + id);
+    return entry.attempts >= g_waitUntilAttempt;
+}
+
+bool Disconnects(Client& client, PacketQueueEntry&)
+{
+    client.Disconnect();
+    return true;
+}
+
+bool StopsThePass(Client& client, PacketQueueEntry&)
+{
+    client.stopFlag = true;
+    return true;
+}
+
+bool Throws(Client&, PacketQueueEntry&)
+{
+    throw std::runtime_error("broken field");
+}
+
+netkit::BitStream message(uint8_t id)
+{
+    netkit::BitStream stream;
+    stream.WriteBits(&id, 8);
+    return stream;
+}
+
+// Handlers of the ids a test scripts, put back afterwards.
+class HandlerScope {
+public:
+    void set(uint8_t id, MessageHandler handler)
+    {
+        const MessageHandler previous = SetMessageHandler(id, handler);
+        if (!_saved.count(id))
+            _saved[id] = previous;
+    }
+    ~HandlerScope()
+    {
+        for (const auto& [id, handler] : _saved)
+            SetMessageHandler(id, handler);
+    }
+
+private:
+    std::map<uint8_t, MessageHandler> _saved;
+};
+
+class ClientDispatch : public LoopbackClient {
+protected:
+    void SetUp() override
+    {
+        LoopbackClient::SetUp();
+        g_attempts.clear();
+        g_waitUntilAttempt = 2;
+        ASSERT_TRUE(connect());
+        processed = std::make_unique<ProcessedIds>(client());
+    }
+    void TearDown() override
+    {
+        processed.reset();
+        LoopbackClient::TearDown();
+    }
+    // Sends the ids in order and waits until the kit holds them all.
+    void arrive(std::initializer_list<uint8_t> ids)
+    {
+        const size_t waiting = client().peer->GetWaitingPacketCount();
+        for (uint8_t id : ids)
+            ASSERT_TRUE(server.Send(message(id), address));
+        ASSERT_TRUE(engine::testing::waitFor(
+            [&] { return client().peer->GetWaitingPacketCount() == waiting + ids.size(); },
+            [] { std::this_thread::yield(); }));
+    }
+    std::vector<uint8_t> queuedIds()
+    {
+        std::vector<uint8_t> ids;
+        for (const auto& entry : client().receiveQueue)
+            ids.push_back(entry->stream.GetData()[0]);
+        return ids;
+    }
+
+    HandlerScope handlers;
+    std::unique_ptr<ProcessedIds> processed;
+};
+
+} // namespace
+
+TEST_F(ClientDispatch, AReceiveWaitTakesTheAwaitedAnswerFirstAndTheRestInALaterFrame)
+{
+    client().receiveMode = 2;
+    client().awaitedId = 50;
+    arrive({106, 50, 107});
+
+    pumpNetwork();
+    EXPECT_EQ(processed->ids, (std::vector<int>{50}));
+    EXPECT_EQ(client().receiveMode, 1);
+    EXPECT_EQ(client().awaitedId, Client::kNoAwaitedId);
+    // The message set aside went back behind the one still in the kit.
+    pumpNetwork();
+    EXPECT_EQ(processed->ids, (std::vector<int>{50, 107, 106}));
+}
+
+TEST_F(ClientDispatch, DisconnectionNoticesAreNotSetAsideDuringAReceiveWait)
+{
+    client().receiveMode = 2;
+    client().awaitedId = 48;
+    arrive({106});
+    server.Close(address, 2);
+    ASSERT_TRUE(pumpUntil([this] { return client().connectionState == 0; }));
+    EXPECT_EQ(client().receiveMode, 2);
+    EXPECT_EQ(processed->ids, (std::vector<int>{21}));
+    EXPECT_EQ(client().peer->GetWaitingPacketCount(), 1u);
+}
+
+TEST_F(ClientDispatch, AMessageThatWaitsIsTriedFirstInTheNextFrame)
+{
+    handlers.set(120, WaitsForAttempts);
+    arrive({120, 100});
+    pumpNetwork();
+    EXPECT_EQ(processed->ids, (std::vector<int>{100}));
+    EXPECT_EQ(queuedIds(), (std::vector<uint8_t>{120}));
+
+    arrive({101});
+    pumpNetwork();
+    EXPECT_EQ(processed->ids, (std::vector<int>{100, 120, 101}));
+    EXPECT_EQ(g_attempts, (std::vector<std::pair<int, int>>{{120, 1}, {120, 2}}));
+    EXPECT_TRUE(client().receiveQueue.empty());
+
+    // A later message starts afresh, whatever entry it is copied into.
+    arrive({120});
+    pumpNetwork();
+    EXPECT_EQ(g_attempts.back(), (std::pair<int, int>{120, 1}));
+    EXPECT_EQ(queuedIds(), (std::vector<uint8_t>{120}));
+}
+
+TEST_F(ClientDispatch, TwoWaitingMessagesKeepTheirOrder)
+{
+    g_waitUntilAttempt = 3;
+    handlers.set(102, WaitsForAttempts);
+    handlers.set(104, WaitsForAttempts);
+    arrive({102, 100, 104});
+    pumpNetwork();
+    pumpNetwork();
+    EXPECT_EQ(processed->ids, (std::vector<int>{100}));
+    EXPECT_EQ(queuedIds(), (std::vector<uint8_t>{102, 104}));
+    arrive({101});
+    pumpNetwork();
+    EXPECT_EQ(processed->ids, (std::vector<int>{100, 102, 104, 101}));
+}
+
+TEST_F(ClientDispatch, AHandlerThatDisconnectsDropsTheRestWithoutAReportForItself)
+{
+    handlers.set(120, WaitsForAttempts);
+    handlers.set(119, Disconnects);
+    g_waitUntilAttempt = 5;
+    arrive({120});
+    pumpNetwork();
+    arrive({100, 119, 101, 102});
+    pumpNetwork();
+    EXPECT_EQ(processed->ids, (std::vector<int>{100}));
+    EXPECT_EQ(client().peer, nullptr);
+    EXPECT_FALSE(client().stopFlag);
+    EXPECT_TRUE(client().receiveQueue.empty());
+    EXPECT_EQ(client().traffic.received[119], 1u);
+    EXPECT_EQ(client().traffic.received[101], 0u);
+    EXPECT_EQ(client().traffic.received[120], 0u);
+}
+
+TEST_F(ClientDispatch, AHandlerThatStopsThePassDropsWhatWaitsAndLaterMessagesArrive)
+{
+    handlers.set(119, StopsThePass);
+    arrive({119, 101});
+    client().ReceivePackets();
+    arrive({102});
+    client().DispatchPackets();
+    EXPECT_EQ(processed->ids, (std::vector<int>{}));
+    EXPECT_FALSE(client().stopFlag);
+    EXPECT_EQ(client().peer->GetWaitingPacketCount(), 0u);
+
+    arrive({103});
+    pumpNetwork();
+    EXPECT_EQ(processed->ids, (std::vector<int>{103}));
+}
+
+TEST_F(ClientDispatch, AHandlerThatThrowsLosesOnlyItsMessage)
+{
+    handlers.set(105, Throws);
+    engine::testing::LogCapture log;
+    arrive({100, 105, 101});
+    pumpNetwork();
+    EXPECT_EQ(processed->ids, (std::vector<int>{100, 101}));
+    EXPECT_EQ(client().traffic.received[105], 0u);
+    size_t reports = 0;
+    for (const std::string& line : log.lines())
+        reports += line.find("Message 105 dropped: broken field") != std::string::npos;
+    EXPECT_EQ(reports, 1u);
+}
+
+TEST_F(ClientDispatch, EnvironmentUpdatesReachTheNightAndTheInterfacesSky)
+{
+    GetAppliedSkyBoxes().clear();
+    const float factors[3] = {0.75f, 0.5f, 0.25f};
+    netkit::BitStream night;
+    WriteNightEnvironmentUpdate(night, factors);
+    ASSERT_TRUE(server.Send(night, address));
+    netkit::BitStream skyBox;
+    WriteSkyBoxEnvironmentUpdate(skyBox, false, 17);
+    ASSERT_TRUE(server.Send(skyBox, address));
+    ASSERT_TRUE(pumpUntil([this] { return processed->ids.size() == 2; }));
+
+    EXPECT_EQ(processed->ids, (std::vector<int>{kEnvironmentUpdateId, kEnvironmentUpdateId}));
+    const auto* nightEnvironment = static_cast<NightEnvironment*>(client().worldManager.GetEnvironment(0));
+    EXPECT_EQ(nightEnvironment->factors[0], 0.75f);
+    EXPECT_EQ(nightEnvironment->factors[1], 0.5f);
+    EXPECT_EQ(nightEnvironment->factors[2], 0.25f);
+    EXPECT_EQ(GetAppliedSkyBoxes(), (std::vector<AppliedSkyBox>{{0, 17}}));
+    EXPECT_EQ(client().traffic.received[kEnvironmentUpdateId], 2u);
+}
+
+using DispatcherActions = ClientFixture;
+
+TEST_F(DispatcherActions, TheDispatcherActsOnItsOwnIdsAndCountsTheRest)
+{
+    Client& client = makeClient();
+    DlgWrk::MenuDataGameMain panel;
+    DlgWrk::MenuDataGameMainInstance = &panel;
+    client.gameClock = 4440;
+    client.interface.attackPending = 1;
+    const int clanReads = GetReadClanInnerCalls();
+
+    auto queue = [&client](netkit::BitStream stream) {
+        client.receiveQueue.push_back(
+            std::make_unique<PacketQueueEntry>(stream.GetData(), stream.GetNumberOfBytesUsed()));
+    };
+    netkit::BitStream text = message(51);
+    BitStreamWriteString(text, "salt of the day");
+    queue(text);
+    queue(message(123));
+    const float nightFactors[3] = {0.5f, 0.25f, 0.125f};
+    netkit::BitStream night;
+    WriteNightEnvironmentUpdate(night, nightFactors);
+    queue(night);
+    for (uint8_t id : {135, 146, 99, 0, 255})
+        queue(message(id));
+    queue(netkit::BitStream());
+    ProcessedIds processed(client);
+    client.DispatchPackets();
+    DlgWrk::MenuDataGameMainInstance = nullptr;
+
+    EXPECT_EQ(processed.ids, (std::vector<int>{51, 123, 131, 135, 146, 99, 0, 255, 0}));
+    EXPECT_EQ(client.serverText, "salt of the day");
+    EXPECT_EQ(client.interface.attackPending, 0);
+    const auto* nightEnvironment = static_cast<NightEnvironment*>(client.worldManager.GetEnvironment(0));
+    EXPECT_EQ(nightEnvironment->factors[2], 0.125f);
+    EXPECT_EQ(GetReadClanInnerCalls(), clanReads + 1);
+    EXPECT_EQ(panel.lastAliveTime, 4440);
+    EXPECT_EQ(client.traffic.received[99], 1u);
+    EXPECT_EQ(client.traffic.received[0], 2u);
+    EXPECT_TRUE(client.receiveQueue.empty());
+}

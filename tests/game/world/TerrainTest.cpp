@@ -1,0 +1,214 @@
+#include "game/world/Terrain.h"
+
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <tinyxml2.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::Vec3;
+
+constexpr float kOrigin = -65400.0f;
+
+// A terrain read from a "Terrain" element with heights from a function of
+// the sample.
+class TerrainTest : public ::testing::Test {
+protected:
+    void Load(const std::string& xml, int sizeX, int sizeY, const std::function<uint16_t(int, int)>& height)
+    {
+        tinyxml2::XMLDocument document;
+        ASSERT_EQ(document.Parse(xml.c_str()), tinyxml2::XML_SUCCESS);
+        terrain.ReadXml(document.FirstChildElement("Terrain"));
+        std::string bytes;
+        for (int j = 0; j < sizeY; ++j) {
+            for (int i = 0; i < sizeX; ++i) {
+                const uint16_t h = height(i, j);
+                bytes.push_back(static_cast<char>(h & 0xFF));
+                bytes.push_back(static_cast<char>(h >> 8));
+            }
+        }
+        ASSERT_TRUE(terrain.LoadHeights(folder.write("Terrain.mz", bytes)));
+    }
+
+    static std::string Element(int sizeX, int sizeY, const std::string& extra = "")
+    {
+        return "<Terrain Use=\"1\"><Size X=\"" + std::to_string(sizeX) + "\" Y=\"" + std::to_string(sizeY) + "\" "
+               + extra + "/></Terrain>";
+    }
+
+    static float World(int sample, float offset = 0.0f) { return static_cast<float>(sample) * 200.0f + kOrigin + offset; }
+
+    engine::testing::TempDir folder;
+    Terrain terrain;
+};
+
+TEST_F(TerrainTest, TheElementSetsScaleCellAndUse)
+{
+    tinyxml2::XMLDocument document;
+    const struct {
+        const char* xml;
+        bool use;
+        int32_t cell;
+        float scale;
+        int32_t delta;
+    } cases[] = {
+        {"<Terrain Use=\"0\"><Size X=\"4\" Y=\"4\" Cell=\"100\"/></Terrain>", false, 200, 1.0f, 0},
+        {"<Terrain Use=\"1\"><Size X=\"4\" Y=\"4\" Cell=\"0\" HeightScale=\"0\"/></Terrain>", true, 200, 1.0f, 0},
+        {"<Terrain Use=\"1\"><Size X=\"4\" Y=\"4\" Cell=\"50\" HeightScale=\"-2\" DeltaHeight=\"7\"/></Terrain>",
+         true, 50, 1.0f, 7},
+        {"<Terrain Use=\"1\"><Size X=\"4\" Y=\"4\" HeightScale=\"2.5\"/></Terrain>", true, 200, 2.5f, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xml);
+        Terrain t;
+        ASSERT_EQ(document.Parse(c.xml), tinyxml2::XML_SUCCESS);
+        t.ReadXml(document.FirstChildElement("Terrain"));
+        EXPECT_EQ(t.IsUsed(), c.use);
+        EXPECT_EQ(t.GetCellSize(), c.cell);
+        EXPECT_EQ(t.GetHeightScale(), c.scale);
+        EXPECT_EQ(t.GetDeltaHeight(), c.delta);
+        EXPECT_EQ(t.GetHeight(World(1, 10.0f), World(1, 5.0f)), 0.0f);
+    }
+    // More samples than a map of ours has: no ground, logged.
+    engine::testing::LogCapture capture;
+    Terrain huge;
+    ASSERT_EQ(document.Parse(Element(65535, 2048).c_str()), tinyxml2::XML_SUCCESS);
+    huge.ReadXml(document.FirstChildElement("Terrain"));
+    EXPECT_FALSE(huge.IsUsed());
+    EXPECT_EQ(capture.lines().size(), 1u);
+    // Heights of an unused terrain are not read.
+    EXPECT_FALSE(huge.LoadHeights(folder.write("x.mz", "1234")));
+}
+
+TEST_F(TerrainTest, HeightsFollowTheRampAndAreZeroOnTheLastRowAndColumn)
+{
+    Load(Element(8, 6, "HeightScale=\"0.5\" DeltaHeight=\"10\""), 8, 6,
+         [](int i, int j) { return static_cast<uint16_t>(10 + 40 * i + 20 * j); });
+    const struct {
+        float x;
+        float y;
+        float expected;
+    } cases[] = {
+        {World(0), World(0), 0.0f},
+        {World(2, 100.0f), World(1, 50.0f), 62.5f},   // (40 × 2.5 + 20 × 1.25) / 2
+        {World(6, 199.0f), World(4, 199.0f), 189.85f}, // the last full cell
+        {World(7), World(1), 0.0f},                  // last column
+        {World(1), World(5), 0.0f},                  // last row
+        {World(0, -1.0f), World(1), 0.0f},           // left of the map
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        EXPECT_NEAR(terrain.GetHeight(c.x, c.y), c.expected, 0.01f);
+    }
+}
+
+TEST_F(TerrainTest, ACellSplitsAlongItsDiagonalButChoosesByComparingDxWithDy)
+{
+    Load(Element(3, 3), 3, 3, [](int i, int j) { return static_cast<uint16_t>(i == 1 && j == 1 ? 100 : 0); });
+    // dx > dy: the P00-P10-P01 plane, although the point lies beyond the
+    // P10-P01 diagonal.
+    EXPECT_FLOAT_EQ(terrain.GetHeight(World(0, 150.0f), World(0, 100.0f)), 0.0f);
+    EXPECT_FLOAT_EQ(terrain.GetHeight(World(0, 100.0f), World(0, 150.0f)), 25.0f);
+    EXPECT_FLOAT_EQ(terrain.GetHeight(World(0, 199.0f), World(0, 199.5f)), 99.25f);
+}
+
+TEST_F(TerrainTest, RaysFromAboveHitTheGroundAndFlatRaysEnd)
+{
+    // Flat ground at 1000 with a ramp beyond sample 40.
+    Load(Element(64, 64, "DeltaHeight=\"30000\""), 64, 64,
+         [](int i, int) { return static_cast<uint16_t>(31000 + (i > 40 ? 50 * (i - 40) : 0)); });
+    const Vec3 start(World(10), World(10), 3000.0f);
+    Vec3 direction(1.0f, 0.5f, -1.0f);
+    direction.normalize();
+    Vec3 hit(-1.0f, -1.0f, -1.0f);
+    const float distance = terrain.IntersectRay(start, direction, hit);
+    const float t = 2000.0f / -direction.z; // down to z = 1000
+    const Vec3 expected = start + direction * t;
+    EXPECT_NEAR(hit.x, expected.x, 1.0f);
+    EXPECT_NEAR(hit.y, expected.y, 1.0f);
+    EXPECT_NEAR(hit.z, 1000.0f, 1.0f);
+    EXPECT_NEAR(distance, t, 1.0f);
+
+    // On a slope the halving compares with the last sample's ground: the
+    // hit lies within a step's worth of rise of the true point.
+    const Vec3 slopeStart(World(45), World(10), 5000.0f);
+    Vec3 down(-1.0f, 0.0f, -1.0f);
+    down.normalize();
+    ASSERT_GT(terrain.IntersectRay(slopeStart, down, hit), 0.0f);
+    EXPECT_NEAR(hit.z, terrain.GetHeight(hit.x, hit.y), 25.0f);
+
+    // Horizontal above the ground: it leaves the world and ends, no hit.
+    Vec3 untouched(-1.0f, -1.0f, -1.0f);
+    EXPECT_EQ(terrain.IntersectRay({World(1), World(1), 20000.0f}, {1.0f, 0.0f, 0.0f}, untouched), 0.0f);
+    EXPECT_EQ(untouched.x, -1.0f);
+    // Above the height band: no hit.
+    EXPECT_EQ(terrain.IntersectRay({World(1), World(1), 40000.0f}, direction, untouched), 0.0f);
+    EXPECT_EQ(untouched.x, -1.0f);
+}
+
+TEST_F(TerrainTest, WithoutDeltaHeightNoRayHits)
+{
+    Load(Element(8, 8), 8, 8, [](int, int) { return uint16_t(0); });
+    Vec3 hit;
+    EXPECT_EQ(terrain.IntersectRay({World(2), World(2), 100.0f}, {0.0f, 0.0f, -1.0f}, hit), 0.0f);
+}
+
+TEST_F(TerrainTest, TheWindowShrinksAtTheMapsEdges)
+{
+    Load(Element(100, 50), 100, 50, [](int, int) { return uint16_t(0); });
+    const Terrain::Window corner = terrain.ClipWindow(2, 3, 20);
+    EXPECT_EQ(corner, (Terrain::Window{0, 0, 12, 13}));
+    const Terrain::Window far = terrain.ClipWindow(95, 45, 20);
+    EXPECT_EQ(far, (Terrain::Window{85, 35, 15, 15}));
+    const Terrain::Window inside = terrain.ClipWindow(50, 25, 20);
+    EXPECT_EQ(inside, (Terrain::Window{40, 15, 20, 20}));
+    EXPECT_LE(terrain.ClipWindow(200, 25, 20).width, 0);
+    // An empty window starts nothing.
+    EXPECT_FALSE(terrain.RequestMesh(200, 25, 20));
+}
+
+TEST_F(TerrainTest, TheMeshIsOneStripWithTwoDegenerateLinksPerRowPair)
+{
+    Terrain::Samples samples;
+    samples.sizeX = 512;
+    samples.sizeY = 256;
+    samples.deltaHeight = 5;
+    samples.heightScale = 2.0f;
+    samples.heights.assign(512u * 256u, 5);
+    samples.heights[11 + 21 * 512] = 15;
+    std::vector<TerrainVertex> vertices;
+    std::vector<uint32_t> indices;
+    Terrain::BuildMesh(samples, {10, 20, 3, 3}, vertices, indices);
+    EXPECT_EQ(indices, (std::vector<uint32_t>{0, 3, 1, 4, 2, 5, 5, 3, 3, 6, 4, 7, 5, 8}));
+    ASSERT_EQ(vertices.size(), 9u);
+    EXPECT_FLOAT_EQ(vertices[0].x, World(10));
+    EXPECT_FLOAT_EQ(vertices[0].y, World(20));
+    EXPECT_FLOAT_EQ(vertices[4].z, 20.0f);
+    EXPECT_FLOAT_EQ(vertices[0].z, 0.0f);
+    // 512 wide and 256 high: the column is divided by the row count.
+    EXPECT_FLOAT_EQ(vertices[2].u, 12.0f / 256.0f);
+    EXPECT_FLOAT_EQ(vertices[3].v, 21.0f / 512.0f);
+    EXPECT_FLOAT_EQ(vertices[0].light, 1.0f);
+
+    // One row: no strip.
+    Terrain::BuildMesh(samples, {0, 0, 4, 1}, vertices, indices);
+    EXPECT_TRUE(indices.empty());
+    EXPECT_EQ(vertices.size(), 4u);
+}
+
+TEST(TerrainUpload, ASliceIsAThirtiethAndAtLeastOne)
+{
+    EXPECT_EQ(Terrain::UploadSlice(20), 1);
+    EXPECT_EQ(Terrain::UploadSlice(29), 1);
+    EXPECT_EQ(Terrain::UploadSlice(60), 2);
+    EXPECT_EQ(Terrain::UploadSlice(6000), 200);
+}
+
+} // namespace

@@ -1,0 +1,268 @@
+#include "game/model/Effect.h"
+#include "game/model/Flare.h"
+#include "game/world/ParticleEmitter.h"
+#include "game/world/World.h"
+#include "game/world/WorldManager.h"
+
+#include "engine/platform/FileUtils.h"
+
+#include "tests/game/model/ObjectModelFixture.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/WorldIndex.h"
+#include "tools/passive/PassiveWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace object_model_testing;
+
+namespace {
+
+constexpr uint32_t kCrate = 3924;
+
+// A world folder written for the test under a search path of its own.
+class WorldLoadTest : public ObjectModelTest {
+protected:
+    WorldLoadTest()
+    {
+        AddRecords({PrototypeRecord("Object", kCrate, "Crate").Set("size", "80 80 80"),
+                    PrototypeRecord("Flare", 30, "Lamp").Set("flags", "0"),
+                    PrototypeRecord("Effect", 31, "Smoke").Set("flags", "0"),
+                    PrototypeRecord("Deposit", 35, "Vein").Set("flags", "0")});
+        savedPaths = engine::FileUtils::getInstance()->getSearchPaths();
+        engine::FileUtils::getInstance()->setSearchPaths({dir.path()});
+    }
+    ~WorldLoadTest() override { engine::FileUtils::getInstance()->setSearchPaths(savedPaths); }
+
+    void WritePassives(const std::string& folder, const std::vector<PassiveRecord>& records)
+    {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(BuildPassiveFile(records, bytes, error)) << error;
+        dir.write("worlds/" + folder + "/PassiveEntities.bin", std::string(bytes.begin(), bytes.end()));
+    }
+
+    World* Load(const std::string& folder)
+    {
+        EXPECT_TRUE(manager.LoadWorld(folder));
+        world = manager.GetCurrentWorld();
+        return world;
+    }
+
+    engine::testing::TempDir dir;
+    std::vector<std::string> savedPaths;
+};
+
+TEST_F(WorldLoadTest, TheFilesOfTheFolderFillTheWorld)
+{
+    dir.write("worlds/Vale/World.xml", R"(<World>
+        <WorldName Name="Green Vale"/>
+        <WorldNation Nation="2" UseWorldNationOnly="5"/>
+        <Terrain Use="1"><Size X="4" Y="4" DeltaHeight="100"/></Terrain>
+        <Zones/>
+        <GlobalMap><Center X="9" Y="9"/></GlobalMap>
+      </World>
+      <GlobalMap>
+        <Center Y="300"/>
+        <Limit X1="1" Y1="2" X2="3" Y2="x"/>
+        <Marks><Mark Type="4" Name="Well" X="10" Y="20"/><Mark/></Marks>
+      </GlobalMap>)");
+    // Heights 100 + 8 × index: (h - 100) in world units.
+    std::string heights;
+    for (int k = 0; k < 16; ++k) {
+        heights.push_back(static_cast<char>(100 + 8 * k));
+        heights.push_back(0);
+    }
+    dir.write("worlds/Vale/Terrain.mz", heights);
+    const int32_t layer[] = {-65400, -65400, 400, 400, 200, 2, 2, 1, 0, 1, 1};
+    dir.write("worlds/Vale/Layer.mz", std::string(reinterpret_cast<const char*>(layer), sizeof(layer)));
+    WritePassives("Vale", {PassiveRecord("Object", kCrate, "first").Set("position", "100 100 0"),
+                           PassiveRecord("empty", 0, ""),
+                           PassiveRecord("Object", kCrate, "third").Set("position", "5000 5000 0"),
+                           PassiveRecord("Object", kCrate, "outside").Set("position", "65530 0 0"),
+                           PassiveRecord("Object", kCrate, "last").Set("position", "-100 -9000 0")});
+
+    engine::testing::LogCapture capture;
+    Load("Vale");
+    EXPECT_EQ(world->GetWorldName(), "Green Vale");
+    EXPECT_EQ(world->GetWorldNation(), 2);
+    EXPECT_TRUE(world->UsesWorldNationOnly());
+    EXPECT_EQ(world->GetWorldMaxLevel(), 0);
+    // Only the "GlobalMap" beside "World" counts; absent numbers read 0.
+    const GlobalMapInfo& map = world->GetGlobalMap();
+    EXPECT_EQ(map.centerX, 0);
+    EXPECT_EQ(map.centerY, 300);
+    EXPECT_EQ(map.limitX2, 3);
+    EXPECT_EQ(map.limitY2, 0);
+    ASSERT_EQ(map.marks.size(), 2u);
+    EXPECT_EQ(map.marks[0].name, "Well");
+    EXPECT_EQ(map.marks[0].y, 20);
+    EXPECT_EQ(map.marks[1].type, 0);
+    EXPECT_EQ(map.mapFolder, "worlds/Vale/map");
+
+    EXPECT_EQ(world->GetLayerGrid().GetCells(), (std::vector<uint32_t>{0x1201, 0x200, 0x1201, 0x1201}));
+    EXPECT_EQ(world->GetActivePositions().GetCellCount(), 4u);
+    EXPECT_TRUE(world->GetTerrain().IsUsed());
+    EXPECT_FLOAT_EQ(world->GetTerrain().GetHeight(-65400.0f + 200.0f, -65400.0f + 200.0f), 40.0f);
+
+    // Handles count the empty slot; the entity outside the root stays out of
+    // the index, logged, and the load goes on.
+    Entity* third = world->GetEntities().FindLive(3);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->GetName(), "third");
+    EXPECT_EQ(third->GetHandle(), 3u);
+    EXPECT_NE(world->GetQuadtree().FindHolder(static_cast<Object*>(third)), nullptr);
+    Entity* outside = world->GetEntities().FindLive(4);
+    ASSERT_NE(outside, nullptr);
+    EXPECT_EQ(world->GetQuadtree().FindHolder(static_cast<Object*>(outside)), nullptr);
+    EXPECT_NE(world->GetQuadtree().FindHolder(static_cast<Object*>(world->GetEntities().FindLive(5))), nullptr);
+    bool logged = false;
+    for (const std::string& line : capture.lines())
+        logged = logged || line.find("QT::Add collideRes = 1") != std::string::npos;
+    EXPECT_TRUE(logged);
+}
+
+TEST_F(WorldLoadTest, MissingFilesLeaveTheDefaults)
+{
+    Load("Nowhere");
+    EXPECT_EQ(world->GetWorldName(), "");
+    EXPECT_EQ(world->GetGlobalMap().centerX, 512);
+    EXPECT_EQ(world->GetGlobalMap().limitX2, 1023);
+    EXPECT_EQ(world->GetWorldNation(), 3);
+    EXPECT_FALSE(world->GetTerrain().IsUsed());
+    EXPECT_EQ(world->GetLayerGrid().GetCellsX(), 655u);
+    EXPECT_EQ(world->GetEntities().GetSize(), 0u);
+    EXPECT_EQ(manager.GetCurrentWorldName(), "Nowhere");
+}
+
+TEST_F(WorldLoadTest, UnsafeFolderNamesLoadNothing)
+{
+    Load("Vale");
+    World* before = world;
+    const std::string names[] = {"../x", "a/b", "a\\b", "line\nbreak", "..", std::string(512, 'a'),
+                                 std::string("nul\0x", 5)};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        engine::testing::LogCapture capture;
+        EXPECT_FALSE(manager.LoadWorld(name));
+        EXPECT_EQ(manager.GetCurrentWorld(), before);
+        EXPECT_EQ(manager.GetCurrentWorldName(), "Vale");
+        EXPECT_EQ(capture.lines().size(), 1u);
+    }
+    EXPECT_TRUE(manager.LoadWorld(std::string(511, 'a')));
+    EXPECT_TRUE(WorldManager::IsSafeFolderName("Green Vale.2"));
+}
+
+TEST_F(WorldLoadTest, TheStepTicksNearbyObjectsOfTheTickingKindsAndRebuildsAfter50Units)
+{
+    WritePassives("Vale", {PassiveRecord("Flare", 30, "lamp").Set("position", "100 100 0"),
+                           PassiveRecord("Effect", 31, "smoke").Set("position", "200 100 0"),
+                           PassiveRecord("Deposit", 35, "vein").Set("position", "300 100 0"),
+                           PassiveRecord("Flare", 30, "far").Set("position", "20000 100 0")});
+    Load("Vale");
+    ASSERT_EQ(world->GetEntities().GetSize(), 4u);
+    std::vector<Object*> all;
+    world->GetQuadtree().Query({-65536.0f, -65536.0f, 0.0f}, {65536.0f, 65536.0f, 0.0f}, all);
+    ASSERT_EQ(all.size(), 4u);
+    manager.GetView().viewCentre = {0.0f, 0.0f, 0.0f};
+    // The list starts empty with its centre at the origin: the first step at
+    // the origin does not rebuild it.
+    manager.Tick();
+    EXPECT_TRUE(world->GetTickList().empty());
+
+    const auto names = [&] {
+        std::vector<std::string> list;
+        for (Object* object : world->GetTickList())
+            list.push_back(object->GetName());
+        return list;
+    };
+    manager.GetView().viewCentre = {30.0f, 0.0f, 0.0f};
+    manager.Tick();
+    EXPECT_TRUE(world->GetTickList().empty());
+    manager.GetView().viewCentre = {60.0f, 0.0f, 0.0f};
+    manager.Tick();
+    EXPECT_EQ(names(), (std::vector<std::string>{"lamp", "smoke"}));
+
+    // Deleted objects stay listed until the next rebuild but get no tick.
+    ASSERT_EQ(world->GetTickList().size(), 2u);
+    Effect* smoke = static_cast<Effect*>(world->GetTickList()[1]);
+    world->DeleteEntity(smoke);
+    manager.Tick();
+    EXPECT_EQ(world->GetTickList().size(), 2u);
+}
+
+TEST_F(WorldLoadTest, ASecondWorldReplacesTheFirstWithItsGlobalEntities)
+{
+    Load("Vale");
+    const EntityPrototype* global = AddActive(PrototypeRecord("Active", 40, "Tower").Set("flags", "0x1"));
+    Entity* tower = world->CreateEntity(global, 0);
+    ASSERT_NE(tower, nullptr);
+    Load("Other");
+    EXPECT_EQ(manager.GetEntities().GetSize(), 0u);
+    EXPECT_EQ(manager.GetCurrentWorldName(), "Other");
+}
+
+TEST(WorldManagerTicks, MillisecondsBecomeWholeTicks)
+{
+    const std::pair<uint32_t, uint32_t> cases[] = {{0, 0}, {1, 1}, {39, 1}, {40, 1}, {79, 1}, {80, 2}, {4000, 100}};
+    for (const auto& [ms, ticks] : cases)
+        EXPECT_EQ(MsToTicks(ms), ticks) << ms;
+}
+
+} // namespace
+
+namespace {
+
+TEST(SampleWorld, LoadsWithHillsAWalkableTownAndEveryPassiveEntityIndexed)
+{
+    const std::vector<std::string> saved = engine::FileUtils::getInstance()->getSearchPaths();
+    engine::FileUtils::getInstance()->setSearchPaths({"resources/"});
+    {
+        WorldManager manager;
+        manager.LoadPrototypes();
+        engine::testing::LogCapture capture;
+        ASSERT_TRUE(manager.LoadWorld("Sample"));
+        World* world = manager.GetCurrentWorld();
+        EXPECT_EQ(world->GetWorldName(), "Sample Vale");
+        const Terrain& terrain = world->GetTerrain();
+        ASSERT_TRUE(terrain.IsUsed());
+        EXPECT_EQ(terrain.GetCellSize(), 500);
+        // Hills: the ground rises and falls around the town.
+        float lowest = 1e9f;
+        float highest = -1e9f;
+        for (float x = -3000.0f; x <= 3000.0f; x += 250.0f) {
+            const float h = terrain.GetHeight(x, 500.0f);
+            lowest = std::min(lowest, h);
+            highest = std::max(highest, h);
+        }
+        EXPECT_GT(highest - lowest, 50.0f);
+        EXPECT_GE(lowest, 0.0f);
+        // A ray from above finds the ground (the world sets DeltaHeight).
+        engine::Vec3 hit;
+        EXPECT_GT(terrain.IntersectRay({0.0f, 0.0f, 800.0f}, {0.0f, 0.0f, -1.0f}, hit), 0.0f);
+        EXPECT_NEAR(hit.z, terrain.GetHeight(0.0f, 0.0f), 1.0f);
+
+        LayerGrid& grid = world->GetLayerGrid();
+        EXPECT_EQ(grid.GetCellsX(), 30u);
+        EXPECT_EQ(grid.GetCellsY(), 20u);
+        EXPECT_EQ(*grid.GetCell(0, 0) & 0x201u, 0x201u);
+        EXPECT_EQ(*grid.GetCell(11, 5) & 0x1u, 0u);
+        // The first visibility pass asked for the mesh around the origin.
+        EXPECT_TRUE(terrain.IsJobRunning());
+
+        size_t entities = 0;
+        for (size_t i = 0; i < world->GetEntities().GetSize(); ++i)
+            entities += world->GetEntities().GetAt(i) != nullptr;
+        EXPECT_GT(entities, 5u);
+        // All but the sleeper inside the gate.
+        EXPECT_EQ(game::testing::IndexedObjects(*world).size(), entities - 1);
+        for (const std::string& line : capture.lines())
+            EXPECT_EQ(line.find("QT::"), std::string::npos) << line;
+    }
+    engine::FileUtils::getInstance()->setSearchPaths(saved);
+}
+
+} // namespace
