@@ -1,7 +1,7 @@
 #include "game/model/Hero.h"
 
 #include "game/model/Robot.h"
-#include "game/model/StreamText.h"
+#include "game/client/BitStreamStrings.h"
 #include "game/model/SubjectEvents.h"
 #include "game/world/GameSettings.h"
 #include "game/world/WorldManager.h"

@@ -1,6 +1,6 @@
 #include "game/model/Quest.h"
 
-#include "game/model/StreamText.h"
+#include "game/client/BitStreamStrings.h"
 
 size_t Quest::ByteSize() const
 {
@@ -10,7 +10,7 @@ size_t Quest::ByteSize() const
 bool Quest::ReadFromStream(netkit::BitStream& stream)
 {
     bool complete = Active::ReadFromStream(stream);
-    complete = complete && ReadStreamText(stream, _title) && ReadStreamText(stream, _text);
+    complete = complete && BitStreamReadString(stream, _title) && BitStreamReadString(stream, _text);
     AddChangeBits(kChangedTexts);
     return complete;
 }

@@ -9,7 +9,7 @@
 #include "game/model/ObserverEntity.h"
 #include "game/model/PrototypesManager.h"
 #include "game/model/RobotPrototype.h"
-#include "game/model/StreamText.h"
+#include "game/client/BitStreamStrings.h"
 #include "game/model/SubjectEvents.h"
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
@@ -684,7 +684,7 @@ bool Robot::ReadFromStream(netkit::BitStream& stream)
         SetParam(kParamCrime, static_cast<int32_t>(crime), false);
         SetBaseParam(kBaseParamMark, mark, false);
         SetParam(kParamClan, clan, false);
-        if (!ReadStreamText(stream, _statusText) || !stream.Read(_party))
+        if (!BitStreamReadString(stream, _statusText) || !stream.Read(_party))
             return false;
     }
     uint8_t level = 0;

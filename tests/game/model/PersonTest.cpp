@@ -168,7 +168,7 @@ TEST_F(PersonTest, ShotsCreateTheirEffectsByWeaponType)
 
 TEST_F(PersonTest, DisabledEffectsSpareOnlyThePlayersRobot)
 {
-    ClientScope scope;
+    ClientScope scope(client);
     scope.client.settings.disableEffect = true;
     Person* other = NewPerson(kWalkerId, {100, 100, 0});
     other->SetAction(Shoot(kBlaster, 400, 100));
