@@ -34,3 +34,14 @@ std::vector<ContainerRequest>& GetContainerRequests()
     static std::vector<ContainerRequest> requests;
     return requests;
 }
+
+void SendReplaceItem(const ReplaceItemRequest& request)
+{
+    SentReplaceItemRequests().push_back(request);
+}
+
+std::vector<ReplaceItemRequest>& SentReplaceItemRequests()
+{
+    static std::vector<ReplaceItemRequest> requests;
+    return requests;
+}

@@ -257,8 +257,12 @@ int Active::TakeOut(Entity* entity)
 {
     if (!entity || !entity->IsA(Kind::kActive))
         return -1;
+    return TakeOutOf(GetContentsAt(static_cast<Active*>(entity)->_place.kind, 0), entity);
+}
+
+int Active::TakeOutOf(std::vector<uint32_t>* list, Entity* entity)
+{
     const ItemPlace& place = static_cast<Active*>(entity)->_place;
-    std::vector<uint32_t>* list = GetContentsAt(place.kind, 0);
     if (list && place.slot >= 0 && static_cast<size_t>(place.slot) < list->size())
         (*list)[static_cast<size_t>(place.slot)] = 0;
     Notify(kActiveContentLeft, reinterpret_cast<intptr_t>(entity), 0);
@@ -267,13 +271,18 @@ int Active::TakeOut(Entity* entity)
 
 int Active::PutIn(ItemPlace& place, Entity* entity)
 {
+    return PutInto(place, entity, [this](const ItemPlace&) { return GetContentsAt(ItemPlace::kContents, 0); });
+}
+
+int Active::PutInto(ItemPlace& place, Entity* entity, const std::function<std::vector<uint32_t>*(const ItemPlace&)>& listOf)
+{
     if (!entity || !entity->IsA(Kind::kActive))
         return -1;
     if (!place.HasUsableSlot()) {
         engine::log("Active: place slot %d refused (%s)", place.slot, entity->DebugString().c_str());
         return -1;
     }
-    std::vector<uint32_t>* list = GetContentsAt(ItemPlace::kContents, 0);
+    std::vector<uint32_t>* list = listOf(place);
     if (!list)
         return -1;
     if (place.slot == ItemPlace::kAnySlot)

@@ -4,6 +4,7 @@
 #include "game/model/ItemPlace.h"
 #include "game/model/Object.h"
 
+#include <functional>
 #include <vector>
 
 class ActivePrototype;
@@ -75,6 +76,8 @@ public:
     float GetFrame() const { return _frame; }
     void SetFrame(float frame) { _frame = frame; }
     float GetPreviousFrame() const { return _previousFrame; }
+    // The previous frame takes the current one: no blend from an old pose.
+    void KeepFrame() { _previousFrame = _frame; }
     float GetBlend() const { return _blend; }
     int32_t GetAnimation() const { return _animation; }
     void SetAnimation(int32_t kind) { _animation = kind; }
@@ -97,6 +100,13 @@ public:
 
 protected:
     bool StandsInWorld() const override { return _place.container == 0; }
+    // An entity leaves the list: its entry at the entity's slot becomes 0.
+    int TakeOutOf(std::vector<uint32_t>* list, Entity* entity);
+    // An entity enters the list the place names (listOf; null refuses) at
+    // its slot, the first free one for -1; the list grows to a slot within
+    // the bound; the place becomes the entity's.
+    int PutInto(ItemPlace& place, Entity* entity,
+                const std::function<std::vector<uint32_t>*(const ItemPlace&)>& listOf);
     // A robot shows a notified change of durability as floating text.
     virtual void ShowDurabilityChange(int32_t difference, bool destroyed) {}
 

@@ -28,3 +28,9 @@ public:
 private:
     std::vector<GroupMember> _members;
 };
+
+// Whether the prototype is a group's (null is not).
+inline bool IsGroupPrototype(const EntityPrototype* prototype)
+{
+    return prototype && (prototype->KindCode() & 0xFFFF0000u) == GroupPrototype::kCode;
+}

@@ -1,6 +1,15 @@
 #include "game/model/HeroPrototype.h"
 
+#include "game/model/FileFields.h"
 #include "game/model/Hero.h"
+
+bool HeroPrototype::ReadFromFile(FileBuffer& file)
+{
+    if (!PersonPrototype::ReadFromFile(file))
+        return false;
+    ReadField(file, _value);
+    return true;
+}
 
 std::unique_ptr<Entity> HeroPrototype::CreateInstance() const
 {

@@ -8,7 +8,12 @@ public:
     static constexpr uint32_t kCode = Kind::ToPrototype(Kind::kHero);
 
     uint32_t KindCode() const override { return kCode; }
-    // This class's own fields have no reader: a load cannot go past it.
-    bool ReadFromFile(FileBuffer& file) override { return false; }
+    // The person body, then one value the client carries unused.
+    bool ReadFromFile(FileBuffer& file) override;
     std::unique_ptr<Entity> CreateInstance() const override;
+
+    int32_t GetValue() const { return _value; }
+
+private:
+    int32_t _value = 0;
 };

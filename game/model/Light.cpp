@@ -1,18 +1,76 @@
 #include "game/model/Light.h"
 
-#include "game/model/FileFields.h"
+#include "game/model/LightPrototype.h"
+#include "game/model/SubjectEvents.h"
+#include "game/world/DrawQueue.h"
+#include "game/world/World.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr int32_t kTickMilliseconds = 40;
+
+} // namespace
 
 bool Light::ReadFromFile(FileBuffer& file)
 {
     const bool usable = Object::ReadFromFile(file);
-    ReadField(file, _type);
-    uint8_t flag = _flag ? 1 : 0;
-    ReadField(file, flag);
-    _flag = flag != 0;
-    ReadVec3Field(file, _colour);
-    ReadField(file, _radius);
-    ReadVec3Field(file, _second);
-    ReadField(file, _period);
-    ReadField(file, _numbered);
+    _values.Read(file);
     return usable;
+}
+
+void Light::PrepareRender(const float* context, bool force, bool batch)
+{
+    const engine::Vec3 point = GetAbsolutePosition();
+    const float position[3] = {point.x, point.y, point.z};
+    const float second[3] = {_values.second.x, _values.second.y, _values.second.z};
+    DynamicLightAdd(position, second, _values.radius, _values.colour.x, _values.colour.y, _values.colour.z);
+}
+
+int Light::HandleEvent(int type, intptr_t a, intptr_t b)
+{
+    if (type == kEntityTick)
+        AnimateColour();
+    // A faded light may be deleted above: the object's own handling still
+    // runs on the released entity, as for any entity deleted in a tick.
+    return Object::HandleEvent(type, a, b);
+}
+
+engine::Vec3 Light::FullColour() const
+{
+    const EntityPrototype* prototype = GetPrototype();
+    if (prototype && prototype->IsA(LightPrototype::kCode))
+        return static_cast<const LightPrototype*>(prototype)->GetValues().colour;
+    return _values.colour;
+}
+
+void Light::AnimateColour()
+{
+    if (_values.type != kPulsing && _values.type != kFading)
+        return;
+    uint32_t period = 0;
+    if (_values.period > 0)
+        period = _values.period < kTickMilliseconds ? 1 : static_cast<uint32_t>(_values.period / kTickMilliseconds);
+    if (_values.type == kPulsing) {
+        if (period == 0)
+            return;
+        ++_ticks;
+        const double phase = static_cast<double>(_ticks % period) / period;
+        _values.colour = FullColour() * static_cast<float>(std::sin(phase * std::numbers::pi));
+        return;
+    }
+    // Once faded the light stays dark: the phase would wrap to full colour.
+    if (period != 0 && _ticks < period) {
+        ++_ticks;
+        const double phase = static_cast<double>(_ticks) / period;
+        _values.colour = _ticks >= period ? engine::Vec3{0.0f, 0.0f, 0.0f}
+                                          : FullColour() * static_cast<float>(std::cos(phase * std::numbers::pi / 2.0));
+    }
+    const bool madeByClient = GetServerId() == 0 || GetServerId() == -1;
+    if (_ticks >= period && madeByClient && !IsReleased()) {
+        if (World* world = GetWorld())
+            world->DeleteEntity(this);
+    }
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "game/model/EntityPrototype.h"
+#include "game/model/ParamBonus.h"
+
+#include <vector>
 
 // The template of a modifier: its ordered bonuses.
 class ModifierPrototype : public EntityPrototype {
@@ -8,7 +11,13 @@ public:
     static constexpr uint32_t kCode = Kind::ToPrototype(Kind::kModifier);
 
     uint32_t KindCode() const override { return kCode; }
-    // This class's own fields have no reader: a load cannot go past it.
-    bool ReadFromFile(FileBuffer& file) override { return false; }
+    // The entity body, then a count and the bonuses (parameter, kind,
+    // value), each put at its ordered place; the list is emptied first.
+    bool ReadFromFile(FileBuffer& file) override;
     std::unique_ptr<Entity> CreateInstance() const override;
+
+    const std::vector<ParamBonus>& GetBonuses() const { return _bonuses; }
+
+private:
+    std::vector<ParamBonus> _bonuses;
 };

@@ -41,11 +41,13 @@ enum EntityEvent : int {
     kEntityPlaced = 9,
     kEntityTeleport = 12,
     kEntityTeleportHome = 13,
+    kEntityDescribe = 19,         // a: the DialogText, b: single-piece flag
+    kEntityBonusText = 20,        // a: std::string to append to, b: parameter
     kEntityMoveToPlace = 22,      // a: item place record, b: -1 or 1
     kEntityLeaveContents = 23,    // a: the leaving entity
     kEntityEnterContents = 24,    // a: item place record, b: the entering entity
     kEntityWatchedChanged = 30,   // a: the watched subject's event, b: {observer, a, b}
     kEntityNetworkCreated = 32,
-    kEntityGroupUpdate = 33,
-    kEntityRobotState = 34,
+    kEntityGroupUpdate = 33,      // a: 5 for a rocket, b: RocketOrderRecord
+    kEntityRobotState = 34,       // a: timed-state kind, b: milliseconds
 };

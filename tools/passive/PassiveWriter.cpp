@@ -29,15 +29,6 @@ const FieldSpec kEffectFields[] = {
     {"last_emitter_position", FieldType::Vec3, "1000000 1000000 1000000"},
     {"life", FieldType::U32, "-1"},
 };
-const FieldSpec kLightFields[] = {
-    {"type", FieldType::U32, "1"},
-    {"flag", FieldType::U8, "0"},
-    {"colour", FieldType::Vec3, "1 1 1"},
-    {"radius", FieldType::F32, "1000"},
-    {"second", FieldType::Vec3, "0 0.02 0.0001"},
-    {"period", FieldType::U32, "0"},
-    {"numbered", FieldType::U32, "0"},
-};
 const FieldSpec kEmitterFields[] = {
     {"accumulator", FieldType::F32, "0"},
     {"kept_a", FieldType::U32, "0"},
@@ -48,68 +39,6 @@ const FieldSpec kEmitterFields[] = {
     {"spawns", FieldType::Handles, nullptr},
     {"unused", FieldType::U32, "0"},
 };
-
-// The order of a person: its kind, then the body of that kind.
-const FieldSpec kOrderPlain[] = {{"state", FieldType::U32, "0"}};
-const FieldSpec kOrderStayAnim[] = {
-    {"state", FieldType::U32, "0"},
-    {"next_idle", FieldType::U32, "0"},
-    {"pause_min", FieldType::U32, "0"},
-    {"pause_max", FieldType::U32, "0"},
-};
-const FieldSpec kOrderMonster[] = {
-    {"state", FieldType::U32, "0"},
-    {"counter", FieldType::U32, "0"},
-    {"stay_to_walk", FieldType::F32, "0.5"},
-    {"radius_stay_to_attack", FieldType::U32, "2000"},
-    {"radius_attack_to_stay", FieldType::U32, "2000"},
-    {"target_id", FieldType::U32, "0"},
-    {"center", FieldType::Vec3, "0 0 0"},
-    // Last: a migrating creature's body stops before it.
-    {"range_radius", FieldType::U32, "0"},
-};
-const FieldSpec kOrderTurret[] = {
-    {"state", FieldType::U32, "0"},
-    {"attack_radius", FieldType::U32, "2000"},
-};
-const FieldSpec kOrderRocket[] = {
-    {"state", FieldType::U32, "0"},
-    {"accel", FieldType::F32, "0"},
-};
-const FieldSpec kOrderMine[] = {
-    {"state", FieldType::U32, "0"},
-    {"counter", FieldType::U32, "375"},
-    {"attack_radius", FieldType::U32, "200"},
-};
-const FieldSpec kOrderExtract[] = {
-    {"state", FieldType::U32, "0"},
-    {"counter", FieldType::U32, "25"},
-};
-
-FieldLayer OrderLayer(int64_t kind)
-{
-    switch (kind) {
-    case 2:
-        return MakeFieldLayer(kOrderStayAnim);
-    case 3:
-        return MakeFieldLayer(kOrderMonster);
-    case 4:
-        return MakeFieldLayer(kOrderTurret);
-    case 5:
-        return MakeFieldLayer(kOrderRocket);
-    case 6: {
-        // A migrating creature's body is a monster's without the range radius.
-        const FieldLayer monster = MakeFieldLayer(kOrderMonster);
-        return {monster.fields, monster.count - 1};
-    }
-    case 7:
-        return MakeFieldLayer(kOrderMine);
-    case 8:
-        return MakeFieldLayer(kOrderExtract);
-    default:
-        return MakeFieldLayer(kOrderPlain);
-    }
-}
 
 constexpr FieldLayer kObject = MakeFieldLayer(kObjectFields);
 constexpr FieldLayer kActive = MakeFieldLayer(kActiveFields);
@@ -130,7 +59,7 @@ const ClassInfo kClasses[] = {
     {"ObjectComposite", 0x21600000, {kObject}, 1, false},
     {"Flare", 0x21200000, {kObject, MakeFieldLayer(kFlareFields)}, 2, false},
     {"Effect", 0x21300000, {kObject, MakeFieldLayer(kEffectFields)}, 2, false},
-    {"Light", 0x21400000, {kObject, MakeFieldLayer(kLightFields)}, 2, false},
+    {"Light", 0x21400000, {kObject, LightFieldLayer()}, 2, false},
     {"Emitter", 0x21500000, {kObject, MakeFieldLayer(kEmitterFields)}, 2, false},
     {"Active", 0x21100000, {kObject, kActive}, 2, false},
     {"Group", 0x21120000, {kObject, kActive}, 2, false},
@@ -170,17 +99,13 @@ bool WritePassiveRecord(const PassiveRecord& record, ByteWriter& out, std::strin
     if (!info)
         return writer.Fail("no body format for the class \"" + record.className + "\"");
     int64_t orderKind = 0;
-    if (const std::vector<std::string>* order = writer.Last("order")) {
-        if (!info->hasOrder)
-            return writer.Fail("the class " + record.className + " has no order");
-        if (order->size() != 1 || !ParseIntegerToken((*order)[0], 0, 0xFFFFFFFFll, orderKind))
-            return writer.Fail("\"order\" needs one kind number");
-    }
+    if (!writer.OrderKind(info->hasOrder, orderKind))
+        return false;
     const FieldLayer entity = MakeFieldLayer(kEntityFields);
     std::vector<FieldLayer> layers{entity};
     layers.insert(layers.end(), info->layers, info->layers + info->layerCount);
     if (info->hasOrder)
-        layers.push_back(OrderLayer(orderKind));
+        layers.push_back(OrderFieldLayer(orderKind));
     if (!writer.CheckKeys(layers.data(), layers.size(), {"order"}))
         return false;
 
@@ -194,7 +119,7 @@ bool WritePassiveRecord(const PassiveRecord& record, ByteWriter& out, std::strin
     if (!info->hasOrder)
         return true;
     out.U32(static_cast<uint32_t>(orderKind));
-    const FieldLayer order = OrderLayer(orderKind);
+    const FieldLayer order = OrderFieldLayer(orderKind);
     return writer.WriteLayers(&order, 1);
 }
 

@@ -276,6 +276,8 @@ bool FieldWriter::WriteField(const FieldSpec& field)
     case FieldType::Members:
         return WriteList(field, false, {"0", "-1", "0", "0"},
                          {FieldType::U32, FieldType::U32, FieldType::U32, FieldType::U8});
+    case FieldType::Bonuses:
+        return WriteList(field, false, {"0", "0", "0"}, {FieldType::U32, FieldType::U32, FieldType::F32});
     case FieldType::Parts:
         return WriteParts();
     case FieldType::Handles: {
@@ -368,4 +370,98 @@ int RunRecordGenerator(int argc, char** argv, RecordFileBuilder build)
         return 1;
     }
     return 0;
+}
+
+namespace {
+
+const FieldSpec kLightFields[] = {
+    {"type", FieldType::U32, "1"},
+    {"flag", FieldType::U8, "0"},
+    {"colour", FieldType::Vec3, "1 1 1"},
+    {"radius", FieldType::F32, "1000"},
+    {"second", FieldType::Vec3, "0 0.02 0.0001"},
+    {"period", FieldType::U32, "0"},
+    {"numbered", FieldType::U32, "0"},
+};
+
+// The order of a person: its kind, then the body of that kind.
+const FieldSpec kOrderPlain[] = {{"state", FieldType::U32, "0"}};
+const FieldSpec kOrderStayAnim[] = {
+    {"state", FieldType::U32, "0"},
+    {"next_idle", FieldType::U32, "0"},
+    {"pause_min", FieldType::U32, "0"},
+    {"pause_max", FieldType::U32, "0"},
+};
+const FieldSpec kOrderMonster[] = {
+    {"state", FieldType::U32, "0"},
+    {"counter", FieldType::U32, "0"},
+    {"stay_to_walk", FieldType::F32, "0.5"},
+    {"radius_stay_to_attack", FieldType::U32, "2000"},
+    {"radius_attack_to_stay", FieldType::U32, "2000"},
+    {"target_id", FieldType::U32, "0"},
+    {"center", FieldType::Vec3, "0 0 0"},
+    // Last: a migrating creature's body stops before it.
+    {"range_radius", FieldType::U32, "0"},
+};
+const FieldSpec kOrderTurret[] = {
+    {"state", FieldType::U32, "0"},
+    {"attack_radius", FieldType::U32, "2000"},
+};
+const FieldSpec kOrderRocket[] = {
+    {"state", FieldType::U32, "0"},
+    {"accel", FieldType::F32, "0"},
+};
+const FieldSpec kOrderMine[] = {
+    {"state", FieldType::U32, "0"},
+    {"counter", FieldType::U32, "375"},
+    {"attack_radius", FieldType::U32, "200"},
+};
+const FieldSpec kOrderExtract[] = {
+    {"state", FieldType::U32, "0"},
+    {"counter", FieldType::U32, "25"},
+};
+
+} // namespace
+
+FieldLayer LightFieldLayer()
+{
+    return MakeFieldLayer(kLightFields);
+}
+
+FieldLayer OrderFieldLayer(int64_t kind)
+{
+    switch (kind) {
+    case 2:
+        return MakeFieldLayer(kOrderStayAnim);
+    case 3:
+        return MakeFieldLayer(kOrderMonster);
+    case 4:
+        return MakeFieldLayer(kOrderTurret);
+    case 5:
+        return MakeFieldLayer(kOrderRocket);
+    case 6: {
+        // A migrating creature's body is a monster's without the range radius.
+        const FieldLayer monster = MakeFieldLayer(kOrderMonster);
+        return {monster.fields, monster.count - 1};
+    }
+    case 7:
+        return MakeFieldLayer(kOrderMine);
+    case 8:
+        return MakeFieldLayer(kOrderExtract);
+    default:
+        return MakeFieldLayer(kOrderPlain);
+    }
+}
+
+bool FieldWriter::OrderKind(bool hasOrder, int64_t& kind)
+{
+    kind = 0;
+    const std::vector<std::string>* order = Last("order");
+    if (!order)
+        return true;
+    if (!hasOrder)
+        return Fail("the class " + _record.className + " has no order");
+    if (order->size() != 1 || !ParseIntegerToken((*order)[0], 0, 0xFFFFFFFFll, kind))
+        return Fail("\"order\" needs one kind number");
+    return true;
 }

@@ -73,6 +73,8 @@ enum class FieldType {
     Parts,
     // A uint32 count, then the field's tokens as uint32 handles.
     Handles,
+    // A uint32 count, then per repeated field two uint32 and a float.
+    Bonuses,
 };
 
 struct FieldSpec {
@@ -113,6 +115,9 @@ public:
     const std::vector<std::string>* Last(const char* key) const;
     // Writes a scalar field from its tokens.
     bool WriteScalar(FieldType type, const std::vector<std::string>& tokens, const char* key);
+    // The kind of the record's "order" field (0 when it has none); false,
+    // with the reason, for a bad kind or a class without an order.
+    bool OrderKind(bool hasOrder, int64_t& kind);
     // Records the reason; always false.
     bool Fail(const std::string& reason);
 
@@ -129,6 +134,14 @@ private:
     ByteWriter& _out;
     std::string& _error;
 };
+
+// The fields of a light, the same in the prototype file and the passive
+// files.
+FieldLayer LightFieldLayer();
+
+// The fields of a person's order of the kind (a plain order's for an
+// unknown kind), written after the kind.
+FieldLayer OrderFieldLayer(int64_t kind);
 
 // The entry of a table of classes whose name matches, null when none does.
 template <typename Info, size_t N>

@@ -4,6 +4,7 @@
 #include "game/model/Active.h"
 #include "game/model/HeroPrototype.h"
 #include "game/model/ItemPlace.h"
+#include "game/model/Person.h"
 #include "game/model/SubjectEvents.h"
 #include "game/world/DrawQueue.h"
 
@@ -520,9 +521,11 @@ TEST_F(ActiveTest, SoundsFollowTheAnimationPhases)
     EXPECT_EQ(Sounds()[0].name, "work");
 
     // Walking: the first frame and the middle of the clip, for the player's
-    // robot only.
+    // robot only (a robot walks by its person's action).
     Sounds().clear();
     for (Active* walker : {critter, robot}) {
+        if (walker->IsA(Kind::kPerson))
+            static_cast<Person*>(walker)->SetActionKind(PersonAction::kKeepWalking);
         walker->PlayAnimation(Animation::kNone);
         walker->PlayAnimation(Animation::kWalk);
         for (int i = 0; i < 10; ++i)

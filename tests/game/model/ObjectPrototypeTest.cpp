@@ -1,6 +1,7 @@
 #include "game/app/LocalDateTime.h"
 #include "game/model/ObjectPrototype.h"
 #include "game/model/PersonPrototype.h"
+#include "game/model/PrototypesManager.h"
 #include "game/model/RobotPrototype.h"
 #include "game/world/FileBuffer.h"
 
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -78,6 +81,36 @@ TEST_F(AprilFactor, OtherDaysAndOtherKindsKeepTheirSize)
     PersonPrototype person;
     ReadObjectPart(person);
     ExpectScaled(person, 1.0f);
+}
+
+TEST_F(AprilFactor, ARobotFromThePrototypeFileChangesByOneFactorOnlyOnTheFirstOfApril)
+{
+    const std::vector<PrototypeRecord> records = {
+        PrototypeRecord("Robot", 30, "Walker").Set("size", "10 20 40").Set("scale", "1 2 0.5"),
+        PrototypeRecord("Entity", 31, "After").Set("flags", "93")};
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(BuildPrototypeFile(records, bytes, error)) << error;
+    for (const bool april : {false, true}) {
+        ObjectPrototype::ResetSizeFactorState();
+        SetLocalDateTimeSource(april ? FirstOfApril : SecondOfApril);
+        PrototypesManager store;
+        FileBuffer file;
+        ASSERT_TRUE(file.Assign(bytes.data(), bytes.size()));
+        store.Read(file);
+        ASSERT_NE(store.GetSlot(31), nullptr);
+        EXPECT_EQ(store.GetSlot(31)->GetFlags(), 93u);
+        const EntityPrototype* slot = store.GetSlot(30);
+        ASSERT_TRUE(slot && slot->IsA(RobotPrototype::kCode));
+        const auto* robot = static_cast<const RobotPrototype*>(slot);
+        const float factor = robot->GetSize().x / 10.0f;
+        ExpectScaled(*robot, factor);
+        if (april) {
+            EXPECT_FLOAT_EQ(factor, 22807.0f / 32767.0f + 1.0f);
+        } else {
+            EXPECT_EQ(factor, 1.0f);
+        }
+    }
 }
 
 } // namespace

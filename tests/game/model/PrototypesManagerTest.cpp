@@ -5,6 +5,13 @@
 #include "game/model/EmitterPrototype.h"
 #include "game/model/FlarePrototype.h"
 #include "game/model/GroupPrototype.h"
+#include "game/model/HeroPrototype.h"
+#include "game/model/ItemPrototype.h"
+#include "game/model/LightPrototype.h"
+#include "game/model/ModifierPrototype.h"
+#include "game/model/Order.h"
+#include "game/model/QuestPrototype.h"
+#include "game/model/RobotPrototype.h"
 #include "game/model/LocationPrototype.h"
 #include "game/model/ObjectCompositePrototype.h"
 #include "game/model/PrototypesManager.h"
@@ -123,6 +130,23 @@ protected:
                 .Set("placement", "1 2 3  1 0 0  0 1 0  0 0 1")
                 .Set("placement", "4 5 6  0 1 0  -1 0 0  0 0 1")
                 .Set("part", "11"),
+            PrototypeRecord("Light", 20, "Lamp").Set("type", "3").Set("flag", "1").Set("colour", "0.5 0.25 1")
+                .Set("radius", "250").Set("second", "1 2 3").Set("period", "800").Set("numbered", "1"),
+            PrototypeRecord("Modifier", 21, "Keen").Set("bonus", "34 1 5").Set("bonus", "34 2 10"),
+            PrototypeRecord("Quest", 22, "Errand").Set("quest_value", "17"),
+            PrototypeRecord("Person", 23, "Guard").Set("speed", "12.5").Set("attachment", "15").Set("order", "4")
+                .Set("attack_radius", "900"),
+            PrototypeRecord("Hero", 24, "Pilot").Set("speed", "3").Set("hero_value", "33"),
+            PrototypeRecord("Robot", 25, "Walker").Set("speed", "8").Set("order", "2").Set("pause_max", "9")
+                .Set("armour_base", "40").Set("shield_base", "41").Set("capacity_base", "42")
+                .Set("extra_capacity_base", "43").Set("cost", "1000").Set("jet_cost", "5").Set("robot_case", "3")
+                .Set("event12_prototype", "17").Set("equipment", "15").Set("restore_requirements", "15 0 0")
+                .Set("small_value", "0.5").Set("muzzle1", "1 2 3").Set("muzzle0", "4 5 6").Set("shown_number", "7")
+                .Set("dropped_handles", "1 2 3"),
+            PrototypeRecord("Item", 26, "Blaster").Set("item_kind", "1").Set("slot_category", "1").Set("weight", "9")
+                .Set("recipe", "27").Set("requirements_group", "15").Set("cost", "300").Set("jet_cost", "2")
+                .Set("robot_case", "0").Set("min_level", "4").Set("modifiers", "21 21")
+                .Set("values", "1 2 3 4 5 6 7 8 9 10 11 4 13 14 30 3 0.25 16 17 18 2.5 500 19 0.75 1.5 20"),
         };
     }
 };
@@ -219,6 +243,102 @@ TEST_F(PrototypeFile, EveryClassWithAReaderReadsItsBodyExactly)
     ExpectVec3(fence->GetParts()[0].placements[1].yAxis, {-1, 0, 0});
     EXPECT_EQ(fence->GetParts()[1].prototypeId, 11u);
     EXPECT_TRUE(fence->GetParts()[1].placements.empty());
+
+    const LightValues& lamp = GetPrototypeAs<LightPrototype>(20)->GetValues();
+    EXPECT_EQ(lamp.type, 3);
+    EXPECT_TRUE(lamp.flag);
+    ExpectVec3(lamp.colour, {0.5f, 0.25f, 1});
+    EXPECT_EQ(lamp.radius, 250.0f);
+    ExpectVec3(lamp.second, {1, 2, 3});
+    EXPECT_EQ(lamp.period, 800);
+    EXPECT_EQ(lamp.numbered, 1);
+
+    const std::vector<ParamBonus> keen = {{34, ParamBonus::kPercent, 10.0f}, {34, ParamBonus::kAdd, 5.0f}};
+    EXPECT_EQ(GetPrototypeAs<ModifierPrototype>(21)->GetBonuses(), keen);
+    EXPECT_EQ(GetPrototypeAs<QuestPrototype>(22)->GetValue(), 17);
+
+    const auto* guard = GetPrototypeAs<PersonPrototype>(23);
+    EXPECT_EQ(guard->GetSpeed(), 12.5f);
+    EXPECT_EQ(guard->GetAttachment(), 15);
+    EXPECT_EQ(guard->GetOrderTemplate().GetKind(), Order::kTurret);
+    EXPECT_EQ(GetPrototypeAs<HeroPrototype>(24)->GetValue(), 33);
+    EXPECT_EQ(GetPrototypeAs<HeroPrototype>(24)->GetSpeed(), 3.0f);
+
+    const auto* walker = GetPrototypeAs<RobotPrototype>(25);
+    EXPECT_EQ(walker->GetOrderTemplate().GetKind(), Order::kStayAnim);
+    EXPECT_EQ(walker->GetArmourBase(), 40);
+    EXPECT_EQ(walker->GetShieldBase(), 41);
+    EXPECT_EQ(walker->GetCapacityBase(), 42);
+    EXPECT_EQ(walker->GetExtraCapacityBase(), 43);
+    EXPECT_EQ(walker->GetCost(), 1000);
+    EXPECT_EQ(walker->GetJetCost(), 5);
+    EXPECT_EQ(walker->GetRobotCase(), 3);
+    EXPECT_EQ(walker->GetEvent12Prototype(), 17);
+    EXPECT_EQ(walker->GetEquipment(), 15);
+    EXPECT_EQ(walker->GetRestoreRequirements(), 15);
+    EXPECT_EQ(walker->GetSmallValue(), 0.5f);
+    ExpectVec3(walker->GetMuzzle(1), {1, 2, 3});
+    ExpectVec3(walker->GetMuzzle(0), {4, 5, 6});
+    EXPECT_EQ(walker->GetShownNumber(), 7);
+
+    const auto* blaster = GetPrototypeAs<ItemPrototype>(26);
+    EXPECT_EQ(blaster->GetItemKind(), 1);
+    EXPECT_EQ(blaster->GetSlotCategory(), 1);
+    EXPECT_EQ(blaster->GetWeight(), 9);
+    EXPECT_EQ(blaster->GetRecipe(), 27);
+    EXPECT_EQ(blaster->GetRequirementsGroup(), 15);
+    EXPECT_EQ(blaster->GetCost(), 300);
+    EXPECT_EQ(blaster->GetJetCost(), 2);
+    EXPECT_EQ(blaster->GetRobotCase(), 0);
+    EXPECT_EQ(blaster->GetMinHeroLevel(), 4);
+    EXPECT_EQ(blaster->GetModifiers(), (std::vector<uint32_t>{21, 21}));
+    // Words in file order: 0-4, two bytes, 5, 6, two bytes, 8-12, float 13,
+    // 14-16, float 7, 17, a byte, floats 18 and 19, a byte into 20.
+    const int32_t words[] = {1, 2, 3, 4, 5, 8, 9, 4, 13, 14, 30, 3, 16, 17, 18, 500};
+    const int indices[] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 14, 15, 16, 17};
+    for (size_t i = 0; i < std::size(words); ++i)
+        EXPECT_EQ(blaster->GetWord(indices[i]), words[i]) << indices[i];
+    EXPECT_EQ(blaster->GetWordFloat(13), 0.25f);
+    EXPECT_EQ(blaster->GetWordFloat(7), 2.5f);
+    EXPECT_EQ(blaster->GetWordFloat(18), 0.75f);
+    EXPECT_EQ(blaster->GetWordFloat(19), 1.5f);
+    EXPECT_EQ(blaster->GetWord(20), 20);
+    EXPECT_EQ(blaster->GetKindBytes(), (std::vector<uint8_t>{6, 7, 10, 11, 19}));
+    EXPECT_EQ(blaster->GetWeaponType(), 4);
+    EXPECT_EQ(blaster->GetScatterCount(), 3);
+}
+
+TEST_F(PrototypeFile, EveryItemKindReadsItsBodyExactly)
+{
+    std::vector<PrototypeRecord> records;
+    for (uint32_t kind = 0; kind <= 26; ++kind) {
+        // As many values as the kind's body has, numbered from 1.
+        std::string values;
+        const char* cursor = ItemBodyLayout::ForKind(static_cast<int32_t>(kind));
+        ItemBodyLayout::Field field;
+        for (int n = 1; ItemBodyLayout::NextField(cursor, field); ++n)
+            values += std::to_string(n) + " ";
+        PrototypeRecord item("Item", 100 + kind, "Kind" + std::to_string(kind));
+        item.Set("item_kind", std::to_string(kind)).Set("modifiers", "7 8");
+        if (!values.empty())
+            item.Set("values", values);
+        records.push_back(item);
+        records.push_back(Sentinel(200 + kind));
+    }
+    Load(records);
+    for (uint32_t kind = 0; kind <= 26; ++kind) {
+        SCOPED_TRACE(kind);
+        ExpectSentinel(200 + kind);
+        const auto* item = GetPrototypeAs<ItemPrototype>(100 + kind);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->GetModifiers(), (std::vector<uint32_t>{7, 8}));
+    }
+    // Spot checks of the layouts: a repair kit, an object setter, an engine.
+    EXPECT_EQ(GetPrototypeAs<ItemPrototype>(111)->GetWord(2), 3);
+    EXPECT_EQ(GetPrototypeAs<ItemPrototype>(117)->GetWord(1), 1);
+    EXPECT_EQ(GetPrototypeAs<ItemPrototype>(117)->GetWord(8), 10);
+    EXPECT_EQ(GetPrototypeAs<ItemPrototype>(109)->GetWordFloat(0), 1.0f);
+    EXPECT_EQ(GetPrototypeAs<ItemPrototype>(118)->GetKindBytes().size(), 5u);
 }
 
 TEST_F(PrototypeFile, DefaultsStandForFieldsTheRecordLeavesOut)
@@ -291,7 +411,7 @@ TEST_F(PrototypeFile, EmptyRecordsDuplicatesAndIdsOutOfRange)
 
 TEST_F(PrototypeFile, UnknownCodeOrAClassWithoutAReaderEndsTheLoad)
 {
-    for (const uint32_t code : {0x11170000u, 0x11112000u}) {
+    for (const uint32_t code : {0x11170000u, 0x11700000u}) {
         engine::testing::LogCapture logs;
         ByteWriter out;
         out.U32(3);

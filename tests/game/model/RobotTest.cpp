@@ -1,0 +1,318 @@
+#include "tests/game/model/ObjectModelFixture.h"
+
+#include "game/app/StringHash.h"
+#include "game/client/RequestSendersStandIn.h"
+#include "game/model/Hero.h"
+#include "game/model/Item.h"
+#include "game/model/ItemPrototype.h"
+#include "game/model/Robot.h"
+#include "game/model/RobotPrototype.h"
+#include "game/model/SubjectEvents.h"
+
+#include "tests/support/LogCapture.h"
+#include "tests/support/RecordingObserver.h"
+
+#include <gtest/gtest.h>
+
+using namespace object_model_testing;
+
+namespace {
+
+constexpr int32_t kWalker = 80;
+constexpr int32_t kMonster = 81;
+constexpr int32_t kPilotId = 82;
+constexpr int32_t kPlate = 83;
+constexpr int32_t kGun = 84;
+constexpr int32_t kTrader = 85;
+constexpr int32_t kUpgrade = 86;
+constexpr int32_t kNeeds = 87;
+constexpr int32_t kOre = 88;
+constexpr int32_t kEngineeringSkill = 3001;
+
+class RobotTest : public ObjectModelTest {
+protected:
+    RobotTest()
+    {
+        SentReplaceItemRequests().clear();
+        AddRecords({
+            PrototypeRecord("Entity", kEngineeringSkill, "Ex_HeroSkillEngineering"),
+            PrototypeRecord("Effect", Robot::kHeavySmoke, "SmokeHeavy").Set("duration", "0"),
+            PrototypeRecord("Effect", Robot::kLightSmoke, "SmokeLight").Set("duration", "0"),
+            PrototypeRecord("Robot", kWalker, "Walker").Set("flags", "0x200").Set("max_durability", "200")
+                .Set("armour_base", "100").Set("speed", "12").Set("robot_case", "2"),
+            PrototypeRecord("Robot", kMonster, "Monster").Set("armour_base", "100"),
+            PrototypeRecord("Hero", kPilotId, "Pilot"),
+            PrototypeRecord("Item", kPlate, "Plate").Set("item_kind", "10").Set("slot_category", "8")
+                .Set("values", "40"),
+            PrototypeRecord("Item", kGun, "Gun").Set("item_kind", "1").Set("slot_category", "1"),
+            PrototypeRecord("Modifier", kTrader, "Trader").Set("bonus", "5 2 100").Set("bonus", "5 1 30"),
+            PrototypeRecord("Modifier", kUpgrade, "Armoured").Set("bonus", "21 1 10"),
+            PrototypeRecord("Group", kNeeds, "Needs").Set("member", "3001 20").Set("member", "88 3"),
+            PrototypeRecord("Item", kOre, "Ore").Set("item_kind", "13"),
+        });
+    }
+
+    Robot* NewRobot(int32_t id = kWalker) { return Create<Robot>(GetPrototypeById(id)); }
+
+    Hero* Board(Robot& robot)
+    {
+        auto* hero = Create<Hero>(GetPrototypeById(kPilotId));
+        Put(robot, *hero, ItemPlace::kContents, ItemPlace::kAnySlot);
+        return hero;
+    }
+
+    Item* Install(Robot& robot, int32_t prototype, int slot, int32_t kind = Robot::kPlaceSlots)
+    {
+        auto* item = Create<Item>(GetPrototypeById(prototype));
+        Put(robot, *item, kind, slot);
+        return item;
+    }
+
+    static int Put(Robot& robot, Active& active, int32_t kind, int32_t slot)
+    {
+        ItemPlace place{kind, slot, 0, robot.GetHandle()};
+        return active.HandleEvent(kEntityMoveToPlace, reinterpret_cast<intptr_t>(&place), 0);
+    }
+
+    std::vector<int32_t> SmokeOf(const Robot& robot)
+    {
+        std::vector<int32_t> ids;
+        for (uint32_t handle : robot.GetAttachments()) {
+            const Entity* entity = ResolveEntityHandle(handle, world);
+            if (entity && !entity->IsReleased())
+                ids.push_back(entity->GetPrototype()->GetId());
+        }
+        return ids;
+    }
+};
+
+TEST_F(RobotTest, ParametersComeFromPrototypeItemsAndHero)
+{
+    Robot* robot = NewRobot();
+    EXPECT_EQ(robot->GetParam(Robot::kParamSpeed), 12.0);
+    // Without a hero: skills 0, factors 1.
+    for (int skill = 3; skill <= 14; ++skill)
+        EXPECT_EQ(robot->ApplyModifiers(skill, 0.0, 1), 0.0) << skill;
+    for (int factor = 15; factor <= 19; ++factor)
+        EXPECT_EQ(robot->ApplyModifiers(factor, 0.0, 1), 1.0) << factor;
+    EXPECT_EQ(robot->ApplyModifiers(21, 0.0, 1), 100.0);
+    EXPECT_EQ(robot->ApplyModifiers(28, 0.0, 1), 200.0);
+    EXPECT_EQ(robot->ApplyModifiers(0, 5.0, 1), 5.0);
+    EXPECT_EQ(robot->ApplyModifiers(1, 5.0, 1), 0.0);
+    EXPECT_EQ(robot->ApplyModifiers(32, 0.0, 1), 100.0);
+
+    Item* plate = Install(*robot, kPlate, 20);
+    plate->AddModifier(kUpgrade, 1);
+    // Only an item that still works counts.
+    EXPECT_EQ(robot->ApplyModifiers(21, 0.0, 0), 140.0);
+    EXPECT_EQ(robot->ApplyModifiers(21, 0.0, 1), 150.0);
+    plate->SetParam(Active::kParamDurability, 1, false);
+    robot->MarkForRecompute();
+    EXPECT_EQ(robot->ApplyModifiers(21, 0.0, 1), 100.0);
+
+    Hero* hero = Board(*robot);
+    hero->SetParam(Hero::kTrade, 240, false);
+    hero->SetParam(Hero::kArmour, 100, false);
+    hero->SetParam(Hero::kWeapon, 100, false);
+    plate->SetParam(Active::kParamDurability, 50, false);
+    plate->AddModifier(kTrader, 1);
+    robot->MarkForRecompute();
+    // 240 doubled is 480, plus 30, capped at 500.
+    EXPECT_EQ(robot->ApplyModifiers(5, 0.0, 1), 500.0);
+    EXPECT_EQ(robot->ApplyModifiers(5, 0.0, 0), 240.0);
+    EXPECT_FLOAT_EQ(robot->ApplyModifiers(15, 0.0, 1), 2.5f);
+    EXPECT_FLOAT_EQ(robot->ApplyModifiers(21, 0.0, 0), 140.0f * 2.5f);
+    // The modifier adds to the armour after the skill factor.
+    EXPECT_FLOAT_EQ(robot->ApplyModifiers(21, 0.0, 1), 140.0f * 2.5f + 10.0f);
+}
+
+TEST_F(RobotTest, DefenceUpgradesRaiseTheSkillToTheCapAtMost)
+{
+    Robot* robot = NewRobot();
+    Hero* hero = Board(*robot);
+    hero->SetParam(Hero::kArmour, 240, false);
+    robot->MarkForRecompute();
+    EXPECT_EQ(robot->ApplyModifiers(11, 0.0, 1), 240.0);
+    robot->GetVariables().Set(StringHash("use_max_upgrade_hero_defence"), 1);
+    robot->MarkForRecompute();
+    EXPECT_EQ(robot->ApplyModifiers(11, 0.0, 1), 255.0);
+    hero->SetParam(Hero::kShield, 100, false);
+    robot->MarkForRecompute();
+    EXPECT_EQ(robot->ApplyModifiers(12, 0.0, 1), 150.0);
+}
+
+TEST_F(RobotTest, OnlyAChangeWithoutParameterEightAsksForARecompute)
+{
+    Robot* robot = NewRobot();
+    robot->GetParamTable();
+    robot->SetParam(Robot::kParam8, 5, true);
+    robot->FlushChanges();
+    EXPECT_FALSE(robot->NeedsRecompute());
+    EXPECT_EQ(robot->GetParam(Robot::kParam8), 5.0);
+    robot->SetParam(Robot::kParam8, -5, true);
+    EXPECT_EQ(robot->GetParam(Robot::kParam8), 0.0);
+    robot->FlushChanges();
+    EXPECT_FALSE(robot->NeedsRecompute());
+    robot->SetParam(Robot::kParamClan, 9, true);
+    robot->FlushChanges();
+    EXPECT_TRUE(robot->NeedsRecompute());
+}
+
+TEST_F(RobotTest, SmokeFollowsTheDurability)
+{
+    Robot* robot = NewRobot();
+    struct Case {
+        int durability;
+        std::vector<int32_t> smoke;
+    };
+    const Case cases[] = {
+        {90, {Robot::kLightSmoke}}, {90, {Robot::kLightSmoke}}, {50, {Robot::kHeavySmoke}},
+        {120, {}},                  {119, {Robot::kLightSmoke}},
+    };
+    for (const Case& c : cases) {
+        robot->SetParam(Active::kParamDurability, c.durability, false);
+        robot->HandleEvent(kEntityTick, 0, 0);
+        EXPECT_EQ(SmokeOf(*robot), c.smoke) << c.durability;
+    }
+    Robot* monster = NewRobot(kMonster);
+    monster->SetParam(Active::kParamDurability, 1, false);
+    monster->HandleEvent(kEntityTick, 0, 0);
+    EXPECT_TRUE(SmokeOf(*monster).empty());
+}
+
+TEST_F(RobotTest, ATimedStateCountsDownAndIsAnnounced)
+{
+    Robot* robot = NewRobot();
+    std::vector<std::string> log;
+    game::testing::RecordingObserver observer(robot, "robot", log);
+    robot->HandleEvent(kEntityRobotState, Robot::kExtraction, 2000);
+    EXPECT_EQ(observer.lastA, Robot::kExtraction);
+    EXPECT_EQ(observer.lastB, 2000);
+    EXPECT_EQ(robot->GetTimedStateTicks(), 50);
+    EXPECT_EQ(robot->GetTimedStateTotal(), 50);
+    robot->HandleEvent(kEntityTick, 0, 0);
+    EXPECT_EQ(robot->GetTimedStateTicks(), 49);
+    robot->HandleEvent(kEntityRobotState, Robot::kNoState, 10);
+    EXPECT_EQ(robot->GetTimedStateTicks(), 1);
+}
+
+TEST_F(RobotTest, SlotsTakeItemsAndRefuseIndicesBeyondThem)
+{
+    Robot* robot = NewRobot();
+    Item* plate = Install(*robot, kPlate, 20);
+    EXPECT_EQ(robot->GetInstalledSlots()[20], plate->GetHandle());
+    EXPECT_EQ(robot->GetSlotItem(20), plate);
+    EXPECT_EQ(robot->GetSlotItem(23), nullptr);
+    Item* second = Install(*robot, kPlate, 21, Robot::kPlaceSecondSlots);
+    EXPECT_FALSE(second->IsUsable());
+    EXPECT_EQ(robot->GetSlotItem(21), second);
+
+    engine::testing::LogCapture logs;
+    Item* stray = Create<Item>(GetPrototypeById(kPlate));
+    Put(*robot, *stray, Robot::kPlaceSlots, Robot::kSlotCount);
+    EXPECT_EQ(robot->GetInstalledSlots().size(), 23u);
+    EXPECT_NE(stray->GetPlace().container, robot->GetHandle());
+    EXPECT_EQ(logs.lines().size(), 1u);
+
+}
+
+TEST_F(RobotTest, InstallRequestsPickTheFirstFreeSlotOfTheCategory)
+{
+    Robot* robot = NewRobot();
+    Install(*robot, kPlate, 20);
+    Item* plate = Create<Item>(GetPrototypeById(kPlate));
+    ASSERT_TRUE(robot->RequestInstallItem(plate, 0, 4));
+    ASSERT_EQ(SentReplaceItemRequests().size(), 1u);
+    const ReplaceItemRequest& install = SentReplaceItemRequests()[0];
+    EXPECT_EQ(install.amount, 1);
+    EXPECT_EQ(install.source.kind, 0);
+    EXPECT_EQ(install.source.index, 4);
+    EXPECT_EQ(install.destination.kind, Robot::kPlaceSlots);
+    EXPECT_EQ(install.destination.index, 21);
+
+    Install(*robot, kPlate, 21, Robot::kPlaceSecondSlots);
+    EXPECT_FALSE(robot->RequestInstallItem(plate, 0, 4));
+    EXPECT_TRUE(robot->RequestInstallItem(plate, 1, 20));
+    EXPECT_EQ(SentReplaceItemRequests().back().destination.index, -1);
+    EXPECT_FALSE(robot->RequestInstallItem(plate, 2, 20));
+    EXPECT_EQ(Robot::SlotsOfCategory(1), (std::vector<int>{8, 9, 18, 19}));
+    EXPECT_EQ(Robot::SlotsOfCategory(7), (std::vector<int>{14, 15, 16, 17}));
+}
+
+TEST_F(RobotTest, RequirementsAskTheHeroAndTheCargo)
+{
+    Robot* robot = NewRobot();
+    Item* ore = Create<Item>(GetPrototypeById(kOre));
+    Put(*robot, *ore, ItemPlace::kContents, ItemPlace::kAnySlot);
+    ore->SetParam(Item::kParamStack, 3, false);
+    // Without a hero the skill requirement fails.
+    EXPECT_FALSE(robot->MeetsRequirements(kNeeds));
+    Hero* hero = Board(*robot);
+    hero->SetParam(Hero::kEngineering, 19, false);
+    EXPECT_FALSE(robot->MeetsRequirements(kNeeds));
+    hero->SetParam(Hero::kEngineering, 20, false);
+    EXPECT_TRUE(robot->MeetsRequirements(kNeeds));
+    ore->SetParam(Item::kParamStack, 2, false);
+    EXPECT_FALSE(robot->MeetsRequirements(kNeeds));
+    EXPECT_FALSE(robot->MeetsRequirements(kOre));
+    EXPECT_FALSE(robot->MeetsRequirements(0));
+    EXPECT_FALSE(robot->MeetsRequirements(4000));
+}
+
+TEST_F(RobotTest, EquipRulesTakeTheRobotCaseTheHeroLevelAndTheWeaponSkill)
+{
+    auto owned = std::make_unique<ItemPrototype>();
+    ItemPrototype* prototype = owned.get();
+    prototype->SetId(90);
+    manager.GetPrototypes().Store(std::move(owned));
+    Item* item = Create<Item>(prototype);
+    Robot* robot = NewRobot();
+    Robot* monster = NewRobot(kMonster);
+
+    prototype->SetRobotCase(1);
+    EXPECT_TRUE(RobotCanEquipItem(*monster, *item));
+    EXPECT_FALSE(RobotCanEquipItem(*robot, *item));
+    prototype->SetRobotCase(2);
+    prototype->SetMinHeroLevel(50);
+    EXPECT_TRUE(RobotCanEquipItem(*robot, *item));
+    Hero* hero = Board(*robot);
+    EXPECT_FALSE(RobotCanEquipItem(*robot, *item));
+    hero->SetParam(Hero::kLevel, 100, false);
+    prototype->SetRobotCase(ItemPrototype::kNoRobotCase);
+    EXPECT_TRUE(RobotCanEquipItem(*robot, *item));
+
+    struct Case {
+        int32_t type;
+        int32_t second;
+        int32_t fourth;
+        uint8_t minimum;
+        uint32_t skill;
+        double experience;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 3, 128, 259.0, true},    {0, 0, 0, 3, 128, 258.0, false},
+        {2, 0, 0, 40, 512, 0.0, true},     {2, 0, 0, 41, 512, 0.0, false},
+        {3, 0, 0, 2, 256, 42.0, true},     {4, 1, 2, 6, 2048, 0.0, true},
+        {4, 1, 2, 7, 2048, 0.0, false},    {4, 2, 2, 2, 1024, 42.0, true},
+        {4, 2, 2, 2, 2048, 42.0, false},   {6, 0, 0, 2, 64, 0.0, false},
+        {7, 0, 0, 40, 0x4000, 0.0, true},  {8, 0, 0, 41, 4096, 68605376.0, true},
+        {9, 0, 0, 41, 8192, 0.0, false},   {5, 0, 0, 99, 64, 0.0, true},
+        {1, 0, 0, 99, 64, 0.0, true},
+    };
+    prototype->SetItemKind(ItemPrototype::kWeapon);
+    for (const Case& c : cases) {
+        for (uint32_t skill = 64; skill <= 0x4000; skill <<= 1)
+            hero->SetBaseParam(skill, 0.0, false);
+        hero->SetBaseParam(c.skill, c.experience, false);
+        prototype->SetWord(8, c.type);
+        prototype->SetWord(1, c.second);
+        prototype->SetWord(3, c.fourth);
+        prototype->SetMinHeroLevel(c.minimum);
+        EXPECT_EQ(RobotCanEquipItem(*robot, *item), c.allowed) << c.type << " " << int(c.minimum);
+    }
+    prototype->SetItemKind(ItemPrototype::kArmour);
+    EXPECT_TRUE(RobotCanEquipItem(*robot, *item));
+}
+
+} // namespace
