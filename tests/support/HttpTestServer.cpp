@@ -348,13 +348,16 @@ void HttpTestServer::serve(Connection* connection)
         }
         const size_t number = logArrival(method, path, range);
         waitWhileHeld();
-        const int status = answer(connection->fd, method, path, range);
-        setStatus(number, status);
-        keepOpen = status > 0 && !closeAfter;
         {
+            // A request counts until its answer starts: a client that waits
+            // for each answer sends the next one as soon as the last byte
+            // arrives, maybe before this thread would get back here.
             std::lock_guard<std::mutex> lock(_mutex);
             --_activeRequests;
         }
+        const int status = answer(connection->fd, method, path, range);
+        setStatus(number, status);
+        keepOpen = status > 0 && !closeAfter;
     }
     {
         std::lock_guard<std::mutex> lock(_mutex);
