@@ -159,9 +159,6 @@ BENCHMARK(BM_Update)->Apply(pairRoundArgs);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     LoopbackBench loopback;
     if (!loopback.ok()) {
         std::fprintf(stderr, "no loopback server or scratch folder\n");
@@ -170,11 +167,8 @@ int main(int argc, char** argv)
     bench = &loopback;
     publish();
 
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printLoad();
-    reporter.printRatio("2,000 files of 8 KiB", "BM_Update", "AssetsManagerEx time / multi interface time",
-                        "AssetsManagerEx", "multi interface");
-    benchmark::Shutdown();
-    return 0;
+    return runPairedBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        reporter.printRatio("2,000 files of 8 KiB", "BM_Update", "AssetsManagerEx time / multi interface time",
+                            "AssetsManagerEx", "multi interface");
+    });
 }

@@ -370,20 +370,14 @@ BENCHMARK(BM_Decode103)->Apply(bitStreamArgs);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printLoad();
-    reporter.printRatio("Encode 104 (robot walk)", "BM_Encode104", "bit stream / byte writer",
-                        "bit stream", "byte writer");
-    reporter.printRatio("Decode 104 (robot walk)", "BM_Decode104", "bit stream / byte reader",
-                        "bit stream", "byte reader");
-    reporter.printRatio("Encode 103 (ent changed)", "BM_Encode103", "bit stream / byte writer",
-                        "bit stream", "byte writer");
-    reporter.printRatio("Decode 103 (ent changed)", "BM_Decode103", "bit stream / byte reader",
-                        "bit stream", "byte reader");
-    benchmark::Shutdown();
-    return 0;
+    return runPairedBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        reporter.printRatio("Encode 104 (robot walk)", "BM_Encode104", "bit stream / byte writer",
+                            "bit stream", "byte writer");
+        reporter.printRatio("Decode 104 (robot walk)", "BM_Decode104", "bit stream / byte reader",
+                            "bit stream", "byte reader");
+        reporter.printRatio("Encode 103 (ent changed)", "BM_Encode103", "bit stream / byte writer",
+                            "bit stream", "byte writer");
+        reporter.printRatio("Decode 103 (ent changed)", "BM_Decode103", "bit stream / byte reader",
+                            "bit stream", "byte reader");
+    });
 }

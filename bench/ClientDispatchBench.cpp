@@ -145,14 +145,8 @@ BENCHMARK(BM_Dispatch2000)->Apply(pairArgs)->Repetitions(kRepetitions);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printLoad();
-    reporter.printRatio("Receive and dispatch of 2,000 16-byte messages", "BM_Dispatch2000",
-                        "client pass / plain loop", "client pass", "plain loop");
-    benchmark::Shutdown();
-    return 0;
+    return runPairedBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        reporter.printRatio("Receive and dispatch of 2,000 16-byte messages", "BM_Dispatch2000",
+                            "client pass / plain loop", "client pass", "plain loop");
+    });
 }

@@ -86,17 +86,11 @@ BENCHMARK(BM_LoadUi)->Apply(pairArgs)->Repetitions(kRepetitions);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     engine::FileUtils::getInstance()->setSearchPaths({KORVANT_RESOURCES});
     interfaceFiles();
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printLoad();
-    reporter.printRatio("Interface", "BM_LoadUi",
-                        "LoadUi and layouts / plain parse of the same files (target at most 1.5x)", "LoadUi",
-                        "plain parse");
-    benchmark::Shutdown();
-    return 0;
+    return runPairedBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        reporter.printRatio("Interface", "BM_LoadUi",
+                            "LoadUi and layouts / plain parse of the same files (target at most 1.5x)", "LoadUi",
+                            "plain parse");
+    });
 }

@@ -94,9 +94,6 @@ BENCHMARK(BM_Download)->Apply(pairRoundArgs);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     LoopbackBench loopback;
     if (!loopback.ok()) {
         std::fprintf(stderr, "no loopback server or scratch folder\n");
@@ -105,11 +102,8 @@ int main(int argc, char** argv)
     bench = &loopback;
     loopback.server().setFile("/big.bin", fileBytes());
 
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printLoad();
-    reporter.printRatio("256 MiB", "BM_Download", "Downloader throughput / easy interface throughput", "Downloader",
-                        "easy interface", PairReporter::Compare::Rate);
-    benchmark::Shutdown();
-    return 0;
+    return runPairedBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        reporter.printRatio("256 MiB", "BM_Download", "Downloader throughput / easy interface throughput", "Downloader",
+                            "easy interface", PairReporter::Compare::Rate);
+    });
 }

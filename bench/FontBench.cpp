@@ -197,17 +197,11 @@ void printRatios(const PairReporter& reporter, const char* what, const std::stri
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printLoad();
-    printRatios(reporter, "plain", "BM_Plain");
-    printRatios(reporter, "outlined", "BM_Outlined");
-    printRatios(reporter, "distance field (FreeType sdf)", "BM_DistanceField");
-    printRatios(reporter, "distance field (FreeType bsdf)", "BM_DistanceFieldFromBitmap");
-    FontFreeType::shutdownFreeType();
-    benchmark::Shutdown();
-    return 0;
+    return runPairedBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        printRatios(reporter, "plain", "BM_Plain");
+        printRatios(reporter, "outlined", "BM_Outlined");
+        printRatios(reporter, "distance field (FreeType sdf)", "BM_DistanceField");
+        printRatios(reporter, "distance field (FreeType bsdf)", "BM_DistanceFieldFromBitmap");
+        FontFreeType::shutdownFreeType();
+    });
 }

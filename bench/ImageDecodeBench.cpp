@@ -261,20 +261,14 @@ BENCHMARK(BM_Jpeg)->Apply(pairArgs);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     rgbPngFile();
     rgbaPngFile();
     greyAlphaPngFile();
     jpegFile();
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printLoad();
-    reporter.printRatio("RGB PNG", "BM_PngRgb", "Image / libpng", "Image", "libpng");
-    reporter.printRatio("RGBA PNG", "BM_PngRgba", "Image / libpng", "Image", "libpng");
-    reporter.printRatio("grey and alpha PNG", "BM_PngGreyAlpha", "Image / libpng", "Image", "libpng");
-    reporter.printRatio("JPEG", "BM_Jpeg", "Image / libjpeg", "Image", "libjpeg");
-    benchmark::Shutdown();
-    return 0;
+    return runPairedBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        reporter.printRatio("RGB PNG", "BM_PngRgb", "Image / libpng", "Image", "libpng");
+        reporter.printRatio("RGBA PNG", "BM_PngRgba", "Image / libpng", "Image", "libpng");
+        reporter.printRatio("grey and alpha PNG", "BM_PngGreyAlpha", "Image / libpng", "Image", "libpng");
+        reporter.printRatio("JPEG", "BM_Jpeg", "Image / libjpeg", "Image", "libjpeg");
+    });
 }

@@ -63,15 +63,9 @@ BENCHMARK(BM_Md5)->Apply(pairArgs)->Repetitions(kRepetitions);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     input();
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printLoad();
-    reporter.printRatio("64 MiB", "BM_Md5", "Md5Buffer throughput / OpenSSL MD5 (target at least 0.7)", "Md5Buffer",
-                        "OpenSSL MD5", PairReporter::Compare::Rate);
-    benchmark::Shutdown();
-    return 0;
+    return runPairedBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        reporter.printRatio("64 MiB", "BM_Md5", "Md5Buffer throughput / OpenSSL MD5 (target at least 0.7)", "Md5Buffer",
+                            "OpenSSL MD5", PairReporter::Compare::Rate);
+    });
 }

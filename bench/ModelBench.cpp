@@ -238,19 +238,13 @@ int main(int argc, char** argv)
     // Large arrays stay on the heap, so that neither side pays for mapping
     // and unmapping them in every round.
     keepFreedMemory();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     // Made before the first round, which would otherwise time their making.
     skinningData();
     modelBytes();
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printLoad();
-    reporter.printRatio("Skinning 2,000 vertices of two influences", "BM_Skin", "vertices/s toolkit / plain loop",
-                        "toolkit", "plain loop", PairReporter::Compare::Rate);
-    reporter.printRatio("Parsing a 60,025-vertex MDL6", "BM_Parse", "time toolkit / plain reader", "toolkit",
-                        "plain reader");
-    benchmark::Shutdown();
-    return 0;
+    return runPairedBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        reporter.printRatio("Skinning 2,000 vertices of two influences", "BM_Skin", "vertices/s toolkit / plain loop",
+                            "toolkit", "plain loop", PairReporter::Compare::Rate);
+        reporter.printRatio("Parsing a 60,025-vertex MDL6", "BM_Parse", "time toolkit / plain reader", "toolkit",
+                            "plain reader");
+    });
 }

@@ -182,14 +182,8 @@ BENCHMARK(BM_Loopback64)->Apply(pairArgs)->Repetitions(kRepetitions);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printLoad();
-    reporter.printRatio("Loopback 64-byte reliable messages per second", "BM_Loopback64", "netkit / raw ENet",
-                        "netkit", "raw ENet", PairReporter::Compare::Rate);
-    benchmark::Shutdown();
-    return 0;
+    return runPairedBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        reporter.printRatio("Loopback 64-byte reliable messages per second", "BM_Loopback64", "netkit / raw ENet",
+                            "netkit", "raw ENet", PairReporter::Compare::Rate);
+    });
 }

@@ -238,21 +238,15 @@ BENCHMARK(BM_FindEntityById)->Apply(objectModelArgs);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     SampleFile sample;
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printLoad();
-    reporter.printRatio("Prototype file", "BM_LoadPrototypes", "load / read and flat pass (aim <= 3)", "load",
-                        "read and flat pass");
-    reporter.printRatio("10,000 entities", "BM_CreateDeleteEntities",
-                        "create, delete and release / new and delete (aim <= 2)", "create, delete and release",
-                        "new and delete");
-    reporter.printRatio("Entity by server id among 10,000", "BM_FindEntityById", "scan / hash lookup", "scan",
-                        "hash lookup");
-    AbstractFactory::DestroyInstance();
-    benchmark::Shutdown();
-    return 0;
+    return runPairedBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        reporter.printRatio("Prototype file", "BM_LoadPrototypes", "load / read and flat pass (aim <= 3)", "load",
+                            "read and flat pass");
+        reporter.printRatio("10,000 entities", "BM_CreateDeleteEntities",
+                            "create, delete and release / new and delete (aim <= 2)", "create, delete and release",
+                            "new and delete");
+        reporter.printRatio("Entity by server id among 10,000", "BM_FindEntityById", "scan / hash lookup", "scan",
+                            "hash lookup");
+        AbstractFactory::DestroyInstance();
+    });
 }

@@ -43,3 +43,21 @@ private:
     std::map<std::string, std::map<std::string, std::vector<double>>> _values;
     double _startLoad[3] = {-1.0, -1.0, -1.0};
 };
+
+// A benchmark program's whole run: the library reads its arguments (1 for
+// one it does not know), the selected benchmarks run through a PairReporter,
+// the load average is printed, then printRatios(reporter) prints the
+// comparisons.
+template <class PrintRatios>
+int runPairedBenchmarks(int argc, char** argv, PrintRatios printRatios)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    PairReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printLoad();
+    printRatios(reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -277,18 +277,12 @@ BENCHMARK(BM_PrepareMovedObjects)->Apply(pairArgs);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     SampleFile sample;
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printLoad();
-    reporter.printRatio("50,000 passive entities (aim <= 3)", "BM_LoadPassiveEntities",
-                        "load into a world / read and flat pass", "load", "flat pass");
-    reporter.printRatio("5,000 moved static objects (aim <= 1.5)", "BM_PrepareMovedObjects",
-                        "PrepareRender / Mat4 matrices", "PrepareRender", "Mat4");
-    AbstractFactory::DestroyInstance();
-    benchmark::Shutdown();
-    return 0;
+    return runPairedBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        reporter.printRatio("50,000 passive entities (aim <= 3)", "BM_LoadPassiveEntities",
+                            "load into a world / read and flat pass", "load", "flat pass");
+        reporter.printRatio("5,000 moved static objects (aim <= 1.5)", "BM_PrepareMovedObjects",
+                            "PrepareRender / Mat4 matrices", "PrepareRender", "Mat4");
+        AbstractFactory::DestroyInstance();
+    });
 }

@@ -203,17 +203,11 @@ int main(int argc, char** argv)
 {
     keepFreedMemory();
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     if (!setUp())
         std::fprintf(stderr, "bench_renderer: %s\n", scene().error.c_str());
 
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printLoad();
-    reporter.printRatio("one texture", "BM_OneTexture", "engine / raw", "engine", "raw");
-    reporter.printRatio("8 interleaved textures", "BM_EightTextures", "engine / raw", "engine", "raw");
-    benchmark::Shutdown();
-    return 0;
+    return runPairedBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        reporter.printRatio("one texture", "BM_OneTexture", "engine / raw", "engine", "raw");
+        reporter.printRatio("8 interleaved textures", "BM_EightTextures", "engine / raw", "engine", "raw");
+    });
 }

@@ -229,15 +229,9 @@ BENCHMARK(BM_RecomputeRobots)->Apply(pairArgs)->MinTime(0.4)->Unit(benchmark::kM
 int main(int argc, char** argv)
 {
     keepFreedMemory();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printLoad();
-    reporter.printRatio("100 fully equipped robots", "BM_RecomputeRobots",
-                        "recompute / flat table of item values and bonuses (aim <= 4)", "recompute", "flat table");
-    AbstractFactory::DestroyInstance();
-    benchmark::Shutdown();
-    return 0;
+    return runPairedBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        reporter.printRatio("100 fully equipped robots", "BM_RecomputeRobots",
+                            "recompute / flat table of item values and bonuses (aim <= 4)", "recompute", "flat table");
+        AbstractFactory::DestroyInstance();
+    });
 }

@@ -72,15 +72,9 @@ BENCHMARK(BM_Pvrtc2)->Apply(pairArgs)->Repetitions(kRounds);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     blocks();
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printLoad();
-    reporter.printRatio("PVRTC 4 bits a pixel / DXT1, 1024 x 1024", "BM_Pvrtc4", "PVRTC / DXT1", "PVRTC", "DXT1");
-    reporter.printRatio("PVRTC 2 bits a pixel / DXT1, 1024 x 1024", "BM_Pvrtc2", "PVRTC / DXT1", "PVRTC", "DXT1");
-    benchmark::Shutdown();
-    return 0;
+    return runPairedBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        reporter.printRatio("PVRTC 4 bits a pixel / DXT1, 1024 x 1024", "BM_Pvrtc4", "PVRTC / DXT1", "PVRTC", "DXT1");
+        reporter.printRatio("PVRTC 2 bits a pixel / DXT1, 1024 x 1024", "BM_Pvrtc2", "PVRTC / DXT1", "PVRTC", "DXT1");
+    });
 }

@@ -126,9 +126,6 @@ BENCHMARK(BM_BuildTerrainMesh)->Apply(pairArgs);
 int main(int argc, char** argv)
 {
     keepFreedMemory();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     engine::FileUtils::getInstance()->setSearchPaths({KORVANT_RESOURCES});
     Bench& b = bench();
     if (b.window.open("bench_world_load", 320, 240, &b.error)) {
@@ -138,18 +135,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_world_load: %s\n", b.error.c_str());
     }
 
-    PairReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printLoad();
-    reporter.printRatio("the sample world until its terrain is drawn", "BM_LoadSampleWorld",
-                        "load / read the files' bytes", "load", "read bytes");
-    reporter.printRatio("a 23 x 23 terrain window", "BM_BuildTerrainMesh", "mesh job / plain vertex loop",
-                        "mesh job", "plain loop");
-    if (b.window.director) {
-        RendererShutdown();
-        b.window.director->end();
-        b.window.director->mainLoop();
-    }
-    benchmark::Shutdown();
-    return 0;
+    return runPairedBenchmarks(argc, argv, [&](const PairReporter& reporter) {
+        reporter.printRatio("the sample world until its terrain is drawn", "BM_LoadSampleWorld",
+                            "load / read the files' bytes", "load", "read bytes");
+        reporter.printRatio("a 23 x 23 terrain window", "BM_BuildTerrainMesh", "mesh job / plain vertex loop",
+                            "mesh job", "plain loop");
+        if (b.window.director) {
+            RendererShutdown();
+            b.window.director->end();
+            b.window.director->mainLoop();
+        }
+    });
 }
