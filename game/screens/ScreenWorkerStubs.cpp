@@ -306,3 +306,8 @@ void Menu_Login_Show(DialogItem*)
 void Item_MapView_Show(DialogItem*)
 {
 }
+
+void Menu_Game_Animation(const char*, const void*) {}
+void Menu_Login_Animation(const char*, const void*) {}
+void Menu_ParamsHero_Animation(const char*, const void*) {}
+void Menu_ParamsRobot_Animation(const char*, const void*) {}

@@ -69,3 +69,9 @@ void Item_GlobalMapView_Show(DialogItem* item);
 void Item_WorldView_Show(DialogItem* item);
 void Menu_Login_Show(DialogItem* item);
 void Item_MapView_Show(DialogItem* item);
+
+// Animation callbacks the screens register with their animations.
+void Menu_Game_Animation(const char* first, const void* second);
+void Menu_Login_Animation(const char* first, const void* second);
+void Menu_ParamsHero_Animation(const char* first, const void* second);
+void Menu_ParamsRobot_Animation(const char* first, const void* second);
