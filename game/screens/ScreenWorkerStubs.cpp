@@ -174,11 +174,6 @@ int32_t Menu_Disconnect(DialogItem* item, uint32_t event, intptr_t a, intptr_t p
     return DialogItemDefaultWorker(item, event, a, p);
 }
 
-int32_t Menu_Main(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
 int32_t Menu_Quests(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
     return DialogItemDefaultWorker(item, event, a, p);
