@@ -2,8 +2,9 @@
 
 namespace DlgWrk {
 
-// The state of the chat options pop-up ("ChatOption"), kept from the dialog manager's construction to
-// its destruction; the screen adds its own fields.
+// The state of the chat options pop-up ("ChatOption"),
+// kept from the dialog manager's construction to its destruction; the
+// screen adds its own fields.
 struct MenuDataChatOptionMain {};
 
 // The object while it exists, else null.

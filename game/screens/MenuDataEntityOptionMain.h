@@ -2,8 +2,9 @@
 
 namespace DlgWrk {
 
-// The state of the entity options pop-up ("EntityOption"), kept from the dialog manager's construction to
-// its destruction; the screen adds its own fields.
+// The state of the entity options pop-up ("EntityOption"),
+// kept from the dialog manager's construction to its destruction; the
+// screen adds its own fields.
 struct MenuDataEntityOptionMain {};
 
 // The object while it exists, else null.

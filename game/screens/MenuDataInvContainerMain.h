@@ -1,19 +1,20 @@
 #pragma once
 
-#include "game/screens/DialogData.h"
+#include "game/screens/InventoryDialogData.h"
 #include "game/screens/InventoryPanel.h"
 
 namespace DlgWrk {
 
-// The state of the container inventory ("InvContainer"), kept from the dialog manager's construction to
-// its destruction; the screen adds its own fields.
+// The state of the container inventory ("InvContainer"),
+// kept from the dialog manager's construction to its destruction; the
+// screen adds its own fields.
 struct MenuDataInvContainerMain {
-    class Data : public DialogData {
+    class Data : public InventoryDialogData {
     public:
-        // Caches the layout's element; the saved page starts at 0.
-        bool Init(DialogManager& manager) override;
-
-        int32_t savedPage = 0;
+        Data()
+            : InventoryDialogData("InvContainer")
+        {
+        }
     };
 
     MenuDataInvContainerMain() { panel.Init(); }

@@ -1,19 +1,21 @@
 #pragma once
 
-#include "game/screens/DialogData.h"
-#include "game/ui/DialogAnimation.h"
+#include "game/screens/AnimationDialogData.h"
+#include "game/screens/ScreenWorkers.h"
 
 namespace DlgWrk {
 
-// The state of the hero parameters screen ("ParamsHero"), kept from the dialog manager's construction to
-// its destruction; the screen adds its own fields.
+// The state of the hero parameters screen ("ParamsHero"),
+// kept from the dialog manager's construction to its destruction; the
+// screen adds its own fields.
 struct MenuDataParamsHeroMain {
-    class Data : public DialogData {
+    // The callback "Menu_ParamsHero_Animation" and the animation "Animation".
+    class Data : public AnimationDialogData {
     public:
-        // The callback "Menu_ParamsHero_Animation" and the animation "Animation".
-        bool Init(DialogManager& manager) override;
-
-        DialogAnimation animation;
+        Data()
+            : AnimationDialogData("ParamsHero", "Menu_ParamsHero_Animation", Menu_ParamsHero_Animation)
+        {
+        }
     };
 
     Data data;

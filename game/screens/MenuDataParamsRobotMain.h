@@ -1,19 +1,21 @@
 #pragma once
 
-#include "game/screens/DialogData.h"
-#include "game/ui/DialogAnimation.h"
+#include "game/screens/AnimationDialogData.h"
+#include "game/screens/ScreenWorkers.h"
 
 namespace DlgWrk {
 
-// The state of the robot parameters screen ("ParamsRobot"), kept from the dialog manager's construction to
-// its destruction; the screen adds its own fields.
+// The state of the robot parameters screen ("ParamsRobot"),
+// kept from the dialog manager's construction to its destruction; the
+// screen adds its own fields.
 struct MenuDataParamsRobotMain {
-    class Data : public DialogData {
+    // The callback "Menu_ParamsRobot_Animation" and the animation "Animation".
+    class Data : public AnimationDialogData {
     public:
-        // The callback "Menu_ParamsRobot_Animation" and the animation "Animation".
-        bool Init(DialogManager& manager) override;
-
-        DialogAnimation animation;
+        Data()
+            : AnimationDialogData("ParamsRobot", "Menu_ParamsRobot_Animation", Menu_ParamsRobot_Animation)
+        {
+        }
     };
 
     Data data;

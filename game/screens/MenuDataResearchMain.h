@@ -4,8 +4,9 @@
 
 namespace DlgWrk {
 
-// The state of the research screen, kept from the dialog manager's construction to
-// its destruction; the screen adds its own fields.
+// The state of the research screen,
+// kept from the dialog manager's construction to its destruction; the
+// screen adds its own fields.
 struct MenuDataResearchMain {
     // Reads nothing: only marks itself initialised.
     class Data : public DialogData {};

@@ -78,6 +78,14 @@ protected:
         return item->GetHandle();
     }
     std::vector<uint32_t>& Contents() { return *bag->GetContents(kPlaceContents, 0); }
+    // The bag's contents: a new item for each 1, a free place for each 0.
+    void FillContents(const std::vector<int>& layout)
+    {
+        std::vector<uint32_t> list;
+        for (const int entry : layout)
+            list.push_back(entry ? NewItem() : 0);
+        Contents() = list;
+    }
     bool Shown(int32_t id) const
     {
         const uint32_t both = DialogItem::kFlagVisible | DialogItem::kFlagEnabled;
@@ -134,10 +142,7 @@ TEST_F(SlotPagesTest, NextShowsWhenTheListEndsWithAFullPageOrMoreItemsFollow)
         {"short list", {1, 1}, 0, false},
     };
     for (const Case& c : cases) {
-        std::vector<uint32_t> list;
-        for (const int entry : c.layout)
-            list.push_back(entry ? NewItem() : 0);
-        Contents() = list;
+        FillContents(c.layout);
         panel.page = c.page;
         Fill();
         EXPECT_EQ(Shown(kNext), c.next) << c.name;
@@ -195,10 +200,7 @@ TEST_F(SlotPagesTest, TrailingFreePlacesAddNoPage)
         {{1}, 3, 2},
     };
     for (const Case& c : cases) {
-        std::vector<uint32_t> list;
-        for (const int entry : c.layout)
-            list.push_back(entry ? NewItem() : 0);
-        Contents() = list;
+        FillContents(c.layout);
         panel.page = c.page;
         EXPECT_EQ(CountSlotPages(*bag, panel), c.pages) << c.layout.size();
     }

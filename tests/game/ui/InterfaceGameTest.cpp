@@ -51,7 +51,7 @@ protected:
             PrototypeRecord("Robot", kRobotId, "Walker").Set("flags", "0x201").Set("size", "10 10 10"),
             PrototypeRecord("Active", kRockId, "Rock").Set("flags", "0x2001").Set("size", "4 4 4"),
             // A weapon reaching from 40 to 500.
-            PrototypeRecord("Item", kGunId, "Gun").Set("item_kind", "1").Set("values", "0 0 0 0 0 40 500"),
+            PrototypeRecord("Item", kGunId, "Gun").Set("item_kind", "1").Set("values", "0 0 0 0 0 0 0 40 500"),
         });
         robot = Create<Robot>(GetPrototypeById(kRobotId));
         robot->SetName("Walker One");
