@@ -84,15 +84,19 @@ void WriteEntityId(netkit::BitStream& stream, const Entity& entity)
     stream.WriteCompressed(ServerIdOf(entity));
 }
 
-// The messages that are the id of one entity present.
-void SendEntity(uint8_t id, uint32_t handle)
+// The messages that begin with the id of one entity present; the fields
+// after it come from the tail. False when the entity is missing.
+bool SendEntity(uint8_t id, uint32_t handle, const std::function<void(netkit::BitStream&)>& tail = {})
 {
     Entity* entity = Sendable(handle);
     if (!entity)
-        return;
+        return false;
     Request request(id);
     WriteEntityId(*request, *entity);
+    if (tail)
+        tail(*request);
     request.Send();
+    return true;
 }
 
 // The messages that are one compressed value.
@@ -134,14 +138,7 @@ bool RobotMayWalk()
 
 bool SendContainerRequest(uint8_t id, uint32_t handle, bool flag)
 {
-    Entity* entity = Sendable(handle);
-    if (!entity)
-        return false;
-    Request request(id);
-    WriteEntityId(*request, *entity);
-    request->Write(flag);
-    request.Send();
-    return true;
+    return SendEntity(id, handle, [flag](netkit::BitStream& stream) { stream.Write(flag); });
 }
 
 void WritePoints(netkit::BitStream& stream, const PointsRecord& record)
@@ -246,7 +243,7 @@ void Client::SendChatMessage(const char* text, uint8_t channel, uint32_t unitHan
     Request request(kMsgChatRequest);
     BitStreamWriteCString(*request, text);
     request->WriteCompressed(channel);
-    const bool speaks = unit && unit->IsRobot() && unit->GetServerId() != 0;
+    const bool speaks = unit && unit->IsRobot() && HasServerId(unit);
     request->Write(speaks);
     if (speaks)
         WriteEntityId(*request, *unit);
@@ -276,13 +273,7 @@ bool SendDetachContainer(uint32_t handle, bool flag)
 
 void SendDropItem(uint32_t itemHandle, uint32_t amount)
 {
-    Entity* item = Sendable(itemHandle);
-    if (!item)
-        return;
-    Request request(kMsgDropItem);
-    WriteEntityId(*request, *item);
-    request->WriteCompressed(amount);
-    request.Send();
+    SendEntity(kMsgDropItem, itemHandle, [amount](netkit::BitStream& stream) { stream.WriteCompressed(amount); });
 }
 
 void SendApplyParams(const PointsRecord& first, const PointsRecord& second)
