@@ -38,8 +38,27 @@ std::vector<std::string>& GetLoginStatusKeys()
     return keys;
 }
 
+void LoginApplyResponse(const LoginResponse& response)
+{
+    if (GetLoginResponseSink())
+        GetLoginResponseSink()(response);
+}
+
+std::function<void(const LoginResponse&)>& GetLoginResponseSink()
+{
+    static std::function<void(const LoginResponse&)> sink;
+    return sink;
+}
+
+std::vector<uint8_t>& GetShownLoginResponses()
+{
+    static std::vector<uint8_t> kinds;
+    return kinds;
+}
+
 void LoginShowResponse(const LoginResponse& response)
 {
+    GetShownLoginResponses().push_back(response.kind);
     char key[32];
     std::snprintf(key, sizeof key, "login_response_%d", response.kind);
     appendToConsole(key);

@@ -202,6 +202,10 @@ public:
     // 0 none, 1 the weapon of slot 8, 2 that of slot 9.
     int32_t weaponToFire = 0;
     uint32_t hoveredEntity = 0;
+    // The entity the player selected (0 none).
+    uint32_t selectedHandle = 0;
+    // Set, any weapon may attack; clear, only repair weapons are used.
+    uint8_t attackOrder = 0;
     int32_t frameCounter = 0;
     // The window's title, "<hero> <clan>" once in the game.
     std::string windowTitle;

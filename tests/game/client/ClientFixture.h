@@ -81,6 +81,7 @@ protected:
         SetAnisotropyQuery([] { return int32_t{8}; });
         GetShownDisconnectReasons().clear();
         GetLoginStatusKeys().clear();
+        GetShownLoginResponses().clear();
         ViewCameraDistance = 1500.0f;
         folder.write("ClientConfig.xml", kClientConfig);
         folder.write("ClientGameSettings.xml", kGameSettings);
