@@ -8,7 +8,7 @@
 #include "game/app/StringHelpers.h"
 #include "game/client/Client.h"
 #include "game/client/CommandBuffer.h"
-#include "game/screens/MenuDataGameMainStandIn.h"
+#include "game/screens/MenuDataGameMain.h"
 #include "game/ui/DialogItem.h"
 #include "game/world/Render3D.h"
 

@@ -3,7 +3,7 @@
 #include "game/app/AppDelegate.h"
 #include "game/app/StartupValues.h"
 #include "game/model/Entity.h"
-#include "game/screens/IntegritySystemStandIn.h"
+#include "game/screens/IntegritySystem.h"
 #include "game/world/FogShaders.h"
 #include "game/world/Render3D.h"
 #include "game/world/SkyBoxEnvironment.h"

@@ -54,5 +54,7 @@ bool ReadClientConfig(ClientConfig& config)
     }
     config.connectionPassword = ValueText(root, "ConnectionPassword");
     config.loginConstant = ValueText(root, "LoginConstant");
+    if (const std::string site = ValueText(root, "SiteAddress"); !site.empty())
+        config.siteAddress = site;
     return true;
 }

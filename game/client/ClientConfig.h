@@ -25,6 +25,9 @@ struct ClientConfig {
     // Shared with the server; never logged.
     std::string connectionPassword;
     std::string loginConstant;
+    // The publisher's web site, ending in "/": the main menu fetches
+    // "client/version_2.xml" from it and opens its pages.
+    std::string siteAddress = "https://korvant.example/";
 };
 
 // Reads "ClientConfig.xml" through the resource search paths. False, and

@@ -5,9 +5,10 @@
 
 #include "game/app/LogWriter.h"
 #include "game/screens/ClanStandIn.h"
-#include "game/screens/MenuDataGameMainStandIn.h"
-#include "game/screens/MenuDataLoginStandIn.h"
-#include "game/ui/DisconnectReasonStandIn.h"
+#include "game/screens/MenuDataGameMain.h"
+#include "game/screens/LoginScreenStandIn.h"
+#include "game/screens/MenuDataLogin.h"
+#include "game/ui/Interface.h"
 
 namespace {
 

@@ -5,8 +5,9 @@
 
 #include "engine/base/Log.h"
 #include "game/app/MachineId.h"
-#include "game/screens/IntegritySystemStandIn.h"
-#include "game/screens/MenuDataLoginStandIn.h"
+#include "game/screens/IntegritySystem.h"
+#include "game/screens/LoginScreenStandIn.h"
+#include "game/screens/MenuDataLogin.h"
 #include "netkit/BitStream.h"
 
 #include <cstring>

@@ -12,7 +12,7 @@
 #include "game/model/ItemPlace.h"
 #include "game/model/ItemPrototype.h"
 #include "game/model/Robot.h"
-#include "game/screens/MenuDataGameMainStandIn.h"
+#include "game/screens/MenuDataGameMain.h"
 #include "game/world/WorldManager.h"
 #include "netkit/BitStream.h"
 

@@ -89,6 +89,8 @@ public:
     int32_t GetTimedStateTotal() const { return _timedTotal; }
     bool GetStealth() const { return _stealth; }
     bool GetParty() const { return _party; }
+    // The party mark the interface sets from the party notices.
+    void SetParty(bool party) { _party = party; }
     const std::string& GetStatusText() const { return _statusText; }
     const std::vector<uint32_t>& GetInstalledSlots() const { return _slots; }
     const std::vector<uint32_t>& GetSecondSlots() const { return _secondSlots; }

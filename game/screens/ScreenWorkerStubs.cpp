@@ -174,11 +174,6 @@ int32_t Menu_Disconnect(DialogItem* item, uint32_t event, intptr_t a, intptr_t p
     return DialogItemDefaultWorker(item, event, a, p);
 }
 
-int32_t Menu_Main(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
 int32_t Menu_Quests(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
     return DialogItemDefaultWorker(item, event, a, p);
@@ -306,3 +301,8 @@ void Menu_Login_Show(DialogItem*)
 void Item_MapView_Show(DialogItem*)
 {
 }
+
+void Menu_Game_Animation(const char*, const void*) {}
+void Menu_Login_Animation(const char*, const void*) {}
+void Menu_ParamsHero_Animation(const char*, const void*) {}
+void Menu_ParamsRobot_Animation(const char*, const void*) {}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/screens/MainMenu.h"
 #include "game/ui/DialogEvents.h"
 
 // The event and show workers of the game's screens, by the names the
@@ -41,7 +42,6 @@ int32_t Menu_StoreHouse(DialogItem* item, uint32_t event, intptr_t a, intptr_t p
 int32_t Menu_StoreRobotsHouse(DialogItem* item, uint32_t event, intptr_t a, intptr_t p);
 int32_t Menu_Options(DialogItem* item, uint32_t event, intptr_t a, intptr_t p);
 int32_t Menu_Disconnect(DialogItem* item, uint32_t event, intptr_t a, intptr_t p);
-int32_t Menu_Main(DialogItem* item, uint32_t event, intptr_t a, intptr_t p);
 int32_t Menu_Quests(DialogItem* item, uint32_t event, intptr_t a, intptr_t p);
 int32_t Menu_GetQuest(DialogItem* item, uint32_t event, intptr_t a, intptr_t p);
 int32_t Menu_RobotDeath(DialogItem* item, uint32_t event, intptr_t a, intptr_t p);
@@ -69,3 +69,9 @@ void Item_GlobalMapView_Show(DialogItem* item);
 void Item_WorldView_Show(DialogItem* item);
 void Menu_Login_Show(DialogItem* item);
 void Item_MapView_Show(DialogItem* item);
+
+// Animation callbacks the screens register with their animations.
+void Menu_Game_Animation(const char* first, const void* second);
+void Menu_Login_Animation(const char* first, const void* second);
+void Menu_ParamsHero_Animation(const char* first, const void* second);
+void Menu_ParamsRobot_Animation(const char* first, const void* second);

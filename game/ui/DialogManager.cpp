@@ -77,6 +77,7 @@ DialogManager::DialogManager()
 {
     _workers.Register();
     ImageList::SetInterfaceShaders(&_shaders);
+    _menuData = DlgWrk::CreateMenuData(*this);
 }
 
 DialogManager::~DialogManager()
@@ -84,6 +85,7 @@ DialogManager::~DialogManager()
     _workerDepth = 0;
     _updating = false;
     DestroyAll();
+    DlgWrk::DestroyMenuData(_menuData);
     if (ImageList::GetInterfaceShaders() == &_shaders)
         ImageList::SetInterfaceShaders(nullptr);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/screens/MenuData.h"
 #include "game/ui/DialogEvents.h"
 #include "game/ui/DialogHost.h"
 #include "game/ui/DialogInfo.h"
@@ -51,9 +52,9 @@ public:
     // A button held this long reports a long press (events 6 and 9).
     static constexpr int32_t kLongPressMs = 350;
 
-    // Fills the worker registry.
+    // Fills the worker registry and makes the screens' state objects.
     DialogManager();
-    // Destroys every item.
+    // Destroys every item, then the screens' state objects.
     ~DialogManager();
 
     DialogManager(const DialogManager&) = delete;
@@ -216,6 +217,7 @@ private:
     void DrawCursor();
 
     DialogHost _defaultHost;
+    DlgWrk::MenuData _menuData;
     DialogHost* _host = &_defaultHost;
     WorkerRegistry _workers;
     LocalizationTable _localization;

@@ -4,7 +4,7 @@
 
 #include "game/ui/DialogManager.h"
 
-#include "game/screens/MenuDataGameMainStandIn.h"
+#include "game/screens/MenuDataGameMain.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/WidgetDrawing.h"
 #include "game/world/SoundPlayer.h"

@@ -1,26 +1,44 @@
 #pragma once
 
+#include "game/screens/UpdatePacer.h"
 #include "game/ui/ChatHistoryStandIn.h"
 #include "game/ui/Container.h"
+#include "game/ui/PartyMarker.h"
 #include "game/ui/ViewCameraStandIn.h"
 #include "game/world/SkyBoxSink.h"
 #include "game/world/ToolkitClientHooks.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class Entity;
 class Observer;
+class ObserverInterface;
 struct ObserverRecord;
 
-// The player's controller of the world view: here its attached container,
-// its reach test, the handler its observers report to, the sky the server's
-// sky-box updates reach, and what the client root's tick, frame and reset
-// use of it (the passes are counted).
+// The player's controller of the world view, a member of the client. It
+// knows the player's hero and robot, follows them through game entry,
+// teleport and the robot's destruction, keeps the units whose server updates
+// wait (tracked objects), the world objects that come and go with the
+// robot's moves (transient objects), the sky and fog fade, the party flags
+// and the weapon ranges, and hands modifier changes to the screens that
+// follow them. Everything runs on the main thread.
 class Interface : public SkyBoxSink {
 public:
+    // View states: out of game, in the world, inside a location (no world
+    // input, no hover picking).
+    static constexpr int32_t kViewNone = 0;
+    static constexpr int32_t kViewWorld = 1;
+    static constexpr int32_t kViewLocation = 4;
+    // At most this many transient objects are kept.
+    static constexpr size_t kTransientLimit = 100;
+    // Seconds over which the fog colour fades to a new sky's.
+    static constexpr float kFogFadeSeconds = 30.0f;
+
     Interface();
+    // Saves the chat history and clears the lists.
     ~Interface();
 
     Interface(const Interface&) = delete;
@@ -36,6 +54,8 @@ public:
     // The robot of a hero (the player's hero when null): the live global
     // entity the hero holds as its container; null without one.
     Entity* GetRobot(const Entity* hero = nullptr) const;
+    // The hovered robot when it is a live global entity, else null.
+    Entity* GetMarkedEntity() const;
 
     // Whether an interactive object lies within reach of the player's
     // robot; a location always does.
@@ -45,7 +65,8 @@ public:
     // subject it watches; the observer tells the watched subjects apart.
     void OnObservedChange(const ObserverRecord* record, Observer* observer, int event);
 
-    // A change as OnObservedChange received it.
+    // The latest changes OnObservedChange received (the last few), for the
+    // debug overlay and the tests.
     struct ObservedChange {
         Observer* observer;
         int event;
@@ -54,16 +75,82 @@ public:
     };
     const std::vector<ObservedChange>& GetObservedChanges() const { return _observedChanges; }
 
-    // Back to the state of a new world: lists, selection and the player's
-    // hero id cleared, the default camera.
+    // --- lifecycle
+    // Drops every observer, list, marker and the sky; no weapon to fire.
+    void ClearLists();
+    // Back to the state before a world is loaded: lists, targets, flags and
+    // the player's hero cleared, view state 0, the default camera, the
+    // settings' move type and head display, no attached container.
     void Reset();
-    // Run by every world tick: removes the tracked objects that are done.
-    void UpdateTrackedObjects() { ++updateTrackedObjectsCalls; }
-    // Camera blend and markers of the frame; the sky-transition time
-    // advances by the frame's time.
+    // After the game-entered message: view state 1, the hero found by its
+    // server id, observers on the world and the robot, the hero's chat
+    // history, every dialog replaced by "Game", the window title and the
+    // crash information. Without a current world only the models load.
+    void OnEnteredGame();
+    // A server-ordered world change: every dialog and entity goes, the
+    // worlds unload, the world name and start point are kept, the interface
+    // resets (keeping the hero server id) and "Teleportation" opens.
+    void StartTeleportation(const std::string& name, const int32_t point[3]);
+    // The player's robot was destroyed: orders and markers dropped, the
+    // inventories closed, "RobotDeath" opened with the parameter.
+    void OnRobotDestroyed(intptr_t parameter);
+    // Every answer to a hero request: the party flags cleared, the answer
+    // shown on the login screen with the world name.
+    void OnLoginResponse(uint8_t kind);
+
+    // --- per frame and per tick
+    // Once per frame after the fixed ticks (seconds).
     void Update(float dt);
-    // The sky layer the server chose (see InterfaceSkyBoxStandIn.h).
+    // Every 40 ms tick with a current world, outside view state 0: the idle
+    // tracked objects leave the list (each entry of them once).
+    void UpdateTrackedObjects();
+
+    // --- tracked objects: units whose deferred server messages wait
+    // Appends; a unit may stand there more than once.
+    void AddTrackedObject(Entity* entity);
+    bool IsTracked(const Entity* entity) const;
+    // A person walking, or standing with no animation or "Stay"; another
+    // active with no animation or "Stay"; anything else always.
+    static bool IsTrackedObjectIdle(const Entity& entity);
+    const std::vector<Entity*>& GetTrackedObjects() const { return _tracked; }
+
+    // --- transient objects: world objects of prototype flag 0x2000
+    const std::vector<uint32_t>& GetTransientObjects() const { return _transient; }
+
+    // --- screens that follow modifier changes
+    void AddModifierListener(int32_t itemId) { modifierListeners.push_back(itemId); }
+    // Removes the first equal id.
+    void RemoveModifierListener(int32_t itemId);
+    // Event 35 with the two values to every listening item still open.
+    void NotifyModifierListeners(intptr_t event, intptr_t argument);
+
+    // --- dialog shortcuts
+    void CloseInvInstDialog();
+    void CloseInvCargoDialog();
+    void CloseItemsAmountDialog();
+    void CloseRobotDeathDialog();
+    // Event 2 (refresh) to each open inventory, shop, storehouse and trade
+    // screen, in a fixed order.
+    void RefreshInventoryDialogs();
+
+    // --- orders (the world control fills these in)
+    void StopMove();
+    void SetMoveTarget(Entity* entity);
+    void SetAttackTarget(Entity* entity);
+
+    // --- weapons, sky, party
+    // The reach and minimum range of the weapons in equipment slots 8 and 9.
+    void UpdateWeaponStats();
+    // The sky layer the server chose: texture and fog colour of the
+    // "Clear" or "Anomaly" list's entry value modulo its length.
     void ApplySkyBox(uint8_t clearFlag, uint32_t value) override;
+    // Sets the player's robot's party flag, then marks by name.
+    void MarkOwnPartyFlag();
+    // Sets the party flag of every robot of the player's robot's world whose
+    // display name is the player's robot's; whether any matched.
+    bool MarkPartyFlagByName(bool value);
+    // Outside view state 0: clears every robot's party flag in that world.
+    void ClearPartyFlags();
 
     // 0 no game view, 1 world view, 4 inside a location.
     int32_t viewMode = 0;
@@ -71,7 +158,8 @@ public:
     int32_t heroServerId = 0;
     // Ticked with event 1 in every world tick; null when there is none.
     Entity* targetMarker = nullptr;
-    // The world to load and the point to start from, set by the hero answer.
+    // The world to load and the point to start from, set by the hero answer
+    // and by a teleport.
     std::string worldName;
     int32_t startPoint[3] = {};
     // Set by the game view's reset: the game screen greets a new player.
@@ -80,8 +168,47 @@ public:
     ViewCamera camera;
     ChatHistory chatHistory;
     // Seconds since the sky last changed; the sky programs blend from the
-    // old sky to the new one over the first 30. No change has happened yet.
+    // old sky to the new one, and the fog colour fades, over the first 30.
+    // No change has happened yet.
     float skyTransitionTime = kSkyTransitionSeconds;
+    // The fog colour the 3D pass uses, fading from the previous to the
+    // target one.
+    float fogColor[3] = {0.67999f, 0.67999f, 0.67999f};
+    float fogTarget[3] = {0.67999f, 0.67999f, 0.67999f};
+    float fogPrevious[3] = {0.67999f, 0.67999f, 0.67999f};
+    // The Shaders entry of the current sky's texture; 0 none yet.
+    int32_t skyLayer = 0;
+    // Weapon 1 reach and minimum, weapon 2 reach and minimum.
+    float weaponRanges[4] = {};
+    // The party members' positions for the global map.
+    std::vector<PartyMarker> partyMarkers;
+    std::vector<int32_t> modifierListeners;
+    // Client time of the player's robot's last walk step.
+    int32_t lastWalkTime = 0;
+    uint8_t gmUnlocked = 0;
+    uint8_t adminUnlocked = 0;
+    uint8_t weaponAnswerPending = 0;
+    uint8_t walkAnswerPending = 0;
+    uint8_t hostileMarker = 0;
+    uint8_t showHeadObjects = 0;
+    uint8_t speedMoveType = 0;
+    uint8_t autoAim = 0;
+    uint8_t autoFire = 0;
+    int32_t routeConfirmed = 0;
+    float routeTarget[3] = {};
+    uint32_t moveTarget = 0;
+    uint32_t attackTarget = 0;
+    uint32_t fireTarget = 0;
+    // 0 none, 1 the weapon of slot 8, 2 that of slot 9.
+    int32_t weaponToFire = 0;
+    uint32_t hoveredEntity = 0;
+    // The entity the player selected (0 none).
+    uint32_t selectedHandle = 0;
+    // Set, any weapon may attack; clear, only repair weapons are used.
+    uint8_t attackOrder = 0;
+    int32_t frameCounter = 0;
+    // The window's title, "<hero> <clan>" once in the game.
+    std::string windowTitle;
 
     int resetCalls = 0;
     int updateTrackedObjectsCalls = 0;
@@ -89,17 +216,33 @@ public:
     float lastUpdateTime = 0.0f;
 
 private:
+    void OnRobotMoved();
+    void OnWorldEntityCreated(Entity* entity);
+    void CloseDialog(const char* name);
+
     Container _container;
     uint32_t _heroHandle = 0;
     std::vector<ObservedChange> _observedChanges;
-
-public:
-    // Reached from the client; the full interface fills these in.
-    // Shows the answer of a hero choice or creation on the login screen.
-    void OnLoginResponse(uint8_t kind) { loginResponseKinds.push_back(kind); }
-    std::vector<uint8_t> loginResponseKinds;
-    // The entity the player selected (0 none).
-    uint32_t selectedHandle = 0;
-    // Set, any weapon may attack; clear, only repair weapons are used.
-    uint8_t attackOrder = 0;
+    std::vector<Entity*> _tracked;
+    std::vector<uint32_t> _transient;
+    std::unique_ptr<ObserverInterface> _worldObserver;
+    std::unique_ptr<ObserverInterface> _robotObserver;
+    std::unique_ptr<ObserverInterface> _moveObserver;
+    std::unique_ptr<ObserverInterface> _attackObserver;
+    std::unique_ptr<ObserverInterface> _fireObserver;
+    // The sky objects stand in the view once the first frame in a world
+    // placed them; until then a new sky shows at once, without a fade.
+    bool _skyPlaced = false;
+    // Timers of the frame update (client ms of their last run).
+    int32_t _premiumTimer = 0;
+    UpdatePacer _hoverPacer;
 };
+
+// Shows the disconnect text of the reason (0 to 5; any other as a lost
+// connection) on the login screen when "Login" is open, else in the
+// "Disconnect" dialog.
+void ShowDisconnectReason(int reason);
+// The reasons shown last (a few), for the debug overlay and the tests.
+std::vector<int>& GetShownDisconnectReasons();
+// The key of the reason's text.
+const char* DisconnectReasonKey(int reason);

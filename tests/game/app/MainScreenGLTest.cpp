@@ -6,7 +6,7 @@
 #include "game/app/UserDefaultData.h"
 #include "game/client/Client.h"
 #include "game/client/CommandBuffer.h"
-#include "game/screens/MenuDataGameMainStandIn.h"
+#include "game/screens/MenuDataGameMain.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogManager.h"
 #include "game/world/SoundPlayer.h"

@@ -3,8 +3,7 @@
 #include "game/client/EnvironmentUpdate.h"
 #include "game/client/MessageHandlers.h"
 #include "game/screens/ClanStandIn.h"
-#include "game/screens/MenuDataGameMainStandIn.h"
-#include "game/ui/InterfaceSkyBoxStandIn.h"
+#include "game/screens/MenuDataGameMain.h"
 #include "game/world/NightEnvironment.h"
 #include "tests/game/client/LoopbackClient.h"
 #include "tests/support/LogCapture.h"
@@ -251,7 +250,7 @@ TEST_F(ClientDispatch, AHandlerThatThrowsLosesOnlyItsMessage)
 
 TEST_F(ClientDispatch, EnvironmentUpdatesReachTheNightAndTheInterfacesSky)
 {
-    GetAppliedSkyBoxes().clear();
+    client().interface.skyTransitionTime = 5.0f;
     const float factors[3] = {0.75f, 0.5f, 0.25f};
     netkit::BitStream night;
     WriteNightEnvironmentUpdate(night, factors);
@@ -266,7 +265,8 @@ TEST_F(ClientDispatch, EnvironmentUpdatesReachTheNightAndTheInterfacesSky)
     EXPECT_EQ(nightEnvironment->factors[0], 0.75f);
     EXPECT_EQ(nightEnvironment->factors[1], 0.5f);
     EXPECT_EQ(nightEnvironment->factors[2], 0.25f);
-    EXPECT_EQ(GetAppliedSkyBoxes(), (std::vector<AppliedSkyBox>{{0, 17}}));
+    // A new sky restarts the fade.
+    EXPECT_EQ(client().interface.skyTransitionTime, 0.0f);
     EXPECT_EQ(client().traffic.received[kEnvironmentUpdateId], 2u);
 }
 

@@ -2,8 +2,9 @@
 
 #include "game/app/UserDefaultData.h"
 #include "game/client/Client.h"
-#include "game/screens/MenuDataLoginStandIn.h"
-#include "game/ui/DisconnectReasonStandIn.h"
+#include "game/screens/LoginScreenStandIn.h"
+#include "game/screens/MenuDataLogin.h"
+#include "game/ui/Interface.h"
 #include "game/ui/ViewCameraStandIn.h"
 #include "game/world/SpriteSheetManagerStandIn.h"
 #include "tests/game/app/WorkingFolder.h"
@@ -80,6 +81,7 @@ protected:
         SetAnisotropyQuery([] { return int32_t{8}; });
         GetShownDisconnectReasons().clear();
         GetLoginStatusKeys().clear();
+        GetShownLoginResponses().clear();
         ViewCameraDistance = 1500.0f;
         folder.write("ClientConfig.xml", kClientConfig);
         folder.write("ClientGameSettings.xml", kGameSettings);

@@ -1,7 +1,7 @@
 #include "game/client/Client.h"
 
 #include "game/app/StartupValues.h"
-#include "game/screens/IntegritySystemStandIn.h"
+#include "game/screens/IntegritySystem.h"
 #include "game/world/ResourceRegistry.h"
 #include "tests/game/client/ClientFixture.h"
 #include "tests/support/RecordingObserver.h"
@@ -43,7 +43,7 @@ TEST_F(ClientLoad, LoadsEveryPartAndSetsUpTheDialogManager)
     EXPECT_EQ(loading.interface.resetCalls, 1);
     EXPECT_EQ(loading.worldManager.GetHeroMoney1Id(), 3002);
     EXPECT_FLOAT_EQ(loading.worldManager.GetGameSettings().cameraHeight, 450.0f);
-    EXPECT_EQ(IntegritySystem::GetInstance()->digest, "computed");
+    EXPECT_EQ(IntegritySystem::GetInstance()->digest.size(), 32u);
     // Nothing is shown before the sheets are in.
     EXPECT_FALSE(loading.dialogManager.IsOpen("StartMenu"));
 }

@@ -1,7 +1,8 @@
 #include "game/client/Client.h"
 #include "game/client/LoginMessages.h"
 #include "game/client/LoginRequests.h"
-#include "game/screens/MenuDataLoginStandIn.h"
+#include "game/screens/LoginScreenStandIn.h"
+#include "game/screens/MenuDataLogin.h"
 #include "tests/game/client/ClientFixture.h"
 
 #include "game/app/Md5.h"
@@ -247,7 +248,7 @@ TEST_F(LoginHandlers, HeroReadyStoresTheWorldAndStartPointFromEitherAnswer)
         EXPECT_FLOAT_EQ(start[1], -200.0f);
         EXPECT_EQ(client().interface.startPoint[2], 7);
     }
-    EXPECT_EQ(client().interface.loginResponseKinds, (std::vector<uint8_t>{13, 13}));
+    EXPECT_EQ(GetShownLoginResponses(), (std::vector<uint8_t>{13, 13}));
 }
 
 TEST_F(LoginHandlers, UnsafeOrTruncatedWorldNamesAreRefusedButTheKindIsShown)
@@ -269,6 +270,6 @@ TEST_F(LoginHandlers, UnsafeOrTruncatedWorldNamesAreRefusedButTheKindIsShown)
     // A refusal changes nothing but what the screen shows.
     EXPECT_TRUE(dispatch(&Client::OnHeroResponse, {0x30, 0x05}));
     EXPECT_EQ(client().connectionState, 2);
-    EXPECT_EQ(client().interface.loginResponseKinds, (std::vector<uint8_t>{13, 13, 13, 13, 13, 13, 5}));
+    EXPECT_EQ(GetShownLoginResponses(), (std::vector<uint8_t>{13, 13, 13, 13, 13, 13, 5}));
     EXPECT_EQ(client().worldManager.GetCurrentWorld(), nullptr);
 }

@@ -3,8 +3,9 @@
 #include "game/client/LoginRequests.h"
 #include "game/client/MessageIds.h"
 #include "game/client/RequestSenders.h"
-#include "game/screens/IntegritySystemStandIn.h"
-#include "game/screens/MenuDataLoginStandIn.h"
+#include "game/screens/IntegritySystem.h"
+#include "game/screens/LoginScreenStandIn.h"
+#include "game/screens/MenuDataLogin.h"
 #include "tests/game/client/LoopbackClient.h"
 #include "tests/support/GameTestLogin.h"
 #include "tests/support/ReadFile.h"
@@ -125,7 +126,7 @@ TEST_F(Login, FromConnectionToGameEnterOnLoopback)
     SendLoginHero(shown->entries[0]);
     EXPECT_EQ(client().awaitedId, kMsgHeroResponse);
     ASSERT_TRUE(pumpFrames([&] { return client().connectionState == 3; }));
-    EXPECT_EQ(client().interface.loginResponseKinds, (std::vector<uint8_t>{13}));
+    EXPECT_EQ(GetShownLoginResponses(), (std::vector<uint8_t>{13}));
     ASSERT_TRUE(ResetGameView(0));
     EXPECT_EQ(client().worldManager.GetCurrentWorldName(), "test");
     SendGameEnter();

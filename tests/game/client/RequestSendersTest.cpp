@@ -14,7 +14,7 @@
 #include "game/model/QuestPrototype.h"
 #include "game/model/Robot.h"
 #include "game/model/RobotPrototype.h"
-#include "game/screens/MenuDataGameMainStandIn.h"
+#include "game/screens/MenuDataGameMain.h"
 #include "game/world/World.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "game/screens/MenuDataGameMainStandIn.h"
+#include "game/screens/MenuDataGameMain.h"
 #include "game/ui/DialogManager.h"
 #include "tests/game/ui/UiFixture.h"
 

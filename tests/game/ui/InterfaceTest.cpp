@@ -1,7 +1,6 @@
 #include "game/model/ObserverInterface.h"
 #include "game/model/Observers.h"
 #include "game/ui/Interface.h"
-#include "game/ui/InterfaceSkyBoxStandIn.h"
 #include "game/world/SkyBoxEnvironment.h"
 #include "game/world/WorldManager.h"
 
@@ -31,12 +30,12 @@ TEST(Interface, TakesTheSkyBoxUpdatesOfTheWorldManager)
     Interface interface;
     WorldManager manager;
     manager.GetSkyBox().SetSink(&interface);
-    GetAppliedSkyBoxes().clear();
+    interface.skyTransitionTime = 5.0f;
     netkit::BitStream fields;
     fields.Write(false);
     fields.Write(uint32_t{12});
     ASSERT_TRUE(manager.GetSkyBox().ReadFromStream(fields));
-    EXPECT_EQ(GetAppliedSkyBoxes(), (std::vector<AppliedSkyBox>{{0, 12}}));
+    EXPECT_EQ(interface.skyTransitionTime, 0.0f);
 }
 
 } // namespace

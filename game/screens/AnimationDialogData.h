@@ -1,0 +1,29 @@
+#pragma once
+
+#include "game/screens/DialogData.h"
+#include "game/ui/DialogAnimation.h"
+
+namespace DlgWrk {
+
+// The data of a screen with one animation, "Animation", whose points call
+// the screen's callback.
+class AnimationDialogData : public DialogData {
+public:
+    AnimationDialogData(const char* dialogName, const char* callbackName, DialogAnimationCallback callback)
+        : _dialogName(dialogName)
+        , _callbackName(callbackName)
+        , _callback(callback)
+    {
+    }
+
+    bool Init(DialogManager& manager) override;
+
+    DialogAnimation animation;
+
+private:
+    const char* _dialogName;
+    const char* _callbackName;
+    DialogAnimationCallback _callback;
+};
+
+} // namespace DlgWrk

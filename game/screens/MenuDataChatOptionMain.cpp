@@ -1,0 +1,7 @@
+#include "game/screens/MenuDataChatOptionMain.h"
+
+namespace DlgWrk {
+
+MenuDataChatOptionMain* MenuDataChatOptionMainInstance = nullptr;
+
+} // namespace DlgWrk

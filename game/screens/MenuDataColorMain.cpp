@@ -1,0 +1,7 @@
+#include "game/screens/MenuDataColorMain.h"
+
+namespace DlgWrk {
+
+MenuDataColorMain* MenuDataColorMainInstance = nullptr;
+
+} // namespace DlgWrk

@@ -1,0 +1,7 @@
+#include "game/screens/MenuDataCraftMain.h"
+
+namespace DlgWrk {
+
+MenuDataCraftMain* MenuDataCraftMainInstance = nullptr;
+
+} // namespace DlgWrk

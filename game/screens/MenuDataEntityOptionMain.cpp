@@ -1,0 +1,7 @@
+#include "game/screens/MenuDataEntityOptionMain.h"
+
+namespace DlgWrk {
+
+MenuDataEntityOptionMain* MenuDataEntityOptionMainInstance = nullptr;
+
+} // namespace DlgWrk

@@ -1,7 +1,0 @@
-#include "game/screens/MenuDataGameMainStandIn.h"
-
-namespace DlgWrk {
-
-MenuDataGameMain* MenuDataGameMainInstance = nullptr;
-
-} // namespace DlgWrk

@@ -1,0 +1,7 @@
+#include "game/screens/MenuDataGetQuestMain.h"
+
+namespace DlgWrk {
+
+MenuDataGetQuestMain* MenuDataGetQuestMainInstance = nullptr;
+
+} // namespace DlgWrk

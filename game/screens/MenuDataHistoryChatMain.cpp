@@ -1,0 +1,7 @@
+#include "game/screens/MenuDataHistoryChatMain.h"
+
+namespace DlgWrk {
+
+MenuDataHistoryChatMain* MenuDataHistoryChatMainInstance = nullptr;
+
+} // namespace DlgWrk

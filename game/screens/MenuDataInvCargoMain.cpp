@@ -1,0 +1,7 @@
+#include "game/screens/MenuDataInvCargoMain.h"
+
+namespace DlgWrk {
+
+MenuDataInvCargoMain* MenuDataInvCargoMainInstance = nullptr;
+
+} // namespace DlgWrk

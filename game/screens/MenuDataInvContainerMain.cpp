@@ -1,0 +1,7 @@
+#include "game/screens/MenuDataInvContainerMain.h"
+
+namespace DlgWrk {
+
+MenuDataInvContainerMain* MenuDataInvContainerMainInstance = nullptr;
+
+} // namespace DlgWrk

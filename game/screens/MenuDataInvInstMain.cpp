@@ -1,0 +1,7 @@
+#include "game/screens/MenuDataInvInstMain.h"
+
+namespace DlgWrk {
+
+MenuDataInvInstMain* MenuDataInvInstMainInstance = nullptr;
+
+} // namespace DlgWrk

@@ -1,0 +1,7 @@
+#include "game/screens/MenuDataLocationMain.h"
+
+namespace DlgWrk {
+
+MenuDataLocationMain* MenuDataLocationMainInstance = nullptr;
+
+} // namespace DlgWrk

@@ -1,0 +1,7 @@
+#include "game/screens/MenuDataParamsHeroMain.h"
+
+namespace DlgWrk {
+
+MenuDataParamsHeroMain* MenuDataParamsHeroMainInstance = nullptr;
+
+} // namespace DlgWrk

@@ -1,0 +1,7 @@
+#include "game/screens/MenuDataParamsRobotMain.h"
+
+namespace DlgWrk {
+
+MenuDataParamsRobotMain* MenuDataParamsRobotMainInstance = nullptr;
+
+} // namespace DlgWrk

@@ -1,0 +1,7 @@
+#include "game/screens/MenuDataPollMain.h"
+
+namespace DlgWrk {
+
+MenuDataPollMain* MenuDataPollMainInstance = nullptr;
+
+} // namespace DlgWrk

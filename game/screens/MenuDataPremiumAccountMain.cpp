@@ -1,0 +1,7 @@
+#include "game/screens/MenuDataPremiumAccountMain.h"
+
+namespace DlgWrk {
+
+MenuDataPremiumAccountMain* MenuDataPremiumAccountMainInstance = nullptr;
+
+} // namespace DlgWrk

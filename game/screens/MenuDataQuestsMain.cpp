@@ -1,0 +1,7 @@
+#include "game/screens/MenuDataQuestsMain.h"
+
+namespace DlgWrk {
+
+MenuDataQuestsMain* MenuDataQuestsMainInstance = nullptr;
+
+} // namespace DlgWrk

@@ -1,0 +1,7 @@
+#include "game/screens/MenuDataRepairMain.h"
+
+namespace DlgWrk {
+
+MenuDataRepairMain* MenuDataRepairMainInstance = nullptr;
+
+} // namespace DlgWrk

@@ -1,0 +1,7 @@
+#include "game/screens/MenuDataResearchMain.h"
+
+namespace DlgWrk {
+
+MenuDataResearchMain* MenuDataResearchMainInstance = nullptr;
+
+} // namespace DlgWrk

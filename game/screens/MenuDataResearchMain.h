@@ -1,0 +1,20 @@
+#pragma once
+
+#include "game/screens/DialogData.h"
+
+namespace DlgWrk {
+
+// The state of the research screen,
+// kept from the dialog manager's construction to its destruction; the
+// screen adds its own fields.
+struct MenuDataResearchMain {
+    // Reads nothing: only marks itself initialised.
+    class Data : public DialogData {};
+
+    Data data;
+};
+
+// The object while it exists, else null.
+extern MenuDataResearchMain* MenuDataResearchMainInstance;
+
+} // namespace DlgWrk

@@ -1,0 +1,7 @@
+#include "game/screens/MenuDataRestoreMain.h"
+
+namespace DlgWrk {
+
+MenuDataRestoreMain* MenuDataRestoreMainInstance = nullptr;
+
+} // namespace DlgWrk

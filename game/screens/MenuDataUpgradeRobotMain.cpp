@@ -1,0 +1,7 @@
+#include "game/screens/MenuDataUpgradeRobotMain.h"
+
+namespace DlgWrk {
+
+MenuDataUpgradeRobotMain* MenuDataUpgradeRobotMainInstance = nullptr;
+
+} // namespace DlgWrk
