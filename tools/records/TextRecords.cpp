@@ -274,9 +274,8 @@ bool FieldWriter::WriteField(const FieldSpec& field)
     case FieldType::Sounds:
         return WriteList(field, true, {"0", "0"}, {FieldType::U32, FieldType::U32});
     case FieldType::Members:
-        // The third value is an equipment list's chance.
         return WriteList(field, false, {"0", "-1", "0", "0"},
-                         {FieldType::U32, FieldType::U32, FieldType::F32, FieldType::U8});
+                         {FieldType::U32, FieldType::U32, FieldType::U32, FieldType::U8});
     case FieldType::Bonuses:
         return WriteList(field, false, {"0", "0", "0"}, {FieldType::U32, FieldType::U32, FieldType::F32});
     case FieldType::Parts:

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+
 using namespace object_model_testing;
 
 namespace {
@@ -340,21 +342,30 @@ protected:
             PrototypeRecord("Robot", kWrongKit, "WrongKit").Set("flags", "0x201").Set("equipment", "301"),
             PrototypeRecord("Item", PrototypesManager::kDefaultId, "Default").Set("item_kind", "10")
                 .Set("slot_category", "8"),
-            PrototypeRecord("Group", kKit, "Kit").Set("member", "301 -1 1 0").Set("member", "301 -1 1 0")
-                .Set("member", "301 -1 1 0").Set("member", "302 -1 1 0").Set("member", "303 -1 1 0")
-                .Set("member", "304 -1 1 0").Set("member", "305 -1 1 0").Set("member", "306 -1 1 0")
-                .Set("member", "0 -1 1 0"),
+            PrototypeRecord("Group", kKit, "Kit").Set("member", Entry(301, -1, 1.0f)).Set("member", Entry(301, -1, 1.0f))
+                .Set("member", Entry(301, -1, 1.0f)).Set("member", Entry(302, -1, 1.0f))
+                .Set("member", Entry(303, -1, 1.0f)).Set("member", Entry(304, -1, 1.0f))
+                .Set("member", Entry(305, -1, 1.0f)).Set("member", Entry(306, -1, 1.0f))
+                .Set("member", Entry(0, -1, 1.0f)),
             // The modifier is no item and draws nothing; the entry for slot
             // 9 draws 0.514 and is skipped; then 0.176, 0.309 and 0.535
             // meet the chances 0.18, 0.3 and 0.54.
-            PrototypeRecord("Group", kChancyKit, "ChancyKit").Set("member", "85 -1 1 0")
-                .Set("member", "301 9 1 0").Set("member", "301 -1 0.18 0").Set("member", "301 -1 0.3 0")
-                .Set("member", "301 -1 0.54 0"),
+            PrototypeRecord("Group", kChancyKit, "ChancyKit").Set("member", Entry(85, -1, 1.0f))
+                .Set("member", Entry(301, 9, 1.0f)).Set("member", Entry(301, -1, 0.18f))
+                .Set("member", Entry(301, -1, 0.3f)).Set("member", Entry(301, -1, 0.54f)),
         };
         for (int32_t itemClass = 1; itemClass <= 8; ++itemClass)
             records.push_back(PrototypeRecord("Item", kClass + itemClass, "Class" + std::to_string(itemClass))
                                   .Set("item_kind", "10").Set("slot_category", std::to_string(itemClass)));
         AddRecords(records);
+    }
+
+    // An equipment entry as a group member record: the slot as its amount,
+    // the chance's bits as its third value, creation argument 0.
+    static std::string Entry(int32_t id, int32_t slot, float chance)
+    {
+        return std::to_string(id) + " " + std::to_string(slot) + " "
+            + std::to_string(std::bit_cast<uint32_t>(chance)) + " 0";
     }
 
     // The prototype id of the item in each second slot (0: none).
