@@ -14,6 +14,7 @@
 #include "netkit/BitStream.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <bit>
 #include <cmath>
 
@@ -260,7 +261,9 @@ void Hero::AddPremiumMinutes(int32_t minutes)
 {
     if (minutes < 0 && _premiumMinutes == 0)
         return;
-    _premiumMinutes += static_cast<uint32_t>(minutes);
+    // Taking more than is left ends at 0 instead of wrapping round.
+    const int64_t sum = static_cast<int64_t>(_premiumMinutes) + minutes;
+    _premiumMinutes = static_cast<uint32_t>(std::clamp<int64_t>(sum, 0, UINT32_MAX));
     if (!GlobalClient)
         return;
     DialogManager& dialogs = GlobalClient->dialogManager;

@@ -253,6 +253,10 @@ TEST_F(HeroTest, PremiumTimeRefreshesTheOpenHeroParameters)
     hero->AddPremiumMinutes(-1);
     EXPECT_EQ(hero->GetPremiumMinutes(), 0u);
     EXPECT_EQ(game::testing::Received().size(), 1u);
+    // Taking more than is left leaves none rather than wrapping round.
+    hero->AddPremiumMinutes(3);
+    hero->AddPremiumMinutes(-5);
+    EXPECT_EQ(hero->GetPremiumMinutes(), 0u);
 }
 
 TEST_F(HeroTest, AQuestReadsItsTextsAndRefusesACutMessage)
