@@ -10,6 +10,7 @@
 namespace {
 
 using object_model_testing::NumberedPicture;
+using object_model_testing::TintedTurnedPart;
 
 std::array<uint8_t, 4> PixelAt(const PartCanvas& canvas, int column, int row)
 {
@@ -21,13 +22,7 @@ TEST(PartCanvas, ATurnedTintedMaskLandsBottomUpAndBlendsOverTheLast)
 {
     const std::vector<uint8_t> picture = NumberedPicture();
     PartCanvas canvas;
-    ModelPart part;
-    part.red = 200;
-    part.green = 100;
-    part.blue = 50;
-    part.x = 10;
-    part.y = 20;
-    part.quarterTurns = 1;
+    const ModelPart part = TintedTurnedPart();
     ASSERT_TRUE(canvas.Apply(part, picture.data(), 4, 4));
 
     // One turn puts the picture's (x, y) at (3 - y, x); row k of the part

@@ -25,6 +25,7 @@
 
 using namespace toolkit_testing;
 using object_model_testing::NumberedPicture;
+using object_model_testing::TintedTurnedPart;
 
 namespace {
 
@@ -86,13 +87,7 @@ protected:
             return;
         robot = scene.robot;
         robot->SetName("Rex");
-        part.prototypeId = kStencil;
-        part.red = 200;
-        part.green = 100;
-        part.blue = 50;
-        part.x = 10;
-        part.y = 20;
-        part.quarterTurns = 1;
+        part = TintedTurnedPart(kStencil);
         robot->SetModelParts({part});
     }
 
