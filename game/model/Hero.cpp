@@ -2,6 +2,11 @@
 
 #include "game/model/Robot.h"
 #include "game/client/BitStreamStrings.h"
+#include "game/client/Client.h"
+#include "game/ui/DialogEvents.h"
+#include "game/ui/DialogInfo.h"
+#include "game/ui/DialogItem.h"
+#include "game/ui/DialogManager.h"
 #include "game/model/SubjectEvents.h"
 #include "game/world/GameSettings.h"
 #include "game/world/WorldManager.h"
@@ -9,10 +14,14 @@
 #include "netkit/BitStream.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <bit>
 #include <cmath>
 
 namespace {
+
+// The hero parameters screen, refreshed when the premium time changes.
+const char* const kParamsDialog = "ParamsHero";
 
 // Weapon-skill base parameters 64 to 0x4000 by key 0 to 8.
 bool WeaponSkillKey(uint32_t parameter, uint8_t& key)
@@ -252,7 +261,14 @@ void Hero::AddPremiumMinutes(int32_t minutes)
 {
     if (minutes < 0 && _premiumMinutes == 0)
         return;
-    _premiumMinutes += static_cast<uint32_t>(minutes);
+    // Taking more than is left ends at 0 instead of wrapping round.
+    const int64_t sum = static_cast<int64_t>(_premiumMinutes) + minutes;
+    _premiumMinutes = static_cast<uint32_t>(std::clamp<int64_t>(sum, 0, UINT32_MAX));
+    if (!GlobalClient)
+        return;
+    DialogManager& dialogs = GlobalClient->dialogManager;
+    if (dialogs.IsOpen(kParamsDialog))
+        dialogs.GetDialogInfo(kParamsDialog)->openRoot->Call(kEventRefresh, 0, 0);
 }
 
 bool Hero::ReadFromStream(netkit::BitStream& stream)

@@ -72,7 +72,9 @@ public:
 
     // The robot that holds the hero, null when none.
     Robot* GetRobot() const;
-    // Ignored when negative while there are none; otherwise added.
+    // Ignored when negative while there are none; otherwise added (at least
+    // 0 remain), and the hero parameters screen "ParamsHero", when open,
+    // refreshes (event 2).
     void AddPremiumMinutes(int32_t minutes);
 
     const HeroStats& GetStats() const { return _stats; }

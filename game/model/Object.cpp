@@ -267,9 +267,13 @@ bool Object::TakeDirtyMarks(bool force)
 
 void Object::BuildInstanceMatrix(const float* context, bool applyScale)
 {
+    BuildInstanceMatrix(context, applyScale, GetAbsolutePosition());
+}
+
+void Object::BuildInstanceMatrix(const float* context, bool applyScale, const engine::Vec3& position)
+{
     // Once per moved object and frame: the placement is filled in place and
     // multiplied with the engine's product.
-    const engine::Vec3 position = GetAbsolutePosition();
     engine::Mat4 placement;
     const engine::Vec3* axes[3] = {&_axes.x, &_axes.y, &_axes.z};
     for (int column = 0; column < 3; ++column) {

@@ -100,6 +100,10 @@ protected:
     // The instance's matrix: the context times the placement at the
     // absolute position; the first three columns scaled when asked.
     void BuildInstanceMatrix(const float* context, bool applyScale);
+    // The same at another drawing position.
+    void BuildInstanceMatrix(const float* context, bool applyScale, const engine::Vec3& position);
+    // The instance is built again at the next frame.
+    void ForgetModelInstance() { _instanceCreated = false; }
     // The level of detail, lowered to the model's last one.
     void ApplyLevelOfDetail();
     // Whether the object must rebuild its matrix: forced, or moved or turned

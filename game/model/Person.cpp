@@ -10,17 +10,29 @@
 #include "game/model/ObserverEntity.h"
 #include "game/model/OrderRocket.h"
 #include "game/model/OrderStayAnim.h"
+#include "game/model/PartCanvas.h"
 #include "game/model/PersonPrototype.h"
 #include "game/model/PlayerContext.h"
 #include "game/model/PrototypesManager.h"
+#include "game/model/Robot.h"
 #include "game/model/RobotPrototype.h"
 #include "game/model/SubjectEvents.h"
+#include "game/app/StringIds.h"
+#include "game/world/DrawQueue.h"
+#include "game/world/ImageHolder.h"
+#include "game/world/ResourceRegistry.h"
+#include "game/world/TextureHandles.h"
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
 
+#include "engine/base/Director.h"
+#include "engine/base/Log.h"
+#include "engine/renderer/Image.h"
+#include "engine/renderer/TextureCache.h"
 #include "netkit/BitStream.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -56,7 +68,10 @@ Person::Person()
 {
 }
 
-Person::~Person() = default;
+Person::~Person()
+{
+    DropModelTexture();
+}
 
 size_t Person::ByteSize() const
 {
@@ -82,7 +97,11 @@ bool Person::ReadFromStream(netkit::BitStream& stream)
         return false;
     if (!IsRobot())
         return true;
-    return ReadModelParts(stream);
+    if (!ReadModelParts(stream))
+        return false;
+    if (!_parts.empty())
+        BuildModel(false);
+    return true;
 }
 
 void Person::CopyTo(Entity& other) const
@@ -475,6 +494,7 @@ int Person::HandleEvent(int type, intptr_t a, intptr_t b)
         break;
     }
     case kEntityDeleted:
+        DropModelTexture();
         DeleteAttachments();
         break;
     case kEntityDeath:
@@ -514,4 +534,163 @@ int Person::HandleEvent(int type, intptr_t a, intptr_t b)
         break;
     }
     return Active::HandleEvent(type, a, b);
+}
+
+namespace {
+
+// The picture of a part: the picture entry (its icon number in the world's
+// Shaders list) of the part's item prototype, by the part's variant;
+// "textures/" + name + ".jpg", then ".png". False when there is none.
+bool LoadPartPicture(const ModelPart& part, ImageHolder& picture)
+{
+    const auto* prototype = GetPrototypeAs<ItemPrototype>(part.prototypeId);
+    ResourceRegistry* registry = GetResourceRegistry();
+    if (!prototype || !registry)
+        return false;
+    const char* entry = registry->GetShaders().GetName(static_cast<int32_t>(prototype->GetIcon()));
+    if (!entry || !*entry)
+        return false;
+    const std::string name = "textures/" + PartCanvas::PictureName(entry, part.variant);
+    return picture.LoadFile(name + ".jpg") || picture.LoadFile(name + ".png");
+}
+
+engine::TextureCache* TextureCacheIfAny()
+{
+    engine::Director* director = engine::Director::getInstanceIfExists();
+    return director ? director->getTextureCache() : nullptr;
+}
+
+constexpr float kSecondLayerBlend = 0.001f;
+
+// One blended animation layer at the frame position.
+AnimationLayer FrameLayer(float position, float weight)
+{
+    AnimationLayer layer;
+    layer.type = 1;
+    layer.weight = weight;
+    layer.frameA = static_cast<int32_t>(std::floor(position));
+    layer.frameB = layer.frameA + 1;
+    layer.blend = position - static_cast<float>(layer.frameA);
+    return layer;
+}
+
+} // namespace
+
+std::string Person::GetModelTextureKey() const
+{
+    const std::string& own = GetName();
+    const std::string& name = own.empty() && GetPrototype() ? GetPrototype()->GetName() : own;
+    // The handle as a signed number, as the key has always been written.
+    char handle[16];
+    std::snprintf(handle, sizeof handle, "_%d", static_cast<int32_t>(GetHandle()));
+    return "person/" + name + handle;
+}
+
+const ModelInstance* Person::GetOwnModel() const
+{
+    return IsModelInstanceCreated() ? &GetModelInstance() : nullptr;
+}
+
+void Person::DropModelTexture()
+{
+    if (!_modelTexture)
+        return;
+    engine::Texture2D* texture = _modelTexture;
+    _modelTexture = nullptr;
+    _modelTextureHandle = 0;
+    TextureHandleRelease(texture);
+    if (engine::TextureCache* cache = TextureCacheIfAny())
+        cache->removeTexture(texture);
+}
+
+void Person::BuildModel(bool force)
+{
+    if ((!IsModelInstanceCreated() && !force) || _parts.empty() || GetInterfaceViewMode() == 0
+        || (IsColorDisabled() && !IsPlayerRobot(*this))) {
+        DropModelTexture();
+        return;
+    }
+    engine::TextureCache* cache = TextureCacheIfAny();
+    if (!cache)
+        return;
+    PartCanvas canvas;
+    bool used = false;
+    for (const ModelPart& part : _parts) {
+        ImageHolder picture;
+        if (part.prototypeId == 0 || !LoadPartPicture(part, picture))
+            continue;
+        const engine::Image& image = *picture.GetImage();
+        if (!image.hasAlpha() || image.getBitsPerPixel() != 32 || image.isCompressed())
+            continue;
+        used |= canvas.Apply(part, image.getData(), image.getWidth(), image.getHeight());
+    }
+    if (!used)
+        return;
+    // The cache answers a known key with the old texture: the old one goes first.
+    DropModelTexture();
+    auto* image = new engine::Image();
+    engine::Texture2D* texture = nullptr;
+    if (image->initWithRawData(canvas.GetPixels().data(), PartCanvas::kSize, PartCanvas::kSize))
+        texture = cache->addImage(image, GetModelTextureKey(), false);
+    image->release();
+    if (!texture) {
+        engine::log("Person: the part texture of %s could not be made", GetModelTextureKey().c_str());
+        return;
+    }
+    _modelTexture = texture;
+    _modelTextureHandle = TextureHandleOf(texture);
+}
+
+bool Person::IsInvisible() const
+{
+    const int32_t value = GetVariables().GetValue(GetStringId(StringId::UseInvisible));
+    return value == 1 || value == 2;
+}
+
+void Person::PrepareRender(const float* context, bool force, bool)
+{
+    if (!LoadResources())
+        return;
+    const bool invisible = IsInvisible();
+    if (invisible)
+        ForgetModelInstance();
+    if (CreateModelInstance()) {
+        force = true;
+        ModelInstance& record = Instance();
+        // The prototype names no texture of its own for invisibility: an
+        // invisible person keeps its material and loses its detail layer.
+        if (invisible) {
+            record.detailTexture = 0;
+            record.blendTexture = 0;
+        }
+        _recordMaterial = record.material;
+        if (!_parts.empty() && !invisible)
+            BuildModel(false);
+    }
+    ModelInstance& instance = Instance();
+    instance.material = _modelTextureHandle != 0 && !invisible ? _modelTextureHandle : _recordMaterial;
+    if (IsPositionDirty() && IsRobot())
+        static_cast<Robot*>(this)->MarkOverlayChanged();
+    if (TakeDirtyMarks(force))
+        BuildInstanceMatrix(context, true, GetRenderPosition());
+
+    AnimationLayer layers[2];
+    int32_t layerCount = 1;
+    const float blend = GetBlend();
+    layers[0] = FrameLayer(GetFrame(), 1.0f - blend);
+    const auto a1 = static_cast<uint32_t>(layers[0].frameA);
+    uint32_t key = (a1 * 257u + 1u) << 16;
+    if (blend > kSecondLayerBlend) {
+        layers[1] = FrameLayer(GetPreviousFrame(), blend);
+        layerCount = 2;
+        key = a1 * 0x1010000u + static_cast<uint32_t>(layers[1].frameA) * 257u + 65537u;
+    }
+    instance.frameA = layers[0].frameA;
+    instance.frameB = layers[0].frameB;
+    instance.blend = layers[0].blend;
+    instance.animationKey = static_cast<int32_t>(key);
+    ApplyLevelOfDetail();
+    DrawQueueAddModel(&instance, layerCount, layers);
+    if (invisible)
+        ForgetModelInstance();
 }

@@ -9,6 +9,10 @@
 
 class ObserverEntity;
 
+namespace engine {
+class Texture2D;
+}
+
 // What a person is doing; copied as a whole. The meaning of the values
 // depends on the kind.
 struct PersonAction {
@@ -74,6 +78,11 @@ public:
     uint32_t KindCode() const override { return kCode; }
     size_t ObjectSize() const override { return sizeof(Person); }
     size_t ByteSize() const override;
+    // Draws once the resources are loaded: the model record (rebuilt every
+    // frame while invisible), the part texture over the prototype's, the
+    // matrix at the render position, and the animation as one or two
+    // blended layers. A person never goes to the world's batches.
+    void PrepareRender(const float* context, bool force, bool batch) override;
     int HandleEvent(int type, intptr_t a, intptr_t b) override;
     double ApplyModifiers(int parameter, double value, int flag) const override;
     // The active body, then (not for a hero) the order's kind and body; the
@@ -108,6 +117,20 @@ public:
     const std::vector<ModelPart>& GetModelParts() const { return _parts; }
     void SetModelParts(std::vector<ModelPart> parts) { _parts = std::move(parts); }
 
+    // Composes the model parts into the person's texture, cached as
+    // "person/<name>_<handle>" (the prototype's name when the person has
+    // none). The texture is dropped instead when the model record is not
+    // built and the call is not forced, without parts, outside the game view,
+    // or when "DisableColor" is on for anyone but the player's robot. When no
+    // part's picture can be used, the texture stays as it was.
+    void BuildModel(bool force);
+    // The composed texture's handle (a material value); 0 for none.
+    int32_t GetModelTexture() const { return _modelTextureHandle; }
+    // The model record the person draws with; null until it is built.
+    const ModelInstance* GetOwnModel() const;
+    // The texture cache key of the composed texture.
+    std::string GetModelTextureKey() const;
+
     // Attaches an entity: it follows the person and is deleted with it.
     void Attach(Entity* entity);
     // Removes the observer and the handle at its position.
@@ -138,6 +161,9 @@ private:
     void ExecuteShoot();
     void SmoothDrawHeight();
     void CreateAttachments(int64_t prototypeId, int depth);
+    // Releases the composed texture from the texture cache and forgets it.
+    void DropModelTexture();
+    bool IsInvisible() const;
 
     std::unique_ptr<Order> _order;
     PersonAction _action;
@@ -146,4 +172,9 @@ private:
     std::vector<std::unique_ptr<ObserverEntity>> _attachmentObservers;
     std::optional<float> _drawHeight;
     float _drawHeightVelocity = 0.0f;
+    // The composed texture: held by the texture cache and the handle table.
+    engine::Texture2D* _modelTexture = nullptr;
+    int32_t _modelTextureHandle = 0;
+    // The material of the built record before the part texture covers it.
+    int32_t _recordMaterial = 0;
 };

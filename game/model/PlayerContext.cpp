@@ -22,6 +22,16 @@ bool IsDetailDisabled()
     return GlobalClient && GlobalClient->settings.disableDetail;
 }
 
+bool IsColorDisabled()
+{
+    return GlobalClient && GlobalClient->settings.disableColor;
+}
+
+int32_t GetInterfaceViewMode()
+{
+    return GlobalClient ? GlobalClient->interface.viewMode : 0;
+}
+
 bool AreEffectsDisabled()
 {
     return GlobalClient && GlobalClient->settings.disableEffect;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 class Entity;
 
 // What the object model reads of the client that owns it: the player's
@@ -14,6 +16,11 @@ bool IsPlayerRobot(const Entity& entity);
 
 // "DisableDetail": objects draw without their second material.
 bool IsDetailDisabled();
+// "DisableColor": only the player's own robot wears its painted parts.
+bool IsColorDisabled();
+// The in-game interface's view mode: 0 no game view, 1 world view, 4 inside
+// a location. 0 without a client.
+int32_t GetInterfaceViewMode();
 // "DisableEffect": only the player's own robot spawns its effects.
 bool AreEffectsDisabled();
 // The winter variants of materials are in use.

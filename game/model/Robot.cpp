@@ -62,7 +62,12 @@ Robot::Robot()
 {
 }
 
-Robot::~Robot() = default;
+Robot::~Robot()
+{
+    // A robot destroyed without its deletion event leaves no name behind.
+    if (WorldManager* manager = GetWorldManager())
+        manager->UnregisterRobot(*this);
+}
 
 size_t Robot::ByteSize() const
 {
@@ -603,6 +608,8 @@ int Robot::HandleEvent(int type, intptr_t a, intptr_t b)
         break;
     }
     case kEntityDeleted: {
+        if (WorldManager* manager = GetWorldManager())
+            manager->UnregisterRobot(*this);
         const EntityPrototype* prototype = GetPrototype();
         if (prototype && !prototype->HasFlags(kFlagsKeepCells) && !IsContained())
             MarkGridCell(GetPosition(), true);
@@ -654,6 +661,10 @@ int Robot::HandleEvent(int type, intptr_t a, intptr_t b)
         break;
     }
     case kEntityNetworkCreated:
+        if (World* world = GetWorld())
+            world->EquipFromPrototype(*this);
+        if (WorldManager* manager = GetWorldManager())
+            manager->RegisterRobotName(*this);
         _recompute = true;
         break;
     case kEntityRobotState:

@@ -96,6 +96,7 @@ public:
     const std::vector<uint32_t>& GetSecondSlots() const { return _secondSlots; }
     bool IsOverlayChanged() const { return _overlayChanged; }
     void ClearOverlayChanged() { _overlayChanged = false; }
+    void MarkOverlayChanged() { _overlayChanged = true; }
     // Base (pass 0) and modified (pass 1) values of the computed parameters.
     const std::map<int32_t, std::pair<float, float>>& GetParamTable() const;
 

@@ -34,6 +34,9 @@ public:
     float GetSmallValue() const { return _smallValue; }
     const engine::Vec3& GetMuzzle(int side) const { return side == 1 ? _muzzle1 : _muzzle0; }
     uint8_t GetShownNumber() const { return _shownNumber; }
+    // The third flag byte: a robot not driven by players but kept in the
+    // world's second robot set.
+    uint8_t GetThirdFlag() const { return _byte14; }
 
     // Lets tests set values without a file.
     void SetBases(int32_t armour, int32_t shield, int32_t capacity, int32_t extraCapacity)

@@ -2,9 +2,7 @@
 
 #include "game/model/Entity.h"
 #include "game/model/Person.h"
-#include "game/model/PersonStandIn.h"
 #include "game/model/RobotPrototype.h"
-#include "game/model/RobotPrototypeStandIn.h"
 #include "game/ui/DialogManager.h"
 #include "game/ui/DialogModel.h"
 #include "game/ui/DialogText.h"
@@ -239,13 +237,13 @@ void FillRobotTooltip(DialogItem& tooltip, Entity& robot)
     if (DialogText* text = namedText(tooltip, "Type")) {
         static const char* const kCases[] = {"robot_case_fighter", "robot_case_scout", "robot_case_trader",
                                              "robot_case_miner"};
-        const int32_t robotCase = prototype ? GetRobotCase(*prototype) : -1;
+        const int32_t robotCase = prototype ? prototype->GetRobotCase() : -1;
         const char* key = robotCase >= 0 && robotCase < 4 ? kCases[robotCase] : "empty";
         text->SetText(manager.GetLocalization().Get(key));
         fitWidth(*text);
     }
     if (DialogText* text = namedText(tooltip, "Lvl")) {
-        text->SetText("%d", prototype ? GetRobotLevel(*prototype) : 0);
+        text->SetText("%d", prototype ? prototype->GetShownNumber() : 0);
         text->Relayout();
     }
     fillParameter(tooltip, robot, "Health", kParamHealth);
@@ -279,9 +277,9 @@ void FillRobotTooltip(DialogItem& tooltip, Entity& robot)
         view.sizeFactors[2] = factors.z;
     }
     auto& person = static_cast<Person&>(robot);
-    if (!PersonGetOwnModel(person))
-        PersonBuildModel(person, true);
-    view.ownModel = PersonGetOwnModel(person);
+    if (!person.GetOwnModel())
+        person.BuildModel(true);
+    view.ownModel = person.GetOwnModel();
 }
 
 int32_t ToolTipsRobotFunction(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)

@@ -2,11 +2,17 @@
 
 #include "game/model/Entity.h"
 #include "game/model/EntityPrototype.h"
+#include "game/model/GroupPrototype.h"
+#include "game/model/Item.h"
+#include "game/model/ItemPlace.h"
+#include "game/model/ItemPrototype.h"
 #include "game/model/Kind.h"
 #include "game/model/Object.h"
 #include "game/model/PrototypesManager.h"
 #include "game/model/Robot.h"
+#include "game/model/RobotPrototype.h"
 #include "game/model/SubjectEvents.h"
+#include "game/app/RandomRange.h"
 #include "game/app/XmlHelpers.h"
 #include "game/world/FileBuffer.h"
 #include "game/world/WorldManager.h"
@@ -98,12 +104,16 @@ bool IsActive(const Object& object)
     return object.GetPrototype() && object.GetPrototype()->HasFlags(EntityPrototype::kFlagGlobal);
 }
 
-Robot* FlaggedRobot(Object& object)
+// The robot set an object belongs in: the set of player-flagged robots, the
+// set of marked ones, or none.
+std::set<Robot*>* RobotSetOf(Object& object, std::set<Robot*>& flagged, std::set<Robot*>& marked)
 {
-    if (object.KindCode() != Kind::kRobot || !object.GetPrototype()
-        || !object.GetPrototype()->HasFlags(World::kFlagPartyRobot))
+    if (object.KindCode() != Kind::kRobot || !object.GetPrototype())
         return nullptr;
-    return static_cast<Robot*>(&object);
+    if (object.GetPrototype()->HasFlags(World::kFlagPartyRobot))
+        return &flagged;
+    const RobotPrototype* prototype = static_cast<Robot&>(object).GetRobotPrototype();
+    return prototype && prototype->GetThirdFlag() != 0 ? &marked : nullptr;
 }
 
 } // namespace
@@ -114,8 +124,8 @@ void World::IndexAdd(Object* object)
         _quadtree->Add(object);
         return;
     }
-    if (Robot* robot = FlaggedRobot(*object))
-        _flag200Robots.insert(robot);
+    if (std::set<Robot*>* robots = RobotSetOf(*object, _flag200Robots, _markedRobots))
+        robots->insert(static_cast<Robot*>(object));
     _activePositions.Add(object);
 }
 
@@ -125,9 +135,60 @@ void World::IndexDel(Object* object)
         _quadtree->Del(object);
         return;
     }
-    if (Robot* robot = FlaggedRobot(*object))
-        _flag200Robots.erase(robot);
+    if (std::set<Robot*>* robots = RobotSetOf(*object, _flag200Robots, _markedRobots))
+        robots->erase(static_cast<Robot*>(object));
     _activePositions.Del(object);
+}
+
+namespace {
+
+// The slots an equipped item of the class is offered to, in order.
+std::vector<int> EquipmentSlots(int32_t itemClass)
+{
+    switch (itemClass) {
+    case 1: return {8, 9};
+    case 2: return {4, 5, 6, 7};
+    case 3: return {10, 11, 12};
+    case 4: return {0, 1};
+    case 5: return {2, 3};
+    case 8: return {20, 21};
+    default: return {};
+    }
+}
+
+constexpr float kDrawMaximum = 32767.0f;
+
+} // namespace
+
+bool World::EquipFromPrototype(Robot& robot)
+{
+    const RobotPrototype* prototype = robot.GetRobotPrototype();
+    if (!prototype || prototype->GetEquipment() == 0)
+        return false;
+    const auto* list = GetPrototypeAs<GroupPrototype>(prototype->GetEquipment());
+    if (!list) {
+        engine::log("World: equipment list %d of robot prototype %d is no group prototype",
+                    prototype->GetEquipment(), prototype->GetId());
+        return false;
+    }
+    for (const GroupMember& entry : list->GetMembers()) {
+        // Id 0 stands for the default prototype, as everywhere in data.
+        const auto* itemPrototype = GetPrototypeAs<ItemPrototype>(entry.prototypeId);
+        if (!itemPrototype)
+            continue;
+        // Every item entry uses up one draw, also one for a fixed slot.
+        const float r = static_cast<float>(RandomDraw()) / kDrawMaximum;
+        if (r > entry.Chance() || entry.amount != ItemPlace::kAnySlot)
+            continue;
+        Entity* created = CreateEntity(itemPrototype, static_cast<int8_t>(entry.fourth));
+        if (!created || !created->IsItem())
+            continue;
+        for (int slot : EquipmentSlots(itemPrototype->GetSlotCategory())) {
+            if (robot.DropItemToSlot(static_cast<Item*>(created), slot))
+                break;
+        }
+    }
+    return true;
 }
 
 void World::IndexMove(Object* object, const engine::Vec3& position)

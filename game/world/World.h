@@ -121,6 +121,15 @@ public:
     QT& GetQuadtree() { return *_quadtree; }
     ActivePositionDispatcher& GetActivePositions() { return _activePositions; }
     const std::set<Robot*>& GetFlaggedRobots() const { return _flag200Robots; }
+    // The robots players do not drive whose prototype sets the third flag
+    // byte.
+    const std::set<Robot*>& GetMarkedRobots() const { return _markedRobots; }
+
+    // Gives a robot the items of its prototype's equipment list (a group
+    // prototype): each item entry for any slot, drawn by its chance from the
+    // shared generator, is created here and offered to the slots of its
+    // class. False when the prototype names no list or the list is missing.
+    bool EquipFromPrototype(Robot& robot);
 
     // Takes the model instance of an object that draws batched. Until the
     // world frame is in, the instances are recorded in order.
@@ -136,6 +145,7 @@ private:
     Terrain _terrain;
     int32_t _passiveEntityCount = 0;
     std::set<Robot*> _flag200Robots;
+    std::set<Robot*> _markedRobots;
     GlobalMapInfo _globalMap;
     int32_t _worldNation = 3;
     bool _useWorldNationOnly = false;

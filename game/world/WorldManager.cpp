@@ -7,6 +7,7 @@
 #include "game/model/SubjectEvents.h"
 #include "game/app/XmlHelpers.h"
 #include "game/model/Object.h"
+#include "game/model/Robot.h"
 #include "game/world/NightEnvironment.h"
 #include "game/world/ParticleEmitter.h"
 #include "game/world/SkyBoxEnvironment.h"
@@ -235,4 +236,22 @@ Entity* ResolveEntityHandle(uint32_t handle, World* world)
     if (handle & EntityStorage::kGlobalBit)
         return GetEntityByHandle(handle);
     return world ? world->GetEntities().FindLive(handle) : nullptr;
+}
+
+void WorldManager::RegisterRobotName(Robot& robot)
+{
+    const std::string* name = &robot.GetName();
+    if (name->empty() && robot.GetPrototype())
+        name = &robot.GetPrototype()->GetName();
+    _robotNames.emplace(*name, &robot);
+}
+
+void WorldManager::UnregisterRobotName(const std::string& name)
+{
+    _robotNames.erase(name);
+}
+
+void WorldManager::UnregisterRobot(const Robot& robot)
+{
+    std::erase_if(_robotNames, [&robot](const auto& entry) { return entry.second == &robot; });
 }

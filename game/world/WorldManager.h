@@ -8,12 +8,14 @@
 #include "game/world/WorldViewStandIn.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 class Entity;
 class PrototypesManager;
+class Robot;
 class SkyBoxEnvironment;
 class World;
 struct ItemPlace;
@@ -82,6 +84,15 @@ public:
     // "worlds/" + file name.
     static std::string MakeWorldPath(const char* worldName, const std::string& fileName);
 
+    // The robots by name: a robot enters under its own name, or its
+    // prototype's when it has none; a name already there keeps its robot.
+    void RegisterRobotName(Robot& robot);
+    void UnregisterRobotName(const std::string& name);
+    // Erases every entry that names the robot, whatever name it was entered
+    // under (it may have been renamed since, or entered by its prototype's).
+    void UnregisterRobot(const Robot& robot);
+    const std::map<std::string, Robot*>& GetRobotNames() const { return _robotNames; }
+
 private:
     struct WorldSlot {
         std::string name;
@@ -97,6 +108,7 @@ private:
     std::vector<std::unique_ptr<Environment>> _environments;
     EntityStorage _entities;
     std::vector<WorldSlot> _worlds;
+    std::map<std::string, Robot*> _robotNames;
     WorldViewStandIn _view;
     int32_t _tickCounter = 0;
     int32_t _heroSkillEngineeringId = 0;

@@ -3,7 +3,12 @@
 #include "game/model/Hero.h"
 #include "game/model/HeroStats.h"
 #include "game/model/Robot.h"
+#include "game/model/Quest.h"
 #include "game/model/SubjectEvents.h"
+#include "game/client/BitStreamStrings.h"
+#include "netkit/BitStream.h"
+
+#include "tests/game/ui/UiFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +19,35 @@ namespace {
 constexpr int32_t kHeroId = 60;
 constexpr int32_t kRobotId = 61;
 constexpr int32_t kCrateId = 62;
+constexpr int32_t kErrandId = 63;
+
+// The active part of a received entity: no name, no position, nation 2,
+// durability 90, no place, no variables.
+void WriteActiveHeader(netkit::BitStream& stream)
+{
+    stream.WriteCompressed(static_cast<uint32_t>(0));
+    stream.Write(false);
+    stream.WriteCompressed(static_cast<uint32_t>(2));
+    stream.WriteCompressed(static_cast<uint32_t>(90));
+    stream.Write(false);
+    stream.Write(false);
+}
+
+// Every shorter prefix of the written message as a received one.
+std::vector<netkit::BitStream> CutsOf(const netkit::BitStream& written)
+{
+    std::vector<netkit::BitStream> cuts;
+    for (uint32_t bytes = 0; bytes < written.GetNumberOfBytesUsed(); ++bytes)
+        cuts.emplace_back(written.GetData(), bytes);
+    return cuts;
+}
 
 class HeroTest : public ObjectModelTest {
 protected:
     HeroTest()
     {
         AddRecords({PrototypeRecord("Hero", kHeroId, "Pilot"), PrototypeRecord("Robot", kRobotId, "Walker").Set("flags", "0x200"),
-                    PrototypeRecord("Active", kCrateId, "Crate")});
+                    PrototypeRecord("Active", kCrateId, "Crate"), PrototypeRecord("Quest", kErrandId, "Errand")});
         hero = Create<Hero>(GetPrototypeById(kHeroId));
     }
 
@@ -157,6 +184,98 @@ TEST_F(HeroTest, ChangesReachTheRobotAndMarkItForRecompute)
     hero->SetParam(Hero::kTrade, 40, true);
     hero->FlushChanges();
     EXPECT_TRUE(robot->NeedsRecompute());
+}
+
+TEST_F(HeroTest, ReadsItsStateFromTheNetworkAndRefusesACutMessage)
+{
+    netkit::BitStream written;
+    WriteActiveHeader(written);
+    written.Write(300.0f);
+    written.Write(915.0f);
+    written.Write(12.5f);
+    for (uint32_t value : {5u, 1000u, 20u})
+        written.WriteCompressed(value);
+    const uint8_t points = 7;
+    const uint8_t insurance = 30;
+    written.WriteBits(&points, 8);
+    written.WriteBits(&insurance, 8);
+    written.Write(static_cast<uint32_t>(99));
+    written.WriteCompressed(static_cast<uint8_t>(1));
+    for (uint8_t skill : {10, 20, 30, 40, 50})
+        written.WriteCompressed(skill);
+    for (uint16_t attribute : {100, 110, 120, 130})
+        written.WriteCompressed(attribute);
+    written.WriteCompressed(static_cast<uint8_t>(2));
+    written.WriteCompressed(static_cast<uint8_t>(1));
+    written.Write(5.0f);
+    written.WriteCompressed(static_cast<uint8_t>(8));
+    written.Write(7.0f);
+    written.Write(true);
+    written.WriteCompressed(static_cast<uint32_t>(600));
+
+    netkit::BitStream received(written.GetData(), written.GetNumberOfBytesUsed());
+    ASSERT_TRUE(hero->ReadFromStream(received));
+    EXPECT_EQ(hero->GetParam(Hero::kExperience), 300.0);
+    EXPECT_EQ(hero->GetParam(Hero::kLevel), 3.0);
+    EXPECT_EQ(hero->GetParam(Hero::kMoney), 1000.0);
+    EXPECT_EQ(hero->GetParam(Hero::kSecondMoney), 20.0);
+    EXPECT_EQ(hero->GetParam(Hero::kInsurance), 30.0);
+    EXPECT_EQ(hero->GetParam(Hero::kTrade), 30.0);
+    EXPECT_EQ(hero->GetParam(Hero::kEnergy), 130.0);
+    EXPECT_EQ(hero->GetBaseParam(128), 5.0);
+    EXPECT_EQ(hero->GetBaseParam(0x4000), 7.0);
+    EXPECT_EQ(hero->GetBaseParam(Hero::kMark), 1.0);
+    EXPECT_TRUE(hero->GetFlag());
+    EXPECT_EQ(hero->GetPremiumMinutes(), 600u);
+
+    for (netkit::BitStream& cut : CutsOf(written)) {
+        Hero* other = Create<Hero>(GetPrototypeById(kHeroId));
+        EXPECT_FALSE(other->ReadFromStream(cut)) << cut.GetNumberOfBytesUsed();
+    }
+}
+
+TEST_F(HeroTest, PremiumTimeRefreshesTheOpenHeroParameters)
+{
+    ClientScope scope(client);
+    game::testing::UiFixture ui(client.dialogManager);
+    ui.Declare("ParamsHero", 500, R"(<ParamsHero Id="500" Rect="All" Worker="Recorder"/>)");
+    ASSERT_TRUE(ui.Load());
+    game::testing::Received().clear();
+    hero->AddPremiumMinutes(5);
+    EXPECT_TRUE(game::testing::Received().empty());
+
+    ASSERT_TRUE(ui.manager.OpenDialog("ParamsHero"));
+    game::testing::Received().clear();
+    hero->AddPremiumMinutes(-5);
+    EXPECT_EQ(hero->GetPremiumMinutes(), 0u);
+    EXPECT_EQ(game::testing::Received(), std::vector<std::string>{"500 2 0"});
+    // Nothing left to take: ignored, no refresh.
+    hero->AddPremiumMinutes(-1);
+    EXPECT_EQ(hero->GetPremiumMinutes(), 0u);
+    EXPECT_EQ(game::testing::Received().size(), 1u);
+    // Taking more than is left leaves none rather than wrapping round.
+    hero->AddPremiumMinutes(3);
+    hero->AddPremiumMinutes(-5);
+    EXPECT_EQ(hero->GetPremiumMinutes(), 0u);
+}
+
+TEST_F(HeroTest, AQuestReadsItsTextsAndRefusesACutMessage)
+{
+    netkit::BitStream written;
+    WriteActiveHeader(written);
+    BitStreamWriteString(written, "Find the ore");
+    BitStreamWriteString(written, "Bring 3 pieces to the gate.");
+    netkit::BitStream received(written.GetData(), written.GetNumberOfBytesUsed());
+    auto* quest = Create<Quest>(GetPrototypeById(kErrandId));
+    ASSERT_TRUE(quest->ReadFromStream(received));
+    EXPECT_EQ(quest->GetTitle(), "Find the ore");
+    EXPECT_EQ(quest->GetText(), "Bring 3 pieces to the gate.");
+    EXPECT_EQ(quest->GetNation(), 2);
+
+    for (netkit::BitStream& cut : CutsOf(written)) {
+        auto* other = Create<Quest>(GetPrototypeById(kErrandId));
+        EXPECT_FALSE(other->ReadFromStream(cut)) << cut.GetNumberOfBytesUsed();
+    }
 }
 
 } // namespace

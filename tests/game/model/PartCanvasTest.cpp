@@ -1,5 +1,7 @@
 #include "game/model/PartCanvas.h"
 
+#include "tests/game/model/NumberedPicture.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,16 +9,8 @@
 
 namespace {
 
-// A 4 x 4 picture whose alpha tells each pixel apart: 15 x (1 + x + 4y).
-std::vector<uint8_t> NumberedPicture()
-{
-    std::vector<uint8_t> pixels(4 * 4 * 4, 0);
-    for (int y = 0; y < 4; ++y) {
-        for (int x = 0; x < 4; ++x)
-            pixels[(y * 4 + x) * 4 + 3] = static_cast<uint8_t>(15 * (1 + x + 4 * y));
-    }
-    return pixels;
-}
+using object_model_testing::NumberedPicture;
+using object_model_testing::TintedTurnedPart;
 
 std::array<uint8_t, 4> PixelAt(const PartCanvas& canvas, int column, int row)
 {
@@ -28,13 +22,7 @@ TEST(PartCanvas, ATurnedTintedMaskLandsBottomUpAndBlendsOverTheLast)
 {
     const std::vector<uint8_t> picture = NumberedPicture();
     PartCanvas canvas;
-    ModelPart part;
-    part.red = 200;
-    part.green = 100;
-    part.blue = 50;
-    part.x = 10;
-    part.y = 20;
-    part.quarterTurns = 1;
+    const ModelPart part = TintedTurnedPart();
     ASSERT_TRUE(canvas.Apply(part, picture.data(), 4, 4));
 
     // One turn puts the picture's (x, y) at (3 - y, x); row k of the part

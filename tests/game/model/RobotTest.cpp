@@ -7,6 +7,7 @@
 #include "game/model/Robot.h"
 #include "game/model/RobotPrototype.h"
 #include "game/model/SubjectEvents.h"
+#include "game/world/WorldManager.h"
 
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingObserver.h"
@@ -14,6 +15,8 @@
 #include "tests/support/SentRequests.h"
 
 #include <gtest/gtest.h>
+
+#include <bit>
 
 using namespace object_model_testing;
 
@@ -342,6 +345,160 @@ TEST_F(RobotTest, EquipRulesTakeTheRobotCaseTheHeroLevelAndTheWeaponSkill)
     }
     prototype->SetItemKind(ItemPrototype::kArmour);
     EXPECT_TRUE(RobotCanEquipItem(*robot, *item));
+}
+
+// Robots with equipment lists: item prototypes of the slot classes 1 to 8
+// (ids 301 to 308), the default prototype as an armour plate, and lists
+// made of group records "id slot chance argument".
+class RobotEquipmentTest : public RobotTest {
+protected:
+    static constexpr int32_t kArmoury = 90;
+    static constexpr int32_t kKit = 91;
+    static constexpr int32_t kChancyKit = 92;
+    static constexpr int32_t kBare = 93;
+    static constexpr int32_t kNoKit = 94;
+    static constexpr int32_t kWrongKit = 95;
+    static constexpr int32_t kChancy = 96;
+    static constexpr int32_t kClass = 300;
+
+    RobotEquipmentTest()
+    {
+        std::vector<PrototypeRecord> records{
+            PrototypeRecord("Robot", kArmoury, "Armoury").Set("flags", "0x201").Set("equipment", "91"),
+            PrototypeRecord("Robot", kChancy, "Chancy").Set("flags", "0x201").Set("equipment", "92"),
+            PrototypeRecord("Robot", kBare, "Bare").Set("flags", "0x201"),
+            PrototypeRecord("Robot", kNoKit, "NoKit").Set("flags", "0x201").Set("equipment", "97"),
+            PrototypeRecord("Robot", kWrongKit, "WrongKit").Set("flags", "0x201").Set("equipment", "301"),
+            PrototypeRecord("Item", PrototypesManager::kDefaultId, "Default").Set("item_kind", "10")
+                .Set("slot_category", "8"),
+            PrototypeRecord("Group", kKit, "Kit").Set("member", Entry(301, -1, 1.0f)).Set("member", Entry(301, -1, 1.0f))
+                .Set("member", Entry(301, -1, 1.0f)).Set("member", Entry(302, -1, 1.0f))
+                .Set("member", Entry(303, -1, 1.0f)).Set("member", Entry(304, -1, 1.0f))
+                .Set("member", Entry(305, -1, 1.0f)).Set("member", Entry(306, -1, 1.0f))
+                .Set("member", Entry(0, -1, 1.0f)),
+            // The modifier is no item and draws nothing; the entry for slot
+            // 9 draws 0.514 and is skipped; then 0.176, 0.309 and 0.535
+            // meet the chances 0.18, 0.3 and 0.54.
+            PrototypeRecord("Group", kChancyKit, "ChancyKit").Set("member", Entry(85, -1, 1.0f))
+                .Set("member", Entry(301, 9, 1.0f)).Set("member", Entry(301, -1, 0.18f))
+                .Set("member", Entry(301, -1, 0.3f)).Set("member", Entry(301, -1, 0.54f)),
+        };
+        for (int32_t itemClass = 1; itemClass <= 8; ++itemClass)
+            records.push_back(PrototypeRecord("Item", kClass + itemClass, "Class" + std::to_string(itemClass))
+                                  .Set("item_kind", "10").Set("slot_category", std::to_string(itemClass)));
+        AddRecords(records);
+    }
+
+    // An equipment entry as a group member record: the slot as its amount,
+    // the chance's bits as its third value, creation argument 0.
+    static std::string Entry(int32_t id, int32_t slot, float chance)
+    {
+        return std::to_string(id) + " " + std::to_string(slot) + " "
+            + std::to_string(std::bit_cast<uint32_t>(chance)) + " 0";
+    }
+
+    // The prototype id of the item in each second slot (0: none).
+    std::vector<int32_t> SecondSlotPrototypes(const Robot& robot)
+    {
+        std::vector<int32_t> ids;
+        for (uint32_t handle : robot.GetSecondSlots()) {
+            const Entity* entity = handle ? ResolveEntityHandle(handle, world) : nullptr;
+            ids.push_back(entity ? entity->GetPrototype()->GetId() : 0);
+        }
+        return ids;
+    }
+};
+
+TEST_F(RobotEquipmentTest, ItemsGoToTheSlotsOfTheirClass)
+{
+    Robot* robot = NewRobot(kArmoury);
+    ResetRandomRange();
+    const std::vector<Entity*> created = CreatedDuring([&] { EXPECT_TRUE(world->EquipFromPrototype(*robot)); });
+    // Three class-1 items for two slots; classes 6 and 7 have none.
+    EXPECT_EQ(created.size(), 9u);
+    std::vector<int32_t> expected(Robot::kSlotCount, 0);
+    expected[8] = expected[9] = kClass + 1;
+    expected[4] = kClass + 2;
+    expected[10] = kClass + 3;
+    expected[0] = kClass + 4;
+    expected[2] = kClass + 5;
+    // Id 0 stands for the default prototype.
+    expected[20] = PrototypesManager::kDefaultId;
+    EXPECT_EQ(SecondSlotPrototypes(*robot), expected);
+    for (int slot = 0; slot < Robot::kSlotCount; ++slot)
+        EXPECT_EQ(robot->GetInstalledSlots()[static_cast<size_t>(slot)], 0u) << slot;
+}
+
+TEST_F(RobotEquipmentTest, EachItemEntryDrawsItsChanceFromTheSharedGenerator)
+{
+    Robot* robot = NewRobot(kChancy);
+    ResetRandomRange();
+    const std::vector<Entity*> created = CreatedDuring([&] { EXPECT_TRUE(world->EquipFromPrototype(*robot)); });
+    EXPECT_EQ(created.size(), 2u);
+    std::vector<int32_t> expected(Robot::kSlotCount, 0);
+    expected[8] = expected[9] = kClass + 1;
+    EXPECT_EQ(SecondSlotPrototypes(*robot), expected);
+    // Four entries drew: the next draw is the fifth of the run.
+    EXPECT_EQ(RandomDraw(), 31051);
+}
+
+TEST_F(RobotEquipmentTest, ARobotWithoutAUsableListGetsNothing)
+{
+    for (int32_t id : {kBare, kNoKit, kWrongKit}) {
+        Robot* robot = NewRobot(id);
+        const std::vector<Entity*> created = CreatedDuring([&] { EXPECT_FALSE(world->EquipFromPrototype(*robot)); });
+        EXPECT_TRUE(created.empty()) << id;
+    }
+}
+
+TEST_F(RobotEquipmentTest, AReceivedRobotIsEquippedAndNamed)
+{
+    WorldManager& names = manager;
+    Robot* rex = NewRobot(kArmoury);
+    rex->SetName("Rex");
+    ResetRandomRange();
+    rex->HandleEvent(kEntityNetworkCreated, 0, 0);
+    EXPECT_TRUE(rex->NeedsRecompute());
+    EXPECT_EQ(SecondSlotPrototypes(*rex)[20], PrototypesManager::kDefaultId);
+    Robot* twin = NewRobot(kBare);
+    twin->SetName("Rex");
+    twin->HandleEvent(kEntityNetworkCreated, 0, 0);
+    Robot* unnamed = NewRobot(kBare);
+    unnamed->HandleEvent(kEntityNetworkCreated, 0, 0);
+    const std::map<std::string, Robot*> expected{{"Rex", rex}, {"Bare", unnamed}};
+    EXPECT_EQ(names.GetRobotNames(), expected);
+
+    // A robot entered under its prototype's name leaves under it too; the
+    // twin that never got in takes nothing with it.
+    world->DeleteEntity(unnamed);
+    world->DeleteEntity(twin);
+    EXPECT_EQ(names.GetRobotNames(), (std::map<std::string, Robot*>{{"Rex", rex}}));
+    // Renamed since: the entry still goes with the robot.
+    rex->SetName("Max");
+    world->DeleteEntity(rex);
+    EXPECT_TRUE(names.GetRobotNames().empty());
+    names.RegisterRobotName(*NewRobot(kBare));
+    names.UnregisterRobotName("Bare");
+    EXPECT_TRUE(names.GetRobotNames().empty());
+}
+
+TEST_F(RobotEquipmentTest, PlacedRobotsJoinTheWorldsRobotSetsByTheirFlags)
+{
+    AddRecords({
+        PrototypeRecord("Robot", 98, "Marked").Set("flags", "0x1").Set("byte14", "1"),
+        PrototypeRecord("Robot", 99, "Plain").Set("flags", "0x1"),
+    });
+    Robot* player = NewRobot(kBare);
+    Robot* marked = NewRobot(98);
+    Robot* plain = NewRobot(99);
+    for (Robot* robot : {player, marked, plain})
+        robot->HandleEvent(kEntityPlaced, 0, 0);
+    EXPECT_EQ(world->GetFlaggedRobots(), std::set<Robot*>{player});
+    EXPECT_EQ(world->GetMarkedRobots(), std::set<Robot*>{marked});
+    world->DeleteEntity(marked);
+    world->DeleteEntity(player);
+    EXPECT_TRUE(world->GetFlaggedRobots().empty());
+    EXPECT_TRUE(world->GetMarkedRobots().empty());
 }
 
 } // namespace

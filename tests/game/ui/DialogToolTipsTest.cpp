@@ -1,7 +1,6 @@
 #include "game/model/EntityStorage.h"
 #include "game/model/Robot.h"
 #include "game/model/RobotPrototype.h"
-#include "game/model/RobotPrototypeStandIn.h"
 #include "game/ui/DialogManager.h"
 #include "game/ui/DialogModel.h"
 #include "game/ui/DialogText.h"
@@ -71,19 +70,21 @@ public:
     std::map<int, double> after;
 };
 
-// A robot prototype with its model entries, read as the prototype file
-// gives them.
-std::unique_ptr<RobotPrototype> makePrototype(uint32_t id, const char* name, uint32_t flags)
+// A robot prototype with its model entries, robot case and shown number,
+// read as the prototype file gives them.
+std::unique_ptr<RobotPrototype> makePrototype(uint32_t id, const char* name, uint32_t flags, int robotCase,
+                                              int shownNumber)
 {
     ByteWriter out;
     std::string error;
-    PrototypeRecord record("Object", id, name);
+    PrototypeRecord record("Robot", id, name);
     record.Set("flags", std::to_string(flags)).Set("model", "2").Set("material", "3").Set("scale", "1 2 0.5");
+    record.Set("robot_case", std::to_string(robotCase)).Set("shown_number", std::to_string(shownNumber));
     EXPECT_TRUE(WritePrototypeRecord(record, out, error)) << error;
     auto prototype = std::make_unique<RobotPrototype>();
     FileBuffer file;
     EXPECT_TRUE(file.Assign(out.Bytes().data() + 4, out.Bytes().size() - 4));
-    EXPECT_TRUE(prototype->ObjectPrototype::ReadFromFile(file));
+    EXPECT_TRUE(prototype->ReadFromFile(file));
     return prototype;
 }
 
@@ -111,7 +112,6 @@ protected:
         ASSERT_TRUE(ui.Load());
         ASSERT_TRUE(ui.manager.OpenDialog("Box"));
     }
-    void TearDown() override { ClearRobotPrototypeFields(); }
 
     // The pointer at a UI point enters the item: the report reaches the
     // tooltip as the screens forward it.
@@ -190,8 +190,7 @@ TEST_F(DialogToolTipsTest, AnItemWithoutInfoIsAskedAndAnEmptyAnswerGivesNone)
 TEST_F(DialogToolTipsTest, TheRobotTooltipShowsTheRobotsValuesAndTurnsItsModel)
 {
     WorldManager world;
-    std::unique_ptr<RobotPrototype> prototype = makePrototype(77, "Warden", 0);
-    SetRobotPrototypeFields(77, 2, 0x10C);
+    std::unique_ptr<RobotPrototype> prototype = makePrototype(77, "Warden", 0, 2, 12);
     auto owned = std::make_unique<TestRobot>();
     TestRobot& robot = *owned;
     robot.SetPrototype(prototype.get());
@@ -233,8 +232,7 @@ TEST_F(DialogToolTipsTest, TheRobotTooltipShowsTheRobotsValuesAndTurnsItsModel)
     // A hidden name, a case outside the table, no second capacity.
     ui.manager.CallItem(1030, kEventReport, kEventPointerLeft, 1004);
     EXPECT_FALSE(tip->IsVisible());
-    std::unique_ptr<RobotPrototype> hidden = makePrototype(78, "Secret", 0x400);
-    SetRobotPrototypeFields(78, 7, 1);
+    std::unique_ptr<RobotPrototype> hidden = makePrototype(78, "Secret", 0x400, 7, 1);
     robot.SetPrototype(hidden.get());
     robot.after.erase(24);
     Enter(1030, 1004, 300.0f, 300.0f);

@@ -69,6 +69,12 @@ inline int32_t TickWorker(DialogItem* item, uint32_t event, intptr_t a, intptr_t
 class UiFixture {
 public:
     UiFixture()
+        : UiFixture(ownManager)
+    {
+    }
+    // The same on a manager the test owns elsewhere (a client's).
+    explicit UiFixture(DialogManager& dialogManager)
+        : manager(dialogManager)
     {
         engine::FileUtils::getInstance()->setSearchPaths({dir.path()});
         manager.SetHost(&host);
@@ -116,7 +122,8 @@ public:
 
     engine::testing::TempDir dir;
     TestHost host;
-    DialogManager manager;
+    DialogManager ownManager;
+    DialogManager& manager;
     std::string index;
     std::string rects;
     std::string declared;
