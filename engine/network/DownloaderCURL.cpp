@@ -103,8 +103,9 @@ public:
         releaseTempName();
     }
 
-    // Main thread, at creation; false with the error set.
-    bool init(const std::string& storagePath, const std::string& suffix)
+    // Main thread, at creation; false with the error set. A folder equal to
+    // folderSeen is taken as there; one found or made becomes folderSeen.
+    bool init(const std::string& storagePath, const std::string& suffix, std::string& folderSeen)
     {
         fileName = storagePath;
         tempFileName = storagePath + suffix;
@@ -122,12 +123,16 @@ public:
             setError(DownloadTask::ERROR_INVALID_PARAMS, 0, "Can't find dirname in storagePath.");
             return false;
         }
-        const std::string folder = tempFileName.substr(0, slash + 1);
+        const std::string_view folder(tempFileName.data(), slash + 1);
+        if (folder == folderSeen)
+            return true;
         FileUtils* files = FileUtils::getInstance();
-        if (!files->isDirectoryExist(folder) && !files->createDirectory(folder)) {
-            setError(DownloadTask::ERROR_FILE_OP_FAILED, 0, "Can't create dir:" + folder);
+        const std::string path(folder);
+        if (!files->isDirectoryExist(path) && !files->createDirectory(path)) {
+            setError(DownloadTask::ERROR_FILE_OP_FAILED, 0, "Can't create dir:" + path);
             return false;
         }
+        folderSeen = path;
         return true;
     }
 
@@ -610,7 +615,7 @@ void DownloaderCURL::createCoTask(const std::shared_ptr<DownloadTask>& task)
 {
     auto* coTask = new DownloadTaskCURL;
     task->coTask.reset(coTask);
-    const bool ready = coTask->init(task->storagePath, _impl->hints.tempFileNameSuffix);
+    const bool ready = coTask->init(task->storagePath, _impl->hints.tempFileNameSuffix, _folderSeenThisTick);
     _impl->add(TaskWrapper{coTask, task}, !ready);
     _scheduler->resumeTarget(this);
 }
@@ -621,6 +626,8 @@ void DownloaderCURL::tick(float dt)
     const std::shared_ptr<bool> alive = _alive;
     const std::shared_ptr<Impl> impl = _impl;
     const bool idleAtStart = impl->isIdle();
+    // Folders may have gone since the last frame: look them up again.
+    _folderSeenThisTick.clear();
 
     const auto reportProgress = [this](const TaskWrapper& wrapper) {
         DownloadTaskCURL& task = *wrapper.coTask;

@@ -33,6 +33,9 @@ private:
     std::string _schedulerKey;
     Scheduler* _scheduler = nullptr;
     float _progressClock = 0.0f;
+    // The folder the last task created since the previous tick found or
+    // made: a batch of tasks into one folder looks it up once.
+    std::string _folderSeenThisTick;
     // Cleared by the destructor, so that a tick whose callback destroyed the
     // downloader stops at once.
     std::shared_ptr<bool> _alive;

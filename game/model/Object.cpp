@@ -288,15 +288,20 @@ void Object::BuildInstanceMatrix(const float* context, bool applyScale, const en
     if (context)
         std::memcpy(view.m, context, sizeof(view.m));
     engine::Mat4::multiply(view, placement, &placement);
-    if (applyScale) {
-        for (int column = 0; column < 3; ++column) {
-            for (int row = 0; row < 4; ++row)
-                placement.m[4 * column + row] *= _instance.scale[column];
-        }
-    }
     if (_instance.transforms.empty())
         _instance.transforms.push_back(kIdentityMatrix);
-    std::memcpy(_instance.transforms[0].data(), placement.m, sizeof(placement.m));
+    // Scaled into the transform a whole column at a time: a scaled copy on
+    // the stack was stored in halves and read back whole, which the
+    // processor cannot forward, and made that copy the cost of the frame. A
+    // factor of 1 leaves the translation column exactly as it was.
+    float* out = _instance.transforms[0].data();
+    for (int column = 0; column < 4; ++column) {
+        const float factor = applyScale && column < 3 ? _instance.scale[column] : 1.0f;
+        float scaled[4];
+        for (int row = 0; row < 4; ++row)
+            scaled[row] = placement.m[4 * column + row] * factor;
+        std::memcpy(out + 4 * column, scaled, sizeof(scaled));
+    }
 }
 
 void Object::ApplyLevelOfDetail()

@@ -45,15 +45,8 @@ double ApplyBonuses(const std::vector<ParamBonus>& list, int32_t parameter, doub
     // run.
     auto first = std::lower_bound(list.begin(), list.end(), parameter,
                                   [](const ParamBonus& bonus, int32_t wanted) { return bonus.parameter < wanted; });
-    for (auto entry = first; entry != list.end() && entry->parameter == parameter; ++entry) {
-        const ParamBonus& bonus = *entry;
-        switch (bonus.kind) {
-        case ParamBonus::kSet: value = bonus.value; break;
-        case ParamBonus::kAdd: value += bonus.value; break;
-        case ParamBonus::kPercent: value *= 1.0 + bonus.value / 100.0; break;
-        default: break;
-        }
-    }
+    for (auto entry = first; entry != list.end() && entry->parameter == parameter; ++entry)
+        value = ApplyBonus(*entry, value);
     return value;
 }
 

@@ -34,6 +34,17 @@ inline bool CompareBonuses(const ParamBonus& left, const ParamBonus& right)
     return BonusKindRank(left.kind) < BonusKindRank(right.kind);
 }
 
+// One bonus on a start value: set, add, or multiply by 1 + value / 100.
+inline double ApplyBonus(const ParamBonus& bonus, double value)
+{
+    switch (bonus.kind) {
+    case ParamBonus::kSet: return bonus.value;
+    case ParamBonus::kAdd: return value + bonus.value;
+    case ParamBonus::kPercent: return value * (1.0 + bonus.value / 100.0);
+    default: return value;
+    }
+}
+
 // Inserts at the bonus's ordered place, in front of equal entries.
 void InsertBonus(std::vector<ParamBonus>& list, const ParamBonus& bonus);
 

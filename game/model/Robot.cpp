@@ -19,6 +19,7 @@
 #include "netkit/BitStream.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -46,6 +47,19 @@ constexpr int kLastTextSlot = 22;
 constexpr const char* kEngineeringRequirement = "Ex_HeroSkillEngineering";
 constexpr const char* kMoneyRequirement = "Ex_HeroMoney1";
 constexpr const char* kSecondMoneyRequirement = "Ex_HeroMoney2";
+
+// The items of the table's slots that still work, by slot; null for none.
+using TableItems = std::array<const Item*, kLastTableSlot + 1>;
+
+double SumItems(const TableItems& items, int32_t parameter, int pass, int first, int last)
+{
+    double sum = 0.0;
+    for (int slot = first; slot <= last; ++slot) {
+        if (const Item* item = items[static_cast<size_t>(slot)])
+            sum += item->ApplyModifiers(parameter, 0.0, pass);
+    }
+    return sum;
+}
 
 int32_t ItemSlotCategory(int slot)
 {
@@ -340,17 +354,6 @@ const std::map<int32_t, std::pair<float, float>>& Robot::GetParamTable() const
     return _params;
 }
 
-double Robot::SumItems(int32_t parameter, int pass, int first, int last) const
-{
-    double sum = 0.0;
-    for (int slot = first; slot <= last; ++slot) {
-        const Item* item = GetSlotItem(slot);
-        if (item && item->GetDurability() > 1)
-            sum += item->ApplyModifiers(parameter, 0.0, pass);
-    }
-    return sum;
-}
-
 int32_t Robot::DefenceUpgrades() const
 {
     if (!HasPlayerFlag())
@@ -365,7 +368,8 @@ int32_t Robot::DefenceUpgrades() const
         if (cell && (*cell & kCellNoUpgrades) != 0)
             return 0;
     }
-    return GetVariables().GetValue(StringHash("use_max_upgrade_hero_defence"));
+    static const uint32_t kUseMaxUpgrade = StringHash("use_max_upgrade_hero_defence");
+    return GetVariables().GetValue(kUseMaxUpgrade);
 }
 
 void Robot::CollectSlotBonuses(int lastSlot, std::vector<ParamBonus>& list) const
@@ -382,24 +386,49 @@ void Robot::CollectSlotBonuses(int lastSlot, std::vector<ParamBonus>& list) cons
 void Robot::Recompute() const
 {
     _recompute = false;
-    // Bonuses of every installed item that still works, in one ordered list.
-    std::vector<SlotKey> keys(kLastTableSlot + 1);
-    for (int slot = 0; slot <= kLastTableSlot; ++slot) {
-        const Item* item = GetSlotItem(slot);
-        if (item && item->GetDurability() > 1)
-            keys[static_cast<size_t>(slot)] = {item, item->GetModifierVersion()};
+    // The working items are resolved once: every sum below reads them.
+    TableItems items{};
+    std::array<SlotKey, kLastTableSlot + 1> keys{};
+    for (size_t slot = 0; slot < items.size(); ++slot) {
+        const Item* item = GetSlotItem(static_cast<int>(slot));
+        if (item && item->GetDurability() > 1) {
+            items[slot] = item;
+            keys[slot] = {item, item->GetModifierVersion()};
+        }
     }
-    if (keys != _slotBonusKeys) {
+    // Bonuses of every installed item that still works, in one ordered list.
+    if (!std::equal(keys.begin(), keys.end(), _slotBonusKeys.begin(), _slotBonusKeys.end())) {
         _slotBonuses.clear();
         CollectSlotBonuses(kLastTableSlot, _slotBonuses);
-        _slotBonusKeys = std::move(keys);
+        _slotBonusKeys.assign(keys.begin(), keys.end());
+        // The list is ordered by parameter: each one's bonuses are one run,
+        // found here once rather than searched for in every row.
+        _slotBonusRuns = {};
+        for (uint32_t i = 0; i < _slotBonuses.size(); ++i) {
+            const int32_t parameter = _slotBonuses[i].parameter;
+            if (parameter >= kTableParamCount)
+                break;
+            if (parameter < 0)
+                continue;
+            auto& run = _slotBonusRuns[static_cast<size_t>(parameter)];
+            if (run.first == run.second)
+                run.first = i;
+            run.second = i + 1;
+        }
     }
-    const std::vector<ParamBonus>& bonuses = _slotBonuses;
+    const auto applyRun = [this](int32_t parameter, double value) {
+        const auto& run = _slotBonusRuns[static_cast<size_t>(parameter)];
+        for (uint32_t i = run.first; i < run.second; ++i)
+            value = ApplyBonus(_slotBonuses[i], value);
+        return value;
+    };
     const int32_t upgrades = DefenceUpgrades();
     const RobotPrototype* prototype = GetRobotPrototype();
     const Hero* hero = FindHero();
+    static_assert(*std::max_element(std::begin(kComputeOrder), std::end(kComputeOrder)) < kTableParamCount);
     // The table always holds the same parameters: its entries are reused.
     for (int32_t parameter : kComputeOrder) {
+        std::pair<float, float>& entry = _params[parameter];
         float values[2];
         for (int pass = 0; pass < 2; ++pass) {
             const auto modified = [&](int32_t other) {
@@ -408,7 +437,7 @@ void Robot::Recompute() const
             };
             const auto heroValue = [&](uint32_t heroParam) { return hero ? hero->GetParam(heroParam) : 0.0; };
             const auto withBonuses = [&](double value) {
-                return pass == 1 ? ApplyBonuses(bonuses, parameter, value) : value;
+                return pass == 1 ? applyRun(parameter, value) : value;
             };
             double value = 0.0;
             switch (parameter) {
@@ -442,31 +471,31 @@ void Robot::Recompute() const
             }
             case 20: value = withBonuses(hero ? modified(3) : 0.0); break;
             case 21:
-                value = withBonuses(((prototype ? prototype->GetArmourBase() : 0) + SumItems(46, pass, 20, 21)) *
+                value = withBonuses(((prototype ? prototype->GetArmourBase() : 0) + SumItems(items, 46, pass, 20, 21)) *
                                     (1.0 + kSkillFactor * modified(11)));
                 break;
             case 22:
-                value = withBonuses(((prototype ? prototype->GetShieldBase() : 0) + SumItems(47, pass, 10, 12)) *
+                value = withBonuses(((prototype ? prototype->GetShieldBase() : 0) + SumItems(items, 47, pass, 10, 12)) *
                                     (1.0 + kSkillFactor * modified(12)));
                 break;
             case 23:
-                value = withBonuses(((prototype ? prototype->GetCapacityBase() : 0) + SumItems(48, pass, 2, 3)) *
+                value = withBonuses(((prototype ? prototype->GetCapacityBase() : 0) + SumItems(items, 48, pass, 2, 3)) *
                                     (1.0 + kSkillFactor * modified(13)));
                 break;
             case 24:
                 if (prototype && prototype->GetExtraCapacityBase() != 0) {
-                    value = (prototype->GetExtraCapacityBase() + SumItems(48, pass, 2, 3)) *
+                    value = (prototype->GetExtraCapacityBase() + SumItems(items, 48, pass, 2, 3)) *
                             (1.0 + kSkillFactor * modified(13));
                     if (pass == 1)
-                        value = ApplyBonuses(bonuses, 23, value);
+                        value = applyRun(23, value);
                 }
                 break;
             case 25: value = SumContentsParam(pass); break;
-            case 26: value = withBonuses(SumItems(50, pass, 4, 7) * (1.0 + kPowerFactor * modified(14))); break;
-            case 27: value = withBonuses(SumItems(51, pass, 4, 7) * (1.0 + kSkillFactor * modified(14))); break;
+            case 26: value = withBonuses(SumItems(items, 50, pass, 4, 7) * (1.0 + kPowerFactor * modified(14))); break;
+            case 27: value = withBonuses(SumItems(items, 51, pass, 4, 7) * (1.0 + kSkillFactor * modified(14))); break;
             case 28: value = withBonuses(prototype ? prototype->GetMaxDurability() : 0); break;
             case 29: value = withBonuses(0.0); break;
-            case 30: value = withBonuses(SumItems(53, pass, 2, 3)); break;
+            case 30: value = withBonuses(SumItems(items, 53, pass, 2, 3)); break;
             case 2: value = withBonuses(prototype ? prototype->GetSpeed() : 0.0f); break;
             default: break;
             }
@@ -474,9 +503,9 @@ void Robot::Recompute() const
             // A parameter met for the first time holds the base value for
             // both passes until its modified value is known.
             if (pass == 0)
-                _params[parameter] = {values[0], values[0]};
+                entry = {values[0], values[0]};
         }
-        _params[parameter] = {values[0], values[1]};
+        entry = {values[0], values[1]};
     }
 }
 

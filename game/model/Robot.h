@@ -110,7 +110,6 @@ private:
     // ordered.
     void CollectSlotBonuses(int lastSlot, std::vector<ParamBonus>& list) const;
     double ComputeParam(int32_t parameter, int pass, int32_t upgrades) const;
-    double SumItems(int32_t parameter, int pass, int first, int last) const;
     int32_t DefenceUpgrades() const;
     // Keeps exactly the smoke of the durability ratio.
     void UpdateSmoke();
@@ -145,6 +144,10 @@ private:
     };
     mutable std::vector<ParamBonus> _slotBonuses;
     mutable std::vector<SlotKey> _slotBonusKeys;
+    // Per table parameter, where its bonuses run in that list (first and
+    // past-the-end index), found when the list is collected.
+    static constexpr int32_t kTableParamCount = 31;
+    mutable std::array<std::pair<uint32_t, uint32_t>, kTableParamCount> _slotBonusRuns{};
     mutable bool _recompute = true;
     mutable uint32_t _heroHandle = 0;
     bool _party = false;

@@ -259,6 +259,24 @@ TEST_F(DownloaderTest, ReportsFailuresWithTheirCodesAndTexts)
     EXPECT_FALSE(offMainThread);
 }
 
+// Tasks of one frame look their folder up once; a later frame looks again,
+// so a folder removed meanwhile is made anew.
+TEST_F(DownloaderTest, FolderRemovedAfterAFrameIsMadeAgainForTheNextTask)
+{
+    server.setFile("/f", "body");
+    fetch("/f", "sub/first", "first");
+    fetch("/f", "sub/second", "second");
+    ASSERT_TRUE(finish(2));
+    std::filesystem::remove_all(dir.path() + "sub");
+    pump();
+
+    fetch("/f", "sub/third", "third");
+    ASSERT_TRUE(finish(3));
+    for (const char* id : {"first", "second", "third"})
+        EXPECT_EQ(outcomes[id].code, 0) << id << ": " << outcomes[id].text;
+    EXPECT_EQ(readFile(dir.path() + "sub/third"), "body");
+}
+
 TEST_F(DownloaderTest, FolderInTheWayOfTheTargetFailsTheInstallAndKeepsTheFolder)
 {
     server.setFile("/f", "body");
