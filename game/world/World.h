@@ -128,6 +128,34 @@ public:
     const std::vector<ModelInstance*>& GetQueuedInstances() const { return _queuedInstances; }
     void ClearQueuedInstances() { _queuedInstances.clear(); }
 
+    // Breadth-first path over the layer grid inside a window of 61 x 61
+    // cells around the start. Appends the cell centres (z 0) from the
+    // target back towards the start, the start cell left out; nothing when
+    // the target lies outside the window or cannot be reached. One distance
+    // table serves every search: main thread only.
+    void FindPath(const engine::Vec3& start, const engine::Vec3& target, std::vector<engine::Vec3>& path);
+    // The direction code from a's cell to b's (8 when not neighbours).
+    int32_t GetGridDirection(const engine::Vec3& a, const engine::Vec3& b) const;
+    // Searches the first n cells of the spiral around the point's cell for
+    // a passable one (with a clear line from the point when asked, falling
+    // back to any passable one). The point moves to the centre of the last
+    // cell examined. n <= 0 finds nothing and leaves the point alone.
+    bool FindFreeCellNear(engine::Vec3& point, int32_t n, bool needClearLine);
+    // Samples the line from start towards target every step units from the
+    // first distance on; every cell the samples enter must have the
+    // clear-line bit. The output holds the last sample. A step <= 0 is not a
+    // march: false.
+    bool IsLineClear(const engine::Vec3& start, const engine::Vec3& target, engine::Vec3& out, float step,
+                     float firstDistance);
+    // x and y of the output become the centre of the point's cell.
+    void SnapToGridCell(const engine::Vec3& point, engine::Vec3& out) const;
+    // The robots whose oriented boxes the ray from start to end enters,
+    // nearest first; returns the nearest hit's ray parameter, 0 without one.
+    float PickObject(const engine::Vec3& start, const engine::Vec3& end, std::vector<Object*>& hits);
+    // Appends the position grid's objects in the cells covering the
+    // rectangle; returns the output's size.
+    size_t GetActivesInRect(const engine::Vec3& lower, const engine::Vec3& upper, std::vector<Object*>& out) const;
+
 private:
     WorldManager& _manager;
     EntityStorage _entities;
