@@ -5,7 +5,7 @@
 #include "game/screens/MenuDataLoginStandIn.h"
 #include "game/ui/DisconnectReasonStandIn.h"
 #include "game/ui/ViewCameraStandIn.h"
-#include "game/world/SpriteSheetManagerStandIn.h"
+#include "game/world/SpriteSheetManager.h"
 #include "tests/game/app/WorkingFolder.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/WaitFor.h"
