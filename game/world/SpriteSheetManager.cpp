@@ -15,6 +15,9 @@
 namespace {
 
 SpriteSheetManager* s_manager = nullptr;
+// Counts loads over every manager made, so that a completion of a manager
+// destroyed meanwhile never reaches its successor.
+unsigned s_loadGeneration = 0;
 
 // What an asynchronous completion needs to find its sheet again, even after
 // the manager has gone or started another load.
@@ -70,7 +73,8 @@ void SpriteSheetManager::StartLoading(Completion completion)
     if (!_enabled)
         return;
     _completion = std::move(completion);
-    const unsigned generation = ++_generation;
+    const unsigned generation = ++s_loadGeneration;
+    _generation = generation;
     // The cache may answer at once (a missing file, a sheet added before):
     // the list is walked by index, as a completion may end the program.
     for (size_t i = 0; i < _sheets.size(); ++i) {

@@ -53,7 +53,7 @@ private:
     bool _enabled = true;
     std::vector<Sheet> _sheets;
     Completion _completion;
-    // A new load (or the manager's end) makes older completions void.
+    // The load whose completions count; older ones are void.
     unsigned _generation = 0;
 };
 

@@ -7,6 +7,7 @@
 #include "engine/2d/Scene.h"
 #include "engine/2d/Sprite.h"
 #include "engine/base/Director.h"
+#include "engine/base/Scheduler.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/QuadCommand.h"
@@ -17,7 +18,9 @@
 #include "tests/support/DirectorGLFixture.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/GLTestContext.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +192,34 @@ TEST_F(ImagesGL, SheetListsAreReadFromTheirRoot)
     }
     EXPECT_FALSE(sheets->Load("other.xml"));
     EXPECT_FALSE(sheets->Load("missing.xml"));
+}
+
+TEST_F(ImagesGL, ACompletionOfAManagerThatWentNeverReachesTheNextOne)
+{
+    for (const char* name : {"first", "second"}) {
+        for (const char* extension : {".plist", ".png"}) {
+            const std::string sample = std::string(KORVANT_RESOURCES) + "textures/atlas/hud" + extension;
+            dir.write(std::string("textures/atlas/") + name + extension, engine::testing::readFile(sample));
+        }
+        dir.write(std::string(name) + ".xml", std::string(R"(<SpriteSheets enable="1" Root="textures/atlas/">)")
+                                                  + "<Sheet FilePlist=\"" + name + ".plist\" FileTexture=\"" + name
+                                                  + ".png\"/></SpriteSheets>");
+    }
+    int firstCalls = 0;
+    ASSERT_TRUE(SpriteSheetManager::GetInstance()->Load("first.xml"));
+    SpriteSheetManager::GetInstance()->StartLoading([&](bool) { ++firstCalls; });
+    SpriteSheetManager::DestroyInstance();
+
+    int secondCalls = 0;
+    SpriteSheetManager* second = SpriteSheetManager::GetInstance();
+    ASSERT_TRUE(second->Load("second.xml"));
+    second->StartLoading([&](bool success) { secondCalls += success ? 1 : 100; });
+    // One worker serves both loads in order: the first ends before the second.
+    engine::Scheduler* scheduler = fixture.director()->getScheduler();
+    ASSERT_TRUE(engine::testing::waitFor([&] { return secondCalls != 0; }, [&] { scheduler->update(0.0f); }));
+    EXPECT_EQ(firstCalls, 0);
+    EXPECT_EQ(secondCalls, 1);
+    EXPECT_TRUE(second->AllLoaded());
 }
 
 TEST_F(ImagesGL, HoldersDecodeOrStayEmpty)
