@@ -249,7 +249,7 @@ void BM_PrepareMovedObjects(benchmark::State& state)
             ++objectFrame;
             for (int i = 0; i < kObjects; ++i)
                 objects[static_cast<size_t>(i)]->StorePosition(PositionOf(i, objectFrame));
-            world->ClearQueuedInstances();
+            world->EmptyModelBatches();
             const SideTime time = timeCall([&] {
                 for (Object* object : objects)
                     object->PrepareRender(view.data(), false, true);

@@ -8,7 +8,7 @@
 #include "game/world/Render3D.h"
 #include "game/world/SkyBoxEnvironment.h"
 #include "game/world/SoundPlayer.h"
-#include "game/world/SpriteSheetManagerStandIn.h"
+#include "game/world/SpriteSheetManager.h"
 #include "game/world/ToolkitClientHooks.h"
 
 #include "engine/base/Director.h"

@@ -71,6 +71,9 @@ public:
     // Distance from the camera and the level of detail it gives; only when
     // forced or after a move.
     void UpdateViewDistance(const engine::Vec3& camera, bool force);
+    // The matrix is rebuilt at the next PrepareRender, as after a move (an
+    // object the culling skipped while it was hidden).
+    void RequestTransformRefresh() { _positionDirty = true; }
     // Asks the resource registry for the prototype's materials and model,
     // once, before the model instance exists.
     bool LoadResources();

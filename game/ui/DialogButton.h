@@ -1,7 +1,7 @@
 #pragma once
 
 #include "game/ui/DialogText.h"
-#include "game/world/ImageListStandIn.h"
+#include "game/world/ImageList.h"
 
 #include <array>
 #include <cstdint>

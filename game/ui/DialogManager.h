@@ -12,7 +12,7 @@
 #include "game/ui/LocalizationTable.h"
 #include "game/ui/RectPreset.h"
 #include "game/ui/WorkerRegistry.h"
-#include "game/world/ImageListStandIn.h"
+#include "game/world/ImageList.h"
 #include "game/world/ResourceList.h"
 
 #include "engine/math/Vec2.h"

@@ -7,7 +7,7 @@
 #include "game/ui/DialogTextField.h"
 #include "game/ui/XmlAttributes.h"
 #include "game/world/ResourceList.h"
-#include "game/world/SpriteSheetManagerStandIn.h"
+#include "game/world/SpriteSheetManager.h"
 
 #include "engine/2d/Sprite.h"
 

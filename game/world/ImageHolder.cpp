@@ -27,6 +27,39 @@ bool ImageHolder::LoadFile(const std::string& name)
     return true;
 }
 
+bool ImageHolder::LoadFromData(const unsigned char* bytes, size_t length)
+{
+    Release();
+    if (!bytes || length == 0)
+        return false;
+    auto* image = new engine::Image;
+    if (!image->initWithImageData(bytes, static_cast<ssize_t>(length))) {
+        image->release();
+        return false;
+    }
+    _image = image;
+    return true;
+}
+
+bool ImageHolder::InitWithRawData(const unsigned char* pixels, int width, int height)
+{
+    Release();
+    if (!pixels || width <= 0 || height <= 0)
+        return false;
+    auto* image = new engine::Image;
+    if (!image->initWithRawData(pixels, static_cast<ssize_t>(width) * height * 4, width, height)) {
+        image->release();
+        return false;
+    }
+    _image = image;
+    return true;
+}
+
+size_t ImageHolder::GetDataLength() const
+{
+    return _image ? static_cast<size_t>(_image->getDataLen()) : 0;
+}
+
 void ImageHolder::FlipVertical()
 {
     if (!_image || _image->getFileType() == engine::Image::Format::TGA || _image->isCompressed()
@@ -54,4 +87,21 @@ void ImageHolder::Release()
         _image->release();
         _image = nullptr;
     }
+}
+
+ImageHolder* LoadImageByName(ImageCache& cache, const std::string& name)
+{
+    auto found = cache.find(name);
+    if (found != cache.end())
+        return found->second.get();
+    PopupNoticeGuard quiet;
+    auto holder = std::make_unique<ImageHolder>();
+    if (!holder->LoadFile("textures/" + name + ".jpg") && !holder->LoadFile("textures/" + name + ".png"))
+        return nullptr;
+    return cache.emplace(name, std::move(holder)).first->second.get();
+}
+
+void ClearImageCache(ImageCache& cache)
+{
+    cache.clear();
 }

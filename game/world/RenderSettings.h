@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/world/ImageListStandIn.h"
+#include "game/world/ImageList.h"
 #include "game/world/LabelMask.h"
 
 #include <array>

@@ -144,3 +144,33 @@ void Matrix4GetAxes(const float* m, float* xAxis, float* yAxis, float* zAxis, fl
             std::memcpy(outputs[column], m + 4 * column, 3 * sizeof(float));
     }
 }
+
+void AffineInverse(const float* m, float* out)
+{
+    // a(r, c) = m[4c + r]; cofactor transpose c(r, c) = cofactor of a(c, r).
+    auto a = [m](int row, int column) { return m[4 * column + row]; };
+    float adjugate[3][3];
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            const int r0 = (column + 1) % 3;
+            const int r1 = (column + 2) % 3;
+            const int c0 = (row + 1) % 3;
+            const int c1 = (row + 2) % 3;
+            adjugate[row][column] = a(r0, c0) * a(r1, c1) - a(r0, c1) * a(r1, c0);
+        }
+    }
+    const float determinant = a(0, 0) * adjugate[0][0] + a(1, 0) * adjugate[0][1] + a(2, 0) * adjugate[0][2];
+    if (std::fabs(determinant) <= 1.1920929e-7f) {
+        std::memcpy(out, kIdentityMatrix.data(), sizeof(float) * 16);
+        return;
+    }
+    float result[16] = {};
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column)
+            result[4 * column + row] = adjugate[row][column] / determinant;
+    }
+    for (int row = 0; row < 3; ++row)
+        result[12 + row] = -(result[row] * m[12] + result[4 + row] * m[13] + result[8 + row] * m[14]);
+    result[15] = 1.0f;
+    std::memcpy(out, result, sizeof(result));
+}

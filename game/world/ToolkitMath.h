@@ -40,3 +40,8 @@ void Matrix4FromAxes(const float* xAxis, const float* yAxis, const float* zAxis,
                      float* out);
 // The inverse split; any output may be null.
 void Matrix4GetAxes(const float* m, float* xAxis, float* yAxis, float* zAxis, float* position);
+
+// The inverse of an affine matrix (3x3 part in the first three columns,
+// translation in the fourth). A 3x3 part whose determinant is within float
+// epsilon of 0 has no usable inverse: the identity comes back instead.
+void AffineInverse(const float* m, float* out);

@@ -42,6 +42,9 @@ World::~World()
     }
     global.ReleasePending();
     global.Clear();
+    _visiblePassives.clear();
+    _visibleActives.clear();
+    _staticActives.clear();
     _quadtree.reset();
     _activePositions.Clear();
     Notify(kSubjectDestroyed, reinterpret_cast<intptr_t>(this), 0);
@@ -89,6 +92,7 @@ void World::DeleteEntity(Entity* entity)
     entity->Notify(kSubjectDestroyed, reinterpret_cast<intptr_t>(entity), 0);
     Notify(kWorldEntityDeleted, reinterpret_cast<intptr_t>(entity), 0);
     entity->SetFlags(entity->GetFlags() | Entity::kFlagReleased);
+    ForgetVisible(entity);
     if (handle == 0)
         return;
     if (handle & EntityStorage::kGlobalBit)
@@ -322,9 +326,16 @@ void World::UpdateTerrainWindow(float x, float y, float viewDistanceFactor)
     _terrain.RequestMesh(cellX * 200 / cell, cellY * 200 / cell, size);
 }
 
-void World::QueueModelInstances(ModelInstance* instance)
+void World::ForgetVisible(const Entity* entity)
 {
-    _queuedInstances.push_back(instance);
+    // A global entity is destroyed at the end of the tick, before the next
+    // recompute of the visible maps would drop it.
+    const auto drop = [entity](std::multimap<int32_t, Object*>& map) {
+        std::erase_if(map, [entity](const auto& entry) { return entry.second == entity; });
+    };
+    drop(_visiblePassives);
+    drop(_visibleActives);
+    std::erase_if(_staticActives, [entity](const Object* object) { return object == entity; });
 }
 
 bool World::LoadPassiveEntities(const std::string& path)

@@ -3,7 +3,10 @@
 #include "game/model/EntityStorage.h"
 #include "game/model/Observers.h"
 #include "game/model/ActivePositionDispatcherStandIn.h"
+#include "game/screens/UpdatePacerStandIn.h"
+#include "game/world/FrameParams.h"
 #include "game/world/LayerGrid.h"
+#include "game/world/ModelInstance.h"
 #include "game/world/QT.h"
 #include "game/world/Terrain.h"
 #include "game/world/ZoneList.h"
@@ -11,17 +14,19 @@
 #include "engine/math/Vec3.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 class Entity;
+class LabelMask;
 class EntityPrototype;
 class Object;
 class Robot;
 class WorldManager;
-struct ModelInstance;
+struct ViewCamera;
 
 // One location map: its world-local entity table (the passive entities) and
 // the spatial indexes of its objects. Entities are created and deleted only
@@ -131,11 +136,80 @@ public:
     // class. False when the prototype names no list or the list is missing.
     bool EquipFromPrototype(Robot& robot);
 
-    // Takes the model instance of an object that draws batched. Until the
-    // world frame is in, the instances are recorded in order.
+    // The world's share of a frame, in the order the world view runs it:
+    // PrepareFrame (view range and fog into the frame parameters, the
+    // frustum, the passive culling when the camera moved, terrain requests),
+    // DrawObjects (passive objects and static actives into the batches, one
+    // draw per batch), CullObjects (visible actives, recomputed five times a
+    // second or when the camera moved; true then), and in the game
+    // PrepareOverlays after a recompute and DrawOverlays. The camera is the
+    // in-game interface's; the sky colour becomes the fog colour.
+    void PrepareFrame(const ViewCamera& camera, FrameParams& params, const float* skyColor = kDefaultSkyColor);
+    void DrawObjects();
+    bool CullObjects();
+    // Clears the mask, then every visible active lays out its overlay.
+    void PrepareOverlays(LabelMask* mask);
+    void DrawOverlays();
+
+    // Takes the model instance of an object that draws batched: objects of
+    // one model, material and variant share one instance with all their
+    // transforms.
     void QueueModelInstances(ModelInstance* instance);
-    const std::vector<ModelInstance*>& GetQueuedInstances() const { return _queuedInstances; }
-    void ClearQueuedInstances() { _queuedInstances.clear(); }
+    struct BatchKey {
+        int32_t model = 0;
+        int32_t material = 0;
+        int32_t variant = 0;
+        auto operator<=>(const BatchKey&) const = default;
+    };
+    const std::map<BatchKey, ModelInstance>& GetModelBatches() const { return _batches; }
+    // Every batch's transforms emptied, their memory kept.
+    void EmptyModelBatches();
+
+    // The counts of the last frame, for the diagnostics display.
+    struct FrameStatistics {
+        int32_t passiveVisible = 0;
+        int32_t passiveCandidates = 0;
+        int32_t localEntities = 0;
+        int32_t activeVisible = 0;
+        int32_t activeCandidates = 0;
+        int32_t passiveCulled = 0;
+        int32_t activeCulled = 0;
+    };
+    const FrameStatistics& GetFrameStatistics() const { return _statistics; }
+    // The visible objects in draw order.
+    const std::multimap<int32_t, Object*>& GetVisiblePassives() const { return _visiblePassives; }
+    const std::multimap<int32_t, Object*>& GetVisibleActives() const { return _visibleActives; }
+    const std::vector<Object*>& GetVisibleStaticActives() const { return _staticActives; }
+
+    static constexpr float kDefaultSkyColor[3] = {0.67999f, 0.67999f, 0.67999f};
+
+    // Breadth-first path over the layer grid inside a window of 61 x 61
+    // cells around the start. Appends the cell centres (z 0) from the
+    // target back towards the start, the start cell left out; nothing when
+    // the target lies outside the window or cannot be reached. One distance
+    // table serves every search: main thread only.
+    void FindPath(const engine::Vec3& start, const engine::Vec3& target, std::vector<engine::Vec3>& path);
+    // The direction code from a's cell to b's (8 when not neighbours).
+    int32_t GetGridDirection(const engine::Vec3& a, const engine::Vec3& b) const;
+    // Searches the first n cells of the spiral around the point's cell for
+    // a passable one (with a clear line from the point when asked, falling
+    // back to any passable one). The point moves to the centre of the last
+    // cell examined. n <= 0 finds nothing and leaves the point alone.
+    bool FindFreeCellNear(engine::Vec3& point, int32_t n, bool needClearLine);
+    // Samples the line from start towards target every step units from the
+    // first distance on; every cell the samples enter must have the
+    // clear-line bit. The output holds the last sample. A step <= 0 is not a
+    // march: false.
+    bool IsLineClear(const engine::Vec3& start, const engine::Vec3& target, engine::Vec3& out, float step,
+                     float firstDistance);
+    // x and y of the output become the centre of the point's cell.
+    void SnapToGridCell(const engine::Vec3& point, engine::Vec3& out) const;
+    // The robots whose oriented boxes the ray from start to end enters,
+    // nearest first; returns the nearest hit's ray parameter, 0 without one.
+    float PickObject(const engine::Vec3& start, const engine::Vec3& end, std::vector<Object*>& hits);
+    // Appends the position grid's objects in the cells covering the
+    // rectangle; returns the output's size.
+    size_t GetActivesInRect(const engine::Vec3& lower, const engine::Vec3& upper, std::vector<Object*>& out) const;
 
 private:
     WorldManager& _manager;
@@ -155,5 +229,33 @@ private:
     engine::Vec3 _tickCentre;
     ActivePositionDispatcher _activePositions;
     std::unique_ptr<QT> _quadtree;
-    std::vector<ModelInstance*> _queuedInstances;
+
+    // The frame's state, kept from frame to frame.
+    struct Plane {
+        engine::Vec3 normal;
+        float offset = 0.0f;
+    };
+    // Whether a sphere lies wholly outside one of the five planes.
+    bool OutsideFrustum(const engine::Vec3& centre, float radius) const;
+    void CollectVisiblePassives();
+    // Takes a deleted entity out of the frame's lists.
+    void ForgetVisible(const Entity* entity);
+
+    float _camera[17] = {};
+    bool _cameraChanged = false;
+    Plane _planes[5];
+    engine::Vec3 _viewPoint;
+    engine::Vec3 _eye;
+    float _viewRange = 0.0f;
+    float _queryLower[2] = {};
+    float _queryUpper[2] = {};
+    const float* _viewMatrix = nullptr;
+    std::multimap<int32_t, Object*> _visiblePassives;
+    std::multimap<int32_t, Object*> _visibleActives;
+    std::vector<Object*> _staticActives;
+    std::map<BatchKey, ModelInstance> _batches;
+    UpdatePacer _staticPacer;
+    UpdatePacer _cullPacer;
+    UpdatePacer _purgePacer;
+    FrameStatistics _statistics;
 };

@@ -68,8 +68,8 @@ TEST_F(ClientDeathTest, ASheetThatFailsToLoadIsFatal)
         {
             logToStandardError();
             makeClient();
-            if (loadClient())
-                SpriteSheetManager::GetInstance()->FinishNext(false);
+            // Neither file is there: the sprite-frame cache fails the sheet at once.
+            loadClient();
             std::exit(0);
         },
         ::testing::ExitedWithCode(255), "Failed to load textures");

@@ -6,7 +6,7 @@
 #include "game/screens/MenuDataLogin.h"
 #include "game/ui/Interface.h"
 #include "game/ui/ViewCameraStandIn.h"
-#include "game/world/SpriteSheetManagerStandIn.h"
+#include "game/world/SpriteSheetManager.h"
 #include "tests/game/app/WorkingFolder.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/WaitFor.h"

@@ -2,7 +2,7 @@
 #include "game/app/StartupValues.h"
 #include "game/app/UserDefaultData.h"
 #include "game/client/Client.h"
-#include "game/world/SpriteSheetManagerStandIn.h"
+#include "game/world/SpriteSheetManager.h"
 #include "game/world/FogShaders.h"
 #include "game/world/ToolkitState.h"
 #include "tests/game/client/ClientFixture.h"
@@ -14,12 +14,16 @@
 #include "engine/base/UserDefault.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLViewImpl.h"
+#include "engine/2d/Sprite.h"
 #include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/SpriteFrameCache.h"
 #include "tests/support/DirectorGLFixture.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/GLTestContext.h"
 #include "tests/support/RecordingObserver.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitFor.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
@@ -242,17 +246,38 @@ TEST_F(ClientStartGL, WithoutSheetsToLoadTheStartMenuOpensAtOnce)
 TEST_F(ClientStartGL, TheStartMenuWaitsForEverySheet)
 {
     writeSheets("1", 2);
+    for (const char* name : {"s0", "s1"}) {
+        const std::string atlas = std::string(KORVANT_RESOURCES) + "textures/atlas/hud";
+        folder.write(std::string("textures/atlas/") + name + ".plist", engine::testing::readFile(atlas + ".plist"));
+        folder.write(std::string("textures/atlas/") + name + ".png", engine::testing::readFile(atlas + ".png"));
+    }
     makeClient();
     ASSERT_TRUE(loadClient());
     SpriteSheetManager* sheets = SpriteSheetManager::GetInstance();
     ASSERT_EQ(sheets->GetSheets().size(), 2u);
     EXPECT_EQ(sheets->GetSheets()[1].texture, "textures/atlas/s1.png");
-    EXPECT_TRUE(sheets->FinishNext(true));
+    // The sheets decode on the worker: nothing is open before they are in.
     EXPECT_EQ(client().runState.load(), 1);
     EXPECT_FALSE(client().dialogManager.IsOpen("StartMenu"));
-    EXPECT_TRUE(sheets->FinishNext(true));
-    EXPECT_EQ(client().runState.load(), 3);
+    engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
+    ASSERT_TRUE(engine::testing::waitFor([&] { return client().runState.load() == 3; },
+                                         [&] { scheduler->update(0.016f); }));
+    EXPECT_TRUE(sheets->AllLoaded());
     EXPECT_TRUE(client().dialogManager.IsOpen("StartMenu"));
+    EXPECT_NE(engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("hud/mark"), nullptr);
+}
+
+TEST_F(ClientStartGL, TheSampleSheetsLoadBeforeTheStartMenu)
+{
+    copySamples({"textures/atlas/SpriteSheet.xml", "textures/atlas/hud.plist", "textures/atlas/hud.png"});
+    makeClient();
+    ASSERT_TRUE(loadClient());
+    engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
+    ASSERT_TRUE(engine::testing::waitFor([&] { return client().runState.load() == 3; },
+                                         [&] { scheduler->update(0.016f); }));
+    engine::Sprite* mark = SpriteSheetManager::GetInstance()->CreateSprite("hud/mark");
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->getContentSize().width, 14.0f);
 }
 
 TEST_F(ClientStartGL, ShutdownSavesTheSettingsOnlyOnceRunning)

@@ -559,7 +559,7 @@ TEST_F(ActiveTest, AnAnimatedActivePacksItsFramesForTheModel)
     EXPECT_EQ(instance.frameA, 7);
     EXPECT_EQ(instance.blend, 0.25f);
     // Never batched: both went to the draw queue.
-    EXPECT_TRUE(world->GetQueuedInstances().empty());
+    EXPECT_TRUE(world->GetModelBatches().empty());
     EXPECT_EQ(DrawPass().instanceCount, 2);
     DrawPass().ResetCounts();
 
@@ -568,7 +568,8 @@ TEST_F(ActiveTest, AnAnimatedActivePacksItsFramesForTheModel)
         AddActive(PrototypeRecord("Active", 40, "Gate").Set("flags", "0x141").Set("animation", "\"Stay\" 5 9 1 0"));
     Active* still = Create<Active>(gate);
     still->PrepareRender(nullptr, false, true);
-    EXPECT_EQ(world->GetQueuedInstances().size(), 1u);
+    ASSERT_EQ(world->GetModelBatches().size(), 1u);
+    EXPECT_EQ(world->GetModelBatches().begin()->second.transforms.size(), 1u);
     EXPECT_EQ(still->GetModelInstance().animationKey, 0);
 }
 

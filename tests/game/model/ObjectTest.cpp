@@ -322,8 +322,9 @@ TEST_F(ObjectTest, TheModelMatrixIsRebuiltOnlyAfterAMoveOrATurn)
     crate->PrepareRender(context.data(), false, true);
     EXPECT_FLOAT_EQ(crate->GetModelInstance().transforms[0][0], 0.0f);
     EXPECT_FLOAT_EQ(crate->GetModelInstance().transforms[0][1], 2.0f);
-    // Batched: every call went to the world's batches.
-    EXPECT_EQ(world->GetQueuedInstances().size(), 5u);
+    // Batched: every call went to the world's one batch of the crate's model.
+    ASSERT_EQ(world->GetModelBatches().size(), 1u);
+    EXPECT_EQ(world->GetModelBatches().begin()->second.transforms.size(), 5u);
 }
 
 TEST_F(ObjectTest, TheAbsoluteHeightFlagKeepsZOffTheTerrain)

@@ -12,12 +12,12 @@ class QuadCommand;
 class Sprite;
 } // namespace engine
 
+class DialogManager;
 class ResourceList;
 
-// A list of retained sprites from one name or ";"-separated names, animated
-// with a frame period, as the interface's cursor and widgets use it. The
-// image lists of the world frame replace this file. Main thread only
-// (textures).
+// One picture or an animated sequence of retained sprites, from one name or
+// ";"-separated names, placed in screen rectangles and drawn as engine quad
+// commands. Sprites are never shared between lists. Main thread only.
 class ImageList {
 public:
     static constexpr int32_t kDefaultFramePeriod = 300;
@@ -39,13 +39,18 @@ public:
     void Clear();
     // Scales and places every sprite to fill a window rectangle (origin top
     // left), y flipped against the visible height.
+    void SetRect(float x, float y, float width, float height);
     void SetRect(const engine::Rect& windowRect);
+    // The same for a rectangle of the 800 x 600 interface space, placed by
+    // the dialog manager.
+    void SetDialogRect(const DialogManager& dialogs, float x, float y, float width, float height);
     // Tints every sprite, those loaded later too.
     void SetColor(uint8_t red, uint8_t green, uint8_t blue);
     // The same rotation, in degrees, on every sprite (about its centre).
     void SetRotation(float degrees);
-    // The sprite to draw now; lists of two or more advance one frame per
-    // period. Null when empty.
+    // The sprite to draw now; a list of two or more steps to its next
+    // picture once more than the frame period has passed since the last
+    // step. Null when empty.
     engine::Sprite* GetCurrentImage() const;
     // Fills a quad command with the current sprite's quad under its
     // transform and the director's model-view; false, the command untouched,
@@ -67,4 +72,12 @@ public:
 private:
     std::vector<engine::Sprite*> _sprites;
     uint8_t _color[3] = {255, 255, 255};
+    // The animation steps while the list is read.
+    mutable int32_t _frame = 0;
+    mutable int64_t _frameChangeMs = 0;
 };
+
+// Places one sprite in a window rectangle as ImageList::SetRect does and
+// fills the command from it as ImageList::Draw does; false without a sprite.
+bool DrawSpriteInRect(engine::Sprite* sprite, engine::QuadCommand& command, float x, float y, float width,
+                      float height);
