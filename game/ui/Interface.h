@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/screens/UpdatePacer.h"
+#include "game/world/UpdatePacer.h"
 #include "game/ui/ChatHistoryStandIn.h"
 #include "game/ui/Container.h"
 #include "game/ui/PartyMarker.h"

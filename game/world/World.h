@@ -3,7 +3,7 @@
 #include "game/model/EntityStorage.h"
 #include "game/model/Observers.h"
 #include "game/model/ActivePositionDispatcherStandIn.h"
-#include "game/screens/UpdatePacerStandIn.h"
+#include "game/world/UpdatePacer.h"
 #include "game/world/FrameParams.h"
 #include "game/world/LayerGrid.h"
 #include "game/world/ModelInstance.h"

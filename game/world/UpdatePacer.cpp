@@ -1,4 +1,4 @@
-#include "game/screens/UpdatePacer.h"
+#include "game/world/UpdatePacer.h"
 
 namespace {
 
