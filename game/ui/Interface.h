@@ -1,7 +1,10 @@
 #pragma once
 
 #include "game/ui/ChatHistoryStandIn.h"
+#include "game/ui/ChatMessage.h"
 #include "game/ui/Container.h"
+#include "game/ui/PartyMarker.h"
+#include "game/ui/UpgradeRequirements.h"
 #include "game/ui/ViewCameraStandIn.h"
 #include "game/world/SkyBoxSink.h"
 #include "game/world/ToolkitClientHooks.h"
@@ -58,7 +61,7 @@ public:
     // hero id cleared, the default camera.
     void Reset();
     // Run by every world tick: removes the tracked objects that are done.
-    void UpdateTrackedObjects() { ++updateTrackedObjectsCalls; }
+    void UpdateTrackedObjects();
     // Camera blend and markers of the frame; the sky-transition time
     // advances by the frame's time.
     void Update(float dt);
@@ -88,7 +91,52 @@ public:
     int updateCalls = 0;
     float lastUpdateTime = 0.0f;
 
+    // Reached from the client; the full interface fills these in.
+    // The entities whose latest action is still playing out: messages about
+    // them wait. The tick drops a person once its action is 7, or 1 with
+    // animation 0 or 1; another active once its animation is 0 or 1; any
+    // other entity at once.
+    void AddTrackedObject(Entity* entity);
+    bool IsTracked(const Entity* entity) const;
+    const std::vector<uint32_t>& GetTrackedObjects() const { return _tracked; }
+    // The chat sink: every line, in order.
+    void AddChatMessage(const ChatMessage& message) { chatMessages.push_back(message); }
+    std::vector<ChatMessage> chatMessages;
+    void OnEnteredGame() { ++enteredGameCalls; }
+    int enteredGameCalls = 0;
+    // Leaves the world for the named one (the teleport screen loads it).
+    void StartTeleportation(const std::string& world, const float point[3]);
+    std::string teleportWorld;
+    float teleportPoint[3] = {};
+    int teleportCalls = 0;
+    // The server's answer to a move request: clears the request flag and,
+    // unless a coordinate is 0, takes the cell as the route's target;
+    // confirmed, the route is pending.
+    void SetRouteTarget(bool confirmed, uint16_t cellX, uint16_t cellY);
+    void BuildRoute() { ++buildRouteCalls; }
+    bool HasRoute() const { return routeTargetX != 0 && routeTargetY != 0; }
+    uint16_t routeTargetX = 0;
+    uint16_t routeTargetY = 0;
+    uint8_t moveRequestPending = 0;
+    uint8_t routePending = 0;
+    int buildRouteCalls = 0;
+    // Game-clock time of the player's robot's last step.
+    int32_t lastWalkTime = 0;
+    // Dialog event 35 with the event and argument for every subscriber.
+    void NotifyModifierListeners(int event, int32_t argument);
+    std::vector<std::pair<int, int32_t>> modifierNotices;
+    // Refreshes the open inventory screens.
+    void RefreshInventoryDialogs() { ++refreshInventoryCalls; }
+    int refreshInventoryCalls = 0;
+    // The party flags of the persons of the player's robot's world.
+    void MarkOwnPartyFlag();
+    bool MarkPartyFlagByName(uint8_t value);
+    void ClearPartyFlags();
+    std::vector<PartyMarker> partyMarkers;
+    UpgradeRequirements upgradeRequirements;
+
 private:
+    std::vector<uint32_t> _tracked;
     Container _container;
     uint32_t _heroHandle = 0;
     std::vector<ObservedChange> _observedChanges;
