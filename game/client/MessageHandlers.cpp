@@ -1,10 +1,10 @@
 #include "game/client/MessageHandlers.h"
 
 #include "game/client/Client.h"
-
-#include "netkit/MessageIdentifiers.h"
+#include "game/client/MessageIds.h"
 
 #include <array>
+#include <iterator>
 
 namespace {
 
@@ -19,60 +19,93 @@ struct Route {
     MessageHandler handler;
 };
 
-// One action per received id; every id not listed is counted and dropped.
+// Ids the protocol names that carry nothing the client acts on.
+constexpr MessageHandler kCountOnly = nullptr;
+
+// The server updates whose readers are still to come: done at once, so they
+// are counted and dropped as an id without an action is.
+bool AwaitsItsHandler(Client&, PacketQueueEntry&)
+{
+    return true;
+}
+
+// The action of every id the server sends; every id not listed is counted
+// and dropped.
 constexpr Route kRoutes[] = {
-    {netkit::ID_CONNECTION_REQUEST_ACCEPTED, &Call<&Client::OnConnectionAccepted>},
-    {netkit::ID_CONNECTION_ATTEMPT_FAILED, &Call<&Client::OnConnectionAttemptFailed>},
-    {netkit::ID_NO_FREE_INCOMING_CONNECTIONS, &Call<&Client::OnServerFull>},
-    {netkit::ID_DISCONNECTION_NOTIFICATION, &Call<&Client::OnDisconnectNotification>},
-    {netkit::ID_CONNECTION_LOST, &Call<&Client::OnConnectionLost>},
-    {netkit::ID_CONNECTION_BANNED, &Call<&Client::OnConnectionBanned>},
-    {51, &Call<&Client::OnServerText>},
-    {100, &Call<&Client::OnEnteredGame>},
-    {101, &Call<&Client::OnCreatedEntity>},
-    {102, &Call<&Client::OnDeletedEntity>},
-    {103, &Call<&Client::OnChangedEntity>},
-    {104, &Call<&Client::OnMovedEntity>},
-    {105, &Call<&Client::OnUsedWeapon>},
-    {106, &Call<&Client::OnChatMessage>},
-    {107, &Call<&Client::OnDeathEntity>},
-    {108, &Call<&Client::OnReplaceEntity>},
-    {109, &Call<&Client::OnAttachContainer>},
-    {110, &Call<&Client::OnDetachContainer>},
-    {111, &Call<&Client::OnAttachReject>},
-    {112, &Call<&Client::OnDetachReject>},
-    {113, &Call<&Client::OnScriptQuestion>},
-    {114, &Call<&Client::OnReplaceItemResult>},
-    {115, &Call<&Client::OnMoveConfirm>},
-    {116, &Call<&Client::OnMoveReject>},
-    {117, &Call<&Client::OnObjectMoved>},
-    {118, &Call<&Client::OnWeaponReloaded>},
-    {119, &Call<&Client::OnTeleportation>},
-    {120, &Call<&Client::OnTeleportationNotify>},
-    {121, &Call<&Client::OnTeleportHomeNotify>},
-    {122, &Call<&Client::OnAttackConfirm>},
-    {123, &Call<&Client::OnAttackReject>},
-    {124, &Call<&Client::OnPartyPositions>},
-    {126, &Call<&Client::OnLocResearch>},
-    {127, &Call<&Client::OnAttachTradeContainer>},
-    {128, &Call<&Client::OnDetachTradeContainer>},
-    {129, &Call<&Client::OnModifierInserted>},
-    {130, &Call<&Client::OnModifierErased>},
-    {131, &Call<&Client::OnEnvironmentUpdate>},
-    {132, &Call<&Client::OnTeleportLocations>},
-    {133, &Call<&Client::OnRobotStateChanged>},
-    {134, &Call<&Client::OnClanOuter>},
-    {135, &Call<&Client::OnClanInner>},
-    {136, &Call<&Client::OnClanAddMember>},
-    {137, &Call<&Client::OnClanDeleteMember>},
-    {138, &Call<&Client::OnClanChangeMember>},
-    {139, &Call<&Client::OnClanIcon>},
-    {140, &Call<&Client::OnRobotUpgradeData>},
-    {142, &Call<&Client::OnClanRelationChanged>},
-    {143, &Call<&Client::OnClanDeleted>},
-    {146, &Call<&Client::OnServerAlive>},
-    {149, &Call<&Client::OnActiveVariableChanged>},
+    {kMsgConnectionAccepted, &Call<&Client::OnConnectionAccepted>},
+    {kMsgConnectionAttemptFailed, &Call<&Client::OnConnectionAttemptFailed>},
+    {kMsgAlreadyConnected, kCountOnly},
+    {kMsgNoFreeIncomingConnections, &Call<&Client::OnServerFull>},
+    {kMsgDisconnectionNotification, &Call<&Client::OnDisconnectNotification>},
+    {kMsgConnectionLost, &Call<&Client::OnConnectionLost>},
+    {kMsgConnectionBanned, &Call<&Client::OnConnectionBanned>},
+    {kMsgHeroResponse, &AwaitsItsHandler},
+    {kMsgCreateHeroResponse, &AwaitsItsHandler},
+    {kMsgLoginResponse, &AwaitsItsHandler},
+    {kMsgServerText, &Call<&Client::OnServerText>},
+    {kMsgEnteredGame, &Call<&Client::OnEnteredGame>},
+    {kMsgCreatedEntity, &Call<&Client::OnCreatedEntity>},
+    {kMsgDeletedEntity, &Call<&Client::OnDeletedEntity>},
+    {kMsgChangedEntity, &Call<&Client::OnChangedEntity>},
+    {kMsgMovedEntity, &Call<&Client::OnMovedEntity>},
+    {kMsgUsedWeapon, &Call<&Client::OnUsedWeapon>},
+    {kMsgChatMessage, &Call<&Client::OnChatMessage>},
+    {kMsgDeathEntity, &Call<&Client::OnDeathEntity>},
+    {kMsgReplaceEntity, &Call<&Client::OnReplaceEntity>},
+    {kMsgAttachedContainer, &Call<&Client::OnAttachContainer>},
+    {kMsgDetachedContainer, &Call<&Client::OnDetachContainer>},
+    {kMsgAttachReject, &Call<&Client::OnAttachReject>},
+    {kMsgDetachReject, &Call<&Client::OnDetachReject>},
+    {kMsgScriptQuestion, &Call<&Client::OnScriptQuestion>},
+    {kMsgReplaceItemResult, &Call<&Client::OnReplaceItemResult>},
+    {kMsgMoveConfirm, &Call<&Client::OnMoveConfirm>},
+    {kMsgMoveReject, &Call<&Client::OnMoveReject>},
+    {kMsgObjectMoved, &Call<&Client::OnObjectMoved>},
+    {kMsgWeaponReloaded, &Call<&Client::OnWeaponReloaded>},
+    {kMsgTeleportation, &Call<&Client::OnTeleportation>},
+    {kMsgTeleportationNotify, &Call<&Client::OnTeleportationNotify>},
+    {kMsgTeleportHomeNotify, &Call<&Client::OnTeleportHomeNotify>},
+    {kMsgAttackConfirm, &Call<&Client::OnAttackConfirm>},
+    {kMsgAttackReject, &Call<&Client::OnAttackReject>},
+    {kMsgPartyPositions, &Call<&Client::OnPartyPositions>},
+    {kMsgLocResearch, &Call<&Client::OnLocResearch>},
+    {kMsgAttachedTrade, &Call<&Client::OnAttachTradeContainer>},
+    {kMsgDetachedTrade, &Call<&Client::OnDetachTradeContainer>},
+    {kMsgModifierInserted, &Call<&Client::OnModifierInserted>},
+    {kMsgModifierErased, &Call<&Client::OnModifierErased>},
+    {kMsgEnvironmentUpdate, &Call<&Client::OnEnvironmentUpdate>},
+    {kMsgTeleportLocations, &Call<&Client::OnTeleportLocations>},
+    {kMsgRobotStateChanged, &Call<&Client::OnRobotStateChanged>},
+    {kMsgClanOuter, &Call<&Client::OnClanOuter>},
+    {kMsgClanInner, &Call<&Client::OnClanInner>},
+    {kMsgClanAddMember, &Call<&Client::OnClanAddMember>},
+    {kMsgClanDeleteMember, &Call<&Client::OnClanDeleteMember>},
+    {kMsgClanChangeMember, &Call<&Client::OnClanChangeMember>},
+    {kMsgClanIcon, &Call<&Client::OnClanIcon>},
+    {kMsgRobotUpgradeData, &Call<&Client::OnRobotUpgradeData>},
+    {kMsgLocCraft, &AwaitsItsHandler},
+    {kMsgClanRelationChanged, &Call<&Client::OnClanRelationChanged>},
+    {kMsgClanDeleted, &Call<&Client::OnClanDeleted>},
+    {kMsgEmpty, kCountOnly},
+    {kMsgItemDestructed, kCountOnly},
+    {kMsgServerAlive, &Call<&Client::OnServerAlive>},
+    {kMsgClanPolitic, &AwaitsItsHandler},
+    {kMsgLocQuests, &AwaitsItsHandler},
+    {kMsgActiveVariableChanged, &Call<&Client::OnActiveVariableChanged>},
+    {kMsgPolls, &AwaitsItsHandler},
 };
+
+constexpr bool EachIdOnce()
+{
+    for (size_t i = 0; i < std::size(kRoutes); ++i) {
+        for (size_t j = i + 1; j < std::size(kRoutes); ++j) {
+            if (kRoutes[i].id == kRoutes[j].id)
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(EachIdOnce(), "a received id has two actions");
 
 std::array<MessageHandler, 256>& Table()
 {
