@@ -60,6 +60,49 @@ TEST_F(EntityUpdates, CreatedEntitiesTakeTheirStateAndOnlyKnownPrototypesInAWorl
     EXPECT_EQ(CreateRobot(10, 1, 1), nullptr);
 }
 
+TEST_F(EntityUpdates, EnteringTheGameReadsTheSettingsAndARobotInALocationShowsTheLocation)
+{
+    NewPlace open;
+    open.cellX = 4;
+    open.cellY = 4;
+    Create(60, kTown, [&](netkit::BitStream& out) { WriteActiveState(out, "Town", open); });
+    NewPlace inTown;
+    inTown.inWorld = false;
+    inTown.holderId = 60;
+    Entity* robot = Create(7, kScout, [&](netkit::BitStream& out) { WriteRobotState(out, "Scout", inTown); });
+    NewPlace inRobot;
+    inRobot.inWorld = false;
+    inRobot.holderId = 7;
+    Create(1007, kPilot, [&](netkit::BitStream& out) { WriteHeroState(out, inRobot, 10); });
+
+    auto enter = [this](uint32_t heroId) {
+        EnteredGameMessage entered;
+        entered.heroId = heroId;
+        netkit::BitStream out;
+        entered.Write(out);
+        GameSettings settings;
+        settings.serverValues[1] = 321;
+        settings.WriteToStream(out, 1000, 2000);
+        Queue(out);
+        Dispatch();
+    };
+    client->connectionState = 3;
+    client->interface.viewMode = 1;
+    enter(1007);
+    EXPECT_EQ(client->connectionState, 4);
+    EXPECT_EQ(client->interface.heroServerId, 1007);
+    EXPECT_EQ(client->interface.enteredGameCalls, 1);
+    EXPECT_EQ(client->interface.GetRobot(), robot);
+    EXPECT_EQ(client->worldManager.GetGameSettings().GetReachRadius(), 321);
+    EXPECT_EQ(client->interface.viewMode, 4);
+
+    // A robot in the open leaves the view as it was.
+    ReplaceTo(7, 0);
+    client->interface.viewMode = 1;
+    enter(1007);
+    EXPECT_EQ(client->interface.viewMode, 1);
+}
+
 TEST_F(EntityUpdates, ADeletionWaitsForTheWalkAndWhatFollowsForTheEntityIsDropped)
 {
     Entity* robot = CreateRobot(7, 12, 8);

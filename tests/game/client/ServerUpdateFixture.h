@@ -222,6 +222,18 @@ protected:
         client->dialogManager.GetLocalization().Load(*document.FirstChildElement("Root"));
     }
 
+    // Message 108: the entity into the world (holder 0, at the cell it has)
+    // or into the contents of the holder.
+    void ReplaceTo(uint32_t entityId, uint32_t holderId)
+    {
+        EntityReplacedMessage replaced;
+        replaced.entityId = entityId;
+        replaced.place.container = holderId;
+        replaced.place.kind = 0;
+        replaced.place.slot = -1;
+        Dispatch(replaced);
+    }
+
     LayerGrid& Grid() { return world->GetLayerGrid(); }
     // The cell under an entity's position.
     std::pair<uint16_t, uint16_t> CellOf(const Entity& entity)
