@@ -9,6 +9,7 @@
 #include "game/world/LayerGrid.h"
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
+#include "tests/support/ServerMessageScript.h"
 
 #include "engine/platform/FileUtils.h"
 
@@ -23,103 +24,6 @@
 #include <vector>
 
 namespace game::testing {
-
-// The sample world's prototypes the server updates name.
-constexpr uint32_t kScout = 740;
-constexpr uint32_t kPilot = 730;
-constexpr uint32_t kBlaster = 750;
-constexpr uint32_t kLauncher = 751;
-constexpr uint32_t kRockets = 755;
-constexpr uint32_t kTown = 500;
-constexpr uint32_t kGate = 300;
-
-// Where a new entity is: a layer-grid cell of the world, or a slot of a
-// holder given by its server id.
-struct NewPlace {
-    bool inWorld = true;
-    uint16_t cellX = 0;
-    uint16_t cellY = 0;
-    uint32_t holderId = 0;
-    int32_t kind = 0;
-    int32_t slot = -1;
-};
-
-// The entity states as the server writes them after message 101's ids.
-inline void WriteActiveState(netkit::BitStream& out, const std::string& name, const NewPlace& place,
-                             uint32_t durability = 100)
-{
-    BitStreamWriteString(out, name);
-    out.Write(place.inWorld);
-    if (place.inWorld) {
-        out.Write(place.cellX);
-        out.Write(place.cellY);
-    }
-    out.WriteCompressed(uint32_t{1}); // nation
-    out.WriteCompressed(durability);
-    ItemPlace held;
-    if (!place.inWorld) {
-        held.container = place.holderId;
-        held.kind = place.kind;
-        held.slot = place.slot;
-    } else {
-        held.container = 0;
-    }
-    held.Write(out);
-    out.Write(false); // no variables
-}
-
-inline void WriteRobotState(netkit::BitStream& out, const std::string& name, const NewPlace& place,
-                            uint32_t clanId = 0)
-{
-    WriteActiveState(out, name, place);
-    out.WriteCompressed(uint16_t{0}); // model parts
-    out.WriteCompressed(uint16_t{0});
-    out.WriteCompressed(uint32_t{100}); // speed
-    out.WriteCompressed(uint32_t{0});
-    out.WriteCompressed(uint8_t{0});
-    out.WriteCompressed(clanId);
-    BitStreamWriteString(out, "");
-    out.Write(false); // party
-    out.Write(uint8_t{1}); // level
-    out.WriteCompressed(uint32_t{0});
-    out.WriteCompressed(uint32_t{0});
-    out.Write(int8_t{0});
-    out.Write(int8_t{127});
-    out.Write(false); // stealth
-}
-
-inline void WriteItemState(netkit::BitStream& out, const NewPlace& place, bool loads, uint16_t magazine)
-{
-    WriteActiveState(out, "", place);
-    out.Write(false); // not destructed
-    out.Write(false); // not bound
-    out.WriteCompressed(uint32_t{1}); // stack
-    if (loads)
-        out.WriteCompressed(magazine);
-    out.Write(uint8_t{0}); // modifiers
-}
-
-inline void WriteHeroState(netkit::BitStream& out, const NewPlace& place, uint32_t money)
-{
-    WriteActiveState(out, "Pilot", place);
-    out.Write(10.4f); // experience
-    out.Write(100.0f);
-    out.Write(0.0f);
-    out.WriteCompressed(uint32_t{0});
-    out.WriteCompressed(money);
-    out.WriteCompressed(uint32_t{0});
-    out.Write(uint8_t{0});
-    out.Write(uint8_t{0});
-    out.Write(uint32_t{0});
-    out.WriteCompressed(uint8_t{0});
-    for (int i = 0; i < 5; ++i)
-        out.WriteCompressed(uint8_t{0});
-    for (int i = 0; i < 4; ++i)
-        out.WriteCompressed(uint16_t{0});
-    out.WriteCompressed(uint8_t{0}); // weapon skills
-    out.Write(false);
-    out.WriteCompressed(uint32_t{0}); // premium minutes
-}
 
 // A client on the sample world (no GL): messages go through its dispatcher
 // as the server's would, frames tick the world and let the interface drop
