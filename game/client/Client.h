@@ -160,6 +160,13 @@ public:
     bool OnRobotUpgradeData(PacketQueueEntry& entry);
     bool OnLocResearch(PacketQueueEntry& entry);
 
+    // Data only screens use (DataHandlers.cpp): read whole, handed to the
+    // screen when it is open.
+    bool OnLocCraft(PacketQueueEntry& entry);
+    bool OnClanPolitic(PacketQueueEntry& entry);
+    bool OnLocQuests(PacketQueueEntry& entry);
+    bool OnPolls(PacketQueueEntry& entry);
+
     // Clans (ClanHandlers.cpp); a clan id that names no clan is ignored.
     bool OnClanOuter(PacketQueueEntry& entry);
     bool OnClanAddMember(PacketQueueEntry& entry);

@@ -83,16 +83,16 @@ constexpr Route kRoutes[] = {
     {kMsgClanChangeMember, &Call<&Client::OnClanChangeMember>},
     {kMsgClanIcon, &Call<&Client::OnClanIcon>},
     {kMsgRobotUpgradeData, &Call<&Client::OnRobotUpgradeData>},
-    {kMsgLocCraft, &AwaitsItsHandler},
+    {kMsgLocCraft, &Call<&Client::OnLocCraft>},
     {kMsgClanRelationChanged, &Call<&Client::OnClanRelationChanged>},
     {kMsgClanDeleted, &Call<&Client::OnClanDeleted>},
     {kMsgEmpty, kCountOnly},
     {kMsgItemDestructed, kCountOnly},
     {kMsgServerAlive, &Call<&Client::OnServerAlive>},
-    {kMsgClanPolitic, &AwaitsItsHandler},
-    {kMsgLocQuests, &AwaitsItsHandler},
+    {kMsgClanPolitic, &Call<&Client::OnClanPolitic>},
+    {kMsgLocQuests, &Call<&Client::OnLocQuests>},
     {kMsgActiveVariableChanged, &Call<&Client::OnActiveVariableChanged>},
-    {kMsgPolls, &AwaitsItsHandler},
+    {kMsgPolls, &Call<&Client::OnPolls>},
 };
 
 constexpr bool EachIdOnce()

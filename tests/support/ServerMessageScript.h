@@ -3,6 +3,7 @@
 #include "game/client/BitStreamStrings.h"
 #include "game/client/ChatMessages.h"
 #include "game/client/ClanMessages.h"
+#include "game/client/DataMessages.h"
 #include "game/client/Client.h"
 #include "game/client/EntityMessages.h"
 #include "game/model/ItemPlace.h"
@@ -381,6 +382,30 @@ inline std::vector<MessageBytes> UpdateMessages()
     ClanDeletedMessage clanDeleted;
     clanDeleted.clanId = kSceneOtherClan;
     messages.push_back(BytesOf(clanDeleted));
+    LocCraftMessage craft;
+    craft.firstValue = -1;
+    craft.components = {{kBlaster, 2}};
+    messages.push_back(BytesOf(craft));
+    ClanPoliticMessage politic;
+    politic.clans = {{"Clan6", kSceneOtherClan}, {"Far", 40}};
+    messages.push_back(BytesOf(politic));
+    LocQuestsMessage quests;
+    quests.offers = {{"Ore", "Bring ore", 3}};
+    messages.push_back(BytesOf(quests));
+    PollsMessage pollList;
+    pollList.list = {{"Roads", "Town"}};
+    pollList.listToken = 9;
+    messages.push_back(BytesOf(pollList));
+    PollsMessage poll;
+    poll.kind = 1;
+    poll.details.name = "Roads";
+    poll.details.integers.Set(5, 2);
+    poll.details.strings[5] = "paved";
+    poll.details.variants = {{"Yes", 1, 4, 5, true, false}};
+    poll.details.ownersFlag = true;
+    poll.details.owners = {"Ann"};
+    poll.details.pollToken = 11;
+    messages.push_back(BytesOf(poll));
     VariableChangedMessage variable;
     variable.entityId = kScenePlayerRobot;
     variable.nameHash = 77;

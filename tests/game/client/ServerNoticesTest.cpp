@@ -1,5 +1,7 @@
 #include "game/client/ChatMessages.h"
 #include "game/client/ClanMessages.h"
+#include "game/client/DataMessages.h"
+#include "game/screens/ScreenDataStandIn.h"
 #include "game/screens/TradeScreenStandIn.h"
 #include "tests/game/client/ServerUpdateFixture.h"
 #include "tests/support/RecordingObserver.h"
@@ -267,6 +269,72 @@ TEST_F(Clans, RelationsMoveBetweenTheListsAndADeletedClanStays)
     EXPECT_EQ(log, (std::vector<std::string>{"clan:0"}));
     EXPECT_EQ(other->id, 0);
     EXPECT_EQ(client->worldManager.GetClans().Find(8), other);
+}
+
+} // namespace
+
+namespace {
+
+using namespace game::testing;
+
+using ScreenData = ServerUpdateTest;
+
+TEST_F(ScreenData, TheScreensDataReadsWholeAndWritesBackTheSame)
+{
+    // Each record read back from what it wrote, and the bytes written again.
+    for (const MessageBytes& message : UpdateMessages()) {
+        const uint8_t id = message[0];
+        if (id != 141 && id != 147 && id != 148 && id != 250)
+            continue;
+        netkit::BitStream body(message.data() + 1, static_cast<uint32_t>(message.size() - 1));
+        MessageBytes again;
+        auto check = [&](auto record) {
+            ASSERT_TRUE(record.Read(body)) << int(id);
+            again = BytesOf(record);
+        };
+        if (id == 141)
+            check(LocCraftMessage());
+        else if (id == 147)
+            check(ClanPoliticMessage());
+        else if (id == 148)
+            check(LocQuestsMessage());
+        else
+            check(PollsMessage());
+        EXPECT_EQ(again, message) << int(id);
+    }
+}
+
+TEST_F(ScreenData, QuestOffersAndPollsReachTheirScreensData)
+{
+    for (const MessageBytes& message : UpdateMessages()) {
+        if (message[0] == 148 || message[0] == 250)
+            Queue(netkit::BitStream(message.data(), static_cast<uint32_t>(message.size())));
+    }
+    Dispatch();
+    ASSERT_EQ(GetLocationQuestOffers().size(), 1u);
+    EXPECT_EQ(GetLocationQuestOffers()[0].description, "Bring ore");
+    EXPECT_EQ(GetLocationQuestOffers()[0].questId, 3u);
+    const PollScreenData& poll = GetPollScreenData();
+    ASSERT_EQ(poll.list.size(), 1u);
+    EXPECT_EQ(poll.list[0].category, "Town");
+    EXPECT_EQ(poll.listToken, 9u);
+    EXPECT_EQ(poll.shownTitle, "Roads");
+    EXPECT_EQ(poll.details.integers.GetValue(5), 2);
+    EXPECT_EQ(poll.details.strings.at(5), "paved");
+    ASSERT_EQ(poll.details.variants.size(), 1u);
+    EXPECT_TRUE(poll.details.variants[0].firstMark);
+    EXPECT_EQ(poll.details.owners, (std::vector<std::string>{"Ann"}));
+    EXPECT_EQ(poll.details.pollToken, 11u);
+
+    // Without its open screen the clan relations are not read.
+    GetClanPoliticLists() = {};
+    for (const MessageBytes& message : UpdateMessages()) {
+        if (message[0] == 147)
+            Queue(netkit::BitStream(message.data(), static_cast<uint32_t>(message.size())));
+    }
+    Dispatch();
+    EXPECT_TRUE(GetClanPoliticLists().others.empty());
+    EXPECT_TRUE(client->receiveQueue.empty());
 }
 
 } // namespace
