@@ -1,25 +1,16 @@
 #include "game/client/ChatMessages.h"
 
 #include "game/client/BitStreamStrings.h"
+#include "game/client/MessageFields.h"
 
 #include "netkit/BitStream.h"
 
 namespace {
 
-// The fewest bits of a string field (its length) and of a compressed value.
+// The fewest bits of a string field (its length).
 constexpr uint64_t kMinStringBits = 1;
-constexpr uint64_t kMinCompressedBits = 1;
 
-bool ReadSigned(netkit::BitStream& stream, int32_t& value)
-{
-    uint32_t bits = 0;
-    if (!stream.ReadCompressed(bits))
-        return false;
-    value = static_cast<int32_t>(bits);
-    return true;
-}
-
-bool ReadSigned8(netkit::BitStream& stream, int32_t& value)
+bool ReadCompressed8(netkit::BitStream& stream, int32_t& value)
 {
     uint8_t bits = 0;
     if (!stream.ReadCompressed(bits))
@@ -28,45 +19,13 @@ bool ReadSigned8(netkit::BitStream& stream, int32_t& value)
     return true;
 }
 
-bool ReadPlain(netkit::BitStream& stream, int32_t& value)
-{
-    return stream.Read(value);
-}
-
-// A count and that many pairs (plain 32, compressed 32); the list is
-// emptied first.
-bool ReadPairs(netkit::BitStream& stream, std::vector<std::pair<int32_t, int32_t>>& pairs)
-{
-    pairs.clear();
-    uint32_t count = 0;
-    if (!stream.ReadCompressed(count) || !CountFits(stream, count, 32 + kMinCompressedBits))
-        return false;
-    pairs.reserve(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        std::pair<int32_t, int32_t> pair;
-        if (!ReadPlain(stream, pair.first) || !ReadSigned(stream, pair.second))
-            return false;
-        pairs.push_back(pair);
-    }
-    return true;
-}
-
-void WritePairs(netkit::BitStream& stream, const std::vector<std::pair<int32_t, int32_t>>& pairs)
-{
-    stream.WriteCompressed(static_cast<uint32_t>(pairs.size()));
-    for (const auto& [first, second] : pairs) {
-        stream.Write(first);
-        stream.WriteCompressed(static_cast<uint32_t>(second));
-    }
-}
-
 // The part 140 and 126 share after the location: the last value, the byte,
 // the two 16-bit values and the two lists.
 bool ReadRequirements(netkit::BitStream& stream, UpgradeRequirements& requirements)
 {
     return stream.ReadCompressed(requirements.lastValue) && stream.Read(requirements.byteValue)
            && stream.ReadCompressed(requirements.firstValue) && stream.ReadCompressed(requirements.secondValue)
-           && ReadPairs(stream, requirements.firstList) && ReadPairs(stream, requirements.secondList);
+           && ReadPairList(stream, requirements.firstList) && ReadPairList(stream, requirements.secondList);
 }
 
 void WriteRequirements(netkit::BitStream& stream, const UpgradeRequirements& requirements)
@@ -75,16 +34,12 @@ void WriteRequirements(netkit::BitStream& stream, const UpgradeRequirements& req
     stream.Write(requirements.byteValue);
     stream.WriteCompressed(requirements.firstValue);
     stream.WriteCompressed(requirements.secondValue);
-    WritePairs(stream, requirements.firstList);
-    WritePairs(stream, requirements.secondList);
+    WritePairList(stream, requirements.firstList);
+    WritePairList(stream, requirements.secondList);
 }
 
 } // namespace
 
-bool CountFits(const netkit::BitStream& stream, uint64_t count, uint64_t minimumBits)
-{
-    return count * minimumBits <= stream.GetNumberOfUnreadBits();
-}
 
 template <uint8_t Id>
 void EmptyMessage<Id>::Write(netkit::BitStream& stream) const
@@ -159,7 +114,7 @@ bool ScriptQuestionMessage::Read(netkit::BitStream& stream)
 {
     *this = {};
     return stream.Read(question) && stream.Read(scriptId) && BitStreamReadString(stream, text)
-           && BitStreamReadString(stream, title) && ReadSigned(stream, valueA) && ReadSigned(stream, valueB);
+           && BitStreamReadString(stream, title) && ReadCompressedSigned(stream, valueA) && ReadCompressedSigned(stream, valueB);
 }
 
 void ScriptQuestionMessage::Write(netkit::BitStream& stream) const
@@ -202,7 +157,7 @@ bool PartyPositionsMessage::Read(netkit::BitStream& stream)
             return false;
         if (named) {
             marker.prototypeId = 0;
-            if (!BitStreamReadString(stream, marker.name) || !ReadSigned8(stream, marker.iconKind))
+            if (!BitStreamReadString(stream, marker.name) || !ReadCompressed8(stream, marker.iconKind))
                 return false;
         } else {
             uint16_t prototype = 0;
@@ -211,7 +166,7 @@ bool PartyPositionsMessage::Read(netkit::BitStream& stream)
             marker.prototypeId = prototype;
             marker.iconKind = 1;
         }
-        if (!ReadPlain(stream, marker.x) || !ReadPlain(stream, marker.y) || !ReadSigned8(stream, marker.nation))
+        if (!stream.Read(marker.x) || !stream.Read(marker.y) || !ReadCompressed8(stream, marker.nation))
             return false;
         markers.push_back(std::move(marker));
     }
@@ -224,7 +179,7 @@ bool PartyPositionsMessage::Read(netkit::BitStream& stream)
         PartyMarker marker;
         uint16_t prototype = 0;
         if (!BitStreamReadString(stream, marker.name) || !stream.ReadCompressed(prototype)
-            || !ReadPlain(stream, marker.x) || !ReadPlain(stream, marker.y) || !ReadSigned8(stream, marker.nation))
+            || !stream.Read(marker.x) || !stream.Read(marker.y) || !ReadCompressed8(stream, marker.nation))
             return false;
         marker.prototypeId = prototype;
         marker.iconKind = 1;
@@ -271,7 +226,7 @@ void PartyPositionsMessage::Write(netkit::BitStream& stream) const
 bool TradeAttachedMessage::Read(netkit::BitStream& stream)
 {
     *this = {};
-    return stream.ReadCompressed(firstId) && stream.ReadCompressed(secondId) && ReadSigned(stream, tradeKind);
+    return stream.ReadCompressed(firstId) && stream.ReadCompressed(secondId) && ReadCompressedSigned(stream, tradeKind);
 }
 
 void TradeAttachedMessage::Write(netkit::BitStream& stream) const
@@ -291,8 +246,8 @@ bool TeleportLocationsMessage::Read(netkit::BitStream& stream)
     destinations.reserve(count);
     for (uint8_t i = 0; i < count; ++i) {
         TeleportDestination destination;
-        if (!BitStreamReadString(stream, destination.name) || !ReadPlain(stream, destination.destinationId)
-            || !ReadPlain(stream, destination.price) || !ReadPlain(stream, destination.secondPrice))
+        if (!BitStreamReadString(stream, destination.name) || !stream.Read(destination.destinationId)
+            || !stream.Read(destination.price) || !stream.Read(destination.secondPrice))
             return false;
         destinations.push_back(std::move(destination));
     }

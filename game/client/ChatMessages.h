@@ -118,7 +118,3 @@ struct LocResearchMessage {
     bool Read(netkit::BitStream& stream);
     void Write(netkit::BitStream& stream) const;
 };
-
-// Whether count entries of at least minimumBits each can still be in the
-// stream: the bound of every count read from a message.
-bool CountFits(const netkit::BitStream& stream, uint64_t count, uint64_t minimumBits);

@@ -1,38 +1,15 @@
 #include "game/client/DataMessages.h"
 
 #include "game/client/BitStreamStrings.h"
-#include "game/client/ChatMessages.h"
+#include "game/client/MessageFields.h"
 
 #include "netkit/BitStream.h"
-
-namespace {
-
-bool ReadSigned(netkit::BitStream& stream, int32_t& value)
-{
-    uint32_t bits = 0;
-    if (!stream.ReadCompressed(bits))
-        return false;
-    value = static_cast<int32_t>(bits);
-    return true;
-}
-
-} // namespace
 
 bool LocCraftMessage::Read(netkit::BitStream& stream)
 {
     *this = {};
-    uint32_t count = 0;
-    if (!stream.Read(firstValue) || !stream.ReadCompressed(secondValue) || !stream.ReadCompressed(thirdValue)
-        || !stream.ReadCompressed(count) || !CountFits(stream, count, 33))
-        return false;
-    components.reserve(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        std::pair<int32_t, int32_t> component;
-        if (!stream.Read(component.first) || !ReadSigned(stream, component.second))
-            return false;
-        components.push_back(component);
-    }
-    return true;
+    return stream.Read(firstValue) && stream.ReadCompressed(secondValue) && stream.ReadCompressed(thirdValue)
+           && ReadPairList(stream, components);
 }
 
 void LocCraftMessage::Write(netkit::BitStream& stream) const
@@ -41,11 +18,7 @@ void LocCraftMessage::Write(netkit::BitStream& stream) const
     stream.Write(firstValue);
     stream.WriteCompressed(secondValue);
     stream.WriteCompressed(thirdValue);
-    stream.WriteCompressed(static_cast<uint32_t>(components.size()));
-    for (const auto& [first, second] : components) {
-        stream.Write(first);
-        stream.WriteCompressed(static_cast<uint32_t>(second));
-    }
+    WritePairList(stream, components);
 }
 
 bool ClanPoliticMessage::Read(netkit::BitStream& stream)
@@ -57,7 +30,7 @@ bool ClanPoliticMessage::Read(netkit::BitStream& stream)
     clans.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
         std::pair<std::string, int32_t> clan;
-        if (!BitStreamReadString(stream, clan.first) || !ReadSigned(stream, clan.second))
+        if (!BitStreamReadString(stream, clan.first) || !ReadCompressedSigned(stream, clan.second))
             return false;
         clans.push_back(std::move(clan));
     }

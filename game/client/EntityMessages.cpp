@@ -1,26 +1,9 @@
 #include "game/client/EntityMessages.h"
 
 #include "game/client/BitStreamStrings.h"
+#include "game/client/MessageFields.h"
 
 #include "netkit/BitStream.h"
-
-namespace {
-
-bool ReadSigned(netkit::BitStream& stream, int32_t& value)
-{
-    uint32_t bits = 0;
-    if (!stream.ReadCompressed(bits))
-        return false;
-    value = static_cast<int32_t>(bits);
-    return true;
-}
-
-void WriteSigned(netkit::BitStream& stream, int32_t value)
-{
-    stream.WriteCompressed(static_cast<uint32_t>(value));
-}
-
-} // namespace
 
 template <uint8_t Id>
 bool EntityRefMessage<Id>::Read(netkit::BitStream& stream)
@@ -97,7 +80,7 @@ void EntityChangedMessage::Write(netkit::BitStream& stream, uint32_t firstMask, 
 bool RobotWalkMessage::Read(netkit::BitStream& stream)
 {
     *this = {};
-    return stream.ReadCompressed(entityId) && stream.ReadBits(&direction, 4) && ReadSigned(stream, speed);
+    return stream.ReadCompressed(entityId) && stream.ReadBits(&direction, 4) && ReadCompressedSigned(stream, speed);
 }
 
 void RobotWalkMessage::Write(netkit::BitStream& stream) const
@@ -106,7 +89,7 @@ void RobotWalkMessage::Write(netkit::BitStream& stream) const
     stream.WriteCompressed(entityId);
     const uint8_t bits = direction & 0xF;
     stream.WriteBits(&bits, 4);
-    WriteSigned(stream, speed);
+    WriteCompressedSigned(stream, speed);
 }
 
 bool WeaponUsedMessage::Read(netkit::BitStream& stream)
@@ -117,7 +100,7 @@ bool WeaponUsedMessage::Read(netkit::BitStream& stream)
     if (shooterId != 0 && !stream.Read(side))
         return false;
     uint16_t z = 0;
-    if (!ReadSigned(stream, targetX) || !ReadSigned(stream, targetY) || !stream.ReadCompressed(z))
+    if (!ReadCompressedSigned(stream, targetX) || !ReadCompressedSigned(stream, targetY) || !stream.ReadCompressed(z))
         return false;
     targetZ = static_cast<int16_t>(z);
     return stream.ReadCompressed(weaponPrototypeId);
@@ -129,8 +112,8 @@ void WeaponUsedMessage::Write(netkit::BitStream& stream) const
     stream.WriteCompressed(shooterId);
     if (shooterId != 0)
         stream.Write(side);
-    WriteSigned(stream, targetX);
-    WriteSigned(stream, targetY);
+    WriteCompressedSigned(stream, targetX);
+    WriteCompressedSigned(stream, targetY);
     stream.WriteCompressed(static_cast<uint16_t>(targetZ));
     stream.WriteCompressed(weaponPrototypeId);
 }
@@ -270,7 +253,7 @@ void RobotStateChangedMessage::Write(netkit::BitStream& stream) const
 bool VariableChangedMessage::Read(netkit::BitStream& stream)
 {
     *this = {};
-    return stream.ReadCompressed(entityId) && stream.ReadCompressed(nameHash) && ReadSigned(stream, value);
+    return stream.ReadCompressed(entityId) && stream.ReadCompressed(nameHash) && ReadCompressedSigned(stream, value);
 }
 
 void VariableChangedMessage::Write(netkit::BitStream& stream) const
@@ -278,5 +261,5 @@ void VariableChangedMessage::Write(netkit::BitStream& stream) const
     stream.Write(kId);
     stream.WriteCompressed(entityId);
     stream.WriteCompressed(nameHash);
-    WriteSigned(stream, value);
+    WriteCompressedSigned(stream, value);
 }

@@ -189,7 +189,7 @@ bool Client::OnDeletedEntity(PacketQueueEntry& entry)
         return false;
     WriteLog(kClientLogFile, "<< Update: DeletedEntity %s, size %4d\n", entity->DebugString().c_str(),
              SizeInBytes(entry));
-    if (World* world = entity->GetWorld())
+    if (World* world = worldManager.GetCurrentWorld())
         world->DeleteEntity(entity);
     return true;
 }
@@ -332,6 +332,10 @@ bool Client::OnUsedWeapon(PacketQueueEntry& entry)
 {
     WeaponUsedMessage message;
     const bool complete = message.Read(entry.stream);
+    if (!worldManager.GetCurrentWorld()) {
+        WriteLog(kClientLogFile, "<< Update: UsedWeapon without a world dropped\n");
+        return true;
+    }
     Robot* shooter = nullptr;
     if (message.shooterId != 0) {
         Entity* entity = ResolveEntity(entry, message.shooterId, Kind::kRobot);
@@ -350,8 +354,10 @@ bool Client::OnUsedWeapon(PacketQueueEntry& entry)
                               static_cast<float>(message.targetZ));
     const auto* weapon = static_cast<const ItemPrototype*>(
         GetPrototypeOfKind(message.weaponPrototypeId, Kind::ToPrototype(Kind::kItem)));
-    if (!weapon)
+    if (!weapon) {
+        WriteLog(kClientLogFile, "<< Update: UsedWeapon of unknown weapon %u dropped\n", message.weaponPrototypeId);
         return true;
+    }
 
     if (shooter) {
         PersonAction action;

@@ -149,6 +149,19 @@ MessageBytes Created(uint32_t serverId, uint32_t prototypeId, const WriteState& 
     return BytesOf(out);
 }
 
+// Message 140 whose first list announces count pairs and holds none.
+inline MessageBytes AnnouncingUpgradeList(uint32_t count)
+{
+    netkit::BitStream upgrade;
+    upgrade.Write(RobotUpgradeDataMessage::kId);
+    upgrade.WriteCompressed(1u);
+    upgrade.Write(uint8_t{2});
+    upgrade.WriteCompressed(uint16_t{3});
+    upgrade.WriteCompressed(uint16_t{4});
+    upgrade.WriteCompressed(count);
+    return BytesOf(upgrade);
+}
+
 // The scene's server ids.
 constexpr uint32_t kSceneTown = 60;
 constexpr uint32_t kScenePlayerRobot = 7;

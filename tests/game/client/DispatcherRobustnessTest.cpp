@@ -79,14 +79,7 @@ TEST_F(DispatcherRobustness, AnnouncedCountsAllocateNothingTheMessageCannotHold)
         members.WriteCompressed(uint32_t{kSceneClan});
         members.WriteCompressed(0xFFFFFFFFu);
         announcing.push_back(BytesOf(members));
-        netkit::BitStream upgrade;
-        upgrade.Write(uint8_t{140});
-        upgrade.WriteCompressed(1u);
-        upgrade.Write(uint8_t{2});
-        upgrade.WriteCompressed(uint16_t{3});
-        upgrade.WriteCompressed(uint16_t{4});
-        upgrade.WriteCompressed(0x10000000u);
-        announcing.push_back(BytesOf(upgrade));
+        announcing.push_back(AnnouncingUpgradeList(0x10000000u));
         netkit::BitStream icon;
         icon.Write(uint8_t{139});
         icon.WriteCompressed(uint32_t{kSceneClan});

@@ -129,14 +129,8 @@ TEST_F(ServerNotices, HugeCountsAllocateNothingAndChangeNothing)
     Dispatch();
     EXPECT_EQ(client->interface.partyMarkers.size(), 2u);
 
-    netkit::BitStream upgrade;
-    upgrade.Write(uint8_t{140});
-    upgrade.WriteCompressed(1u);
-    upgrade.Write(uint8_t{2});
-    upgrade.WriteCompressed(uint16_t{3});
-    upgrade.WriteCompressed(uint16_t{4});
-    upgrade.WriteCompressed(0xFFFFFFFFu);
-    Queue(upgrade);
+    const MessageBytes upgrade = AnnouncingUpgradeList(0xFFFFFFFFu);
+    Queue(netkit::BitStream(upgrade.data(), static_cast<uint32_t>(upgrade.size())));
     Dispatch();
     EXPECT_TRUE(client->interface.upgradeRequirements.firstList.empty());
 }
