@@ -17,6 +17,7 @@
 
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <iterator>
 #include <mutex>
@@ -370,7 +371,10 @@ bool ResetGameView(uint8_t flag)
     const int32_t heroServerId = gameInterface.heroServerId;
     gameInterface.Reset();
     gameInterface.heroServerId = heroServerId;
-    client->worldManager.LoadWorld(gameInterface.worldName);
+    // The start point holds the two floats as the server sent them.
+    float start[2] = {};
+    std::memcpy(start, gameInterface.startPoint, sizeof start);
+    client->worldManager.LoadWorld(gameInterface.worldName, engine::Vec3(start[0], start[1], 0.0f));
     gameInterface.newPlayerFlag = flag;
 
     ViewCamera& camera = gameInterface.camera;

@@ -119,6 +119,12 @@ public:
     bool OnEnvironmentUpdate(PacketQueueEntry& entry);
     bool OnClanInner(PacketQueueEntry& entry);
     bool OnServerAlive(PacketQueueEntry& entry);
+    // 50: the login response goes to the login screen; kinds 1 and 2 make
+    // the state 2.
+    bool OnLoginResponse(PacketQueueEntry& entry);
+    // 48 and 49: kind 13 stores the world to load and the start point (state
+    // 3) unless the world's name is unsafe; the interface shows every kind.
+    bool OnHeroResponse(PacketQueueEntry& entry);
 
     // The server's entity updates (EntityUpdateHandlers.cpp). Those that
     // address an entity look it up on the first attempt only; those that

@@ -1,6 +1,6 @@
 #include "game/model/Robot.h"
 
-#include "game/client/RequestSendersStandIn.h"
+#include "game/client/RequestSenders.h"
 #include "game/app/StringHash.h"
 #include "game/model/GroupPrototype.h"
 #include "game/model/Hero.h"
@@ -131,9 +131,8 @@ bool Robot::RequestInstallItem(Item* item, int mode, int32_t value)
 {
     if (!item)
         return false;
-    ReplaceItemRequest request;
-    request.item = item->GetHandle();
-    request.amount = 1;
+    ItemPlace source;
+    ItemPlace destination;
     if (mode == 0) {
         const ItemPrototype* prototype = item->GetItemPrototype();
         if (!prototype)
@@ -147,15 +146,15 @@ bool Robot::RequestInstallItem(Item* item, int mode, int32_t value)
         }
         if (free < 0)
             return false;
-        request.source = {ItemPlace::kContents, value, 0, GetHandle()};
-        request.destination = {kPlaceSlots, free, 0, GetHandle()};
+        source = {ItemPlace::kContents, value, 0, GetHandle()};
+        destination = {kPlaceSlots, free, 0, GetHandle()};
     } else if (mode == 1) {
-        request.source = {kPlaceSlots, value, 0, GetHandle()};
-        request.destination = {ItemPlace::kContents, ItemPlace::kAnySlot, 0, GetHandle()};
+        source = {kPlaceSlots, value, 0, GetHandle()};
+        destination = {ItemPlace::kContents, ItemPlace::kAnySlot, 0, GetHandle()};
     } else {
         return false;
     }
-    SendReplaceItem(request);
+    SendReplaceItem(item->GetHandle(), 1, source, destination);
     return true;
 }
 

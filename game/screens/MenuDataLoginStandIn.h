@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
+
+struct LoginResponse;
 
 namespace DlgWrk {
 
@@ -21,3 +24,9 @@ extern MenuDataLogin* MenuDataLoginInstance;
 void LoginShowStatus(const char* key);
 // The keys shown so far, for the tests.
 std::vector<std::string>& GetLoginStatusKeys();
+
+// The login screen shows the login response (version refused, hero list, no
+// hero, ban, other refusals). Here the response goes to the sink, when the
+// tests have set one, for the length of the call.
+void LoginApplyResponse(const LoginResponse& response);
+std::function<void(const LoginResponse&)>& GetLoginResponseSink();

@@ -1,7 +1,7 @@
 #include "game/ui/Container.h"
 
 #include "game/client/Client.h"
-#include "game/client/RequestSendersStandIn.h"
+#include "game/client/RequestSenders.h"
 #include "game/model/Entity.h"
 #include "game/model/ObsEntCnt.h"
 #include "game/model/SubjectEvents.h"

@@ -140,4 +140,14 @@ private:
     Container _container;
     uint32_t _heroHandle = 0;
     std::vector<ObservedChange> _observedChanges;
+
+public:
+    // Reached from the client; the full interface fills these in.
+    // Shows the answer of a hero choice or creation on the login screen.
+    void OnLoginResponse(uint8_t kind) { loginResponseKinds.push_back(kind); }
+    std::vector<uint8_t> loginResponseKinds;
+    // The entity the player selected (0 none).
+    uint32_t selectedHandle = 0;
+    // Set, any weapon may attack; clear, only repair weapons are used.
+    uint8_t attackOrder = 0;
 };

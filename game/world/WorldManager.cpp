@@ -65,7 +65,7 @@ bool WorldManager::IsSafeFolderName(const std::string& folderName)
     return true;
 }
 
-bool WorldManager::LoadWorld(const std::string& folderName)
+bool WorldManager::LoadWorld(const std::string& folderName, const engine::Vec3& startPoint)
 {
     if (!IsSafeFolderName(folderName)) {
         engine::log("WorldManager: world folder name refused (%zu characters)", folderName.size());
@@ -88,7 +88,7 @@ bool WorldManager::LoadWorld(const std::string& folderName)
 
     // The first visibility pass around the start point.
     const float range = world.GetViewRange(_view.viewDistanceFactor);
-    const engine::Vec3& start = _view.startPoint;
+    const engine::Vec3& start = startPoint;
     std::vector<Object*> nearby;
     world.GetQuadtree().Query({start.x - range, start.y - range, 0.0f}, {start.x + range, start.y + range, 0.0f},
                               nearby);

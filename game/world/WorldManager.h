@@ -46,13 +46,14 @@ public:
     // Unloads every world, then makes a new one for the folder name under
     // "worlds/" and tells the observers (event 39 with the new world's entity
     // table); reads "World.xml", "Layer.mz", "Terrain.mz" and the passive
-    // entities, lets the objects around the start point load their resources
-    // and asks for the first terrain mesh there. The first load also reads
+    // entities, lets the objects around the start point (where the server
+    // placed the hero) load their resources and asks for the first terrain
+    // mesh there. The first load also reads
     // the nations of "worlds/Nations.xml". Missing files leave their parts at
     // the defaults. A folder name with a separator, "..", a control character
     // or more than 511 characters is refused before any path is built:
     // nothing is unloaded or loaded, false.
-    bool LoadWorld(const std::string& folderName);
+    bool LoadWorld(const std::string& folderName, const engine::Vec3& startPoint = engine::Vec3());
     static bool IsSafeFolderName(const std::string& folderName);
     WorldViewStandIn& GetView() { return _view; }
     // Destroys every world and empties the world list.

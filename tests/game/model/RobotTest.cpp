@@ -1,7 +1,6 @@
 #include "tests/game/model/ObjectModelFixture.h"
 
 #include "game/app/StringHash.h"
-#include "game/client/RequestSendersStandIn.h"
 #include "game/model/Hero.h"
 #include "game/model/Item.h"
 #include "game/model/ItemPrototype.h"
@@ -11,6 +10,8 @@
 
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingObserver.h"
+
+#include "tests/support/SentRequests.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,6 @@ class RobotTest : public ObjectModelTest {
 protected:
     RobotTest()
     {
-        SentReplaceItemRequests().clear();
         AddRecords({
             PrototypeRecord("Entity", kEngineeringSkill, "Ex_HeroSkillEngineering"),
             PrototypeRecord("Effect", Robot::kHeavySmoke, "SmokeHeavy").Set("duration", "0"),
@@ -218,22 +218,51 @@ TEST_F(RobotTest, SlotsTakeItemsAndRefuseIndicesBeyondThem)
 
 TEST_F(RobotTest, InstallRequestsPickTheFirstFreeSlotOfTheCategory)
 {
+    // Requests name global entities only.
+    for (int32_t id : {kWalker, kPlate}) {
+        auto* prototype = const_cast<EntityPrototype*>(GetPrototypeById(id));
+        prototype->SetFlags(prototype->GetFlags() | EntityPrototype::kFlagGlobal);
+    }
     Robot* robot = NewRobot();
     Install(*robot, kPlate, 20);
     Item* plate = Create<Item>(GetPrototypeById(kPlate));
+    // The server knows them: the request names them by server id.
+    robot->SetServerId(700);
+    plate->SetServerId(701);
+    game::testing::SentRequests sent;
     ASSERT_TRUE(robot->RequestInstallItem(plate, 0, 4));
-    ASSERT_EQ(SentReplaceItemRequests().size(), 1u);
-    const ReplaceItemRequest& install = SentReplaceItemRequests()[0];
-    EXPECT_EQ(install.amount, 1);
-    EXPECT_EQ(install.source.kind, 0);
-    EXPECT_EQ(install.source.index, 4);
-    EXPECT_EQ(install.destination.kind, Robot::kPlaceSlots);
-    EXPECT_EQ(install.destination.index, 21);
+    ASSERT_EQ(sent.messages.size(), 1u);
+    // 218: destination container, kind (4 bits), index + 1, item, amount.
+    struct Move {
+        uint32_t container = 0;
+        uint8_t kind = 0;
+        uint32_t index = 0;
+        uint32_t item = 0;
+        uint32_t amount = 0;
+    };
+    auto decode = [](const std::vector<uint8_t>& message) {
+        Move move;
+        netkit::BitStream body = game::testing::SentRequests::Body(message);
+        body.ReadCompressed(move.container);
+        body.ReadBits(&move.kind, 4);
+        body.ReadCompressed(move.index);
+        body.ReadCompressed(move.item);
+        body.ReadCompressed(move.amount);
+        return move;
+    };
+    const Move install = decode(sent.messages[0]);
+    EXPECT_EQ(sent.messages[0][0], 218);
+    EXPECT_EQ(install.container, 700u);
+    EXPECT_EQ(install.kind, Robot::kPlaceSlots);
+    EXPECT_EQ(install.index, 22u);
+    EXPECT_EQ(install.item, 701u);
+    EXPECT_EQ(install.amount, 1u);
 
     Install(*robot, kPlate, 21, Robot::kPlaceSecondSlots);
     EXPECT_FALSE(robot->RequestInstallItem(plate, 0, 4));
     EXPECT_TRUE(robot->RequestInstallItem(plate, 1, 20));
-    EXPECT_EQ(SentReplaceItemRequests().back().destination.index, -1);
+    // No index: sent as 0.
+    EXPECT_EQ(decode(sent.messages.back()).index, 0u);
     EXPECT_FALSE(robot->RequestInstallItem(plate, 2, 20));
     EXPECT_EQ(Robot::SlotsOfCategory(1), (std::vector<int>{8, 9, 18, 19}));
     EXPECT_EQ(Robot::SlotsOfCategory(7), (std::vector<int>{14, 15, 16, 17}));

@@ -1,5 +1,4 @@
 #include "game/client/Client.h"
-#include "game/client/RequestSendersStandIn.h"
 #include "game/model/ActivePrototype.h"
 #include "game/model/Entity.h"
 #include "game/model/LocationPrototype.h"
@@ -11,6 +10,7 @@
 #include "game/world/WorldManager.h"
 
 #include "tests/support/RecordingObserver.h"
+#include "tests/support/SentRequests.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ class ContainerTest : public ::testing::Test {
 protected:
     ContainerTest()
     {
-        GetContainerRequests().clear();
+        sent.messages.clear();
         Add(std::make_unique<LocationPrototype>(), 1, kInteractive);
         Add(std::make_unique<ActivePrototype>(), 2, kInteractive);
         Add(std::make_unique<ActivePrototype>(), 3, EntityPrototype::kFlagGlobal);
@@ -50,6 +50,26 @@ protected:
         manager.GetPrototypes().Store(std::move(prototype));
     }
 
+    // The container requests sent so far: id, server id and flag.
+    struct ContainerRequest {
+        int message;
+        int32_t serverId;
+        bool flag;
+    };
+    std::vector<ContainerRequest> Requests()
+    {
+        std::vector<ContainerRequest> requests;
+        for (const auto& message : sent.messages) {
+            netkit::BitStream body = game::testing::SentRequests::Body(message);
+            uint32_t serverId = 0;
+            bool flag = false;
+            body.ReadCompressed(serverId);
+            body.Read(flag);
+            requests.push_back({message[0], static_cast<int32_t>(serverId), flag});
+        }
+        return requests;
+    }
+
     Entity* Create(int32_t prototypeId, int32_t serverId)
     {
         Entity* entity = world->CreateEntityById(prototypeId, 0);
@@ -67,6 +87,7 @@ protected:
 
     // The client owns the process's one world manager.
     Client client;
+    game::testing::SentRequests sent;
     WorldManager& manager = client.worldManager;
     World* world = nullptr;
     Entity* storage = nullptr;
@@ -82,10 +103,10 @@ TEST_F(ContainerTest, AttachIsRequestedThenConfirmedAndRelaysTheEntitysEvents)
 {
     EXPECT_EQ(container().GetState(), Container::kNone);
     container().RequestAttach(storage, 1);
-    ASSERT_EQ(GetContainerRequests().size(), 1u);
-    EXPECT_EQ(GetContainerRequests()[0].message, 205);
-    EXPECT_EQ(GetContainerRequests()[0].serverId, 501);
-    EXPECT_TRUE(GetContainerRequests()[0].flag);
+    ASSERT_EQ(Requests().size(), 1u);
+    EXPECT_EQ(Requests()[0].message, 205);
+    EXPECT_EQ(Requests()[0].serverId, 501);
+    EXPECT_TRUE(Requests()[0].flag);
     EXPECT_EQ(container().GetState(), Container::kRequested);
     EXPECT_EQ(container().GetAttachedHandle(), storage->GetHandle());
 
@@ -100,7 +121,7 @@ TEST_F(ContainerTest, AnEntityWithoutServerIdIsNotRequested)
 {
     storage->SetServerId(0);
     container().RequestAttach(storage, 0);
-    EXPECT_TRUE(GetContainerRequests().empty());
+    EXPECT_TRUE(Requests().empty());
     EXPECT_EQ(container().GetState(), Container::kNone);
 }
 
@@ -109,15 +130,15 @@ TEST_F(ContainerTest, SecondAttachWaitsAndIsRequestedAfterTheDetachment)
     Attach(storage);
     container().RequestAttach(shop, 7);
     container().RequestAttach(storage, 9); // the attached one itself changes nothing
-    EXPECT_EQ(GetContainerRequests().size(), 1u);
+    EXPECT_EQ(Requests().size(), 1u);
     EXPECT_EQ(container().GetPendingHandle(), shop->GetHandle());
     EXPECT_EQ(container().GetPendingArgument(), 7);
 
     container().OnDetached();
     EXPECT_EQ(log, Log({"screen:42", "screen:43"}));
-    ASSERT_EQ(GetContainerRequests().size(), 2u);
-    EXPECT_EQ(GetContainerRequests()[1].serverId, 502);
-    EXPECT_TRUE(GetContainerRequests()[1].flag);
+    ASSERT_EQ(Requests().size(), 2u);
+    EXPECT_EQ(Requests()[1].serverId, 502);
+    EXPECT_TRUE(Requests()[1].flag);
     EXPECT_EQ(container().GetState(), Container::kRequested);
     EXPECT_EQ(container().GetAttachedHandle(), shop->GetHandle());
     EXPECT_EQ(container().GetPendingHandle(), 0u);
@@ -131,11 +152,11 @@ TEST_F(ContainerTest, PendingEntityOutOfReachOrGoneIsDropped)
         if (pending == shop)
             world->DeleteEntity(shop);
         container().OnDetached();
-        EXPECT_EQ(GetContainerRequests().size(), 1u);
+        EXPECT_EQ(Requests().size(), 1u);
         EXPECT_EQ(container().GetState(), Container::kNone);
         EXPECT_EQ(container().GetPendingHandle(), 0u);
         EXPECT_EQ(container().GetPendingArgument(), 0);
-        GetContainerRequests().clear();
+        sent.messages.clear();
     }
 }
 
@@ -159,13 +180,13 @@ TEST_F(ContainerTest, DetachIsAskedOnlyInGame)
     GlobalClient = &client;
     client.connectionState = 3;
     container().RequestDetach(1);
-    EXPECT_EQ(GetContainerRequests().size(), 1u);
+    EXPECT_EQ(Requests().size(), 1u);
 
     client.connectionState = 4;
     container().RequestDetach(1);
-    ASSERT_EQ(GetContainerRequests().size(), 2u);
-    EXPECT_EQ(GetContainerRequests()[1].message, 206);
-    EXPECT_EQ(GetContainerRequests()[1].serverId, 501);
+    ASSERT_EQ(Requests().size(), 2u);
+    EXPECT_EQ(Requests()[1].message, 206);
+    EXPECT_EQ(Requests()[1].serverId, 501);
     EXPECT_EQ(container().GetState(), Container::kDetachRequested);
     EXPECT_EQ(log, Log({"screen:42", "screen:44"}));
 
@@ -173,7 +194,7 @@ TEST_F(ContainerTest, DetachIsAskedOnlyInGame)
     container().RequestAttach(shop, 0);
     EXPECT_EQ(container().GetPendingHandle(), shop->GetHandle());
     container().OnDetached();
-    EXPECT_EQ(GetContainerRequests().back().serverId, 502);
+    EXPECT_EQ(Requests().back().serverId, 502);
 }
 
 TEST_F(ContainerTest, ResetForgetsEverythingSilently)

@@ -1,0 +1,571 @@
+#include "game/client/RequestSenders.h"
+
+#include "game/client/BitStreamStrings.h"
+#include "game/client/Client.h"
+#include "game/client/MessageIds.h"
+
+#include "engine/platform/FileUtils.h"
+#include "game/app/RandomRange.h"
+#include "game/model/Entity.h"
+#include "game/model/EntityPrototype.h"
+#include "game/model/Item.h"
+#include "game/model/ItemPlace.h"
+#include "game/model/ItemPrototype.h"
+#include "game/model/Robot.h"
+#include "game/screens/MenuDataGameMainStandIn.h"
+#include "game/world/WorldManager.h"
+#include "netkit/BitStream.h"
+
+#include <functional>
+#include <utility>
+
+namespace {
+
+// A robot whose prototype has it cannot be moved or spoken for.
+constexpr uint32_t kPrototypeFlagDisabled = 0x400;
+// The weapon slot whose use the server tells apart.
+constexpr int32_t kSecondWeaponSlot = 8;
+// The place kind of an item that must be known to the server to be used.
+constexpr int32_t kPlaceNeedsServerId = 1;
+// The walk request's code for "to a cell" instead of a direction.
+constexpr uint8_t kWalkToCell = 8;
+constexpr uint32_t kMaskValue = 1u << 15;
+constexpr unsigned kMaskFirstValueBit = 18;
+constexpr size_t kMaxClanIconBytes = 2048;
+constexpr int32_t kKeepAliveMinimumMs = 73000;
+constexpr int32_t kKeepAliveMaximumMs = 90000;
+constexpr uint8_t kChatRequestChannel = 2;
+
+std::function<void(const netkit::BitStream&)>& Tap()
+{
+    static std::function<void(const netkit::BitStream&)> tap;
+    return tap;
+}
+
+void HandOn(Client* client, const netkit::BitStream& stream)
+{
+    if (Tap())
+        Tap()(stream);
+    if (client)
+        client->Send(stream);
+}
+
+// A new message of the id, handed to the client when done.
+class Request {
+public:
+    explicit Request(uint8_t id) { _stream.WriteBits(&id, 8); }
+    netkit::BitStream& operator*() { return _stream; }
+    netkit::BitStream* operator->() { return &_stream; }
+    void Send() { HandOn(GlobalClient, _stream); }
+
+private:
+    netkit::BitStream _stream;
+};
+
+bool HasServerId(const Entity* entity)
+{
+    return entity && entity->GetServerId() != 0 && entity->GetServerId() != -1;
+}
+
+// The live global entity of the handle when the server knows it; else null.
+Entity* Sendable(uint32_t handle)
+{
+    Entity* entity = GetEntityByHandle(handle);
+    return HasServerId(entity) ? entity : nullptr;
+}
+
+uint32_t ServerIdOf(const Entity& entity)
+{
+    return static_cast<uint32_t>(entity.GetServerId());
+}
+
+void WriteEntityId(netkit::BitStream& stream, const Entity& entity)
+{
+    stream.WriteCompressed(ServerIdOf(entity));
+}
+
+// The messages that begin with the id of one entity present; the fields
+// after it come from the tail. False when the entity is missing.
+bool SendEntity(uint8_t id, uint32_t handle, const std::function<void(netkit::BitStream&)>& tail = {})
+{
+    Entity* entity = Sendable(handle);
+    if (!entity)
+        return false;
+    Request request(id);
+    WriteEntityId(*request, *entity);
+    if (tail)
+        tail(*request);
+    request.Send();
+    return true;
+}
+
+// The messages that are one compressed value.
+void SendValue(uint8_t id, uint32_t value)
+{
+    Request request(id);
+    request->WriteCompressed(value);
+    request.Send();
+}
+
+void SendBare(uint8_t id)
+{
+    Request(id).Send();
+}
+
+// The messages that are an entity's server id as a plain compressed value,
+// 0 when it is missing.
+uint32_t ServerIdOrZero(uint32_t handle)
+{
+    const Entity* entity = Sendable(handle);
+    return entity ? ServerIdOf(*entity) : 0u;
+}
+
+Interface* GameInterface()
+{
+    return GlobalClient ? &GlobalClient->interface : nullptr;
+}
+
+// The player's robot when it stands free and may move.
+bool RobotMayWalk()
+{
+    Interface* gameInterface = GameInterface();
+    const Entity* robot = gameInterface ? gameInterface->GetRobot() : nullptr;
+    if (!robot || !robot->IsRobot() || robot->IsContained())
+        return false;
+    const EntityPrototype* prototype = robot->GetPrototype();
+    return !(prototype && prototype->HasFlags(kPrototypeFlagDisabled));
+}
+
+bool SendContainerRequest(uint8_t id, uint32_t handle, bool flag)
+{
+    return SendEntity(id, handle, [flag](netkit::BitStream& stream) { stream.Write(flag); });
+}
+
+void WritePoints(netkit::BitStream& stream, const PointsRecord& record)
+{
+    const uint32_t mask = record.Mask();
+    stream.Write(mask);
+    if (mask & kMaskValue)
+        stream.WriteBits(&record.value, 8);
+    for (unsigned i = 0; i < 4; ++i) {
+        if (mask & (1u << (kMaskFirstValueBit + i)))
+            stream.Write(record.values[i]);
+    }
+}
+
+// The flag bit, then the id when the handle names an entity; false (nothing
+// to send) when it names a missing one.
+bool WriteOptionalEntity(netkit::BitStream& stream, uint32_t handle)
+{
+    if (handle == 0) {
+        stream.Write(false);
+        return true;
+    }
+    Entity* entity = Sendable(handle);
+    if (!entity)
+        return false;
+    stream.Write(true);
+    WriteEntityId(stream, *entity);
+    return true;
+}
+
+} // namespace
+
+void SetRequestTap(std::function<void(const netkit::BitStream&)> tap)
+{
+    Tap() = std::move(tap);
+}
+
+uint32_t PointsRecord::Mask() const
+{
+    uint32_t mask = value != 0 ? kMaskValue : 0u;
+    for (unsigned i = 0; i < 4; ++i) {
+        if (values[i] != 0)
+            mask |= 1u << (kMaskFirstValueBit + i);
+    }
+    return mask;
+}
+
+void SendGameEnter()
+{
+    SendBare(kMsgGameEnter);
+}
+
+bool SendRobotWalk(uint8_t direction)
+{
+    if (!RobotMayWalk())
+        return false;
+    Request request(kMsgRobotWalk);
+    request->WriteBits(&direction, 4);
+    request.Send();
+    return true;
+}
+
+bool SendRobotWalkTo(uint16_t x, uint16_t y)
+{
+    if (!RobotMayWalk())
+        return false;
+    Request request(kMsgRobotWalk);
+    request->WriteBits(&kWalkToCell, 4);
+    request->WriteCompressed(x);
+    request->WriteCompressed(y);
+    request.Send();
+    return true;
+}
+
+bool SendUseWeapon(uint32_t targetHandle, uint32_t weaponHandle)
+{
+    const Entity* weaponEntity = GetEntityByHandle(weaponHandle);
+    const Entity* target = Sendable(targetHandle);
+    if (!weaponEntity || !weaponEntity->IsItem() || !target || !target->IsRobot())
+        return false;
+    const Item& weapon = static_cast<const Item&>(*weaponEntity);
+    if (weapon.GetPlace().kind == kPlaceNeedsServerId && !HasServerId(&weapon))
+        return false;
+    const Interface* gameInterface = GameInterface();
+    if (!(gameInterface && gameInterface->attackOrder)) {
+        const ItemPrototype* prototype = weapon.GetItemPrototype();
+        if (!prototype || prototype->GetWeaponType() != ItemPrototype::kRepair)
+            return false;
+    }
+    Request request(kMsgUseWeapon);
+    WriteEntityId(*request, *target);
+    request->Write(weapon.GetPlace().slot == kSecondWeaponSlot);
+    request.Send();
+    return true;
+}
+
+void Client::SendChatMessage(const char* text, uint8_t channel, uint32_t unitHandle)
+{
+    if (!text || !*text)
+        return;
+    const Entity* unit = GetEntityByHandle(unitHandle != 0 ? unitHandle : interface.selectedHandle);
+    Request request(kMsgChatRequest);
+    BitStreamWriteCString(*request, text);
+    request->WriteCompressed(channel);
+    const bool speaks = unit && unit->IsRobot() && HasServerId(unit);
+    request->Write(speaks);
+    if (speaks)
+        WriteEntityId(*request, *unit);
+    HandOn(this, *request);
+}
+
+void SendChatRequest(const char* text)
+{
+    if (GlobalClient)
+        GlobalClient->SendChatMessage(text, kChatRequestChannel, 0);
+}
+
+void SendEnterLocation(uint32_t locationHandle)
+{
+    SendValue(kMsgEnterLocation, ServerIdOrZero(locationHandle));
+}
+
+bool SendAttachContainer(uint32_t handle, bool flag)
+{
+    return SendContainerRequest(kMsgAttachContainer, handle, flag);
+}
+
+bool SendDetachContainer(uint32_t handle, bool flag)
+{
+    return SendContainerRequest(kMsgDetachContainer, handle, flag);
+}
+
+void SendDropItem(uint32_t itemHandle, uint32_t amount)
+{
+    SendEntity(kMsgDropItem, itemHandle, [amount](netkit::BitStream& stream) { stream.WriteCompressed(amount); });
+}
+
+void SendApplyParams(const PointsRecord& first, const PointsRecord& second)
+{
+    if (first.Mask() == 0 && second.Mask() == 0)
+        return;
+    Request request(kMsgApplyParams);
+    WritePoints(*request, first);
+    WritePoints(*request, second);
+    request.Send();
+}
+
+void SendBuyBody(uint32_t handle)
+{
+    SendEntity(kMsgBuyBody, handle);
+}
+
+void SendUseItem(uint32_t handle)
+{
+    SendEntity(kMsgUseItem, handle);
+}
+
+void SendExtract()
+{
+    SendBare(kMsgExtract);
+}
+
+void SendRepair(uint8_t mode, const std::vector<uint32_t>& values)
+{
+    Request request(kMsgRepair);
+    request->WriteCompressed(mode);
+    request->WriteCompressed(static_cast<uint32_t>(values.size()));
+    for (uint32_t value : values)
+        request->WriteCompressed(value);
+    request.Send();
+}
+
+void SendInsure(uint8_t level)
+{
+    Request request(kMsgInsure);
+    request->WriteBits(&level, 8);
+    request.Send();
+}
+
+void SendRespawn()
+{
+    SendBare(kMsgRespawn);
+}
+
+void SendGetQuest(uint32_t value)
+{
+    SendValue(kMsgGetQuest, value);
+}
+
+void SendTeleport(uint32_t locationHandle)
+{
+    const Entity* location = Sendable(locationHandle);
+    if (location && location->IsLocation())
+        SendEntity(kMsgTeleport, locationHandle);
+}
+
+void SendChangeBody(uint32_t handle)
+{
+    SendEntity(kMsgChangeBody, handle);
+}
+
+void SendReplaceItem(uint32_t itemHandle, uint32_t amount, const ItemPlace& source, const ItemPlace& destination)
+{
+    Entity* item = Sendable(itemHandle);
+    Entity* from = Sendable(source.container);
+    Entity* to = Sendable(destination.container);
+    if (!item || !from || !to)
+        return;
+    Request request(kMsgReplaceItem);
+    WriteEntityId(*request, *to);
+    const uint8_t kind = static_cast<uint8_t>(destination.kind);
+    request->WriteBits(&kind, 4);
+    WriteItemPlaceIndex(*request, destination.slot);
+    WriteEntityId(*request, *item);
+    request->WriteCompressed(amount);
+    request.Send();
+}
+
+void SendScriptAnswer(uint32_t question, uint32_t first, uint32_t second, bool flag)
+{
+    Request request(kMsgScriptAnswer);
+    request->Write(question);
+    request->WriteCompressed(first);
+    request->WriteCompressed(second);
+    request->Write(flag);
+    request.Send();
+}
+
+void SendSellRobot(uint32_t handle)
+{
+    SendEntity(kMsgSellRobot, handle);
+}
+
+void SendCancelQuest(uint32_t questHandle)
+{
+    const Entity* quest = Sendable(questHandle);
+    if (quest && quest->IsA(Kind::kQuest))
+        SendEntity(kMsgCancelQuest, questHandle);
+}
+
+void SendPositionInParty()
+{
+    SendBare(kMsgPositionInParty);
+}
+
+void SendUpgradeItem(uint32_t itemHandle, uint32_t value, uint32_t secondItemHandle)
+{
+    const Entity* item = Sendable(itemHandle);
+    if (!item)
+        return;
+    Request request(kMsgUpgradeItem);
+    request->WriteCompressed(ServerIdOf(*item));
+    request->WriteCompressed(value);
+    request->WriteCompressed(ServerIdOrZero(secondItemHandle));
+    request.Send();
+}
+
+void SendRequireUpgrade(uint32_t handle, uint32_t value)
+{
+    const Entity* entity = Sendable(handle);
+    if (!entity)
+        return;
+    Request request(kMsgRequireUpgrade);
+    request->WriteCompressed(ServerIdOf(*entity));
+    request->WriteCompressed(value);
+    request.Send();
+}
+
+void SendMoneyTrade(uint32_t amount, bool flag)
+{
+    Request request(kMsgMoneyTrade);
+    request->WriteCompressed(amount);
+    request->Write(flag);
+    request.Send();
+}
+
+void SendConvertJets(uint32_t amount)
+{
+    SendValue(kMsgConvertJets, amount);
+}
+
+void SendGetTeleportLocations(uint32_t handle)
+{
+    Request request(kMsgGetTeleportLocations);
+    if (WriteOptionalEntity(*request, handle))
+        request.Send();
+}
+
+void SendTeleportToLocation(uint32_t value, uint32_t handle)
+{
+    Request request(kMsgTeleportToLocation);
+    request->Write(value);
+    if (WriteOptionalEntity(*request, handle))
+        request.Send();
+}
+
+void SendSetClanIcon(const std::string& fileName)
+{
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    if (fileName.empty() || !files->isFileExist(fileName))
+        return;
+    const engine::Data data = files->getDataFromFile(fileName);
+    const size_t size = data.getSize() > 0 ? static_cast<size_t>(data.getSize()) : 0u;
+    if (size == 0 || size > kMaxClanIconBytes)
+        return;
+    Request request(kMsgSetClanIcon);
+    request->Write(static_cast<uint32_t>(size));
+    request->Write(reinterpret_cast<const char*>(data.getBytes()), static_cast<uint32_t>(size));
+    request.Send();
+}
+
+void SendUpgradeRobot(uint32_t value)
+{
+    SendValue(kMsgUpgradeRobot, value);
+}
+
+void SendRequestRobotUpgrade(uint32_t value)
+{
+    SendValue(kMsgRequestRobotUpgrade, value);
+}
+
+void SendOfferRobotTrade(uint32_t handle)
+{
+    SendValue(kMsgOfferRobotTrade, ServerIdOrZero(handle));
+}
+
+void SendCraft(uint32_t handle)
+{
+    const Entity* entity = Sendable(handle);
+    if (entity)
+        SendValue(kMsgCraft, ServerIdOf(*entity));
+}
+
+void SendCraftComponentList(uint32_t value)
+{
+    SendValue(kMsgCraftComponentList, value);
+}
+
+void SendRobotAction236()
+{
+    Interface* gameInterface = GameInterface();
+    const Entity* robot = gameInterface ? gameInterface->GetRobot() : nullptr;
+    if (!robot || !robot->IsRobot() || static_cast<const Robot*>(robot)->GetTimedStateKind() == Robot::kNoState)
+        return;
+    SendBare(kMsgRobotAction236);
+}
+
+void SendKeepAlive()
+{
+    SendBare(kMsgKeepAlive);
+}
+
+void SendClanRelationList()
+{
+    SendBare(kMsgClanRelationList);
+}
+
+void SendNearRobotAction(uint32_t handle)
+{
+    SendEntity(kMsgNearRobotAction, handle);
+}
+
+void SendGetQuestList()
+{
+    SendBare(kMsgGetQuestList);
+}
+
+void SendDescUpdate(uint32_t handle)
+{
+    const Entity* entity = Sendable(handle);
+    if (entity)
+        SendValue(kMsgDescUpdate, ServerIdOf(*entity));
+}
+
+namespace {
+
+Request PollOp(uint8_t operation)
+{
+    Request request(kMsgPollOp);
+    request->WriteBits(&operation, 8);
+    return request;
+}
+
+} // namespace
+
+void SendPollOp0(uint32_t value)
+{
+    Request request = PollOp(0);
+    request->WriteCompressed(value);
+    request.Send();
+}
+
+void SendPollOp1(uint32_t first, uint32_t second)
+{
+    Request request = PollOp(1);
+    request->WriteCompressed(first);
+    request->WriteCompressed(second);
+    request.Send();
+}
+
+void SendPollOp2(uint32_t first, uint32_t second, bool flag)
+{
+    Request request = PollOp(2);
+    request->WriteCompressed(first);
+    request->WriteCompressed(second);
+    request->Write(flag);
+    request.Send();
+}
+
+void SendPollOp3(uint32_t value, const std::string& text, bool flag)
+{
+    Request request = PollOp(3);
+    request->WriteCompressed(value);
+    BitStreamWriteString(*request, text);
+    request->Write(flag);
+    request.Send();
+}
+
+void UpdateKeepAlive()
+{
+    Client* client = GlobalClient;
+    DlgWrk::MenuDataGameMain* panel = DlgWrk::MenuDataGameMainInstance;
+    if (!client || !panel)
+        return;
+    const int32_t silence = client->gameClock - panel->lastAliveTime;
+    if (silence <= kKeepAliveMinimumMs || silence <= RandomRange(kKeepAliveMinimumMs, kKeepAliveMaximumMs))
+        return;
+    SendKeepAlive();
+    panel->lastAliveTime = client->gameClock;
+}

@@ -1,0 +1,41 @@
+#include "tests/support/GameTestLogin.h"
+
+#include "game/client/BitStreamStrings.h"
+#include "game/client/MessageIds.h"
+
+namespace {
+
+netkit::BitStream Written(const auto& record)
+{
+    netkit::BitStream stream;
+    record.Write(stream);
+    return stream;
+}
+
+} // namespace
+
+void GameTestLogin::Play()
+{
+    _server.OnMessage(kMsgNewIncomingConnection, [this](GameTestServer& server, const GameTestServer::Message& message) {
+        netkit::BitStream stream;
+        const uint8_t id = kMsgServerText;
+        stream.WriteBits(&id, 8);
+        BitStreamWriteString(stream, serverText);
+        server.Send(stream, message.client);
+    });
+    _server.OnMessage(kMsgLoginRequest, [this](GameTestServer& server, const GameTestServer::Message& message) {
+        for (const netkit::BitStream& stream : beforeLoginResponse)
+            server.Send(stream, message.client);
+        server.Send(Written(loginResponse), message.client);
+    });
+    _server.OnMessage(kMsgLoginHero, [this](GameTestServer& server, const GameTestServer::Message& message) {
+        HeroResponse response = heroResponse;
+        response.id = kMsgHeroResponse;
+        server.Send(Written(response), message.client);
+    });
+    _server.OnMessage(kMsgCreateHero, [this](GameTestServer& server, const GameTestServer::Message& message) {
+        HeroResponse response = createdResponse;
+        response.id = kMsgCreateHeroResponse;
+        server.Send(Written(response), message.client);
+    });
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "game/client/LoginMessages.h"
+#include "tests/support/GameTestServer.h"
+
+#include <string>
+#include <vector>
+
+// The server's side of the login, played on a GameTestServer: the server
+// text (51) to every client it accepts, the scripted login response (50) to
+// a login request (152), the hero responses 48 to a hero choice (150) and 49
+// to a hero creation (151). The server's record keeps every request, the
+// game enter (200) included. The script is read when a reply runs: set it
+// before Play.
+class GameTestLogin {
+public:
+    explicit GameTestLogin(GameTestServer& server)
+        : _server(server)
+    {
+    }
+
+    void Play();
+
+    std::string serverText = "salt";
+    // Sent just before the login response, in order.
+    std::vector<netkit::BitStream> beforeLoginResponse;
+    LoginResponse loginResponse;
+    HeroResponse heroResponse;
+    HeroResponse createdResponse;
+
+private:
+    GameTestServer& _server;
+};
