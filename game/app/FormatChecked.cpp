@@ -220,9 +220,12 @@ std::string FormatArgument::toString() const
     return text;
 }
 
-std::string FormatCheckedList(std::string_view format, std::initializer_list<FormatArgument> arguments)
+namespace {
+
+// Formats into out; the number of arguments the template used, or -1 when
+// a conversion does not fit.
+int formatInto(std::string& out, std::string_view format, std::initializer_list<FormatArgument> arguments)
 {
-    std::string out;
     const FormatArgument* next = arguments.begin();
     size_t position = 0;
     bool ok = true;
@@ -243,10 +246,29 @@ std::string FormatCheckedList(std::string_view format, std::initializer_list<For
         if (ok)
             appendConversion(out, conversion, *next++);
     }
-    if (ok && next == arguments.end())
+    return ok ? static_cast<int>(next - arguments.begin()) : -1;
+}
+
+} // namespace
+
+std::string FormatCheckedList(std::string_view format, std::initializer_list<FormatArgument> arguments)
+{
+    std::string out;
+    if (formatInto(out, format, arguments) == static_cast<int>(arguments.size()))
         return out;
 
     const std::string shown(format);
     engine::log("FormatChecked: the arguments do not fit the template \"%s\"", shown.c_str());
     return unformatted(format, arguments);
+}
+
+std::string FormatTemplateList(std::string_view format, std::initializer_list<FormatArgument> arguments)
+{
+    std::string out;
+    if (formatInto(out, format, arguments) >= 0)
+        return out;
+
+    const std::string shown(format);
+    engine::log("FormatTemplate: the arguments do not fit the template \"%s\"", shown.c_str());
+    return shown;
 }

@@ -87,3 +87,16 @@ std::string FormatChecked(std::string_view format, const Arguments&... arguments
 {
     return FormatCheckedList(format, {FormatArgument(arguments)...});
 }
+
+// The same check for templates that may leave arguments unused (a chat
+// text that does not name the player it is about): the conversions take the
+// arguments from the first, any left over are ignored as printf ignores
+// them. A template with a conversion that does not fit is shown as it
+// stands, without the arguments, and logged.
+std::string FormatTemplateList(std::string_view format, std::initializer_list<FormatArgument> arguments);
+
+template <typename... Arguments>
+std::string FormatTemplate(std::string_view format, const Arguments&... arguments)
+{
+    return FormatTemplateList(format, {FormatArgument(arguments)...});
+}

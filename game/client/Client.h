@@ -126,6 +126,65 @@ public:
     // 3) unless the world's name is unsafe; the interface shows every kind.
     bool OnHeroResponse(PacketQueueEntry& entry);
 
+    // The server's entity updates (EntityUpdateHandlers.cpp). Those that
+    // address an entity look it up on the first attempt only; those that
+    // wait while it is tracked answer false until the interface let it go.
+    bool OnEnteredGame(PacketQueueEntry& entry);
+    bool OnCreatedEntity(PacketQueueEntry& entry);
+    bool OnDeletedEntity(PacketQueueEntry& entry);
+    bool OnChangedEntity(PacketQueueEntry& entry);
+    bool OnMovedEntity(PacketQueueEntry& entry);
+    bool OnUsedWeapon(PacketQueueEntry& entry);
+    bool OnDeathEntity(PacketQueueEntry& entry);
+    bool OnReplaceEntity(PacketQueueEntry& entry);
+    bool OnMoveConfirm(PacketQueueEntry& entry);
+    bool OnMoveReject(PacketQueueEntry& entry);
+    bool OnObjectMoved(PacketQueueEntry& entry);
+    bool OnWeaponReloaded(PacketQueueEntry& entry);
+    bool OnTeleportation(PacketQueueEntry& entry);
+    bool OnTeleportationNotify(PacketQueueEntry& entry);
+    bool OnTeleportHomeNotify(PacketQueueEntry& entry);
+    bool OnAttackConfirm(PacketQueueEntry& entry);
+    bool OnModifierInserted(PacketQueueEntry& entry);
+    bool OnModifierErased(PacketQueueEntry& entry);
+    bool OnRobotStateChanged(PacketQueueEntry& entry);
+    bool OnActiveVariableChanged(PacketQueueEntry& entry);
+
+    // Chat, the attached container, script questions, party, trade,
+    // teleport destinations and upgrade data (ChatHandlers.cpp).
+    bool OnChatMessage(PacketQueueEntry& entry);
+    bool OnAttachContainer(PacketQueueEntry& entry);
+    bool OnDetachContainer(PacketQueueEntry& entry);
+    bool OnAttachReject(PacketQueueEntry& entry);
+    bool OnDetachReject(PacketQueueEntry& entry);
+    bool OnScriptQuestion(PacketQueueEntry& entry);
+    bool OnReplaceItemResult(PacketQueueEntry& entry);
+    bool OnPartyPositions(PacketQueueEntry& entry);
+    bool OnAttachTradeContainer(PacketQueueEntry& entry);
+    bool OnDetachTradeContainer(PacketQueueEntry& entry);
+    bool OnTeleportLocations(PacketQueueEntry& entry);
+    bool OnRobotUpgradeData(PacketQueueEntry& entry);
+    bool OnLocResearch(PacketQueueEntry& entry);
+
+    // Data only screens use (DataHandlers.cpp): read whole, handed to the
+    // screen when it is open.
+    bool OnLocCraft(PacketQueueEntry& entry);
+    bool OnClanPolitic(PacketQueueEntry& entry);
+    bool OnLocQuests(PacketQueueEntry& entry);
+    bool OnPolls(PacketQueueEntry& entry);
+
+    // Clans (ClanHandlers.cpp); a clan id that names no clan is ignored.
+    bool OnClanOuter(PacketQueueEntry& entry);
+    bool OnClanAddMember(PacketQueueEntry& entry);
+    bool OnClanDeleteMember(PacketQueueEntry& entry);
+    bool OnClanChangeMember(PacketQueueEntry& entry);
+    bool OnClanIcon(PacketQueueEntry& entry);
+    bool OnClanRelationChanged(PacketQueueEntry& entry);
+    bool OnClanDeleted(PacketQueueEntry& entry);
+
+    // The kit's last ping to the server in ms; -1 when none was measured.
+    int32_t GetServerPing() const;
+
     // Frame timing: a phase stores its start, and at its end adds the time
     // passed and one run to its slot.
     void BeginTiming(int slot);

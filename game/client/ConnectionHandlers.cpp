@@ -2,9 +2,9 @@
 #include "game/client/Client.h"
 #include "game/client/ClientLog.h"
 #include "game/client/EnvironmentUpdate.h"
+#include "game/client/UpdateHandlerSupport.h"
 
 #include "game/app/LogWriter.h"
-#include "game/screens/ClanStandIn.h"
 #include "game/screens/MenuDataGameMain.h"
 #include "game/screens/LoginScreenStandIn.h"
 #include "game/screens/MenuDataLogin.h"
@@ -15,11 +15,6 @@ namespace {
 // The reasons the interface shows for the kit's notices.
 constexpr int kReasonLostConnection = 1;
 constexpr int kReasonConnectFailed = 5;
-
-int32_t SizeInBytes(const PacketQueueEntry& entry)
-{
-    return static_cast<int32_t>(entry.stream.GetNumberOfBitsUsed() / 8);
-}
 
 } // namespace
 
@@ -88,13 +83,6 @@ bool Client::OnAttackReject(PacketQueueEntry& entry)
 bool Client::OnEnvironmentUpdate(PacketQueueEntry& entry)
 {
     return ReadEnvironmentUpdate(entry.stream);
-}
-
-bool Client::OnClanInner(PacketQueueEntry& entry)
-{
-    ReadClanInner(worldManager, entry.stream);
-    WriteLog(kClientLogFile, "<< Update: ClanInner size %4d\n", SizeInBytes(entry));
-    return true;
 }
 
 bool Client::OnServerAlive(PacketQueueEntry&)

@@ -82,6 +82,9 @@ public:
 
     uint32_t GetChangeMask() const { return _changeMask; }
     uint32_t GetChangeMask2() const { return _changeMask2; }
+    // Marks a change that no parameter setter made (texts, flags, parts).
+    void AddChangeBits(uint32_t mask) { _changeMask |= mask; }
+    void AddChangeBits2(uint32_t mask) { _changeMask2 |= mask; }
 
     const std::string& GetName() const { return _name; }
     void SetName(const std::string& name) { _name = name; }
@@ -125,9 +128,6 @@ protected:
             _changeMask2 |= bit;
         return true;
     }
-
-    void AddChangeBits(uint32_t mask) { _changeMask |= mask; }
-    void AddChangeBits2(uint32_t mask) { _changeMask2 |= mask; }
 
 private:
     uint32_t _flags = 0;

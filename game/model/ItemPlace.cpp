@@ -37,6 +37,20 @@ bool ItemPlace::Read(netkit::BitStream& stream)
     return true;
 }
 
+void ItemPlace::Write(netkit::BitStream& stream) const
+{
+    stream.Write(InContainer());
+    if (!InContainer())
+        return;
+    stream.WriteCompressed(container);
+    const uint8_t placeKind = static_cast<uint8_t>(kind & 0xF);
+    stream.WriteBits(&placeKind, 4);
+    stream.Write(extra != 0);
+    if (extra != 0)
+        stream.WriteCompressed(static_cast<uint32_t>(extra));
+    WriteItemPlaceIndex(stream, slot);
+}
+
 void WriteItemPlaceIndex(netkit::BitStream& stream, int32_t slot)
 {
     stream.WriteCompressed(static_cast<uint32_t>(slot) + 1u);

@@ -36,6 +36,8 @@ struct ItemPlace {
     // (compressed 32-bit). False when the message ended early; what was
     // read stays.
     bool Read(netkit::BitStream& stream);
+    // The same form; a place in the world or nowhere goes as the clear bit.
+    void Write(netkit::BitStream& stream) const;
 };
 
 // A slot index as messages carry it: slot + 1, compressed (so -1 goes as 0).

@@ -22,6 +22,7 @@ public:
 
     const std::string& GetTitle() const { return _title; }
     const std::string& GetText() const { return _text; }
+    void SetText(const std::string& text) { _text = text; }
     int32_t GetFirstValue() const { return _first; }
     int32_t GetSecondValue() const { return _second; }
     void SetValues(int32_t first, int32_t second) { _first = first; _second = second; }

@@ -92,6 +92,9 @@ public:
     // The party mark the interface sets from the party notices.
     void SetParty(bool party) { _party = party; }
     const std::string& GetStatusText() const { return _statusText; }
+    // The server's changes of the stealth flag and the status text.
+    void SetStealth(bool stealth) { _stealth = stealth; }
+    void SetStatusText(const std::string& text) { _statusText = text; }
     const std::vector<uint32_t>& GetInstalledSlots() const { return _slots; }
     const std::vector<uint32_t>& GetSecondSlots() const { return _secondSlots; }
     bool IsOverlayChanged() const { return _overlayChanged; }

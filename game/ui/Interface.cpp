@@ -178,6 +178,7 @@ void Interface::Reset()
 
 void Interface::OnEnteredGame()
 {
+    ++enteredGameCalls;
     WorldManager* worlds = GetWorldManager();
     World* world = worlds ? worlds->GetCurrentWorld() : nullptr;
     if (!world)
@@ -305,12 +306,12 @@ void Interface::Update(float dt)
 void Interface::AddTrackedObject(Entity* entity)
 {
     if (entity)
-        _tracked.push_back(entity);
+        _tracked.push_back(entity->GetHandle());
 }
 
 bool Interface::IsTracked(const Entity* entity) const
 {
-    return entity && std::find(_tracked.begin(), _tracked.end(), entity) != _tracked.end();
+    return entity && std::find(_tracked.begin(), _tracked.end(), entity->GetHandle()) != _tracked.end();
 }
 
 bool Interface::IsTrackedObjectIdle(const Entity& entity)
@@ -331,16 +332,11 @@ void Interface::UpdateTrackedObjects()
     ++updateTrackedObjectsCalls;
     if (viewMode == kViewNone)
         return;
-    std::vector<Entity*> idle;
-    for (Entity* entity : _tracked) {
-        if (IsTrackedObjectIdle(*entity))
-            idle.push_back(entity);
-    }
-    for (Entity* entity : idle) {
-        auto found = std::find(_tracked.begin(), _tracked.end(), entity);
-        if (found != _tracked.end())
-            _tracked.erase(found);
-    }
+    // A unit that is gone counts as idle.
+    std::erase_if(_tracked, [](uint32_t handle) {
+        const Entity* entity = GetEntityByHandle(handle);
+        return !entity || entity->IsReleased() || IsTrackedObjectIdle(*entity);
+    });
 }
 
 void Interface::OnObservedChange(const ObserverRecord* record, Observer* observer, int event)
@@ -438,6 +434,7 @@ void Interface::RemoveModifierListener(int32_t itemId)
 
 void Interface::NotifyModifierListeners(intptr_t event, intptr_t argument)
 {
+    modifierNotices.emplace_back(event, argument);
     DialogManager* manager = dialogs();
     if (!manager)
         return;
@@ -480,6 +477,7 @@ void Interface::CloseRobotDeathDialog()
 
 void Interface::RefreshInventoryDialogs()
 {
+    ++refreshInventoryCalls;
     DialogManager* manager = dialogs();
     if (!manager)
         return;
@@ -627,4 +625,16 @@ void ShowDisconnectReason(int reason)
     // The dialog takes its text while it opens.
     const std::string text = manager->GetLocalization().Get(key);
     manager->OpenDialog("Disconnect", reinterpret_cast<intptr_t>(text.c_str()));
+}
+
+void Interface::SetRouteTarget(bool confirmed, uint16_t cellX, uint16_t cellY)
+{
+    moveRequestPending = 0;
+    if (cellX == 0 || cellY == 0)
+        return;
+    routeTargetX = cellX;
+    routeTargetY = cellY;
+    BuildRoute();
+    if (confirmed)
+        routePending = 1;
 }

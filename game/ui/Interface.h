@@ -1,16 +1,19 @@
 #pragma once
 
-#include "game/world/UpdatePacer.h"
 #include "game/ui/ChatHistoryStandIn.h"
+#include "game/ui/ChatMessage.h"
 #include "game/ui/Container.h"
 #include "game/ui/PartyMarker.h"
+#include "game/ui/UpgradeRequirements.h"
 #include "game/ui/ViewCameraStandIn.h"
 #include "game/world/SkyBoxSink.h"
+#include "game/world/UpdatePacer.h"
 #include "game/world/ToolkitClientHooks.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Entity;
@@ -112,7 +115,7 @@ public:
     // A person walking, or standing with no animation or "Stay"; another
     // active with no animation or "Stay"; anything else always.
     static bool IsTrackedObjectIdle(const Entity& entity);
-    const std::vector<Entity*>& GetTrackedObjects() const { return _tracked; }
+    const std::vector<uint32_t>& GetTrackedObjects() const { return _tracked; }
 
     // --- transient objects: world objects of prototype flag 0x2000
     const std::vector<uint32_t>& GetTransientObjects() const { return _transient; }
@@ -210,7 +213,29 @@ public:
     // The window's title, "<hero> <clan>" once in the game.
     std::string windowTitle;
 
+    // The chat sink: every line, in order (the chat window takes them).
+    void AddChatMessage(const ChatMessage& message) { chatMessages.push_back(message); }
+    std::vector<ChatMessage> chatMessages;
+    // The server's answer to a move request: clears the request flag and,
+    // unless a coordinate is 0, takes the cell as the route's target;
+    // confirmed, the route is pending. The route itself comes with the world
+    // control.
+    void SetRouteTarget(bool confirmed, uint16_t cellX, uint16_t cellY);
+    void BuildRoute() { ++buildRouteCalls; }
+    bool HasRoute() const { return routeTargetX != 0 && routeTargetY != 0; }
+    uint16_t routeTargetX = 0;
+    uint16_t routeTargetY = 0;
+    uint8_t moveRequestPending = 0;
+    uint8_t routePending = 0;
+    // The research and upgrade data of the open location or robot upgrade.
+    UpgradeRequirements upgradeRequirements;
+
     int resetCalls = 0;
+    int enteredGameCalls = 0;
+    int refreshInventoryCalls = 0;
+    int buildRouteCalls = 0;
+    // Every modifier notice sent to the listeners (event, argument).
+    std::vector<std::pair<intptr_t, intptr_t>> modifierNotices;
     int updateTrackedObjectsCalls = 0;
     int updateCalls = 0;
     float lastUpdateTime = 0.0f;
@@ -223,7 +248,8 @@ private:
     Container _container;
     uint32_t _heroHandle = 0;
     std::vector<ObservedChange> _observedChanges;
-    std::vector<Entity*> _tracked;
+    // Handles, so that a unit deleted while tracked simply leaves the list.
+    std::vector<uint32_t> _tracked;
     std::vector<uint32_t> _transient;
     std::unique_ptr<ObserverInterface> _worldObserver;
     std::unique_ptr<ObserverInterface> _robotObserver;

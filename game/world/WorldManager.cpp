@@ -40,6 +40,7 @@ WorldManager::WorldManager()
 
 WorldManager::~WorldManager()
 {
+    _clans.Clear();
     _environments.clear();
     for (size_t i = 0; i < _entities.GetSize(); ++i) {
         Entity* entity = _entities.GetAt(i);

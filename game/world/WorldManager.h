@@ -2,6 +2,7 @@
 
 #include "game/model/EntityStorage.h"
 #include "game/model/Observers.h"
+#include "game/screens/Clan.h"
 #include "game/world/Environment.h"
 #include "game/world/GameSettings.h"
 #include "game/world/NationList.h"
@@ -36,6 +37,8 @@ public:
     PrototypesManager& GetPrototypes() { return *_prototypes; }
     NationList& GetNations() { return _nations; }
     GameSettings& GetGameSettings() { return _gameSettings; }
+    // The clans the server described, by id.
+    ClanTable& GetClans() { return _clans; }
 
     // The environments by the index message 131 names: 0 the night, 1 the
     // sky box. Null outside the list.
@@ -104,6 +107,7 @@ private:
 
     NationList _nations;
     GameSettings _gameSettings;
+    ClanTable _clans;
     PrototypesManager* _prototypes;
     std::vector<std::unique_ptr<Environment>> _environments;
     EntityStorage _entities;

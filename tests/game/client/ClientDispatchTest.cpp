@@ -1,8 +1,8 @@
 #include "game/client/BitStreamStrings.h"
+#include "game/client/ClanMessages.h"
 #include "game/client/Client.h"
 #include "game/client/EnvironmentUpdate.h"
 #include "game/client/MessageHandlers.h"
-#include "game/screens/ClanStandIn.h"
 #include "game/screens/MenuDataGameMain.h"
 #include "game/world/NightEnvironment.h"
 #include "tests/game/client/LoopbackClient.h"
@@ -279,7 +279,10 @@ TEST_F(DispatcherActions, TheDispatcherActsOnItsOwnIdsAndCountsTheRest)
     DlgWrk::MenuDataGameMainInstance = &panel;
     client.gameClock = 4440;
     client.interface.attackPending = 1;
-    const int clanReads = GetReadClanInnerCalls();
+    auto known = std::make_unique<Clan>();
+    known->id = 5;
+    known->name = "Rust";
+    Clan* clan = client.worldManager.GetClans().Store(std::move(known));
 
     auto queue = [&client](netkit::BitStream stream) {
         client.receiveQueue.push_back(
@@ -293,7 +296,13 @@ TEST_F(DispatcherActions, TheDispatcherActsOnItsOwnIdsAndCountsTheRest)
     netkit::BitStream night;
     WriteNightEnvironmentUpdate(night, nightFactors);
     queue(night);
-    for (uint8_t id : {135, 146, 99, 0, 255})
+    ClanInnerMessage members;
+    members.clanId = 5;
+    members.value = 9;
+    netkit::BitStream clanInner;
+    members.Write(clanInner);
+    queue(clanInner);
+    for (uint8_t id : {146, 99, 0, 255})
         queue(message(id));
     queue(netkit::BitStream());
     ProcessedIds processed(client);
@@ -305,7 +314,7 @@ TEST_F(DispatcherActions, TheDispatcherActsOnItsOwnIdsAndCountsTheRest)
     EXPECT_EQ(client.interface.attackPending, 0);
     const auto* nightEnvironment = static_cast<NightEnvironment*>(client.worldManager.GetEnvironment(0));
     EXPECT_EQ(nightEnvironment->factors[2], 0.125f);
-    EXPECT_EQ(GetReadClanInnerCalls(), clanReads + 1);
+    EXPECT_EQ(clan->value, 9);
     EXPECT_EQ(panel.lastAliveTime, 4440);
     EXPECT_EQ(client.traffic.received[99], 1u);
     EXPECT_EQ(client.traffic.received[0], 2u);

@@ -167,7 +167,7 @@ TEST_F(PersonGL, PreparedForTheFrameWithThePartTextureAndItsAnimationLayers)
     robot->PrepareRender(kIdentityMatrix.data(), false, true);
     // A person never joins the world's batches; its built record takes the
     // part texture as its material.
-    EXPECT_TRUE(scene.manager.GetCurrentWorld()->GetQueuedInstances().empty());
+    EXPECT_TRUE(scene.manager.GetCurrentWorld()->GetModelBatches().empty());
     ASSERT_EQ(DrawPass().instanceCount, 1);
     const InstanceEntry& entry = DrawPass().instances[0];
     EXPECT_EQ(entry.instance, robot->GetOwnModel());

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "netkit/BitStream.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+// Field helpers the message records share.
+
+// A signed 32-bit value sent as a compressed unsigned one.
+inline bool ReadCompressedSigned(netkit::BitStream& stream, int32_t& value)
+{
+    uint32_t bits = 0;
+    if (!stream.ReadCompressed(bits))
+        return false;
+    value = static_cast<int32_t>(bits);
+    return true;
+}
+
+inline void WriteCompressedSigned(netkit::BitStream& stream, int32_t value)
+{
+    stream.WriteCompressed(static_cast<uint32_t>(value));
+}
+
+// Whether count entries of at least minimumBits each can still be in the
+// stream: the bound of every count read from a message, checked before
+// anything is allocated for the entries.
+inline bool CountFits(const netkit::BitStream& stream, uint64_t count, uint64_t minimumBits)
+{
+    return count * minimumBits <= stream.GetNumberOfUnreadBits();
+}
+
+// A count (compressed 32-bit) and that many pairs of a plain and a
+// compressed 32-bit value; the list is emptied first and keeps the pairs
+// read whole.
+inline bool ReadPairList(netkit::BitStream& stream, std::vector<std::pair<int32_t, int32_t>>& pairs)
+{
+    pairs.clear();
+    uint32_t count = 0;
+    if (!stream.ReadCompressed(count) || !CountFits(stream, count, 33))
+        return false;
+    pairs.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        std::pair<int32_t, int32_t> pair;
+        if (!stream.Read(pair.first) || !ReadCompressedSigned(stream, pair.second))
+            return false;
+        pairs.push_back(pair);
+    }
+    return true;
+}
+
+inline void WritePairList(netkit::BitStream& stream, const std::vector<std::pair<int32_t, int32_t>>& pairs)
+{
+    stream.WriteCompressed(static_cast<uint32_t>(pairs.size()));
+    for (const auto& [first, second] : pairs) {
+        stream.Write(first);
+        WriteCompressedSigned(stream, second);
+    }
+}

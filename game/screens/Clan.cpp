@@ -1,0 +1,224 @@
+#include "game/screens/Clan.h"
+
+#include "game/app/LogWriter.h"
+#include "game/client/BitStreamStrings.h"
+#include "game/client/ClanMessages.h"
+#include "game/client/ClientLog.h"
+
+#include "engine/base/Director.h"
+#include "engine/renderer/Image.h"
+#include "engine/renderer/TextureCache.h"
+
+#include "netkit/BitStream.h"
+
+#include <algorithm>
+
+namespace {
+
+void AddOnce(std::vector<int32_t>& list, int32_t clanId)
+{
+    if (std::find(list.begin(), list.end(), clanId) == list.end())
+        list.push_back(clanId);
+}
+
+void RemoveAll(std::vector<int32_t>& list, int32_t clanId)
+{
+    std::erase(list, clanId);
+}
+
+bool Contains(const std::vector<int32_t>& list, int32_t clanId)
+{
+    return std::find(list.begin(), list.end(), clanId) != list.end();
+}
+
+std::string IconKey(int32_t clanId)
+{
+    return "textures/icons/clan/" + std::to_string(clanId);
+}
+
+} // namespace
+
+bool ClanMember::Read(netkit::BitStream& stream)
+{
+    *this = {};
+    uint32_t readNumber = 0;
+    bool isLeader = false;
+    bool isOnline = false;
+    if (!BitStreamReadString(stream, name) || !stream.ReadCompressed(readNumber) || !stream.Read(isLeader)
+        || !stream.Read(isOnline))
+        return false;
+    number = static_cast<int32_t>(readNumber);
+    leader = isLeader ? 1 : 0;
+    online = isOnline ? 1 : 0;
+    return true;
+}
+
+void ClanMember::Write(netkit::BitStream& stream) const
+{
+    BitStreamWriteString(stream, name);
+    stream.WriteCompressed(static_cast<uint32_t>(number));
+    stream.Write(leader != 0);
+    stream.Write(online != 0);
+}
+
+ClanMember* Clan::FindMember(const std::string& memberName) const
+{
+    for (const auto& member : members) {
+        if (member->name == memberName)
+            return member.get();
+    }
+    return nullptr;
+}
+
+bool Clan::RemoveMember(const std::string& memberName)
+{
+    auto found = std::find_if(members.begin(), members.end(),
+                              [&](const auto& member) { return member->name == memberName; });
+    if (found == members.end())
+        return false;
+    members.erase(found);
+    return true;
+}
+
+bool Clan::ReadIcon(netkit::BitStream& stream)
+{
+    std::vector<uint8_t> bytes;
+    if (!ReadIconBytes(stream, bytes))
+        return false;
+    SetIcon(std::move(bytes));
+    return true;
+}
+
+bool Clan::ReadIconBytes(netkit::BitStream& stream, std::vector<uint8_t>& bytes)
+{
+    uint32_t count = 0;
+    if (!stream.Read(count))
+        return false;
+    if (count > kMaxIconBytes) {
+        WriteLog(kClientLogFile, "Clan icon of %u bytes refused\n", count);
+        return false;
+    }
+    std::vector<uint8_t> read(count);
+    if (count != 0 && !stream.Read(reinterpret_cast<char*>(read.data()), count))
+        return false;
+    bytes = std::move(read);
+    return true;
+}
+
+void Clan::SetIcon(std::vector<uint8_t> bytes)
+{
+    _icon = std::move(bytes);
+    if (_iconTextureMade) {
+        // The cached texture shows the old icon.
+        if (engine::Director* director = engine::Director::getInstanceIfExists();
+            director && director->getTextureCache())
+            director->getTextureCache()->removeTextureForKey(IconKey(id));
+        _iconTextureMade = false;
+    }
+}
+
+void Clan::WriteIcon(netkit::BitStream& stream, const std::vector<uint8_t>& bytes)
+{
+    stream.Write(static_cast<uint32_t>(bytes.size()));
+    if (!bytes.empty())
+        stream.Write(reinterpret_cast<const char*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
+}
+
+engine::Texture2D* Clan::GetIconTexture()
+{
+    engine::Director* director = engine::Director::getInstanceIfExists();
+    engine::TextureCache* cache = director ? director->getTextureCache() : nullptr;
+    if (_icon.empty() || !cache)
+        return nullptr;
+    const std::string key = IconKey(id);
+    if (engine::Texture2D* texture = cache->getTextureForKey(key, false))
+        return texture;
+    engine::Image image;
+    if (!image.initWithImageData(_icon.data(), static_cast<ssize_t>(_icon.size())))
+        return nullptr;
+    _iconTextureMade = true;
+    return cache->addImage(&image, key);
+}
+
+void Clan::AddWar(int32_t clanId)
+{
+    AddOnce(wars, clanId);
+}
+
+void Clan::RemoveWar(int32_t clanId)
+{
+    RemoveAll(wars, clanId);
+}
+
+void Clan::AddUnion(int32_t clanId)
+{
+    AddOnce(unions, clanId);
+}
+
+void Clan::RemoveUnion(int32_t clanId)
+{
+    RemoveAll(unions, clanId);
+}
+
+bool Clan::IsAtWar(int32_t clanId) const
+{
+    return Contains(wars, clanId);
+}
+
+bool Clan::IsInUnion(int32_t clanId) const
+{
+    return Contains(unions, clanId);
+}
+
+Clan* ClanTable::Find(int32_t clanId) const
+{
+    auto found = _clans.find(clanId);
+    return found != _clans.end() ? found->second.get() : nullptr;
+}
+
+Clan* ClanTable::Store(std::unique_ptr<Clan> clan)
+{
+    std::unique_ptr<Clan>& slot = _clans[clan->id];
+    if (!slot || slot->name != clan->name)
+        slot = std::move(clan);
+    return slot.get();
+}
+
+void ClanTable::Clear()
+{
+    _clans.clear();
+}
+
+bool ReadClanOuter(ClanTable& clans, netkit::BitStream& stream)
+{
+    ClanOuterMessage message;
+    if (!message.Read(stream))
+        return false;
+    WriteLog(kClientLogFile, "<< ReadClanOuter %s \n", message.name.c_str());
+    if (message.clanId <= 0)
+        return false;
+    auto clan = std::make_unique<Clan>();
+    clan->id = message.clanId;
+    clan->name = std::move(message.name);
+    clan->SetIcon(std::move(message.icon));
+    clans.Store(std::move(clan));
+    return true;
+}
+
+bool ReadClanInner(ClanTable& clans, netkit::BitStream& stream)
+{
+    ClanInnerMessage message;
+    const bool complete = message.Read(stream);
+    Clan* clan = clans.Find(message.clanId);
+    if (!complete || !clan)
+        return false;
+    clan->members = std::move(message.members);
+    clan->value = message.value;
+    clan->wars.clear();
+    for (int32_t id : message.wars)
+        clan->AddWar(id);
+    clan->unions.clear();
+    for (int32_t id : message.unions)
+        clan->AddUnion(id);
+    return true;
+}

@@ -1,0 +1,389 @@
+#include "game/client/ChatMessages.h"
+#include "game/client/EntityMessages.h"
+#include "game/client/UpdateHandlerSupport.h"
+#include "game/model/Active.h"
+#include "game/model/Item.h"
+#include "game/model/Person.h"
+#include "game/model/Robot.h"
+#include "tests/game/client/ServerUpdateFixture.h"
+#include "tests/support/RecordingObserver.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace {
+
+using game::testing::NewPlace;
+using game::testing::ServerUpdateTest;
+using namespace game::testing;
+
+using EntityUpdates = ServerUpdateTest;
+
+RobotWalkMessage Walk(uint32_t id, uint8_t direction, int32_t speed = 100)
+{
+    RobotWalkMessage walk;
+    walk.entityId = id;
+    walk.direction = direction;
+    walk.speed = speed;
+    return walk;
+}
+
+// The cell a robot's move action heads for.
+std::pair<uint16_t, uint16_t> TargetCell(LayerGrid& grid, const Entity& robot)
+{
+    const PersonAction& action = static_cast<const Person&>(robot).GetAction();
+    uint16_t x = 0;
+    uint16_t y = 0;
+    grid.WorldToCell(engine::Vec2(action.a, action.b), x, y);
+    return {x, y};
+}
+
+uint32_t CellBits(LayerGrid& grid, std::pair<uint16_t, uint16_t> cell)
+{
+    uint32_t* bits = grid.GetCell(cell.first, cell.second);
+    return bits ? *bits : 0xFFFFFFFFu;
+}
+
+TEST_F(EntityUpdates, CreatedEntitiesTakeTheirStateAndOnlyKnownPrototypesInAWorldAreMade)
+{
+    Entity* robot = CreateRobot(7, 12, 8);
+    ASSERT_NE(robot, nullptr);
+    EXPECT_EQ(robot->GetName(), "Scout");
+    EXPECT_TRUE(robot->IsRobot());
+    EXPECT_EQ(CellOf(*robot), (std::pair<uint16_t, uint16_t>{12, 8}));
+
+    // An empty prototype slot, an id past the store, a state cut short.
+    for (uint32_t prototype : {1234u, 4000u, 0xFFFFFFFFu})
+        EXPECT_EQ(Create(8, prototype, [](netkit::BitStream& out) { WriteRobotState(out, "x", NewPlace()); }), nullptr);
+    EXPECT_EQ(Create(9, kScout, [](netkit::BitStream& out) { BitStreamWriteString(out, "cut"); }), nullptr);
+
+    client->worldManager.UnloadWorlds();
+    EXPECT_EQ(CreateRobot(10, 1, 1), nullptr);
+}
+
+TEST_F(EntityUpdates, EnteringTheGameReadsTheSettingsAndARobotInALocationShowsTheLocation)
+{
+    NewPlace open;
+    open.cellX = 4;
+    open.cellY = 4;
+    Create(60, kTown, [&](netkit::BitStream& out) { WriteActiveState(out, "Town", open); });
+    NewPlace inTown;
+    inTown.inWorld = false;
+    inTown.holderId = 60;
+    Entity* robot = Create(7, kScout, [&](netkit::BitStream& out) { WriteRobotState(out, "Scout", inTown); });
+    NewPlace inRobot;
+    inRobot.inWorld = false;
+    inRobot.holderId = 7;
+    Create(1007, kPilot, [&](netkit::BitStream& out) { WriteHeroState(out, inRobot, 10); });
+
+    auto enter = [this](uint32_t heroId) {
+        EnteredGameMessage entered;
+        entered.heroId = heroId;
+        netkit::BitStream out;
+        entered.Write(out);
+        GameSettings settings;
+        settings.serverValues[1] = 321;
+        settings.WriteToStream(out, 1000, 2000);
+        Queue(out);
+        Dispatch();
+    };
+    client->connectionState = 3;
+    client->interface.viewMode = 1;
+    enter(1007);
+    EXPECT_EQ(client->connectionState, 4);
+    EXPECT_EQ(client->interface.heroServerId, 1007);
+    EXPECT_EQ(client->interface.enteredGameCalls, 1);
+    EXPECT_EQ(client->interface.GetRobot(), robot);
+    EXPECT_EQ(client->worldManager.GetGameSettings().GetReachRadius(), 321);
+    EXPECT_EQ(client->interface.viewMode, 4);
+
+    // A robot in the open leaves the view as it was.
+    ReplaceTo(7, 0);
+    client->interface.viewMode = 1;
+    enter(1007);
+    EXPECT_EQ(client->interface.viewMode, 1);
+}
+
+TEST_F(EntityUpdates, ADeletionWaitsForTheWalkAndWhatFollowsForTheEntityIsDropped)
+{
+    Entity* robot = CreateRobot(7, 12, 8);
+    Dispatch(Walk(7, 2));
+    ASSERT_TRUE(client->interface.IsTracked(robot));
+
+    EntityDeletedMessage deleted;
+    deleted.entityId = 7;
+    Queue(deleted);
+    netkit::BitStream renamed;
+    EntityChangedMessage changed;
+    changed.entityId = 7;
+    netkit::BitStream fields;
+    BitStreamWriteString(fields, "Renamed");
+    changed.Write(renamed, 0x1, 0, &fields);
+    Queue(renamed);
+    Dispatch();
+    // The deletion waits; the change behind it finds no entity of that id.
+    EXPECT_EQ(client->receiveQueue.size(), 1u);
+    EXPECT_EQ(robot->GetName(), "Scout");
+    EXPECT_FALSE(robot->IsReleased());
+
+    for (int tick = 0; tick < 400 && !client->receiveQueue.empty(); ++tick)
+        Frame();
+    EXPECT_TRUE(client->receiveQueue.empty());
+    EXPECT_EQ(client->worldManager.FindEntityById(7), nullptr);
+}
+
+TEST_F(EntityUpdates, WalkStepsApplyOneCellPerArrivalInOrder)
+{
+    Entity* robot = CreateRobot(7, 12, 8);
+    const auto start = CellOf(*robot);
+    for (uint8_t direction : {2, 2, 0})
+        Queue(Walk(7, direction));
+    Dispatch();
+    EXPECT_EQ(client->receiveQueue.size(), 2u);
+    EXPECT_EQ(TargetCell(Grid(), *robot), (std::pair<uint16_t, uint16_t>{13, 8}));
+    // The old cell is free, the new one taken.
+    EXPECT_NE(CellBits(Grid(), start) & 0x200, 0u);
+    EXPECT_EQ(CellBits(Grid(), {13, 8}) & 0x200, 0u);
+
+    std::vector<std::pair<uint16_t, uint16_t>> targets;
+    for (int tick = 0; tick < 1200 && !client->receiveQueue.empty(); ++tick) {
+        Frame();
+        if (targets.empty() || targets.back() != TargetCell(Grid(), *robot))
+            targets.push_back(TargetCell(Grid(), *robot));
+    }
+    EXPECT_EQ(targets, (std::vector<std::pair<uint16_t, uint16_t>>{{13, 8}, {14, 8}, {14, 9}}));
+}
+
+TEST_F(EntityUpdates, DirectionsFrom8StayInTheCellAndAContainedRobotLeavesTheGridAlone)
+{
+    Entity* robot = CreateRobot(7, 12, 8);
+    Dispatch(Walk(7, 8));
+    EXPECT_EQ(TargetCell(Grid(), *robot), (std::pair<uint16_t, uint16_t>{12, 8}));
+    float centreX = 0.0f;
+    float centreY = 0.0f;
+    Grid().CellToWorld(12, 8, centreX, centreY);
+    EXPECT_EQ(static_cast<const Person*>(robot)->GetAction().a, centreX);
+    EXPECT_EQ(static_cast<const Person*>(robot)->GetAction().b, centreY);
+    EXPECT_EQ(static_cast<const Person*>(robot)->GetAction().e, 100.0f);
+
+    // A robot inside a gate: nothing moves, no cell changes.
+    NewPlace open;
+    open.cellX = 4;
+    open.cellY = 4;
+    Create(60, kTown, [&](netkit::BitStream& out) { WriteActiveState(out, "Town", open); });
+    NewPlace inside;
+    inside.inWorld = false;
+    inside.holderId = 60;
+    Entity* parked = Create(61, kScout, [&](netkit::BitStream& out) { WriteRobotState(out, "Parked", inside); });
+    ASSERT_NE(parked, nullptr);
+    ASSERT_TRUE(parked->IsContained());
+    const std::vector<uint32_t> cells = Grid().GetCells();
+    Dispatch(Walk(61, 2));
+    EXPECT_EQ(Grid().GetCells(), cells);
+    EXPECT_FALSE(client->interface.IsTracked(parked));
+}
+
+TEST_F(EntityUpdates, AShotOfThePlayerConsumesAmmunitionOfItsKindElseTheWeapon)
+{
+    Entity* robot = CreatePlayerRobot(7, 12, 8);
+    auto place = [](int32_t slot) {
+        NewPlace inSlot;
+        inSlot.inWorld = false;
+        inSlot.holderId = 7;
+        inSlot.kind = 2;
+        inSlot.slot = slot;
+        return inSlot;
+    };
+    auto* blaster = static_cast<Item*>(
+        Create(20, kBlaster, [&](netkit::BitStream& out) { WriteItemState(out, place(8), true, 5); }));
+    auto* rockets = static_cast<Item*>(
+        Create(21, kRockets, [&](netkit::BitStream& out) { WriteItemState(out, place(14), true, 7); }));
+    ASSERT_NE(blaster, nullptr);
+    ASSERT_NE(rockets, nullptr);
+    ASSERT_EQ(static_cast<Robot*>(robot)->GetSlotItem(8), blaster);
+
+    WeaponUsedMessage shot;
+    shot.shooterId = 7;
+    shot.side = true;
+    shot.targetX = 1000;
+    shot.targetY = 2000;
+    shot.targetZ = -5;
+    shot.weaponPrototypeId = kBlaster;
+    Dispatch(shot);
+    EXPECT_EQ(blaster->GetMagazineCount(), 4u);
+    EXPECT_EQ(rockets->GetMagazineCount(), 7u);
+    const PersonAction& action = static_cast<const Person*>(robot)->GetAction();
+    EXPECT_EQ(action.kind, PersonAction::kShoot);
+    EXPECT_EQ(action.a, static_cast<float>(kBlaster));
+    EXPECT_EQ(action.d, -5.0f);
+    EXPECT_TRUE(client->interface.IsTracked(robot));
+}
+
+TEST_F(EntityUpdates, AShotWithoutShooterAndEffectsOffChangesNothing)
+{
+    client->settings.disableEffect = true;
+    const size_t entities = client->worldManager.GetEntities().GetSize();
+    WeaponUsedMessage shot;
+    shot.targetX = 1000;
+    shot.targetY = 2000;
+    shot.weaponPrototypeId = kLauncher;
+    Dispatch(shot);
+    EXPECT_EQ(client->worldManager.GetEntities().GetSize(), entities);
+    EXPECT_TRUE(client->interface.GetTrackedObjects().empty());
+    EXPECT_TRUE(client->receiveQueue.empty());
+}
+
+TEST(ReloadCooldown, ThePingHasPassedOfTheReload)
+{
+    struct Case {
+        int32_t reload;
+        int32_t ping;
+        uint16_t ticks;
+    };
+    for (const Case& c : {Case{500, 120, 9}, Case{500, 600, 0}, Case{30, 0, 1}, Case{30, -1, 1}, Case{500, 1000, 12},
+                          Case{0, 0, 0}, Case{-20, 0, 0}, Case{40, 0, 1}, Case{79, 0, 1}, Case{80, 0, 2}})
+        EXPECT_EQ(ReloadCooldownTicks(c.reload, c.ping), c.ticks) << c.reload << " " << c.ping;
+}
+
+TEST_F(EntityUpdates, AConfirmedAttackSetsTheCooldownAndAReloadMakesTheWeaponReady)
+{
+    CreatePlayerRobot(7, 12, 8);
+    NewPlace inSlot;
+    inSlot.inWorld = false;
+    inSlot.holderId = 7;
+    inSlot.kind = 2;
+    inSlot.slot = 9;
+    auto* blaster = static_cast<Item*>(
+        Create(20, kBlaster, [&](netkit::BitStream& out) { WriteItemState(out, inSlot, true, 5); }));
+    ASSERT_NE(blaster, nullptr);
+    client->interface.attackPending = 1;
+    AttackConfirmMessage confirm;
+    confirm.itemId = 0;
+    confirm.side = false;
+    Dispatch(confirm);
+    EXPECT_EQ(client->interface.attackPending, 0);
+    const int32_t reload = Entity::ParamToInt(blaster->ApplyModifiers(44, 0.0, 1));
+    EXPECT_EQ(blaster->GetCooldown(), ReloadCooldownTicks(reload, -1));
+
+    blaster->SetCooldown(30);
+    WeaponReloadedMessage reloaded;
+    reloaded.itemId = 20;
+    Dispatch(reloaded);
+    EXPECT_EQ(blaster->GetCooldown(), 0);
+}
+
+TEST_F(EntityUpdates, AnErasedModifierWaitsForItsItemAndAnInsertedOneIsLost)
+{
+    ModifierInsertedMessage inserted;
+    inserted.modifierId = 710;
+    inserted.levels = 1;
+    inserted.itemId = 20;
+    ModifierErasedMessage erased;
+    erased.modifierId = 711;
+    erased.levels = 1;
+    erased.itemId = 20;
+    Queue(inserted);
+    Queue(erased);
+    Dispatch();
+    Frame();
+    EXPECT_EQ(client->receiveQueue.size(), 1u);
+    NewPlace open;
+    open.cellX = 5;
+    open.cellY = 5;
+    Create(20, kBlaster, [&](netkit::BitStream& out) { WriteItemState(out, open, true, 5); });
+    Dispatch();
+    EXPECT_TRUE(client->receiveQueue.empty());
+    EXPECT_EQ(client->interface.modifierNotices, (std::vector<std::pair<intptr_t, intptr_t>>{{9, 711}}));
+}
+
+TEST_F(EntityUpdates, AVariableOfValue0IsRemovedAndStillNotified)
+{
+    auto* robot = static_cast<Active*>(CreateRobot(7, 12, 8));
+    std::vector<std::string> log;
+    game::testing::RecordingObserver observer(robot, "robot", log);
+    VariableChangedMessage set;
+    set.entityId = 7;
+    set.nameHash = 0xABCD;
+    set.value = 5;
+    Dispatch(set);
+    EXPECT_EQ(robot->GetVariables().GetValue(0xABCD), 5);
+    set.value = 0;
+    Dispatch(set);
+    EXPECT_EQ(robot->GetVariables().GetValues().count(0xABCD), 0u);
+    EXPECT_EQ(log, (std::vector<std::string>{"robot:36", "robot:36"}));
+    EXPECT_EQ(observer.lastA, 0xABCD);
+    EXPECT_EQ(observer.lastB, 0);
+}
+
+TEST_F(EntityUpdates, ATeleportEndsThePassAndDropsWhatIsQueuedBehindIt)
+{
+    Entity* robot = CreateRobot(7, 12, 8);
+    client->connectionState = 4;
+    RobotTeleportMessage teleport;
+    teleport.entityId = 7;
+    teleport.worldName = "Valley";
+    teleport.startX = 100.0f;
+    teleport.startY = 200.0f;
+    Queue(teleport);
+    Queue(Walk(7, 2));
+    Dispatch();
+    EXPECT_EQ(client->interface.worldName, "Valley");
+    float startY = 0.0f;
+    std::memcpy(&startY, &client->interface.startPoint[1], sizeof startY);
+    EXPECT_EQ(startY, 200.0f);
+    EXPECT_EQ(client->interface.startPoint[2], 0);
+    EXPECT_EQ(client->connectionState, 3);
+    EXPECT_TRUE(client->receiveQueue.empty());
+    EXPECT_FALSE(client->interface.IsTracked(robot));
+
+    // A world name that could leave the worlds folder is not followed.
+    client->stopFlag = false;
+    teleport.worldName = "../Valley";
+    Dispatch(teleport);
+    EXPECT_EQ(client->interface.worldName, "Valley");
+}
+
+TEST_F(EntityUpdates, WireVectors)
+{
+    Entity* robot = CreatePlayerRobot(7, 12, 8, 1000);
+    Entity* hero = client->interface.GetHero();
+    ASSERT_NE(hero, nullptr);
+    hero->SetServerId(7);
+    robot->SetServerId(70);
+
+    // 104: id 7, direction 2, speed 100 — the hero is no robot, so nothing
+    // moves; the robot of id 70 takes the same step.
+    RobotWalkMessage walk = Walk(7, 2, 100);
+    netkit::BitStream written;
+    walk.Write(written);
+    const std::vector<uint8_t> walkBytes = {0x68, 0x00, 0x00, 0x00, 0x03, 0x90, 0x00, 0x00, 0x01, 0x90};
+    ASSERT_EQ(written.GetNumberOfBytesUsed(), walkBytes.size());
+    EXPECT_TRUE(std::equal(walkBytes.begin(), walkBytes.end(), written.GetData()));
+    RobotWalkMessage read;
+    netkit::BitStream body(walkBytes.data() + 1, static_cast<uint32_t>(walkBytes.size() - 1));
+    ASSERT_TRUE(read.Read(body));
+    EXPECT_EQ(read.entityId, 7u);
+    EXPECT_EQ(read.direction, 2);
+    EXPECT_EQ(read.speed, 100);
+
+    // 103: id 7, money 750 on money 1000.
+    Localise({{"chat_entity_changes_hero_money", "Money %d"}});
+    const std::vector<uint8_t> money = {0x67, 0x00, 0x00, 0x00, 0x03, 0xC0, 0x00, 0x00, 0x9E,
+                                        0x00, 0x00, 0x00, 0x2E, 0xE0};
+    Queue(netkit::BitStream(money.data(), static_cast<uint32_t>(money.size())));
+    Dispatch();
+    EXPECT_EQ(hero->GetParam(0x400), 750.0);
+    ASSERT_EQ(Chat().size(), 1u);
+    EXPECT_EQ(Chat()[0].channel, 7);
+    EXPECT_EQ(Chat()[0].senderHandle, 0u);
+    EXPECT_EQ(Chat()[0].text, "Money -250");
+
+    // 124 with no entries empties the markers.
+    client->interface.partyMarkers.resize(3);
+    const std::vector<uint8_t> party = {0x7C, 0xF0, 0x00};
+    Queue(netkit::BitStream(party.data(), static_cast<uint32_t>(party.size())));
+    Dispatch();
+    EXPECT_TRUE(client->interface.partyMarkers.empty());
+}
+
+} // namespace
