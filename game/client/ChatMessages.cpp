@@ -170,12 +170,7 @@ bool PartyPositionsMessage::Read(netkit::BitStream& stream)
             return false;
         markers.push_back(std::move(marker));
     }
-    for (;;) {
-        bool more = false;
-        if (!stream.Read(more))
-            return false;
-        if (!more)
-            return true;
+    return ReadBitLedList(stream, [&] {
         PartyMarker marker;
         uint16_t prototype = 0;
         if (!BitStreamReadString(stream, marker.name) || !stream.ReadCompressed(prototype)
@@ -184,7 +179,8 @@ bool PartyPositionsMessage::Read(netkit::BitStream& stream)
         marker.prototypeId = prototype;
         marker.iconKind = 1;
         markers.push_back(std::move(marker));
-    }
+        return true;
+    });
 }
 
 void PartyPositionsMessage::Write(netkit::BitStream& stream) const

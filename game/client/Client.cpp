@@ -110,6 +110,13 @@ Client::Client()
         const float* eye = interface.camera.eye;
         return engine::Vec3(eye[0], eye[1], eye[2]);
     };
+    hooks.weaponRanges = [this](float ranges[4]) {
+        if (!interface.showWeaponRanges)
+            return false;
+        for (int i = 0; i < 4; ++i)
+            ranges[i] = interface.weaponRanges[i];
+        return true;
+    };
     SetToolkitClientHooks(std::move(hooks));
 }
 

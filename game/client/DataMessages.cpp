@@ -77,17 +77,14 @@ namespace {
 
 bool ReadPollList(netkit::BitStream& stream, std::vector<PollListEntry>& list, uint32_t& token)
 {
-    for (;;) {
-        bool more = false;
-        if (!stream.Read(more))
-            return false;
-        if (!more)
-            return stream.ReadCompressed(token);
+    const bool read = ReadBitLedList(stream, [&] {
         PollListEntry entry;
         if (!BitStreamReadString(stream, entry.title) || !BitStreamReadString(stream, entry.category))
             return false;
         list.push_back(std::move(entry));
-    }
+        return true;
+    });
+    return read && stream.ReadCompressed(token);
 }
 
 bool ReadPollDetails(netkit::BitStream& stream, PollDetails& details)
@@ -112,19 +109,14 @@ bool ReadPollDetails(netkit::BitStream& stream, PollDetails& details)
     }
     if (!stream.Read(details.ownersFlag))
         return false;
-    if (details.ownersFlag) {
-        for (;;) {
-            bool more = false;
-            if (!stream.Read(more))
-                return false;
-            if (!more)
-                break;
+    if (details.ownersFlag && !ReadBitLedList(stream, [&] {
             std::string owner;
             if (!BitStreamReadString(stream, owner))
                 return false;
             details.owners.push_back(std::move(owner));
-        }
-    }
+            return true;
+        }))
+        return false;
     return stream.ReadCompressed(details.pollToken);
 }
 

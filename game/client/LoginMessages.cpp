@@ -1,6 +1,7 @@
 #include "game/client/LoginMessages.h"
 
 #include "game/client/BitStreamStrings.h"
+#include "game/client/MessageFields.h"
 
 #include "game/app/Md5.h"
 #include "netkit/BitStream.h"
@@ -63,12 +64,7 @@ bool LoginResponse::Read(netkit::BitStream& stream)
         return true;
     if (!BitStreamReadString(stream, text))
         return false;
-    for (;;) {
-        bool more = false;
-        if (!stream.Read(more))
-            return false;
-        if (!more)
-            return true;
+    return ReadBitLedList(stream, [&] {
         LoginResponseEntry entry;
         if (!stream.ReadCompressed(entry.type))
             return false;
@@ -81,7 +77,8 @@ bool LoginResponse::Read(netkit::BitStream& stream)
         if (!BitStreamReadString(stream, entry.name) || !BitStreamReadString(stream, entry.secondText))
             return false;
         entries.push_back(std::move(entry));
-    }
+        return true;
+    });
 }
 
 void LoginResponse::Write(netkit::BitStream& stream) const

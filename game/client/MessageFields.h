@@ -58,3 +58,20 @@ inline void WritePairList(netkit::BitStream& stream, const std::vector<std::pair
         WriteCompressedSigned(stream, second);
     }
 }
+
+// A list whose every entry is led by a set bit and which ends with a clear
+// one: readOne reads one entry's fields and answers false on a failed read.
+// False when a bit or an entry cannot be read.
+template <typename ReadOne>
+bool ReadBitLedList(netkit::BitStream& stream, ReadOne readOne)
+{
+    for (;;) {
+        bool more = false;
+        if (!stream.Read(more))
+            return false;
+        if (!more)
+            return true;
+        if (!readOne())
+            return false;
+    }
+}

@@ -183,6 +183,8 @@ public:
     int32_t skyLayer = 0;
     // Weapon 1 reach and minimum, weapon 2 reach and minimum.
     float weaponRanges[4] = {};
+    // Set, the terrain shows the weapon ranges as rings on the ground.
+    uint8_t showWeaponRanges = 0;
     // The party members' positions for the global map.
     std::vector<PartyMarker> partyMarkers;
     std::vector<int32_t> modifierListeners;

@@ -3,6 +3,7 @@
 #include "game/model/PlayerContext.h"
 #include "game/world/FileBuffer.h"
 #include "game/world/RenderLayers.h"
+#include "game/world/ToolkitClientHooks.h"
 #include "game/world/ToolkitState.h"
 #include "game/world/ToolkitTextures.h"
 
@@ -411,11 +412,17 @@ void Terrain::Draw(const FrameParams& params)
     }
     engine::GL::bindTexture2DN(++unit, _detail ? _detail->getName() : 0);
     _program->setUniformLocationWith1i(l.detail, static_cast<GLint>(unit));
-    // The weapon-range display belongs to the in-game interface, which is
-    // not in yet: the rings stay off.
-    _program->setUniformLocationWith1i(l.weaponMax, 0);
-    _program->setUniformLocationWith1i(l.weaponMin, 0);
-    _program->setUniformLocationWith4f(l.weaponRange, 0.0f, 0.0f, 0.0f, 0.0f);
+    float ranges[4];
+    if (ToolkitWeaponRanges(ranges)) {
+        engine::GL::bindTexture2DN(++unit, _rangeMax ? _rangeMax->getName() : 0);
+        _program->setUniformLocationWith1i(l.weaponMax, static_cast<GLint>(unit));
+        engine::GL::bindTexture2DN(++unit, _rangeMin ? _rangeMin->getName() : 0);
+        _program->setUniformLocationWith1i(l.weaponMin, static_cast<GLint>(unit));
+    } else {
+        _program->setUniformLocationWith1i(l.weaponMax, 0);
+        _program->setUniformLocationWith1i(l.weaponMin, 0);
+    }
+    _program->setUniformLocationWith4f(l.weaponRange, ranges[0], ranges[1], ranges[2], ranges[3]);
     _program->setUniformLocationWith1f(l.uvScale, _detailScale);
     _program->setUniformLocationWith3f(l.fogColor, params.fogColor[0], params.fogColor[1], params.fogColor[2]);
     _program->setUniformLocationWith2f(l.fogDistanceSquared, params.fogStart * params.fogStart,

@@ -39,6 +39,15 @@ void ToolkitDebugLine(int line, const std::string& text)
         s_hooks.setDebugLine(line, text);
 }
 
+bool ToolkitWeaponRanges(float ranges[4])
+{
+    if (s_hooks.weaponRanges && s_hooks.weaponRanges(ranges))
+        return true;
+    for (int i = 0; i < 4; ++i)
+        ranges[i] = 0.0f;
+    return false;
+}
+
 engine::Vec3 ToolkitCameraEye()
 {
     return s_hooks.cameraEye ? s_hooks.cameraEye() : engine::Vec3();

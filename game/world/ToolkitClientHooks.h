@@ -28,6 +28,10 @@ struct ToolkitClientHooks {
     // The eye of the in-game interface's view camera, where positional
     // sounds are heard.
     std::function<engine::Vec3()> cameraEye;
+    // Whether the interface shows the weapon ranges on the ground; when it
+    // does, their four values (weapon 1 reach and minimum, weapon 2 reach
+    // and minimum).
+    std::function<bool(float ranges[4])> weaponRanges;
 };
 
 void SetToolkitClientHooks(ToolkitClientHooks hooks);
@@ -44,6 +48,10 @@ float ToolkitSkyTransitionSeconds();
 void ToolkitDebugLine(int line, const std::string& text);
 // The camera's eye through the hook, the origin without one.
 engine::Vec3 ToolkitCameraEye();
+
+// The weapon ranges through the hook: false, and the ranges 0, without one
+// or while the display is off.
+bool ToolkitWeaponRanges(float ranges[4]);
 
 // The time the sky programs take to blend from the old sky to the new one.
 constexpr float kSkyTransitionSeconds = 30.0f;

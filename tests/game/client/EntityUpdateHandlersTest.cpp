@@ -317,7 +317,7 @@ TEST_F(EntityUpdates, AVariableOfValue0IsRemovedAndStillNotified)
 
 TEST_F(EntityUpdates, ATeleportEndsThePassAndDropsWhatIsQueuedBehindIt)
 {
-    Entity* robot = CreateRobot(7, 12, 8);
+    const uint32_t robotHandle = CreateRobot(7, 12, 8)->GetHandle();
     client->connectionState = 4;
     RobotTeleportMessage teleport;
     teleport.entityId = 7;
@@ -334,7 +334,9 @@ TEST_F(EntityUpdates, ATeleportEndsThePassAndDropsWhatIsQueuedBehindIt)
     EXPECT_EQ(client->interface.startPoint[2], 0);
     EXPECT_EQ(client->connectionState, 3);
     EXPECT_TRUE(client->receiveQueue.empty());
-    EXPECT_FALSE(client->interface.IsTracked(robot));
+    // The teleport released every entity, the robot with them.
+    EXPECT_TRUE(client->interface.GetTrackedObjects().empty());
+    EXPECT_EQ(GetEntityByHandle(robotHandle), nullptr);
 
     // A world name that could leave the worlds folder is not followed.
     client->stopFlag = false;

@@ -1,4 +1,5 @@
 #include "game/world/Terrain.h"
+#include "game/world/ToolkitClientHooks.h"
 
 #include "tests/game/world/ToolkitGLFixture.h"
 
@@ -95,6 +96,36 @@ TEST_F(TerrainGL, TheMeshAppearsAfterTheJobTheUploadAndTheSwap)
         terrain.UploadStep();
     EXPECT_EQ(terrain.GetWindow(), (Terrain::Window{1, 1, 4, 4}));
     EXPECT_EQ(terrain.GetDrawnIndexCount(), 3 * 8 + 2 * 2);
+}
+
+// The rings lie around the player (u_eye, under the centre here); the
+// interface decides whether they show.
+TEST_F(TerrainGL, WeaponRangeRingsShowWhileTheInterfaceShowsThem)
+{
+    ASSERT_NE(solid("game/range_max", kGreen), nullptr);
+    ASSERT_NE(solid("game/range_min", kBlue), nullptr);
+    Terrain terrain;
+    Read(terrain, 5);
+    ASSERT_TRUE(terrain.RequestMesh(1, 1, 4));
+    ASSERT_TRUE(FinishJob(terrain));
+    while (terrain.IsUploadPending())
+        terrain.UploadStep();
+
+    bool shown = false;
+    float reach = 1000.0f;
+    ToolkitClientHooks hooks;
+    hooks.weaponRanges = [&](float ranges[4]) {
+        ranges[0] = reach;
+        return shown;
+    };
+    SetToolkitClientHooks(hooks);
+    EXPECT_TRUE(near(pass([&] { terrain.Draw(params); }), kRed, 2));
+    shown = true;
+    EXPECT_TRUE(near(pass([&] { terrain.Draw(params); }), kGreen, 2));
+    // No reach, no ring.
+    reach = 0.0f;
+    EXPECT_TRUE(near(pass([&] { terrain.Draw(params); }), kRed, 2));
+    SetToolkitClientHooks({});
 }
 
 TEST_F(TerrainGL, TwentyIndicesUploadOneByOne)
