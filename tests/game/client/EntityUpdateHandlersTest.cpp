@@ -298,7 +298,7 @@ TEST_F(EntityUpdates, AVariableOfValue0IsRemovedAndStillNotified)
 
 TEST_F(EntityUpdates, ATeleportEndsThePassAndDropsWhatIsQueuedBehindIt)
 {
-    Entity* robot = CreateRobot(7, 12, 8);
+    ASSERT_NE(CreateRobot(7, 12, 8), nullptr);
     client->connectionState = 4;
     RobotTeleportMessage teleport;
     teleport.entityId = 7;
@@ -315,7 +315,9 @@ TEST_F(EntityUpdates, ATeleportEndsThePassAndDropsWhatIsQueuedBehindIt)
     EXPECT_EQ(client->interface.startPoint[2], 0);
     EXPECT_EQ(client->connectionState, 3);
     EXPECT_TRUE(client->receiveQueue.empty());
-    EXPECT_FALSE(client->interface.IsTracked(robot));
+    // The teleport took the robot away with the world: the walk behind it
+    // left nothing to wait for.
+    EXPECT_TRUE(client->interface.GetTrackedObjects().empty());
 
     // A world name that could leave the worlds folder is not followed.
     client->stopFlag = false;
