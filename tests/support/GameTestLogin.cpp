@@ -38,4 +38,8 @@ void GameTestLogin::Play()
         response.id = kMsgCreateHeroResponse;
         server.Send(Written(response), message.client);
     });
+    _server.OnMessage(kMsgGameEnter, [this](GameTestServer& server, const GameTestServer::Message& message) {
+        for (const netkit::BitStream& stream : afterGameEnter)
+            server.Send(stream, message.client);
+    });
 }

@@ -27,6 +27,9 @@ public:
     LoginResponse loginResponse;
     HeroResponse heroResponse;
     HeroResponse createdResponse;
+    // Sent in answer to the game enter, in order: the entities, the game
+    // entered (100), what follows.
+    std::vector<netkit::BitStream> afterGameEnter;
 
 private:
     GameTestServer& _server;

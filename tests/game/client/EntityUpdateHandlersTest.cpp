@@ -19,25 +19,6 @@ using namespace game::testing;
 
 using EntityUpdates = ServerUpdateTest;
 
-RobotWalkMessage Walk(uint32_t id, uint8_t direction, int32_t speed = 100)
-{
-    RobotWalkMessage walk;
-    walk.entityId = id;
-    walk.direction = direction;
-    walk.speed = speed;
-    return walk;
-}
-
-// The cell a robot's move action heads for.
-std::pair<uint16_t, uint16_t> TargetCell(LayerGrid& grid, const Entity& robot)
-{
-    const PersonAction& action = static_cast<const Person&>(robot).GetAction();
-    uint16_t x = 0;
-    uint16_t y = 0;
-    grid.WorldToCell(engine::Vec2(action.a, action.b), x, y);
-    return {x, y};
-}
-
 uint32_t CellBits(LayerGrid& grid, std::pair<uint16_t, uint16_t> cell)
 {
     uint32_t* bits = grid.GetCell(cell.first, cell.second);

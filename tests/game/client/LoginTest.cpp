@@ -3,10 +3,14 @@
 #include "game/client/LoginRequests.h"
 #include "game/client/MessageIds.h"
 #include "game/client/RequestSenders.h"
+#include "game/model/Person.h"
 #include "game/screens/IntegritySystem.h"
 #include "game/screens/LoginScreenStandIn.h"
 #include "game/screens/MenuDataLogin.h"
+#include "game/world/LayerGrid.h"
+#include "game/world/World.h"
 #include "tests/game/client/LoopbackClient.h"
+#include "tests/game/client/ServerUpdateFixture.h"
 #include "tests/support/GameTestLogin.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/RecordingObserver.h"
@@ -206,4 +210,148 @@ TEST_F(LoginWithLog, NoSecretOfTheLoginReachesTheLogFiles)
     EXPECT_EQ(logs.find("00112233445566778899aabbccddeeff"), std::string::npos);
     EXPECT_EQ(logs.find(account.passwordDigest), std::string::npos);
     EXPECT_EQ(logs.find("1d915844727d7e491b3574103a8df00a"), std::string::npos);
+}
+
+namespace {
+
+using game::testing::NewPlace;
+using Cell = std::pair<uint16_t, uint16_t>;
+
+// The login carried on into the world: the prototypes the scripted entities
+// name, and the server's answer to the game enter.
+class LoginIntoTheWorld : public Login {
+protected:
+    static constexpr uint32_t kRobot = 7;
+    static constexpr uint32_t kHero = 1007;
+    static constexpr uint32_t kTown = 60;
+
+    void SetUp() override
+    {
+        copySamples({"worlds/EntityPrototypes.bin", "worlds/Nations.xml"});
+        Login::SetUp();
+    }
+
+    static netkit::BitStream Stream(const game::testing::MessageBytes& bytes)
+    {
+        return netkit::BitStream(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    }
+    template <typename Record>
+    void Answer(const Record& record)
+    {
+        netkit::BitStream out;
+        record.Write(out);
+        login.afterGameEnter.push_back(out);
+    }
+
+    // The player's robot, standing in the open at the cell or in the town,
+    // with the hero in it; then the game entered.
+    void ScriptTheWorld(std::optional<Cell> cell)
+    {
+        NewPlace robotPlace;
+        if (cell) {
+            robotPlace.cellX = cell->first;
+            robotPlace.cellY = cell->second;
+        } else {
+            NewPlace open;
+            open.cellX = 4;
+            open.cellY = 4;
+            login.afterGameEnter.push_back(Stream(game::testing::Created(
+                kTown, game::testing::kTown,
+                [&](netkit::BitStream& out) { game::testing::WriteActiveState(out, "Town", open); })));
+            robotPlace.inWorld = false;
+            robotPlace.holderId = kTown;
+        }
+        login.afterGameEnter.push_back(Stream(game::testing::Created(
+            kRobot, game::testing::kScout,
+            [&](netkit::BitStream& out) { game::testing::WriteRobotState(out, "Scout", robotPlace); })));
+        NewPlace inRobot;
+        inRobot.inWorld = false;
+        inRobot.holderId = kRobot;
+        login.afterGameEnter.push_back(Stream(game::testing::Created(
+            kHero, game::testing::kPilot,
+            [&](netkit::BitStream& out) { game::testing::WriteHeroState(out, inRobot, 1000); })));
+        EnteredGameMessage entered;
+        entered.heroId = kHero;
+        netkit::BitStream out;
+        entered.Write(out);
+        GameSettings().WriteToStream(out, 1000, 2000);
+        login.afterGameEnter.push_back(out);
+    }
+
+    // The login as the login screen plays it, up to the game enter.
+    bool EnterTheGame()
+    {
+        if (!connect())
+            return false;
+        SendLoginRequest(account);
+        if (!pumpUntil([&] { return client().connectionState == 2; }) || !shown || shown->entries.empty())
+            return false;
+        SendLoginHero(shown->entries[0]);
+        if (!pumpUntil([&] { return client().connectionState == 3; }) || !ResetGameView(0))
+            return false;
+        SendGameEnter();
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(LoginIntoTheWorld, TheGameEnteredPutsThePlayersRobotInTheWorldAndItsStepsFollowOneArrivalAtATime)
+{
+    ScriptTheWorld(Cell{12, 8});
+    for (uint8_t direction : {2, 2, 0})
+        Answer(game::testing::Walk(kRobot, direction));
+    ASSERT_TRUE(EnterTheGame());
+
+    ASSERT_TRUE(pumpUntil([&] { return client().connectionState == 4; }));
+    Entity* robot = client().worldManager.FindEntityById(kRobot);
+    ASSERT_NE(robot, nullptr);
+    ASSERT_TRUE(robot->IsRobot());
+    EXPECT_EQ(robot->GetWorld(), client().worldManager.GetCurrentWorld());
+    EXPECT_EQ(client().interface.heroServerId, static_cast<int32_t>(kHero));
+    EXPECT_EQ(client().interface.GetRobot(), robot);
+    // In the open the world stays in view.
+    EXPECT_EQ(client().interface.viewMode, Interface::kViewWorld);
+
+    // A step starts only when the robot has arrived from the one before:
+    // each new target is seen from the cell the last one led to.
+    const LayerGrid& grid = client().worldManager.GetCurrentWorld()->GetLayerGrid();
+    const auto& person = static_cast<const Person&>(*robot);
+    auto standing = [&] {
+        uint16_t x = 0;
+        uint16_t y = 0;
+        grid.WorldToCell(engine::Vec2(person.GetPosition().x, person.GetPosition().y), x, y);
+        return Cell{x, y};
+    };
+    std::vector<std::pair<Cell, Cell>> steps; // (from, to)
+    auto frame = [&] {
+        client().ReceivePackets();
+        client().DispatchPackets();
+        if (person.GetAction().kind == PersonAction::kMove) {
+            const Cell target = game::testing::TargetCell(grid, person);
+            if (steps.empty() || steps.back().second != target)
+                steps.push_back({standing(), target});
+        }
+        // The client's tick.
+        client().interface.UpdateTrackedObjects();
+        client().worldManager.Tick();
+    };
+    ASSERT_TRUE(engine::testing::waitFor(
+        [&] { return steps.size() >= 3 && person.GetAction().kind != PersonAction::kMove; }, frame));
+    EXPECT_EQ(steps, (std::vector<std::pair<Cell, Cell>>{{{12, 8}, {13, 8}}, {{13, 8}, {14, 8}}, {{14, 8}, {14, 9}}}));
+    EXPECT_EQ(standing(), (Cell{14, 9}));
+    EXPECT_TRUE(client().receiveQueue.empty());
+}
+
+TEST_F(LoginIntoTheWorld, TheGameEnteredWithTheRobotInATownShowsTheTown)
+{
+    ScriptTheWorld(std::nullopt);
+    ASSERT_TRUE(EnterTheGame());
+
+    ASSERT_TRUE(pumpUntil([&] { return client().connectionState == 4; }));
+    Entity* robot = client().worldManager.FindEntityById(kRobot);
+    ASSERT_NE(robot, nullptr);
+    EXPECT_TRUE(robot->IsContained());
+    EXPECT_EQ(client().interface.GetRobot(), robot);
+    EXPECT_EQ(client().interface.viewMode, Interface::kViewLocation);
 }

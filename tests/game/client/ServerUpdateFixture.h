@@ -5,6 +5,7 @@
 #include "game/client/EntityMessages.h"
 #include "game/model/Entity.h"
 #include "game/model/Object.h"
+#include "game/model/Person.h"
 #include "game/screens/GameScreenNoticesStandIn.h"
 #include "game/world/LayerGrid.h"
 #include "game/world/World.h"
@@ -21,9 +22,30 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace game::testing {
+
+// Message 104: one step of the robot.
+inline RobotWalkMessage Walk(uint32_t id, uint8_t direction, int32_t speed = 100)
+{
+    RobotWalkMessage walk;
+    walk.entityId = id;
+    walk.direction = direction;
+    walk.speed = speed;
+    return walk;
+}
+
+// The cell a robot's move action heads for.
+inline std::pair<uint16_t, uint16_t> TargetCell(const LayerGrid& grid, const Entity& robot)
+{
+    const PersonAction& action = static_cast<const Person&>(robot).GetAction();
+    uint16_t x = 0;
+    uint16_t y = 0;
+    grid.WorldToCell(engine::Vec2(action.a, action.b), x, y);
+    return {x, y};
+}
 
 // A client on the sample world (no GL): messages go through its dispatcher
 // as the server's would, frames tick the world and let the interface drop
