@@ -25,12 +25,17 @@ namespace {
 
 std::atomic<bool> g_watching{false};
 std::atomic<size_t> g_largest{0};
+std::atomic<bool> g_thisThreadOnly{false};
+// Plain thread-local data: reading it allocates nothing.
+thread_local bool t_watchingThread = false;
 
 #ifdef KORVANT_HAS_ASAN
 // Runs inside the allocator on every thread: atomics only, no allocation.
 void onMalloc(const volatile void*, size_t size)
 {
     if (!g_watching.load(std::memory_order_relaxed))
+        return;
+    if (g_thisThreadOnly.load(std::memory_order_relaxed) && !t_watchingThread)
         return;
     size_t seen = g_largest.load(std::memory_order_relaxed);
     while (size > seen && !g_largest.compare_exchange_weak(seen, size, std::memory_order_relaxed)) {
@@ -50,16 +55,20 @@ void installHooks() {}
 
 } // namespace
 
-AllocationWatch::AllocationWatch()
+AllocationWatch::AllocationWatch(Scope scope)
 {
     installHooks();
     g_largest.store(0);
+    t_watchingThread = true;
+    g_thisThreadOnly.store(scope == Scope::ThisThread);
     g_watching.store(true);
 }
 
 AllocationWatch::~AllocationWatch()
 {
     g_watching.store(false);
+    g_thisThreadOnly.store(false);
+    t_watchingThread = false;
 }
 
 bool AllocationWatch::available()

@@ -16,7 +16,12 @@ constexpr size_t kSmallInputAllocationLimit = 64 * 1024 * 1024;
 // time.
 class AllocationWatch {
 public:
-    AllocationWatch();
+    // Which allocations count: every thread's, or only those of the thread
+    // that made the watch (where other threads of the process allocate at
+    // their own pace beside the code under test).
+    enum class Scope { AllThreads, ThisThread };
+
+    explicit AllocationWatch(Scope scope = Scope::AllThreads);
     ~AllocationWatch();
 
     AllocationWatch(const AllocationWatch&) = delete;

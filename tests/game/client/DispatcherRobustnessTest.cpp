@@ -89,7 +89,9 @@ TEST_F(DispatcherRobustness, AnnouncedCountsAllocateNothingTheMessageCannotHold)
     for (const MessageBytes& message : announcing) {
         scene->Prepare();
         {
-            engine::testing::AllocationWatch watch;
+            // The dispatcher reads on this thread; the scene's other threads
+            // allocate at their own pace.
+            engine::testing::AllocationWatch watch(engine::testing::AllocationWatch::Scope::ThisThread);
             scene->Dispatch(message.data(), message.size());
             EXPECT_LT(watch.largest(), 4096u) << int(message[0]);
         }
