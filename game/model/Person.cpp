@@ -354,9 +354,18 @@ void Person::ExecuteMove()
     // Walk the path in steps of the arrival distance: a fast person may pass
     // the target within one tick.
     engine::Vec3 movement = reached - start;
-    float remaining = std::sqrt(movement.dot(movement));
+    const float remaining = std::sqrt(movement.dot(movement));
     NormalizeVec3(movement);
-    for (engine::Vec3 point = start; remaining >= 0.0f; remaining -= kArrivalDistance) {
+    // Past the target's distance and the arrival box no step can arrive. The
+    // bound also ends a walk so long that taking a step off the remaining
+    // length no longer changes it (a speed from the network).
+    const engine::Vec3 toTarget = target - start;
+    const float walked = std::min(remaining, std::sqrt(toTarget.dot(toTarget)) + 2.0f * kArrivalDistance);
+    if (!(walked >= 0.0f))
+        return;
+    const int64_t steps = static_cast<int64_t>(std::min(walked / kArrivalDistance, 1.0e6f));
+    engine::Vec3 point = start;
+    for (int64_t step = 0; step <= steps; ++step) {
         if (WithinOnEveryAxis(point, target, kArrivalDistance)) {
             Arrive();
             return;

@@ -124,6 +124,22 @@ TEST_F(PersonTest, MovesArriveWithinTwentyAndKeepTheSpeedWithoutAcceleration)
     EXPECT_FLOAT_EQ(far->GetPosition().x, 137.0f);
 }
 
+// A speed from the network so large that a step of the arrival walk no longer
+// shortens the remaining length ended only by the test's time-out.
+TEST_F(PersonTest, AHugeSpeedEndsTheArrivalWalk)
+{
+    Person* runner = NewPerson(kWalkerId, {100, 100, 0});
+    PersonAction move = Move(500, 100, 0, 1.0e30f);
+    runner->SetAction(move);
+    runner->HandleEvent(kEntityTick, 0, 0);
+    EXPECT_EQ(runner->GetAction().kind, PersonAction::kMove);
+    // Passing the target within the tick still arrives.
+    Person* passer = NewPerson(kWalkerId, {100, 100, 0});
+    passer->SetAction(Move(150, 100, 0, 400));
+    passer->HandleEvent(kEntityTick, 0, 0);
+    EXPECT_EQ(passer->GetAction().kind, PersonAction::kStand);
+}
+
 TEST_F(PersonTest, APlayersRobotWalksOnForThreeTicksAfterArriving)
 {
     Person* robot = NewPerson(kPlayerRobotId, {100, 100, 0});
