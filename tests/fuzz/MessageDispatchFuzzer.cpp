@@ -21,14 +21,15 @@ namespace {
 // Every form of operator new and delete but the aligned ones is replaced,
 // so that each block is freed by the allocator that made it.
 
-// The largest block asked of operator new while counting (the main thread
-// dispatches; the count is the dispatch's only).
-std::atomic<bool> s_counting{false};
+// The largest block asked of operator new while counting. Only the thread
+// that dispatches counts: the scene's other threads allocate at their own
+// pace. Plain thread-local data, so reading it allocates nothing.
+thread_local bool t_counting = false;
 std::atomic<size_t> s_largest{0};
 
 void* Allocate(size_t size)
 {
-    if (s_counting.load(std::memory_order_relaxed)) {
+    if (t_counting) {
         size_t largest = s_largest.load(std::memory_order_relaxed);
         while (size > largest && !s_largest.compare_exchange_weak(largest, size, std::memory_order_relaxed)) {
         }
@@ -125,9 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static Session session;
     session.scene->Prepare();
     s_largest = 0;
-    s_counting = true;
+    t_counting = true;
     session.scene->Dispatch(data, size);
-    s_counting = false;
+    t_counting = false;
     if (s_largest > kFixedAllowance + kPerByte * size) {
         std::fprintf(stderr, "message %d of %zu bytes asked for a block of %zu bytes\n", data[0], size,
                      s_largest.load());
