@@ -427,7 +427,7 @@ bool Client::OnReplaceEntity(PacketQueueEntry& entry)
     }
     entity->HandleEvent(22, reinterpret_cast<intptr_t>(&place), -1);
     if (entity == interface.GetRobot())
-        interface.routePending = 0;
+        interface.routeConfirmed = 0;
     WriteLog(kClientLogFile, "<< Update: ReplaceEntity %s,  size %4d\n", entity->DebugString().c_str(),
              SizeInBytes(entry));
     return true;
@@ -451,7 +451,7 @@ bool Client::OnMoveReject(PacketQueueEntry& entry)
     if (message.hasTarget)
         interface.SetRouteTarget(false, message.cellX, message.cellY);
     else
-        interface.moveRequestPending = 0;
+        interface.walkAnswerPending = 0;
     WriteLog(kClientLogFile, "<< Update: MoveReject,  size %4d\n", SizeInBytes(entry));
     return true;
 }

@@ -160,7 +160,8 @@ void Interface::Reset()
     frameCounter = 0;
     hoveredEntity = 0;
     routeConfirmed = 0;
-    std::fill(std::begin(routeTarget), std::end(routeTarget), 0.0f);
+    routeTargetX = 0;
+    routeTargetY = 0;
     _premiumTimer = 0;
     _hoverPacer = UpdatePacer();
     if (GlobalClient) {
@@ -629,12 +630,12 @@ void ShowDisconnectReason(int reason)
 
 void Interface::SetRouteTarget(bool confirmed, uint16_t cellX, uint16_t cellY)
 {
-    moveRequestPending = 0;
+    walkAnswerPending = 0;
     if (cellX == 0 || cellY == 0)
         return;
     routeTargetX = cellX;
     routeTargetY = cellY;
     BuildRoute();
     if (confirmed)
-        routePending = 1;
+        routeConfirmed = 1;
 }

@@ -193,14 +193,15 @@ public:
     uint8_t gmUnlocked = 0;
     uint8_t adminUnlocked = 0;
     uint8_t weaponAnswerPending = 0;
+    // The move-request flag: a walk request awaits the server's answer.
     uint8_t walkAnswerPending = 0;
     uint8_t hostileMarker = 0;
     uint8_t showHeadObjects = 0;
     uint8_t speedMoveType = 0;
     uint8_t autoAim = 0;
     uint8_t autoFire = 0;
+    // The route-pending flag: the server confirmed the route's target.
     int32_t routeConfirmed = 0;
-    float routeTarget[3] = {};
     uint32_t moveTarget = 0;
     uint32_t attackTarget = 0;
     uint32_t fireTarget = 0;
@@ -218,8 +219,8 @@ public:
     // The chat sink: every line, in order (the chat window takes them).
     void AddChatMessage(const ChatMessage& message) { chatMessages.push_back(message); }
     std::vector<ChatMessage> chatMessages;
-    // The server's answer to a move request: clears the request flag and,
-    // unless a coordinate is 0, takes the cell as the route's target;
+    // The server's answer to a move request: clears the move-request flag
+    // and, unless a coordinate is 0, takes the cell as the route's target;
     // confirmed, the route is pending. The route itself comes with the world
     // control.
     void SetRouteTarget(bool confirmed, uint16_t cellX, uint16_t cellY);
@@ -227,8 +228,6 @@ public:
     bool HasRoute() const { return routeTargetX != 0 && routeTargetY != 0; }
     uint16_t routeTargetX = 0;
     uint16_t routeTargetY = 0;
-    uint8_t moveRequestPending = 0;
-    uint8_t routePending = 0;
     // The research and upgrade data of the open location or robot upgrade.
     UpgradeRequirements upgradeRequirements;
 
