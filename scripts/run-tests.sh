@@ -4,7 +4,12 @@ set -euo pipefail
 build=${1:?usage: run-tests.sh <build-dir>}
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
+# The runtime's guess at the size of a dynamic TLS block reads the word
+# before it; a block that malloc places 16 bytes past a page boundary then
+# hands the leak checker a bogus range and it crashes at exit (seen with the
+# GL driver's blocks). Those blocks are reachable through the thread's own
+# TLS anyway, so nothing is lost by not tracking them.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # llvmpipe starts a thread per core in every GL process otherwise.
