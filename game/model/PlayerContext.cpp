@@ -53,7 +53,17 @@ bool ProjectToScreen(const engine::Vec3& point, float& x, float& y)
 
 bool CreateOverlayLabel(TextLabel& label)
 {
+    return GlobalClient && CreateFontSetLabel(label, GlobalClient->renderSettings.robotNameFontSet);
+}
+
+bool CreateFontSetLabel(TextLabel& label, const std::string& fontSet)
+{
     if (!GlobalClient || !HasRenderContext())
         return false;
-    return label.Create(GlobalClient->renderSettings.robotNameFontSet, GlobalClient->dialogManager);
+    return label.Create(fontSet, GlobalClient->dialogManager);
+}
+
+uint32_t GetSelectedHandle()
+{
+    return GlobalClient ? GlobalClient->interface.selectedHandle : 0;
 }

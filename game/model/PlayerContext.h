@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/math/Vec3.h"
 
@@ -35,3 +36,8 @@ bool ProjectToScreen(const engine::Vec3& point, float& x, float& y);
 // An overhead label in the client's overlay font (the head style's name
 // font); false without a client or a render context.
 bool CreateOverlayLabel(TextLabel& label);
+// A label in a font set of the dialog manager ("small", ...); false without
+// a client or a render context.
+bool CreateFontSetLabel(TextLabel& label, const std::string& fontSet);
+// The entity the player selected in the interface (0 none).
+uint32_t GetSelectedHandle();
