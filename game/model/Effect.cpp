@@ -2,6 +2,7 @@
 
 #include "game/model/EffectPrototype.h"
 #include "game/model/FileFields.h"
+#include "game/model/PrototypeAs.h"
 #include "game/model/SubjectEvents.h"
 #include "game/world/DrawQueue.h"
 #include "game/world/ParticleEmitter.h"
@@ -16,13 +17,6 @@ namespace {
 constexpr int kSubSteps = 8;
 constexpr int32_t kSubStepMilliseconds = 5;
 constexpr int32_t kTickMilliseconds = 40;
-
-const EffectPrototype* EffectPrototypeOf(const Entity& entity)
-{
-    const EntityPrototype* prototype = entity.GetPrototype();
-    return prototype && prototype->IsA(EffectPrototype::kCode) ? static_cast<const EffectPrototype*>(prototype)
-                                                               : nullptr;
-}
 
 } // namespace
 
@@ -39,7 +33,7 @@ void Effect::Start()
 {
     if (_particleSystem != 0)
         return;
-    const EffectPrototype* prototype = EffectPrototypeOf(*this);
+    const EffectPrototype* prototype = PrototypeAs<EffectPrototype>(*this);
     if (!prototype)
         return;
     if (prototype->GetDuration() != 0)
@@ -76,7 +70,7 @@ void Effect::Tick()
 {
     if (_particleSystem == 0)
         Start();
-    const EffectPrototype* prototype = EffectPrototypeOf(*this);
+    const EffectPrototype* prototype = PrototypeAs<EffectPrototype>(*this);
     if (prototype && !prototype->IsAttached()) {
         const engine::Vec3 p = GetAbsolutePosition();
         const engine::Vec3 step = (p - _lastEmitterPosition) * (1.0f / kSubSteps);
@@ -120,7 +114,7 @@ void Effect::PrepareRender(const float* context, bool force, bool batch)
         instance.material = 0;
         force = true;
     }
-    const EffectPrototype* prototype = EffectPrototypeOf(*this);
+    const EffectPrototype* prototype = PrototypeAs<EffectPrototype>(*this);
     if (TakeDirtyMarks(force)) {
         if (prototype && prototype->IsAttached()) {
             BuildInstanceMatrix(context, true);

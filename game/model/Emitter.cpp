@@ -3,6 +3,7 @@
 #include "game/app/RandomRange.h"
 #include "game/model/EmitterPrototype.h"
 #include "game/model/FileFields.h"
+#include "game/model/PrototypeAs.h"
 #include "game/model/PrototypesManager.h"
 #include "game/model/SubjectEvents.h"
 #include "game/world/LayerGrid.h"
@@ -18,13 +19,6 @@ namespace {
 constexpr uint32_t kPhaseSalt = 0x39B192;
 constexpr uint32_t kPhaseMask = 0xFFFFFF;
 constexpr int kRandomMax = 32767;
-
-const EmitterPrototype* EmitterPrototypeOf(const Entity& entity)
-{
-    const EntityPrototype* prototype = entity.GetPrototype();
-    return prototype && prototype->IsA(EmitterPrototype::kCode) ? static_cast<const EmitterPrototype*>(prototype)
-                                                                : nullptr;
-}
 
 // A period in whole ticks: 0 stays 0, anything shorter than a tick is one.
 uint32_t PeriodTicks(float milliseconds)
@@ -62,7 +56,7 @@ bool Emitter::IsSheltered() const
 
 int Emitter::HandleEvent(int type, intptr_t a, intptr_t b)
 {
-    const EmitterPrototype* prototype = EmitterPrototypeOf(*this);
+    const EmitterPrototype* prototype = PrototypeAs<EmitterPrototype>(*this);
     switch (type) {
     case kEntityTick:
         if (prototype && _spawns.size() < prototype->GetMaxSpawns() && !IsReleased()) {
@@ -106,7 +100,7 @@ void Emitter::Forget(const Observer* watcher)
 
 void Emitter::SpawnStep()
 {
-    const EmitterPrototype& prototype = *EmitterPrototypeOf(*this);
+    const EmitterPrototype& prototype = *PrototypeAs<EmitterPrototype>(*this);
     const uint32_t active = PeriodTicks(prototype.GetActivePeriod());
     const uint32_t pause = PeriodTicks(prototype.GetPausePeriod());
     // Without a cycle the emitter rests (the cycle position would divide by 0).

@@ -3,6 +3,7 @@
 #include "game/client/BitStreamStrings.h"
 #include "game/model/LocationPrototype.h"
 #include "game/model/PlayerContext.h"
+#include "game/model/PrototypeAs.h"
 #include "game/world/ImageList.h"
 #include "game/world/Nation.h"
 #include "game/world/TextLabel.h"
@@ -24,10 +25,8 @@ Location::~Location() = default;
 
 int32_t Location::GetLocationType() const
 {
-    const EntityPrototype* prototype = GetPrototype();
-    return prototype && prototype->IsA(LocationPrototype::kCode)
-               ? static_cast<const LocationPrototype*>(prototype)->GetLocationType()
-               : LocationPrototype::kTypeNone;
+    const LocationPrototype* prototype = PrototypeAs<LocationPrototype>(*this);
+    return prototype ? prototype->GetLocationType() : LocationPrototype::kTypeNone;
 }
 
 bool Location::IsSheltered() const

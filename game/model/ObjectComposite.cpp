@@ -2,6 +2,7 @@
 
 #include "game/model/ObjectCompositePrototype.h"
 #include "game/model/PlayerContext.h"
+#include "game/model/PrototypeAs.h"
 #include "game/model/PrototypesManager.h"
 #include "game/model/SubjectEvents.h"
 #include "game/world/DrawQueue.h"
@@ -15,14 +16,6 @@
 #include <cstring>
 
 namespace {
-
-const ObjectCompositePrototype* CompositePrototypeOf(const Entity& entity)
-{
-    const EntityPrototype* prototype = entity.GetPrototype();
-    return prototype && prototype->IsA(ObjectCompositePrototype::kCode)
-               ? static_cast<const ObjectCompositePrototype*>(prototype)
-               : nullptr;
-}
 
 int32_t LoadedHandle(ResourceList& list, uint32_t n)
 {
@@ -45,7 +38,7 @@ void ObjectComposite::CreatePartRecords()
 {
     _parts.clear();
     _partsCreated = true;
-    const ObjectCompositePrototype* prototype = CompositePrototypeOf(*this);
+    const ObjectCompositePrototype* prototype = PrototypeAs<ObjectCompositePrototype>(*this);
     if (!prototype)
         return;
     _parts.resize(prototype->GetParts().size());
@@ -123,7 +116,7 @@ void ObjectComposite::PrepareRender(const float* context, bool force, bool batch
     force = TakeDirtyMarks(force);
     if (!_partsCreated)
         HandleEvent(kEntityCreated, 0, 0);
-    const ObjectCompositePrototype* prototype = CompositePrototypeOf(*this);
+    const ObjectCompositePrototype* prototype = PrototypeAs<ObjectCompositePrototype>(*this);
     if (!prototype)
         return;
     const std::vector<CompositePart>& parts = prototype->GetParts();
