@@ -1,4 +1,5 @@
 #include "game/world/Terrain.h"
+#include "game/world/TextureHandles.h"
 #include "game/world/ToolkitClientHooks.h"
 
 #include "tests/game/world/ToolkitGLFixture.h"
@@ -96,6 +97,28 @@ TEST_F(TerrainGL, TheMeshAppearsAfterTheJobTheUploadAndTheSwap)
         terrain.UploadStep();
     EXPECT_EQ(terrain.GetWindow(), (Terrain::Window{1, 1, 4, 4}));
     EXPECT_EQ(terrain.GetDrawnIndexCount(), 3 * 8 + 2 * 2);
+}
+
+// The ground and then a model in one pass: the ground leaves the vertex
+// arrays as the state cache knows them, and what follows is drawn.
+TEST_F(TerrainGL, AnItemDrawnAfterTheGroundShows)
+{
+    const int32_t blue = TextureHandleOf(solid("blue", kBlue));
+    Terrain terrain;
+    Read(terrain, 5);
+    ASSERT_TRUE(terrain.RequestMesh(1, 1, 4));
+    ASSERT_TRUE(FinishJob(terrain));
+    while (terrain.IsUploadPending())
+        terrain.UploadStep();
+    const Quad quad(0.0f, 0.0f, -5.0f, 2.0f);
+    // A frame's earlier draws leave the arrays of positions and texture
+    // coordinates switched on.
+    EXPECT_TRUE(near(pass([&] { DrawQueueAddItem(quad.geometry(), blue, nullptr); }), kBlue, 2));
+    EXPECT_TRUE(near(pass([&] {
+                         terrain.Draw(params);
+                         DrawQueueAddItem(quad.geometry(), blue, nullptr);
+                     }),
+                     kBlue, 2));
 }
 
 // The rings lie around the player (u_eye, under the centre here); the
