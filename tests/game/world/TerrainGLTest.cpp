@@ -52,6 +52,16 @@ protected:
         return pumpUntil([&] { return !terrain.IsJobRunning(); });
     }
 
+    // A 5 x 5 ground with its 3 x 3 mesh around sample (1, 1) built and uploaded.
+    void ReadAndUpload(Terrain& terrain)
+    {
+        Read(terrain, 5);
+        ASSERT_TRUE(terrain.RequestMesh(1, 1, 4));
+        ASSERT_TRUE(FinishJob(terrain));
+        while (terrain.IsUploadPending())
+            terrain.UploadStep();
+    }
+
     // A marker queued behind every job on the same queue has completed.
     bool DrainOtherWork()
     {
@@ -105,11 +115,9 @@ TEST_F(TerrainGL, AnItemDrawnAfterTheGroundShows)
 {
     const int32_t blue = TextureHandleOf(solid("blue", kBlue));
     Terrain terrain;
-    Read(terrain, 5);
-    ASSERT_TRUE(terrain.RequestMesh(1, 1, 4));
-    ASSERT_TRUE(FinishJob(terrain));
-    while (terrain.IsUploadPending())
-        terrain.UploadStep();
+    ReadAndUpload(terrain);
+    if (HasFatalFailure())
+        return;
     const Quad quad(0.0f, 0.0f, -5.0f, 2.0f);
     // A frame's earlier draws leave the arrays of positions and texture
     // coordinates switched on.
@@ -128,11 +136,9 @@ TEST_F(TerrainGL, WeaponRangeRingsShowWhileTheInterfaceShowsThem)
     ASSERT_NE(solid("game/range_max", kGreen), nullptr);
     ASSERT_NE(solid("game/range_min", kBlue), nullptr);
     Terrain terrain;
-    Read(terrain, 5);
-    ASSERT_TRUE(terrain.RequestMesh(1, 1, 4));
-    ASSERT_TRUE(FinishJob(terrain));
-    while (terrain.IsUploadPending())
-        terrain.UploadStep();
+    ReadAndUpload(terrain);
+    if (HasFatalFailure())
+        return;
 
     bool shown = false;
     float reach = 1000.0f;
