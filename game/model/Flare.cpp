@@ -8,3 +8,10 @@ bool Flare::ReadFromFile(FileBuffer& file)
     ReadField(file, _flareValue);
     return usable;
 }
+
+void Flare::CopyTo(Entity& other) const
+{
+    Object::CopyTo(other);
+    if (other.IsA(Kind::kFlare))
+        static_cast<Flare&>(other)._flareValue = _flareValue;
+}

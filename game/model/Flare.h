@@ -12,8 +12,14 @@ public:
     // The object body, then the flare value.
     bool ReadFromFile(FileBuffer& file) override;
 
+    void CopyTo(Entity& other) const override;
+
     int32_t GetFlareValue() const { return _flareValue; }
+    void SetFlareValue(int32_t value) { _flareValue = value; }
+    int32_t GetSequenceNumber() const { return _sequenceNumber; }
+    void SetSequenceNumber(int32_t number) { _sequenceNumber = number; }
 
 private:
     int32_t _flareValue = 0;
+    int32_t _sequenceNumber = 0;
 };

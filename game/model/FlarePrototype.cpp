@@ -2,6 +2,13 @@
 
 #include "game/model/FileFields.h"
 #include "game/model/Flare.h"
+#include "game/model/SequenceNumber.h"
+
+namespace {
+
+int32_t g_lastFlareNumber = 0;
+
+} // namespace
 
 FlarePrototype::FlarePrototype()
 {
@@ -19,4 +26,19 @@ bool FlarePrototype::ReadFromFile(FileBuffer& file)
 std::unique_ptr<Entity> FlarePrototype::CreateInstance() const
 {
     return std::make_unique<Flare>();
+}
+
+void FlarePrototype::ApplyTo(Entity& instance, intptr_t argument) const
+{
+    ObjectPrototype::ApplyTo(instance, argument);
+    if (!instance.IsA(Kind::kFlare))
+        return;
+    auto& flare = static_cast<Flare&>(instance);
+    flare.SetFlareValue(static_cast<int32_t>(_flareValue));
+    flare.SetSequenceNumber(NextSequenceNumber(g_lastFlareNumber));
+}
+
+void FlarePrototype::ResetSequenceNumbers()
+{
+    g_lastFlareNumber = 0;
 }

@@ -29,8 +29,7 @@ void LightPrototype::ApplyTo(Entity& instance, intptr_t argument) const
     auto& light = static_cast<Light&>(instance);
     light.SetValues(_values);
     if (_values.numbered != 0) {
-        g_lastLightNumber = g_lastLightNumber + 1 > kMaxLightNumber ? 0 : g_lastLightNumber + 1;
-        light.SetLightNumber(g_lastLightNumber);
+        light.SetLightNumber(NextSequenceNumber(g_lastLightNumber));
     }
 }
 

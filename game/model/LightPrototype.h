@@ -2,13 +2,14 @@
 
 #include "game/model/LightValues.h"
 #include "game/model/ObjectPrototype.h"
+#include "game/model/SequenceNumber.h"
 
 // The template of a light.
 class LightPrototype : public ObjectPrototype {
 public:
     static constexpr uint32_t kCode = Kind::ToPrototype(Kind::kLight);
     // Light numbers run 1 to this, then start again at 0.
-    static constexpr int32_t kMaxLightNumber = 1024;
+    static constexpr int32_t kMaxLightNumber = kMaxSequenceNumber;
 
     uint32_t KindCode() const override { return kCode; }
     bool ReadFromFile(FileBuffer& file) override;

@@ -272,14 +272,20 @@ void Object::BuildInstanceMatrix(const float* context, bool applyScale)
 
 void Object::BuildInstanceMatrix(const float* context, bool applyScale, const engine::Vec3& position)
 {
+    BuildInstanceMatrix(context, applyScale, position, _axes);
+}
+
+void Object::BuildInstanceMatrix(const float* context, bool applyScale, const engine::Vec3& position,
+                                 const Axes& axes)
+{
     // Once per moved object and frame: the placement is filled in place and
     // multiplied with the engine's product.
     engine::Mat4 placement;
-    const engine::Vec3* axes[3] = {&_axes.x, &_axes.y, &_axes.z};
+    const engine::Vec3* columns[3] = {&axes.x, &axes.y, &axes.z};
     for (int column = 0; column < 3; ++column) {
-        placement.m[4 * column] = axes[column]->x;
-        placement.m[4 * column + 1] = axes[column]->y;
-        placement.m[4 * column + 2] = axes[column]->z;
+        placement.m[4 * column] = columns[column]->x;
+        placement.m[4 * column + 1] = columns[column]->y;
+        placement.m[4 * column + 2] = columns[column]->z;
     }
     placement.m[12] = position.x;
     placement.m[13] = position.y;

@@ -105,6 +105,8 @@ protected:
     void BuildInstanceMatrix(const float* context, bool applyScale);
     // The same at another drawing position.
     void BuildInstanceMatrix(const float* context, bool applyScale, const engine::Vec3& position);
+    // The same with other axes.
+    void BuildInstanceMatrix(const float* context, bool applyScale, const engine::Vec3& position, const Axes& axes);
     // The instance is built again at the next frame.
     void ForgetModelInstance() { _instanceCreated = false; }
     // The level of detail, lowered to the model's last one.

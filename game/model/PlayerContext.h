@@ -1,8 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "engine/math/Vec3.h"
 
 class Entity;
+class TextLabel;
 
 // What the object model reads of the client that owns it: the player's
 // robot and the user settings. Without a client there is no player's robot
@@ -25,3 +29,15 @@ int32_t GetInterfaceViewMode();
 bool AreEffectsDisabled();
 // The winter variants of materials are in use.
 bool IsSnowSeasonOn();
+
+// The world point in window coordinates (x right, y down) through the
+// interface's camera; false without a client or a projection.
+bool ProjectToScreen(const engine::Vec3& point, float& x, float& y);
+// An overhead label in the client's overlay font (the head style's name
+// font); false without a client or a render context.
+bool CreateOverlayLabel(TextLabel& label);
+// A label in a font set of the dialog manager ("small", ...); false without
+// a client or a render context.
+bool CreateFontSetLabel(TextLabel& label, const std::string& fontSet);
+// The entity the player selected in the interface (0 none).
+uint32_t GetSelectedHandle();

@@ -8,6 +8,7 @@
 #include "game/model/ItemPrototype.h"
 #include "game/model/ObserverEntity.h"
 #include "game/model/PrototypesManager.h"
+#include "game/model/PlayerContext.h"
 #include "game/model/RobotPrototype.h"
 #include "game/client/BitStreamStrings.h"
 #include "game/model/SubjectEvents.h"
@@ -634,6 +635,7 @@ int Robot::HandleEvent(int type, intptr_t a, intptr_t b)
         }
         if (HasPlayerFlag())
             UpdateSmoke();
+        _damageTexts.Tick();
         break;
     }
     case kEntityDeleted: {
@@ -800,4 +802,26 @@ bool RobotCanEquipItem(const Robot& robot, const Item& item)
         return true;
     const int32_t level = HeroLevelForExperience(hero->GetBaseParam(rule.skill));
     return minimum <= std::max(rule.floor, level);
+}
+
+void Robot::AddDamageText(int32_t difference, bool destroyed)
+{
+    _damageTexts.Add(difference, destroyed, !HasPlayerFlag());
+}
+
+bool Robot::IsInvisible() const
+{
+    const int32_t* invisible = GetVariables().Find("use_invisible");
+    if (!invisible || *invisible != 1 || IsPlayerRobot(*this) || _party)
+        return false;
+    if (GetHandle() != 0 && GetHandle() == GetSelectedHandle())
+        return false;
+    // A scout sees invisible robots.
+    const Entity* player = GetPlayerRobot();
+    if (player && player->IsRobot()) {
+        const RobotPrototype* prototype = static_cast<const Robot*>(player)->GetRobotPrototype();
+        if (prototype && prototype->GetRobotCase() == kScout)
+            return false;
+    }
+    return GetAnimation() == 0 || GetAnimation() == 1;
 }

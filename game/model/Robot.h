@@ -2,6 +2,7 @@
 
 #include "game/model/ParamBonus.h"
 #include "game/model/Person.h"
+#include "game/model/RobotDamageTexts.h"
 
 #include <array>
 #include <map>
@@ -37,6 +38,8 @@ public:
     static constexpr int32_t kStealthEffect = 1360;
     static constexpr int32_t kTeleportComposite = 1707;
     enum TimedState : int32_t { kNoState = 0, kTeleportation = 1, kExtraction = 2, kRestoration = 3 };
+    // The robot case of a scout, whose driver sees invisible robots.
+    static constexpr int32_t kScout = 1;
 
     Robot();
     ~Robot() override;
@@ -81,6 +84,13 @@ public:
     void SetTimedState(int32_t kind, int32_t ticks);
     // 0 ranger, 1 clean, 2 criminal, 3 pirate.
     int32_t GetCrimeStatus() const;
+    // A floating text over the robot for a change of its durability.
+    void AddDamageText(int32_t difference, bool destroyed);
+    const RobotDamageTexts& GetDamageTexts() const { return _damageTexts; }
+    // Hidden from the player: switched invisible by the server and standing
+    // still, unless it is the player's robot, the selected one, of the
+    // player's party, or the player drives a scout.
+    bool IsInvisible() const;
 
     void MarkForRecompute() { _recompute = true; }
     bool NeedsRecompute() const { return _recompute; }
@@ -106,6 +116,9 @@ public:
     // The first slot of each category, in order; empty for categories that
     // have none.
     static std::vector<int> SlotsOfCategory(int32_t category);
+
+protected:
+    void ShowDurabilityChange(int32_t difference, bool destroyed) override { AddDamageText(difference, destroyed); }
 
 private:
     void Recompute() const;
@@ -133,6 +146,7 @@ private:
     uint8_t _mark = 0;
     uint32_t _clan = 0;
     bool _stealth = false;
+    RobotDamageTexts _damageTexts;
     std::vector<uint32_t> _slots;
     std::vector<uint32_t> _secondSlots;
     mutable std::map<int32_t, std::pair<float, float>> _params;

@@ -644,3 +644,8 @@ void Interface::SetRouteTarget(bool confirmed, uint16_t cellX, uint16_t cellY)
     if (confirmed)
         routeConfirmed = 1;
 }
+
+bool Interface::ProjectToScreen(const float point[3], float& x, float& y, float& depth) const
+{
+    return screenProjector && screenProjector(point, x, y, depth);
+}

@@ -11,6 +11,7 @@
 #include "game/world/ToolkitClientHooks.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -263,6 +264,13 @@ private:
     // Timers of the frame update (client ms of their last run).
     int32_t _premiumTimer = 0;
     UpdatePacer _hoverPacer;
+
+public:
+    // Reached from the overhead display; the world control fills these in.
+    // A world point in window coordinates (x right, y down) and its depth;
+    // false while no camera projects (the world view sets the projector).
+    bool ProjectToScreen(const float point[3], float& x, float& y, float& depth) const;
+    std::function<bool(const float point[3], float& x, float& y, float& depth)> screenProjector;
 };
 
 // Shows the disconnect text of the reason (0 to 5; any other as a lost

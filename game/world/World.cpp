@@ -206,7 +206,7 @@ void World::IndexMove(Object* object, const engine::Vec3& position)
             engine::log("World: %s", error.what());
         }
     } else
-        _activePositions.Move(object, position.x, position.y);
+        _activePositions.Move(object, position);
 }
 
 namespace {

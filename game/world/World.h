@@ -2,7 +2,7 @@
 
 #include "game/model/EntityStorage.h"
 #include "game/model/Observers.h"
-#include "game/model/ActivePositionDispatcherStandIn.h"
+#include "game/model/ActivePositionDispatcher.h"
 #include "game/world/UpdatePacer.h"
 #include "game/world/FrameParams.h"
 #include "game/world/LayerGrid.h"

@@ -9,7 +9,6 @@
 #include "game/model/ObjectPrototype.h"
 #include "game/model/PlayerContext.h"
 #include "game/model/Robot.h"
-#include "game/model/RobotInvisibleStandIn.h"
 #include "game/ui/ViewCameraStandIn.h"
 #include "game/world/DrawQueue.h"
 #include "game/world/LabelMask.h"
@@ -224,7 +223,7 @@ bool World::CullObjects()
                 ++_statistics.activeCulled;
                 continue;
             }
-            if (Kind::IsA(kind, Kind::kRobot) && IsRobotInvisible(*static_cast<const Robot*>(object))) {
+            if (Kind::IsA(kind, Kind::kRobot) && static_cast<const Robot*>(object)->IsInvisible()) {
                 object->RequestTransformRefresh();
                 continue;
             }

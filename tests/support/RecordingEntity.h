@@ -17,6 +17,9 @@ struct EntityEventRecord {
     int type;
     intptr_t a;
     intptr_t b;
+    // Taken when the event arrived: an entity may be gone once the tick that
+    // deleted it is over.
+    uint32_t kind = 0;
 };
 
 // An entity of any class that records its events into a shared log and may
@@ -32,7 +35,7 @@ public:
     int HandleEvent(int type, intptr_t a, intptr_t b) override
     {
         if (_log)
-            _log->push_back({this, type, a, b});
+            _log->push_back({this, type, a, b, this->KindCode()});
         if (onEvent)
             onEvent(*this, type);
         return EntityClass::HandleEvent(type, a, b);

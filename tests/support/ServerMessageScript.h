@@ -68,6 +68,19 @@ inline void WriteActiveState(netkit::BitStream& out, const std::string& name, co
     out.Write(false); // no variables
 }
 
+// A location's state: the active part, a city's text, the two location
+// values and the view value.
+inline void WriteLocationState(netkit::BitStream& out, const std::string& name, const NewPlace& place,
+                               bool city = true)
+{
+    WriteActiveState(out, name, place);
+    if (city)
+        BitStreamWriteString(out, "");
+    out.WriteCompressed(uint32_t{0});
+    out.WriteCompressed(uint32_t{0});
+    out.WriteCompressed(uint32_t{1024}); // view value
+}
+
 inline void WriteRobotState(netkit::BitStream& out, const std::string& name, const NewPlace& place,
                             uint32_t clanId = 0)
 {
@@ -193,7 +206,7 @@ inline std::vector<MessageBytes> SceneMessages()
         place.slot = slot;
         return place;
     };
-    messages.push_back(Created(kSceneTown, kTown, [&](netkit::BitStream& out) { WriteActiveState(out, "Town", at(4, 4)); }));
+    messages.push_back(Created(kSceneTown, kTown, [&](netkit::BitStream& out) { WriteLocationState(out, "Town", at(4, 4)); }));
     messages.push_back(Created(kScenePlayerRobot, kScout,
                                [&](netkit::BitStream& out) { WriteRobotState(out, "Scout", at(12, 8), kSceneClan); }));
     messages.push_back(Created(kSceneHero, kPilot,
@@ -205,7 +218,7 @@ inline std::vector<MessageBytes> SceneMessages()
     messages.push_back(Created(kSceneOtherRobot, kScout,
                                [&](netkit::BitStream& out) { WriteRobotState(out, "Other", at(14, 9)); }));
     messages.push_back(Created(kSceneGate, kGate, [&](netkit::BitStream& out) { WriteActiveState(out, "Gate", at(10, 10)); }));
-    messages.push_back(Created(kSceneMarket, kTown, [&](netkit::BitStream& out) { WriteActiveState(out, "Market", at(12, 10)); }));
+    messages.push_back(Created(kSceneMarket, kTown, [&](netkit::BitStream& out) { WriteLocationState(out, "Market", at(12, 10)); }));
     for (int32_t id : {kSceneClan, kSceneOtherClan}) {
         ClanOuterMessage outer;
         outer.clanId = id;

@@ -47,7 +47,7 @@ TEST_F(EntityUpdates, EnteringTheGameReadsTheSettingsAndARobotInALocationShowsTh
     NewPlace open;
     open.cellX = 4;
     open.cellY = 4;
-    Create(60, kTown, [&](netkit::BitStream& out) { WriteActiveState(out, "Town", open); });
+    Create(60, kTown, [&](netkit::BitStream& out) { WriteLocationState(out, "Town", open); });
     NewPlace inTown;
     inTown.inWorld = false;
     inTown.holderId = 60;
@@ -151,7 +151,7 @@ TEST_F(EntityUpdates, DirectionsFrom8StayInTheCellAndAContainedRobotLeavesTheGri
     NewPlace open;
     open.cellX = 4;
     open.cellY = 4;
-    Create(60, kTown, [&](netkit::BitStream& out) { WriteActiveState(out, "Town", open); });
+    Create(60, kTown, [&](netkit::BitStream& out) { WriteLocationState(out, "Town", open); });
     NewPlace inside;
     inside.inWorld = false;
     inside.holderId = 60;

@@ -257,7 +257,7 @@ protected:
             open.cellY = 4;
             login.afterGameEnter.push_back(Stream(game::testing::Created(
                 kTown, game::testing::kTown,
-                [&](netkit::BitStream& out) { game::testing::WriteActiveState(out, "Town", open); })));
+                [&](netkit::BitStream& out) { game::testing::WriteLocationState(out, "Town", open); })));
             robotPlace.inWorld = false;
             robotPlace.holderId = kTown;
         }

@@ -66,7 +66,7 @@ TEST_F(ServerNotices, TradeOpensOnlyBetweenTwoStaticActives)
     NewPlace b = a;
     b.cellX = 12;
     Create(50, kGate, [&](netkit::BitStream& out) { WriteActiveState(out, "Gate", a); });
-    Create(51, kTown, [&](netkit::BitStream& out) { WriteActiveState(out, "Town", b); });
+    Create(51, kTown, [&](netkit::BitStream& out) { WriteLocationState(out, "Town", b); });
     CreateRobot(7, 12, 8);
     const TradeState* before = GetOpenedTradeState();
 

@@ -1,6 +1,8 @@
 #include "tests/game/world/ModelGLFixture.h"
 
 #include "game/model/Object.h"
+#include "game/model/ObjectComposite.h"
+#include "game/model/SubjectEvents.h"
 #include "game/model/PrototypesManager.h"
 #include "game/world/FileBuffer.h"
 #include "game/world/ResourceRegistry.h"
@@ -35,7 +37,12 @@ protected:
                                             .Set("model", "1")
                                             .Set("material", "1")
                                             .Set("size", "10 7.5 5.5")
-                                            .Set("scale", "0.25 0.25 0.25")},
+                                            .Set("scale", "0.25 0.25 0.25"),
+                                        // Two huts side by side, the second turned a quarter.
+                                        PrototypeRecord("ObjectComposite", 21, "Yard")
+                                            .Set("part", "20")
+                                            .Set("placement", "8 6 0  1 0 0  0 1 0  0 0 1")
+                                            .Set("placement", "-8 6 0  0 1 0  -1 0 0  0 0 1")},
                                        prototypes, error))
             << error;
         FileBuffer file;
@@ -109,6 +116,28 @@ TEST_F(PassiveObjectGL, ShowsAtItsProjectedPlaceAndKeepsItsMatrixUntilItMoves)
     ASSERT_TRUE(hut->SetDirection({0.0f, 1.0f, 0.0f}, false));
     const std::vector<uint8_t> turned = drawHut();
     EXPECT_TRUE(covered(turned, -8.0f, 6.0f, 5.5f));
+}
+
+TEST_F(PassiveObjectGL, ACompositeDrawsEachPartOnceItsModelIsReady)
+{
+    auto* yard = static_cast<ObjectComposite*>(world->CreateEntity(GetPrototypeById(21), 0));
+    ASSERT_NE(yard, nullptr);
+    yard->HandleEvent(kEntityCreated, 0, 0);
+    const auto drawYard = [&] { return passFrame([&] { yard->PrepareRender(view.data(), false, false); }); };
+
+    // The first frame asks for the hut's model: nothing of the yard shows.
+    const std::vector<uint8_t> loading = drawYard();
+    ASSERT_EQ(yard->GetPartRecords().size(), 1u);
+    EXPECT_FALSE(yard->GetPartRecords()[0].setUp);
+    EXPECT_FALSE(covered(loading, 8.0f, 6.0f, 5.5f));
+
+    // Once it is ready the part joins without any event, at both placements.
+    ASSERT_TRUE(pumpUntil([] { return ModelLoadsInFlight() == 0 && TextureLoadsInFlight() == 0; }));
+    std::vector<uint8_t> ready = drawYard();
+    EXPECT_TRUE(yard->GetPartRecords()[0].setUp);
+    EXPECT_TRUE(covered(ready, 8.0f, 6.0f, 5.5f));
+    EXPECT_TRUE(covered(ready, -8.0f, 6.0f, 5.5f));
+    EXPECT_FALSE(covered(ready, 0.0f, -6.0f, 0.0f));
 }
 
 } // namespace

@@ -76,7 +76,7 @@ protected:
         std::map<uint32_t, int> ticks;
         for (const EntityEventRecord& record : events) {
             if (record.type == kEntityTick)
-                ++ticks[record.entity->KindCode()];
+                ++ticks[record.kind];
         }
         return ticks;
     }
