@@ -311,6 +311,13 @@ TEST_F(LoginScreenGL, TheLoginChecksItsFieldsAndShowsTheServersRefusals)
     }
     EXPECT_EQ(console().find("for 0 d"), std::string::npos);
     EXPECT_EQ(GlobalClient->connectionState, 1);
+
+    // "Cancel" disconnects; the login panel slides out, then the main panel,
+    // whose end closes the screen and gives the start menu the focus.
+    LoginOnCancel(nullptr, 0);
+    EXPECT_EQ(GlobalClient->connectionState, 0);
+    ASSERT_TRUE(framesUntil([&] { return !manager().IsOpen("Login"); }));
+    EXPECT_EQ(manager().focusedId, manager().GetDialogInfo("StartMenu")->openRoot->id);
 }
 
 TEST_F(LoginScreenGL, HeroRowsOfTypeZeroWithoutNumberCannotBeChosen)
