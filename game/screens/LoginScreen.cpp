@@ -344,31 +344,31 @@ void readSavedAccounts(MenuDataLogin& s)
     }
 }
 
+// A panel sliding in checks its own button and clears the other; sliding
+// out it clears its own, and the other shows whether its panel follows.
+void checkForFrame(MenuDataLogin& s, const std::string& frame, int32_t own, int32_t other, bool otherFollows)
+{
+    if (frame == "Begin") {
+        setChecked(s, own, true);
+        setChecked(s, other, false);
+    } else if (frame == "End") {
+        setChecked(s, own, false);
+        setChecked(s, other, otherFollows);
+    }
+}
+
 void onFrameStart(MenuDataLogin& s, const void* data)
 {
     const auto* start = static_cast<const DialogAnimationFrameStart*>(data);
     if (!start || !start->frameName)
         return;
     const std::string frame = start->frameName;
-    const bool loginPending = s.pending == MenuDataLogin::Pending::Authorization;
-    const bool registrationPending = s.pending == MenuDataLogin::Pending::Registration;
-    if (start->animation == &s.data.registerPanel) {
-        if (frame == "Begin") {
-            setChecked(s, s.items.registration, true);
-            setChecked(s, s.items.authorization, false);
-        } else if (frame == "End") {
-            setChecked(s, s.items.registration, false);
-            setChecked(s, s.items.authorization, loginPending);
-        }
-    } else if (start->animation == &s.data.authorisePanel) {
-        if (frame == "Begin") {
-            setChecked(s, s.items.authorization, true);
-            setChecked(s, s.items.registration, false);
-        } else if (frame == "End") {
-            setChecked(s, s.items.registration, registrationPending);
-            setChecked(s, s.items.authorization, false);
-        }
-    }
+    if (start->animation == &s.data.registerPanel)
+        checkForFrame(s, frame, s.items.registration, s.items.authorization,
+                      s.pending == MenuDataLogin::Pending::Authorization);
+    else if (start->animation == &s.data.authorisePanel)
+        checkForFrame(s, frame, s.items.authorization, s.items.registration,
+                      s.pending == MenuDataLogin::Pending::Registration);
 }
 
 void onPanelEnd(MenuDataLogin& s, Panel closed, int32_t button, Panel other)
