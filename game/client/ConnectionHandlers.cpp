@@ -6,7 +6,7 @@
 
 #include "game/app/LogWriter.h"
 #include "game/screens/MenuDataGameMain.h"
-#include "game/screens/LoginScreenStandIn.h"
+#include "game/screens/LoginScreen.h"
 #include "game/screens/MenuDataLogin.h"
 #include "game/ui/Interface.h"
 

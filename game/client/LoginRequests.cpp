@@ -6,7 +6,7 @@
 #include "engine/base/Log.h"
 #include "game/app/MachineId.h"
 #include "game/screens/IntegritySystem.h"
-#include "game/screens/LoginScreenStandIn.h"
+#include "game/screens/LoginScreen.h"
 #include "game/screens/MenuDataLogin.h"
 #include "netkit/BitStream.h"
 

@@ -192,6 +192,11 @@ std::string GetSiteAddress()
     return site;
 }
 
+DialogItem* GetMainMenuRoot()
+{
+    return menu().root;
+}
+
 Browser* GetMainMenuBrowser()
 {
     return menu().browser.get();

@@ -29,6 +29,9 @@ void SetMainMenuUrlOpener(UrlOpener opener);
 // The publisher's site with a final "/": the client configuration's.
 std::string GetSiteAddress();
 
+// The open menu's root item, null while the menu is closed.
+DialogItem* GetMainMenuRoot();
+
 // The running menu's fetcher, null while the menu is closed.
 Browser* GetMainMenuBrowser();
 

@@ -1,12 +1,16 @@
 #include "game/screens/MenuDataLogin.h"
 
 #include "game/screens/ScreenWorkers.h"
+#include "game/model/ObserverDialog.h"
 
 #include <tinyxml2.h>
 
 namespace DlgWrk {
 
 MenuDataLogin* MenuDataLoginInstance = nullptr;
+
+MenuDataLogin::MenuDataLogin() = default;
+MenuDataLogin::~MenuDataLogin() = default;
 
 bool MenuDataLogin::Data::Init(DialogManager& manager)
 {

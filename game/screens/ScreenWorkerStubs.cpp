@@ -54,11 +54,6 @@ int32_t Item_RobotDeath(DialogItem* item, uint32_t event, intptr_t a, intptr_t p
     return DialogItemDefaultWorker(item, event, a, p);
 }
 
-int32_t Menu_Login(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
 int32_t Menu_Teleportation(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
     return DialogItemDefaultWorker(item, event, a, p);
@@ -294,15 +289,10 @@ void Item_WorldView_Show(DialogItem*)
 {
 }
 
-void Menu_Login_Show(DialogItem*)
-{
-}
-
 void Item_MapView_Show(DialogItem*)
 {
 }
 
 void Menu_Game_Animation(const char*, const void*) {}
-void Menu_Login_Animation(const char*, const void*) {}
 void Menu_ParamsHero_Animation(const char*, const void*) {}
 void Menu_ParamsRobot_Animation(const char*, const void*) {}

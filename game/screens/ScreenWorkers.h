@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/screens/LoginScreen.h"
 #include "game/screens/MainMenu.h"
 #include "game/ui/DialogEvents.h"
 
@@ -18,7 +19,6 @@ int32_t Item_GlobalMapView(DialogItem* item, uint32_t event, intptr_t a, intptr_
 int32_t Item_Weapon(DialogItem* item, uint32_t event, intptr_t a, intptr_t p);
 int32_t Item_WeaponImg(DialogItem* item, uint32_t event, intptr_t a, intptr_t p);
 int32_t Item_RobotDeath(DialogItem* item, uint32_t event, intptr_t a, intptr_t p);
-int32_t Menu_Login(DialogItem* item, uint32_t event, intptr_t a, intptr_t p);
 int32_t Menu_Teleportation(DialogItem* item, uint32_t event, intptr_t a, intptr_t p);
 int32_t Menu_Game(DialogItem* item, uint32_t event, intptr_t a, intptr_t p);
 int32_t Menu_ParamsHero(DialogItem* item, uint32_t event, intptr_t a, intptr_t p);
@@ -67,11 +67,9 @@ int32_t Menu_ChatOption(DialogItem* item, uint32_t event, intptr_t a, intptr_t p
 
 void Item_GlobalMapView_Show(DialogItem* item);
 void Item_WorldView_Show(DialogItem* item);
-void Menu_Login_Show(DialogItem* item);
 void Item_MapView_Show(DialogItem* item);
 
 // Animation callbacks the screens register with their animations.
 void Menu_Game_Animation(const char* first, const void* second);
-void Menu_Login_Animation(const char* first, const void* second);
 void Menu_ParamsHero_Animation(const char* first, const void* second);
 void Menu_ParamsRobot_Animation(const char* first, const void* second);

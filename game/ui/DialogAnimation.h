@@ -39,6 +39,8 @@ public:
     void PlayFrame(const std::string& frameName);
     // One tick.
     void Update();
+    // No frame is current afterwards; the item stays where it is.
+    void Stop() { _current = nullptr; }
     bool IsPlaying() const { return _current != nullptr; }
     DialogAnimationFrame* GetCurrentFrame() const { return _current; }
 

@@ -15,7 +15,7 @@
 #include "game/model/Person.h"
 #include "game/model/Robot.h"
 #include "game/model/SubjectEvents.h"
-#include "game/screens/LoginScreenStandIn.h"
+#include "game/screens/LoginScreen.h"
 #include "game/ui/DialogEvents.h"
 #include "game/ui/DialogInfo.h"
 #include "game/ui/DialogItem.h"
@@ -631,6 +631,19 @@ void ShowDisconnectReason(int reason)
     // The dialog takes its text while it opens.
     const std::string text = manager->GetLocalization().Get(key);
     manager->OpenDialog("Disconnect", reinterpret_cast<intptr_t>(text.c_str()));
+}
+
+bool IsWorldReady()
+{
+    World* world = GlobalClient ? GlobalClient->worldManager.GetCurrentWorld() : nullptr;
+    if (!world)
+        return false;
+    Terrain& terrain = world->GetTerrain();
+    if (terrain.IsUploadPending()) {
+        terrain.UploadStep();
+        return false;
+    }
+    return !terrain.IsJobRunning();
 }
 
 void Interface::SetRouteTarget(bool confirmed, uint16_t cellX, uint16_t cellY)

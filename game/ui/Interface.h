@@ -281,3 +281,8 @@ void ShowDisconnectReason(int reason);
 std::vector<int>& GetShownDisconnectReasons();
 // The key of the reason's text.
 const char* DisconnectReasonKey(int reason);
+
+// Whether the hero's world can be entered: a current world whose terrain
+// mesh is neither being built nor uploaded. A pending upload takes one step
+// here, so that asking each tick brings the world to ready.
+bool IsWorldReady();

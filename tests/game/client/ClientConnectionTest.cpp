@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include <vector>
 
 using game::testing::LoopbackClient;
@@ -73,7 +75,7 @@ TEST_F(ClientConnection, AnAcceptedConnectionIsState1AndTellsTheLoginScreen)
     EXPECT_TRUE(connect());
     EXPECT_NE(client().peer, nullptr);
     EXPECT_TRUE(login.connected);
-    EXPECT_EQ(GetLoginStatusKeys(), (std::vector<std::string>{"login_on_connect"}));
+    EXPECT_EQ(login.shownKeys, (std::deque<std::string>{"login_on_connect"}));
     EXPECT_EQ(client().traffic.received[netkit::ID_CONNECTION_REQUEST_ACCEPTED], 1u);
 }
 

@@ -2,7 +2,7 @@
 
 #include "game/app/UserDefaultData.h"
 #include "game/client/Client.h"
-#include "game/screens/LoginScreenStandIn.h"
+#include "game/screens/LoginScreen.h"
 #include "game/screens/MenuDataLogin.h"
 #include "game/ui/Interface.h"
 #include "game/ui/ViewCameraStandIn.h"
@@ -80,8 +80,6 @@ protected:
         engine::UserDefault::getInstance()->setBoolForKey("DisableSound", true);
         SetAnisotropyQuery([] { return int32_t{8}; });
         GetShownDisconnectReasons().clear();
-        GetLoginStatusKeys().clear();
-        GetShownLoginResponses().clear();
         ViewCameraDistance = 1500.0f;
         folder.write("ClientConfig.xml", kClientConfig);
         folder.write("ClientGameSettings.xml", kGameSettings);

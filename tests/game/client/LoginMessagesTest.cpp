@@ -1,7 +1,7 @@
 #include "game/client/Client.h"
 #include "game/client/LoginMessages.h"
 #include "game/client/LoginRequests.h"
-#include "game/screens/LoginScreenStandIn.h"
+#include "game/screens/LoginScreen.h"
 #include "game/screens/MenuDataLogin.h"
 #include "tests/game/client/ClientFixture.h"
 
@@ -9,6 +9,8 @@
 #include "netkit/BitStream.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <optional>
 #include <vector>
@@ -194,12 +196,6 @@ protected:
     {
         ClientFixture::SetUp();
         makeClient();
-        GetLoginResponseSink() = [this](const LoginResponse& response) { shown = response; };
-    }
-    void TearDown() override
-    {
-        GetLoginResponseSink() = nullptr;
-        ClientFixture::TearDown();
     }
     bool dispatch(bool (Client::*handler)(PacketQueueEntry&), const Bytes& bytes)
     {
@@ -208,7 +204,12 @@ protected:
         return (client().*handler)(entry);
     }
 
-    std::optional<LoginResponse> shown;
+    DlgWrk::MenuDataLogin& screen() const { return *DlgWrk::MenuDataLoginInstance; }
+    // How often the login screen showed the key.
+    size_t shownCount(const char* key) const
+    {
+        return static_cast<size_t>(std::count(screen().shownKeys.begin(), screen().shownKeys.end(), key));
+    }
 };
 
 } // namespace
@@ -218,13 +219,12 @@ TEST_F(LoginHandlers, LoginResponseLogsInOnKindsOneAndTwoAndReachesTheScreen)
     client().connectionState = 1;
     EXPECT_TRUE(dispatch(&Client::OnLoginResponse, {0x32, 0x00, 0x00, 0x00, 0x4A, 0x00}));
     EXPECT_EQ(client().connectionState, 1);
-    ASSERT_TRUE(shown);
-    EXPECT_EQ(shown->kind, 0);
+    EXPECT_EQ(screen().shownKeys.back(), "LGN_RSP_VERSION_WRONG");
 
     EXPECT_TRUE(dispatch(&Client::OnLoginResponse, kLoginResponse));
     EXPECT_EQ(client().connectionState, 2);
-    ASSERT_EQ(shown->entries.size(), 1u);
-    EXPECT_EQ(shown->entries[0].id, 5);
+    ASSERT_EQ(screen().lastResponse.entries.size(), 1u);
+    EXPECT_EQ(screen().lastResponse.entries[0].id, 5);
 
     // Truncated: what was read whole still reaches the screen.
     for (size_t length = 1; length < kLoginResponse.size(); ++length)
@@ -248,7 +248,7 @@ TEST_F(LoginHandlers, HeroReadyStoresTheWorldAndStartPointFromEitherAnswer)
         EXPECT_FLOAT_EQ(start[1], -200.0f);
         EXPECT_EQ(client().interface.startPoint[2], 7);
     }
-    EXPECT_EQ(GetShownLoginResponses(), (std::vector<uint8_t>{13, 13}));
+    EXPECT_EQ(shownCount("LGN_RSP_LOGIN_OK"), 2u);
 }
 
 TEST_F(LoginHandlers, UnsafeOrTruncatedWorldNamesAreRefusedButTheKindIsShown)
@@ -270,6 +270,9 @@ TEST_F(LoginHandlers, UnsafeOrTruncatedWorldNamesAreRefusedButTheKindIsShown)
     // A refusal changes nothing but what the screen shows.
     EXPECT_TRUE(dispatch(&Client::OnHeroResponse, {0x30, 0x05}));
     EXPECT_EQ(client().connectionState, 2);
-    EXPECT_EQ(GetShownLoginResponses(), (std::vector<uint8_t>{13, 13, 13, 13, 13, 13, 5}));
+    // The screen enters no world the client refused.
+    EXPECT_EQ(shownCount("LGN_RSP_LOGIN_OK"), 0u);
+    EXPECT_FALSE(screen().heroReady);
+    EXPECT_EQ(screen().shownKeys.back(), "LGN_RSP_HERO_EMAIL_WRONG");
     EXPECT_EQ(client().worldManager.GetCurrentWorld(), nullptr);
 }

@@ -5,7 +5,7 @@
 #include "game/client/RequestSenders.h"
 #include "game/model/Person.h"
 #include "game/screens/IntegritySystem.h"
-#include "game/screens/LoginScreenStandIn.h"
+#include "game/screens/LoginScreen.h"
 #include "game/screens/MenuDataLogin.h"
 #include "game/world/LayerGrid.h"
 #include "game/world/World.h"
@@ -42,7 +42,6 @@ protected:
         // server stays the scripted one.
         ASSERT_TRUE(StartClientSession());
         aim(server.Port());
-        GetLoginResponseSink() = [this](const LoginResponse& response) { shown = response; };
 
         login.loginResponse.kind = LoginResponse::kHeroList;
         login.loginResponse.text = "hi";
@@ -55,15 +54,11 @@ protected:
         account.login = "player1";
         account.passwordDigest = Md5Hex("secret1");
     }
-    void TearDown() override
-    {
-        GetLoginResponseSink() = nullptr;
-        LoopbackClient::TearDown();
-    }
 
     GameTestLogin login{server};
     LoginCredentials account;
-    std::optional<LoginResponse> shown;
+    // What the login screen keeps of the last login answer.
+    const LoginResponse& shown() const { return DlgWrk::MenuDataLoginInstance->lastResponse; }
 };
 
 netkit::BitStream ChatLine(const char* text)
@@ -123,14 +118,14 @@ TEST_F(Login, FromConnectionToGameEnterOnLoopback)
     EXPECT_EQ(processed[1].first, kMsgChatMessage);
     EXPECT_GT(processed[1].second, processed[0].second);
     EXPECT_EQ(client().connectionState, 2);
-    ASSERT_TRUE(shown);
-    ASSERT_EQ(shown->entries.size(), 1u);
+    ASSERT_EQ(shown().entries.size(), 1u);
 
     // The login screen plays the hero, then enters the world it names.
-    SendLoginHero(shown->entries[0]);
+    SendLoginHero(shown().entries[0]);
     EXPECT_EQ(client().awaitedId, kMsgHeroResponse);
     ASSERT_TRUE(pumpFrames([&] { return client().connectionState == 3; }));
-    EXPECT_EQ(GetShownLoginResponses(), (std::vector<uint8_t>{13}));
+    EXPECT_TRUE(DlgWrk::MenuDataLoginInstance->heroReady);
+    EXPECT_EQ(DlgWrk::MenuDataLoginInstance->shownKeys.back(), "LGN_RSP_LOGIN_OK");
     ASSERT_TRUE(ResetGameView(0));
     EXPECT_EQ(client().worldManager.GetCurrentWorldName(), "test");
     SendGameEnter();
@@ -201,7 +196,7 @@ TEST_F(LoginWithLog, NoSecretOfTheLoginReachesTheLogFiles)
         GTEST_SKIP() << "the log switch was decided before this test set it";
     SendLoginRequest(account);
     ASSERT_TRUE(pumpUntil([&] { return client().connectionState == 2; }));
-    SendLoginHero(shown->entries[0]);
+    SendLoginHero(shown().entries[0]);
     ASSERT_TRUE(pumpUntil([&] { return client().connectionState == 3; }));
     client().Disconnect();
 
@@ -284,9 +279,9 @@ protected:
         if (!connect())
             return false;
         SendLoginRequest(account);
-        if (!pumpUntil([&] { return client().connectionState == 2; }) || !shown || shown->entries.empty())
+        if (!pumpUntil([&] { return client().connectionState == 2; }) || shown().entries.empty())
             return false;
-        SendLoginHero(shown->entries[0]);
+        SendLoginHero(shown().entries[0]);
         if (!pumpUntil([&] { return client().connectionState == 3; }) || !ResetGameView(0))
             return false;
         SendGameEnter();

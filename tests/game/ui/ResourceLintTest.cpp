@@ -99,6 +99,16 @@ TEST_F(ResourceLint, EveryDeclaredDialogOpensAndClosesWithItsDeclaredId)
 {
     ASSERT_FALSE(manager.GetDialogs().empty());
     for (const auto& [dialogName, info] : manager.GetDialogs()) {
+        if (dialogName == "Login") {
+            // Without a client there is no connection: the login screen
+            // gives way to the notice at once.
+            manager.OpenDialog(dialogName);
+            manager.Update();
+            EXPECT_FALSE(manager.IsOpen("Login"));
+            EXPECT_TRUE(manager.CloseDialog("ConnectingError"));
+            manager.Update();
+            continue;
+        }
         EXPECT_TRUE(manager.OpenDialog(dialogName)) << dialogName;
         EXPECT_NE(manager.FindItem(info->id), nullptr) << dialogName << " is not at its declared id";
         EXPECT_EQ(manager.GetRootId(info->id), info->id) << dialogName;

@@ -1,0 +1,509 @@
+#include "game/screens/LoginScreen.h"
+
+#include "game/app/Md5.h"
+#include "game/app/RandomRange.h"
+#include "game/app/StartupValues.h"
+#include "game/app/UserDefaultData.h"
+#include "game/client/Client.h"
+#include "game/client/LoginMessages.h"
+#include "game/client/MessageIds.h"
+#include "game/screens/MenuDataLogin.h"
+#include "game/ui/DialogButton.h"
+#include "game/ui/DialogInfo.h"
+#include "game/ui/DialogList.h"
+#include "game/ui/DialogText.h"
+#include "game/ui/DialogTextField.h"
+#include "game/world/SpriteSheetManager.h"
+#include "tests/game/app/GatedMainScreen.h"
+#include "tests/game/app/WorkingFolder.h"
+#include "tests/support/DirectorGLFixture.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/GLTestContext.h"
+#include "tests/support/GameTestLogin.h"
+#include "tests/support/GameTestServer.h"
+
+#include "engine/base/UserDefault.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/GLViewImpl.h"
+#include "engine/renderer/Image.h"
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+using DlgWrk::MenuDataLogin;
+using engine::testing::DirectorGLFixture;
+using game::testing::WorkingFolder;
+
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+constexpr const char* kPassword = "korvant-test-pass";
+
+// The client on the sample resources in a real window, its server the
+// scripted one on loopback; the login screen is reached from the start
+// menu's "Play" by real pointer events.
+class LoginScreenGL : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KORVANT_REQUIRE_GL_CONTEXT(fixture);
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        files->setSearchPaths({KORVANT_RESOURCES});
+        files->createDirectory(working.path() + "data/");
+        files->setWritablePath(working.path() + "data/");
+        engine::UserDefault::destroyInstance();
+        InstallUserDefaultData();
+        engine::UserDefault::getInstance()->setBoolForKey("DisableSound", true);
+        WindowWidth = kWidth;
+        WindowHeight = kHeight;
+        SpriteSheetManager::DestroyInstance();
+        ResetRandomRange();
+        ASSERT_TRUE(server.Start());
+        login.loginResponse.kind = LoginResponse::kHeroList;
+        login.loginResponse.text = "Ann";
+        login.loginResponse.entries.push_back({"Walker", "", 5, 0, "", ""});
+        login.heroResponse.kind = HeroResponse::kHeroReady;
+        login.heroResponse.worldName = "Sample";
+        login.heroResponse.SetStart(1000.0f, 1000.0f, 0);
+    }
+
+    void TearDown() override
+    {
+        gated.openGate();
+        server.Stop();
+    }
+
+    // The client running with the start menu, aimed at the test server.
+    void startClient()
+    {
+        login.Play();
+        ASSERT_NE(gated.start(fixture), nullptr);
+        ASSERT_TRUE(gated.runClient(fixture));
+        ClientConfig& config = GlobalClient->config;
+        std::strcpy(config.address, "127.0.0.1");
+        config.port = server.Port();
+        config.connectionPassword = kPassword;
+    }
+
+    // One frame of 40 ms: the network, the dialogs' tick, the drawing.
+    std::vector<uint8_t> frame()
+    {
+        clock.advanceSeconds(0.04);
+        std::vector<uint8_t> pixels = fixture.drawFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return pixels;
+    }
+    template <class Done>
+    bool framesUntil(Done done, int limit = 1500)
+    {
+        for (int i = 0; i < limit && !done(); ++i)
+            frame();
+        return done();
+    }
+
+    void click(float x, float y)
+    {
+        fixture.view()->onCursorMove(x, y);
+        frame();
+        fixture.view()->onMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+        frame();
+        fixture.view()->onMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+        frame();
+    }
+    void clickItem(DialogItem* item)
+    {
+        ASSERT_NE(item, nullptr);
+        const DialogRect& rect = item->GetScreenRect();
+        click(rect.x + rect.w / 2, rect.y + rect.h / 2);
+    }
+    void type(const std::string& text)
+    {
+        for (const char c : text)
+            fixture.view()->onChar(static_cast<unsigned char>(c));
+        frame();
+    }
+    void pressKey(int key)
+    {
+        fixture.view()->onKey(key, 0, GLFW_PRESS, 0);
+        frame();
+        fixture.view()->onKey(key, 0, GLFW_RELEASE, 0);
+        frame();
+    }
+
+    netkit::SystemAddress address()
+    {
+        netkit::SystemAddress client;
+        server.WaitForClient(&client);
+        return client;
+    }
+    DialogManager& manager() { return GlobalClient->dialogManager; }
+    MenuDataLogin& screen() { return *DlgWrk::MenuDataLoginInstance; }
+    DialogItem* item(int32_t id) { return manager().FindItem(id); }
+    DialogTextField* field(int32_t id) { return item(id)->AsTextField(); }
+    DialogList* userList() { return static_cast<DialogList*>(item(screen().items.userList)); }
+    std::string console() { return item(screen().items.console)->AsText()->GetSourceText(); }
+    bool shown(const char* key)
+    {
+        for (const std::string& shownKey : screen().shownKeys) {
+            if (shownKey == key)
+                return true;
+        }
+        return false;
+    }
+
+    // From the start menu to the login panel, connected.
+    void openLogin()
+    {
+        startClient();
+        DialogItem* play = manager().GetDialogInfo("StartMenu")->openRoot->FindChild("Play");
+        clickItem(play);
+        ASSERT_TRUE(framesUntil([&] { return manager().IsOpen("Login"); }));
+        ASSERT_TRUE(framesUntil([&] { return screen().authPanelOpen && !GlobalClient->serverText.empty(); }));
+    }
+    // Logs in with the fields as given.
+    void enter(const std::string& name, const std::string& password)
+    {
+        field(screen().items.login)->SetText(name);
+        field(screen().items.password)->SetText(password);
+        LoginOnEnter(nullptr, 0);
+    }
+
+    engine::testing::FakeClock clock;
+    DirectorGLFixture fixture{kWidth, kHeight};
+    WorkingFolder working;
+    GameTestServer server{kPassword};
+    GameTestLogin login{server};
+    game::testing::GatedMainScreen gated;
+};
+
+// Pixels of the buffer inside the item's rectangle that differ from the
+// colour at its top-left corner's outside (the panel behind it).
+int differingPixels(const DirectorGLFixture& window, const std::vector<uint8_t>& pixels, DialogItem* item)
+{
+    const DialogRect& rect = item->GetScreenRect();
+    const int x0 = static_cast<int>(rect.x);
+    const int y0 = static_cast<int>(rect.y);
+    const std::vector<uint8_t> outside = window.pixelAt(pixels, x0 - 2, window.height() - 1 - (y0 - 2));
+    int count = 0;
+    for (int y = y0; y < y0 + static_cast<int>(rect.h); ++y) {
+        for (int x = x0; x < x0 + static_cast<int>(rect.w); ++x) {
+            if (window.pixelAt(pixels, x, window.height() - 1 - y) != outside)
+                ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+TEST_F(LoginScreenGL, FromTheStartMenuToTheGameEnterThroughRealEvents)
+{
+    openLogin();
+    const std::vector<uint8_t> pixels = frame();
+    // The screenshot once connected, kept with the test output.
+    engine::Image shot;
+    std::vector<uint8_t> flipped(pixels.size());
+    const size_t row = static_cast<size_t>(kWidth) * 4;
+    for (int y = 0; y < kHeight; ++y)
+        std::memcpy(flipped.data() + static_cast<size_t>(y) * row,
+                    pixels.data() + static_cast<size_t>(kHeight - 1 - y) * row, row);
+    ASSERT_TRUE(shot.initWithRawData(flipped.data(), static_cast<ssize_t>(flipped.size()), kWidth, kHeight));
+    const std::string png = std::string(KORVANT_TEST_OUTPUT) + "login-connected.png";
+    EXPECT_TRUE(shot.saveToFile(png)) << png;
+    const MenuDataLogin::Items& items = screen().items;
+    for (int32_t id : {items.login, items.password, items.enter, items.registration, items.authorization,
+                       items.console})
+        EXPECT_GT(differingPixels(fixture, pixels, item(id)), 20) << item(id)->name;
+    EXPECT_TRUE(shown("login_connecting"));
+    EXPECT_TRUE(shown("login_on_connect"));
+
+    // The login field has the focus: type into it, Tab to the password.
+    EXPECT_EQ(manager().focusedId, items.login);
+    type("player1");
+    pressKey(GLFW_KEY_TAB);
+    EXPECT_EQ(manager().focusedId, items.password);
+    type("secret1");
+    pressKey(GLFW_KEY_ENTER);
+    ASSERT_TRUE(server.WaitForMessage(kMsgLoginRequest));
+    EXPECT_EQ(GlobalClient->account.login, "player1");
+    EXPECT_EQ(GlobalClient->account.passwordDigest, Md5Hex("secret1"));
+
+    ASSERT_TRUE(framesUntil([&] { return userList()->GetRowCount() == 1 && !screen().authPanelOpen; }));
+    EXPECT_TRUE(item(items.heroesPanel)->IsVisible());
+    EXPECT_NE(console().find("Ann"), std::string::npos);
+    frame();
+    DialogButton* heroRow = userList()->GetRowButton(0);
+    ASSERT_NE(heroRow, nullptr);
+    clickItem(heroRow);
+    GameTestServer::Message choice;
+    ASSERT_TRUE(server.WaitForMessage(kMsgLoginHero, &choice));
+    EXPECT_TRUE(shown("LGN_RSP_HERO_LOAD"));
+
+    ASSERT_TRUE(framesUntil([&] { return !server.MessagesWithId(kMsgGameEnter).empty(); }));
+    EXPECT_EQ(GlobalClient->worldManager.GetCurrentWorldName(), "Sample");
+    EXPECT_EQ(GlobalClient->settings.lastEmail, "player1");
+}
+
+TEST_F(LoginScreenGL, TheLoginChecksItsFieldsAndShowsTheServersRefusals)
+{
+    openLogin();
+    const MenuDataLogin::Items& items = screen().items;
+    DialogText* hint = item(items.statusLine)->AsText();
+
+    // Five bytes fail with the minimum of six in the hint; six pass.
+    enter("abcde", "secret1");
+    EXPECT_EQ(screen().hintKey, "login_auth_login_wrong");
+    EXPECT_NE(hint->GetSourceText().find('6'), std::string::npos);
+    EXPECT_EQ(manager().focusedId, items.login);
+    enter("abcdef", "12345");
+    EXPECT_EQ(screen().hintKey, "login_auth_password_wrong");
+    EXPECT_EQ(manager().focusedId, items.password);
+    const std::string digest = GlobalClient->account.passwordDigest;
+    EXPECT_EQ(digest, Md5Hex("12345"));
+    // An empty password keeps the digest it had and still fails.
+    enter("abcdef", "");
+    EXPECT_EQ(screen().hintKey, "login_auth_password_wrong");
+    EXPECT_EQ(GlobalClient->account.passwordDigest, digest);
+    EXPECT_TRUE(server.MessagesWithId(kMsgLoginRequest).empty());
+
+    // "Registration" before the server offered it only hints.
+    LoginOnRegistration(nullptr, 0);
+    EXPECT_EQ(screen().hintKey, "login_reg_help1");
+    for (int i = 0; i < 30; ++i)
+        frame();
+    EXPECT_FALSE(screen().regPanelOpen);
+    EXPECT_TRUE(screen().authPanelOpen);
+
+    // Each answer clears the pending request.
+    struct Refusal {
+        uint8_t kind;
+        int32_t minutes;
+        const char* shows;
+    };
+    const Refusal refusals[] = {
+        {14, 1500, "for 1 d 1 h 0 min. Reason: %s%n"},
+        {14, -1, "The account is banned. Reason: %s%n"},
+        {10, 0, "Wrong login or password."},
+        {0, 0, "(the server needs 2.75)"},
+    };
+    size_t requests = 0;
+    for (const Refusal& refusal : refusals) {
+        login.loginResponse = LoginResponse();
+        login.loginResponse.kind = refusal.kind;
+        login.loginResponse.number = refusal.minutes;
+        login.loginResponse.secondText = "%s%n";
+        login.loginResponse.secondByte = 2;
+        login.loginResponse.value = 75;
+        enter("abcdef", "123456");
+        EXPECT_TRUE(screen().requestPending);
+        ASSERT_TRUE(server.WaitForCount(kMsgLoginRequest, ++requests));
+        ASSERT_TRUE(framesUntil([&] { return !screen().requestPending; })) << int(refusal.kind);
+        EXPECT_NE(console().find(refusal.shows), std::string::npos) << console();
+    }
+    EXPECT_EQ(console().find("for 0 d"), std::string::npos);
+    EXPECT_EQ(GlobalClient->connectionState, 1);
+
+    // "Cancel" disconnects; the login panel slides out, then the main panel,
+    // whose end closes the screen and gives the start menu the focus.
+    LoginOnCancel(nullptr, 0);
+    EXPECT_EQ(GlobalClient->connectionState, 0);
+    ASSERT_TRUE(framesUntil([&] { return !manager().IsOpen("Login"); }));
+    EXPECT_EQ(manager().focusedId, manager().GetDialogInfo("StartMenu")->openRoot->id);
+}
+
+TEST_F(LoginScreenGL, HeroRowsOfTypeZeroWithoutNumberCannotBeChosen)
+{
+    login.loginResponse.text = "%s%n";
+    login.loginResponse.entries = {{"Ghost", "", 0, 0, "", ""}, {"Other", "", 0, 2, "", ""}, {"%s%n", "", 7, 1, "", ""}};
+    // The hero stays busy, so the list stays.
+    login.heroResponse.kind = 9;
+    openLogin();
+    enter("player1", "secret1");
+    ASSERT_TRUE(framesUntil([&] { return userList()->GetRowCount() == 3 && !screen().authPanelOpen; }));
+    // Names from the server show as they stand.
+    EXPECT_NE(console().find("Welcome, %s%n."), std::string::npos) << console();
+    EXPECT_EQ(userList()->GetRowText(2), "%s%n");
+
+    clickItem(userList()->GetRowButton(0));
+    for (int i = 0; i < 5; ++i)
+        frame();
+    EXPECT_TRUE(server.MessagesWithId(kMsgLoginHero).empty());
+
+    clickItem(userList()->GetRowButton(1));
+    GameTestServer::Message choice;
+    ASSERT_TRUE(server.WaitForMessage(kMsgLoginHero, &choice));
+    netkit::BitStream stream = choice.Stream();
+    stream.SetReadOffset(8);
+    LoginHeroRequest request;
+    ASSERT_TRUE(request.Read(stream));
+    EXPECT_EQ(request.type, 2);
+    EXPECT_FALSE(shown("LGN_RSP_HERO_LOAD"));
+    ASSERT_TRUE(framesUntil([&] { return shown("LGN_RSP_HERO_BUSY"); }));
+    EXPECT_EQ(userList()->GetSelected(), -1);
+
+    clickItem(userList()->GetRowButton(2));
+    ASSERT_TRUE(server.WaitForCount(kMsgLoginHero, 2));
+    EXPECT_NE(console().find("Loading the hero %s%n"), std::string::npos) << console();
+}
+
+TEST_F(LoginScreenGL, TheRegistrationPanelAndTheLoginPanelTakeTurns)
+{
+    login.loginResponse.kind = LoginResponse::kNoHero;
+    login.loginResponse.entries.clear();
+    login.createdResponse.kind = 6;
+    openLogin();
+    enter("player1", "secret1");
+    // Code 2 presses "Registration": the login panel slides out, then the
+    // registration panel in.
+    ASSERT_TRUE(framesUntil([&] { return screen().regPanelOpen; }));
+    EXPECT_FALSE(screen().authPanelOpen);
+    EXPECT_EQ(screen().hintKey, "login_reg_use_symbols");
+    EXPECT_TRUE(shown("LGN_RSP_HERO_NOT_EXIST"));
+    EXPECT_NE(console().find("player1"), std::string::npos);
+    EXPECT_EQ(manager().focusedId, screen().items.nameHero);
+
+    // "Authorization" while registering: out with it, then the login panel in.
+    LoginOnAuthorization(nullptr, 0);
+    EXPECT_EQ(screen().pending, MenuDataLogin::Pending::Authorization);
+    ASSERT_TRUE(framesUntil([&] { return !screen().regPanelOpen; }));
+    ASSERT_TRUE(framesUntil([&] { return screen().data.authorisePanel.IsPlaying(); }));
+    // Pressed again while it slides in: it slides out.
+    LoginOnAuthorization(nullptr, 0);
+    ASSERT_NE(screen().data.authorisePanel.GetCurrentFrame(), nullptr);
+    EXPECT_EQ(screen().data.authorisePanel.GetCurrentFrame()->name, "End");
+    ASSERT_TRUE(framesUntil([&] { return !screen().data.authorisePanel.IsPlaying(); }));
+    EXPECT_FALSE(screen().authPanelOpen);
+
+    LoginOnRegistration(nullptr, 0);
+    ASSERT_TRUE(framesUntil([&] { return screen().regPanelOpen; }));
+    // The avatars wrap around.
+    const intptr_t first = 0;
+    item(screen().items.iconHero)->userPointer = reinterpret_cast<void*>(first);
+    LoginOnAvatarPrev(nullptr, 0);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(item(screen().items.iconHero)->userPointer),
+              static_cast<intptr_t>(screen().avatars.size()) - 1);
+    LoginOnAvatarNext(nullptr, 0);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(item(screen().items.iconHero)->userPointer), 0);
+
+    // A bad name hints; a good one goes out, flagged as the first account
+    // used on this computer.
+    LoginOnCreateHero(nullptr, 0);
+    EXPECT_EQ(screen().hintKey, "login_reg_empty_name");
+    field(screen().items.nameHero)->SetText("bad name!");
+    LoginOnCreateHero(nullptr, 0);
+    EXPECT_EQ(screen().hintKey, "login_reg_wrong_symbols");
+    field(screen().items.nameHero)->SetText("Hero_1");
+    LoginOnCreateHero(nullptr, 0);
+    GameTestServer::Message created;
+    ASSERT_TRUE(server.WaitForMessage(kMsgCreateHero, &created));
+    netkit::BitStream stream = created.Stream();
+    stream.SetReadOffset(8);
+    CreateHeroRequest request;
+    ASSERT_TRUE(request.Read(stream));
+    EXPECT_EQ(request.heroName, "Hero_1");
+    EXPECT_EQ(request.login, "player1");
+    EXPECT_EQ(request.passwordDigest, Md5Hex("secret1"));
+    EXPECT_TRUE(request.flag);
+    ASSERT_TRUE(framesUntil([&] { return shown("LGN_RSP_HERO_NAME_EXIST"); }));
+}
+
+TEST_F(LoginScreenGL, SavedAccountsComeFromUserDataAndACutFileGivesNone)
+{
+    const std::string file = R"(<?xml version="1.0"?>
+<UserData>
+  <User Name="a1" Nick="Skipped" LastTimeNew="1"/>
+  <User Name="a2" Nick="NoTime"/>
+  <User Name="a3" Nick="Bob" LastTimeNew="5"/>
+  <User Name="a4" Nick="bOB" LastTimeNew="0"/>
+  <User Name="a5" Nick="Eve" LastTimeNew="x"/>
+</UserData>
+)";
+    working.write("data/Data/UserData.xml", file);
+    openLogin();
+    ASSERT_EQ(screen().savedAccounts.size(), 1u);
+    EXPECT_EQ(screen().savedAccounts["bob"], (std::pair<std::string, std::string>{"a4", "bOB"}));
+
+    // Reopened on every cut of the file: never more than the whole gives,
+    // the avatars kept.
+    const size_t avatars = screen().avatars.size();
+    for (size_t length : {size_t{0}, size_t{1}, size_t{5}, size_t{21}, size_t{30}, size_t{60}, size_t{99},
+                          size_t{140}, size_t{200}, file.size() - 3}) {
+        ASSERT_TRUE(manager().CloseDialog("Login"));
+        frame();
+        working.write("data/Data/UserData.xml", file.substr(0, length));
+        ASSERT_TRUE(manager().OpenDialog("Login")) << length;
+        frame();
+        EXPECT_LE(screen().savedAccounts.size(), 1u) << length;
+        EXPECT_EQ(screen().avatars.size(), avatars);
+    }
+}
+
+TEST_F(LoginScreenGL, AConnectionThatCannotStartLeavesTheNoticeInsteadOfTheScreen)
+{
+    startClient();
+    GlobalClient->config.address[0] = '\0';
+    ASSERT_TRUE(manager().OpenDialog("Login"));
+    frame();
+    EXPECT_FALSE(manager().IsOpen("Login"));
+    ASSERT_TRUE(manager().IsOpen("ConnectingError"));
+    DialogItem* text = manager().GetDialogInfo("ConnectingError")->openRoot->FindChild("Text");
+    EXPECT_EQ(text->AsText()->GetSourceText(), manager().GetLocalization().Get("CONNECT_ERROR_CANT_CONNECT"));
+}
+
+TEST_F(LoginScreenGL, TruncatedAndGarbageAnswersFailCleanly)
+{
+    // A whole hero list, then every cut of it, then bytes of no meaning.
+    LoginResponse whole;
+    whole.kind = LoginResponse::kHeroList;
+    whole.text = "Ann";
+    whole.entries = {{"Walker", "x", 5, 0, "", ""}, {"Other", "y", 0, 2, "", ""}};
+    netkit::BitStream written;
+    whole.Write(written);
+    const std::vector<uint8_t> bytes(written.GetData(), written.GetData() + written.GetNumberOfBytesUsed());
+    std::vector<std::vector<uint8_t>> answers;
+    for (size_t length = 1; length < bytes.size(); length += 2)
+        answers.emplace_back(bytes.begin(), bytes.begin() + static_cast<long>(length));
+    answers.push_back({kMsgLoginResponse, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+    answers.push_back({kMsgLoginResponse, 14, 0x13, 0x37, 0xFF, 0xFF});
+    answers.push_back({kMsgLoginResponse, 200, 1, 2, 3});
+    std::atomic<size_t> next{0};
+    server.OnMessage(kMsgLoginRequest, [&](GameTestServer& peer, const GameTestServer::Message& message) {
+        const std::vector<uint8_t>& answer = answers[std::min<size_t>(next, answers.size() - 1)];
+        peer.Send(netkit::BitStream(answer.data(), static_cast<uint32_t>(answer.size())), message.client);
+    });
+    openLogin();
+    for (size_t i = 0; i < answers.size(); ++i) {
+        next = i;
+        enter("player1", "secret1");
+        ASSERT_TRUE(screen().requestPending) << i;
+        ASSERT_TRUE(framesUntil([&] { return !screen().requestPending; })) << i;
+        EXPECT_LE(userList()->GetRowCount(), 2) << i;
+    }
+    EXPECT_TRUE(manager().IsOpen("Login"));
+
+    // Hero answers cut short change nothing but the log.
+    HeroResponse ready;
+    ready.kind = HeroResponse::kHeroReady;
+    ready.worldName = "Sample";
+    netkit::BitStream heroWritten;
+    ready.Write(heroWritten);
+    const std::vector<uint8_t> heroBytes(heroWritten.GetData(),
+                                        heroWritten.GetData() + heroWritten.GetNumberOfBytesUsed());
+    for (size_t length = 1; length < heroBytes.size(); ++length) {
+        ASSERT_TRUE(server.Send(netkit::BitStream(heroBytes.data(), static_cast<uint32_t>(length)), address()));
+        frame();
+    }
+    for (int i = 0; i < 20; ++i)
+        frame();
+    EXPECT_NE(GlobalClient->connectionState, 3);
+    EXPECT_FALSE(screen().enteringGame);
+}
