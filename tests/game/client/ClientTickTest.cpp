@@ -206,5 +206,5 @@ TEST_F(ClientTicksOnline, WithTheStopFlagNothingIsReceivedButTicksRun)
     client().stopFlag = false;
     UpdateClient(0.0f);
     EXPECT_EQ(client().peer->GetWaitingPacketCount(), 0u);
-    EXPECT_EQ(client().traffic.received[146], 1u);
+    EXPECT_EQ(client().traffic.Received().byId[146].messages, 1u);
 }
