@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/client/ChatCommandsStandIn.h"
+#include "game/client/ChatCommands.h"
 #include "game/client/ClientConfig.h"
 #include "game/client/ClientSettings.h"
 #include "game/client/MessageNameTable.h"
