@@ -302,9 +302,10 @@ void UpdateClient(float frameTime)
     Client* client = GlobalClient;
     if (!client)
         return;
-    client->BeginTiming(Client::kTimingUpdate);
+    // The report empties the slots: the update's own timing starts after it.
     if (ClientNow() - client->timing[Client::kTimingWindow].start > kTimingReportMs)
         client->ReportTiming();
+    client->BeginTiming(Client::kTimingUpdate);
 
     if (client->peer && !client->stopFlag) {
         client->BeginTiming(Client::kTimingReceive);
