@@ -7,6 +7,7 @@
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <clocale>
@@ -99,10 +100,21 @@ bool IsWorkingFolderPath(std::string_view path)
     return true;
 }
 
-void SetInterfaceFlag(uint8_t Interface::*flag)
+// The unlock commands: the entity's own name sets the interface's flag.
+// Without a word the answer is the given one and nothing happens.
+bool Unlock(Entity* entity, const char* argument, bool answerWithoutWord, uint8_t Interface::*flag,
+            const char* notice)
 {
+    std::string_view rest(argument ? argument : "");
+    const std::string_view word = NextWord(rest);
+    if (word.empty())
+        return answerWithoutWord;
+    if (!entity || word != entity->GetName())
+        return false;
     if (Client* client = GlobalClient)
         client->interface.*flag = 1;
+    ShowLocalChatMessage(entity, notice);
+    return true;
 }
 
 } // namespace
@@ -257,45 +269,25 @@ bool ChatAddMark(ChatCommands&, Entity*, const char* argument, intptr_t)
     if (!world)
         return true;
     std::vector<GlobalMapInfo::MapMark>& marks = world->GetGlobalMap().marks;
-    for (GlobalMapInfo::MapMark& mark : marks) {
-        if (mark.name == name) {
-            mark.type = kind;
-            mark.x = IntegerOf(xWord);
-            mark.y = IntegerOf(yWord);
-            return true;
-        }
+    auto mark = std::find_if(marks.begin(), marks.end(),
+                             [&](const GlobalMapInfo::MapMark& existing) { return existing.name == name; });
+    if (mark == marks.end()) {
+        marks.emplace_back();
+        mark = marks.end() - 1;
+        mark->name = name;
     }
-    GlobalMapInfo::MapMark mark;
-    mark.type = kind;
-    mark.name = name;
-    mark.x = IntegerOf(xWord);
-    mark.y = IntegerOf(yWord);
-    marks.push_back(mark);
+    mark->type = kind;
+    mark->x = IntegerOf(xWord);
+    mark->y = IntegerOf(yWord);
     return true;
 }
 
 bool ChatUnlockGmCommands(ChatCommands&, Entity* entity, const char* argument, intptr_t)
 {
-    std::string_view rest(argument ? argument : "");
-    const std::string_view word = NextWord(rest);
-    if (word.empty())
-        return true;
-    if (!entity || word != entity->GetName())
-        return false;
-    SetInterfaceFlag(&Interface::gmUnlocked);
-    ShowLocalChatMessage(entity, "Функции ГМа разблокированы");
-    return true;
+    return Unlock(entity, argument, true, &Interface::gmUnlocked, "Функции ГМа разблокированы");
 }
 
 bool ChatUnlockAdminCommands(ChatCommands&, Entity* entity, const char* argument, intptr_t)
 {
-    std::string_view rest(argument ? argument : "");
-    const std::string_view word = NextWord(rest);
-    if (word.empty())
-        return false;
-    if (!entity || word != entity->GetName())
-        return false;
-    SetInterfaceFlag(&Interface::adminUnlocked);
-    ShowLocalChatMessage(entity, "Функции Администратора разблокированы");
-    return true;
+    return Unlock(entity, argument, false, &Interface::adminUnlocked, "Функции Администратора разблокированы");
 }
