@@ -155,6 +155,9 @@ TEST_F(ClientTicks, TheToolkitReadsTheClientsClockSkyTimeSettingsCameraAndDebugL
     EXPECT_EQ(eye.x, 10.0f);
     EXPECT_EQ(eye.z, -30.0f);
 
+    // The updates above may have written a timing report.
+    for (std::string& text : fresh.debugLines)
+        text.clear();
     for (int line : {0, 1, 8, 9})
         ToolkitDebugLine(line, "line " + std::to_string(line));
     EXPECT_EQ(fresh.debugLines[0], "line 1");
