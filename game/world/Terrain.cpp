@@ -390,10 +390,14 @@ void Terrain::Draw(const FrameParams& params)
     Toolkit().frame = params;
     l.state->bind();
     engine::GL::useProgram(_program->getProgram());
+    // Through the state cache: arrays switched behind its back stay off for
+    // the models drawn after the ground.
+    uint32_t attributes = 0;
     for (GLint attribute : {l.position, l.texCoord, l.light}) {
         if (attribute >= 0)
-            engine::glcall::enableVertexAttribArray(static_cast<GLuint>(attribute));
+            attributes |= 1u << static_cast<uint32_t>(attribute);
     }
+    engine::GL::enableVertexAttribs(attributes);
     // The model matrix is the identity: the model-view is the view.
     engine::Mat4 modelView;
     std::memcpy(modelView.m, params.view, sizeof(modelView.m));
@@ -450,8 +454,5 @@ void Terrain::Draw(const FrameParams& params)
     engine::glcall::bindBuffer(GL_ARRAY_BUFFER, 0);
     engine::glcall::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     engine::GL::useProgram(0);
-    for (GLint attribute : {l.position, l.texCoord, l.light}) {
-        if (attribute >= 0)
-            engine::glcall::disableVertexAttribArray(static_cast<GLuint>(attribute));
-    }
+    engine::GL::enableVertexAttribs(0);
 }

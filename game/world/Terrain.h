@@ -111,6 +111,9 @@ public:
     const std::vector<TerrainVertex>& GetNewVertices() const { return _vertices; }
     const std::string& GetBaseTextureName() const { return _baseName; }
     float GetDetailScale() const { return _detailScale; }
+    // The pictures Draw binds for the ground and its detail layer.
+    engine::Texture2D* GetBaseTexture() const { return _base; }
+    engine::Texture2D* GetDetailTexture() const { return _detail; }
 
 private:
     struct Job;

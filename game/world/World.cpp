@@ -323,7 +323,11 @@ void World::UpdateTerrainWindow(float x, float y, float viewDistanceFactor)
     uint16_t cellX = 0;
     uint16_t cellY = 0;
     _layerGrid.WorldToCell({clampedX, clampedY}, cellX, cellY);
-    _terrain.RequestMesh(cellX * 200 / cell, cellY * 200 / cell, size);
+    // Cells count from the layer grid's origin, samples from the heightmap's:
+    // a grid that starts elsewhere (the sample world's) is moved onto the map.
+    const int32_t offsetX = _layerGrid.GetOriginX() - static_cast<int32_t>(Terrain::kOrigin);
+    const int32_t offsetY = _layerGrid.GetOriginY() - static_cast<int32_t>(Terrain::kOrigin);
+    _terrain.RequestMesh((offsetX + cellX * 200) / cell, (offsetY + cellY * 200) / cell, size);
 }
 
 void World::ForgetVisible(const Entity* entity)

@@ -1,4 +1,5 @@
 #include "game/world/Terrain.h"
+#include "game/world/TextureHandles.h"
 #include "game/world/ToolkitClientHooks.h"
 
 #include "tests/game/world/ToolkitGLFixture.h"
@@ -51,6 +52,16 @@ protected:
         return pumpUntil([&] { return !terrain.IsJobRunning(); });
     }
 
+    // A 5 x 5 ground with its 3 x 3 mesh around sample (1, 1) built and uploaded.
+    void ReadAndUpload(Terrain& terrain)
+    {
+        Read(terrain, 5);
+        ASSERT_TRUE(terrain.RequestMesh(1, 1, 4));
+        ASSERT_TRUE(FinishJob(terrain));
+        while (terrain.IsUploadPending())
+            terrain.UploadStep();
+    }
+
     // A marker queued behind every job on the same queue has completed.
     bool DrainOtherWork()
     {
@@ -98,6 +109,26 @@ TEST_F(TerrainGL, TheMeshAppearsAfterTheJobTheUploadAndTheSwap)
     EXPECT_EQ(terrain.GetDrawnIndexCount(), 3 * 8 + 2 * 2);
 }
 
+// The ground and then a model in one pass: the ground leaves the vertex
+// arrays as the state cache knows them, and what follows is drawn.
+TEST_F(TerrainGL, AnItemDrawnAfterTheGroundShows)
+{
+    const int32_t blue = TextureHandleOf(solid("blue", kBlue));
+    Terrain terrain;
+    ReadAndUpload(terrain);
+    if (HasFatalFailure())
+        return;
+    const Quad quad(0.0f, 0.0f, -5.0f, 2.0f);
+    // A frame's earlier draws leave the arrays of positions and texture
+    // coordinates switched on.
+    EXPECT_TRUE(near(pass([&] { DrawQueueAddItem(quad.geometry(), blue, nullptr); }), kBlue, 2));
+    EXPECT_TRUE(near(pass([&] {
+                         terrain.Draw(params);
+                         DrawQueueAddItem(quad.geometry(), blue, nullptr);
+                     }),
+                     kBlue, 2));
+}
+
 // The rings lie around the player (u_eye, under the centre here); the
 // interface decides whether they show.
 TEST_F(TerrainGL, WeaponRangeRingsShowWhileTheInterfaceShowsThem)
@@ -105,11 +136,9 @@ TEST_F(TerrainGL, WeaponRangeRingsShowWhileTheInterfaceShowsThem)
     ASSERT_NE(solid("game/range_max", kGreen), nullptr);
     ASSERT_NE(solid("game/range_min", kBlue), nullptr);
     Terrain terrain;
-    Read(terrain, 5);
-    ASSERT_TRUE(terrain.RequestMesh(1, 1, 4));
-    ASSERT_TRUE(FinishJob(terrain));
-    while (terrain.IsUploadPending())
-        terrain.UploadStep();
+    ReadAndUpload(terrain);
+    if (HasFatalFailure())
+        return;
 
     bool shown = false;
     float reach = 1000.0f;

@@ -250,8 +250,15 @@ TEST(SampleWorld, LoadsWithHillsAWalkableTownAndEveryPassiveEntityIndexed)
         EXPECT_EQ(grid.GetCellsY(), 20u);
         EXPECT_EQ(*grid.GetCell(0, 0) & 0x201u, 0x201u);
         EXPECT_EQ(*grid.GetCell(11, 5) & 0x1u, 0u);
-        // The first visibility pass asked for the mesh around the origin.
+        // The first visibility pass asked for the mesh around the origin:
+        // its sample, though the layer grid starts elsewhere than the map.
         EXPECT_TRUE(terrain.IsJobRunning());
+        const Terrain::Window window = terrain.GetWindow();
+        const int32_t originSample = static_cast<int32_t>(-Terrain::kOrigin) / terrain.GetCellSize();
+        EXPECT_LE(window.x0, originSample);
+        EXPECT_GT(window.x0 + window.width, originSample);
+        EXPECT_LE(window.y0, originSample);
+        EXPECT_GT(window.y0 + window.height, originSample);
 
         size_t entities = 0;
         for (size_t i = 0; i < world->GetEntities().GetSize(); ++i)
