@@ -53,15 +53,8 @@ TEST(CustomPacketLogger, GameIdsByTheClientsNamesKitIdsByTheKits)
 
 namespace {
 
-class PacketLog : public LoopbackClient {
+class PacketLog : public game::testing::LoopbackClientWithLog {
 protected:
-    void SetUp() override
-    {
-        if (!ArmFileLog())
-            GTEST_SKIP() << "the file logs were switched off before this test";
-        LoopbackClient::SetUp();
-        folder.write("logs/.keep", "");
-    }
     std::string Log() const { return engine::testing::readFile(folder.path() + CustomPacketLogger::kFileName); }
 };
 

@@ -3,6 +3,7 @@
 #include "game/app/LocalDateTime.h"
 #include "game/app/LogWriter.h"
 #include "game/app/ProcessArguments.h"
+#include "tests/game/client/LoopbackClient.h"
 
 namespace game::testing {
 
@@ -24,5 +25,18 @@ inline LocalDateTime FixedLogTime()
 {
     return LocalDateTime{2015, 10, 19, 4, 5, 9};
 }
+
+// A client with the scripted server on loopback, "-log" and a "logs/"
+// folder.
+class LoopbackClientWithLog : public LoopbackClient {
+protected:
+    void SetUp() override
+    {
+        if (!ArmFileLog())
+            GTEST_SKIP() << "the file logs were switched off before this test";
+        LoopbackClient::SetUp();
+        folder.write("logs/.keep", "");
+    }
+};
 
 } // namespace game::testing

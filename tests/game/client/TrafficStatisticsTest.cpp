@@ -98,20 +98,7 @@ TEST_F(TrafficReport, AClientThatCountedNothingLeavesAnOlderReportAlone)
     EXPECT_EQ(Report(), "an older run\n");
 }
 
-namespace {
-
-class TrafficReportOnLoopback : public LoopbackClient {
-protected:
-    void SetUp() override
-    {
-        if (!ArmFileLog())
-            GTEST_SKIP() << "the file logs were switched off before this test";
-        LoopbackClient::SetUp();
-        folder.write("logs/.keep", "");
-    }
-};
-
-} // namespace
+using TrafficReportOnLoopback = game::testing::LoopbackClientWithLog;
 
 TEST_F(TrafficReportOnLoopback, TheClientsEndWritesWhatItExchanged)
 {
