@@ -2,6 +2,7 @@
 
 #include "game/app/AppDelegate.h"
 #include "game/app/StartupValues.h"
+#include "game/client/CustomPacketLogger.h"
 #include "game/model/Entity.h"
 #include "game/screens/IntegritySystem.h"
 #include "game/world/FogShaders.h"
@@ -124,7 +125,11 @@ Client::~Client()
 {
     Notify(0, reinterpret_cast<intptr_t>(this), 0);
     Disconnect();
-    traffic.Report();
+    // The peer's thread is gone: the packet log no longer reads the names.
+    CustomPacketLogger& logger = GetCustomPacketLogger();
+    if (logger.GetNames() == &messageNames)
+        logger.SetNames(nullptr);
+    traffic.Report(messageNames);
     IntegritySystem::GetInstance();
     IntegritySystem::DestroyInstance();
     // The dialogs go while everything their workers may reach is still here.
@@ -297,9 +302,10 @@ void UpdateClient(float frameTime)
     Client* client = GlobalClient;
     if (!client)
         return;
-    client->BeginTiming(Client::kTimingUpdate);
+    // The report empties the slots: the update's own timing starts after it.
     if (ClientNow() - client->timing[Client::kTimingWindow].start > kTimingReportMs)
         client->ReportTiming();
+    client->BeginTiming(Client::kTimingUpdate);
 
     if (client->peer && !client->stopFlag) {
         client->BeginTiming(Client::kTimingReceive);

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "game/client/ChatCommandsStandIn.h"
+#include "game/client/ChatCommands.h"
 #include "game/client/ClientConfig.h"
 #include "game/client/ClientSettings.h"
-#include "game/client/MessageNameTableStandIn.h"
+#include "game/client/MessageNameTable.h"
 #include "game/client/PacketQueueEntry.h"
-#include "game/client/TrafficStatisticsStandIn.h"
+#include "game/client/TrafficStatistics.h"
 #include "game/model/Observers.h"
 #include "game/ui/DialogHost.h"
 #include "game/ui/DialogManager.h"

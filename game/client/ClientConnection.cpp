@@ -1,6 +1,6 @@
 #include "game/client/Client.h"
 
-#include "game/client/CustomPacketLoggerStandIn.h"
+#include "game/client/CustomPacketLogger.h"
 #include "game/client/LogSwitch.h"
 #include "game/client/MessageHandlers.h"
 
@@ -64,6 +64,7 @@ bool ConnectClient()
         logger.LogHeader();
         logger.SetPrefix("");
         logger.SetSuffix("\n");
+        logger.SetNames(&client->messageNames);
         peer->AttachPlugin(&logger);
     }
     const ClientConfig& config = client->config;

@@ -3,7 +3,7 @@
 #include "game/app/AppDelegate.h"
 #include "game/client/Client.h"
 #include "game/client/CommandBuffer.h"
-#include "game/client/CommandGameRegistryStandIn.h"
+#include "game/client/CommandGameRegistry.h"
 #include "game/world/RenderResources.h"
 
 #include "engine/base/AsyncTaskPool.h"
@@ -14,9 +14,6 @@
 
 namespace {
 
-// Types of the game commands.
-constexpr int kUnitCommands = 1;
-constexpr int kChatLineCommands = 2;
 // The channel of the lines the console sends to the server.
 constexpr uint8_t kConsoleChatChannel = 2;
 constexpr int32_t kInGame = 4;
@@ -57,9 +54,9 @@ bool ExecuteConsoleCommand()
         if (dialogs)
             dialogs->CloseDialog(GetArgument(1));
     } else if (word == "command_game") {
-        CommandGameRegistry::GetInstance()->Execute(GetArgument(1), kUnitCommands);
+        CommandGameRegistry::GetInstance()->Execute(GetArgument(1), CommandGame::kTypeUnit);
     } else if (word == "command_chat") {
-        CommandGameRegistry::GetInstance()->Execute(GetArgument(1), kChatLineCommands);
+        CommandGameRegistry::GetInstance()->Execute(GetArgument(1), CommandGame::kTypeChatLine);
     } else if (word == "quit") {
         QuitApplication();
     } else if (word == "create_menu") {

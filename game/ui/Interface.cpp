@@ -24,9 +24,18 @@
 #include "game/world/WorldManager.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 
 namespace {
+
+// The chat channel of the interface's own notices.
+constexpr uint8_t kSystemChannel = 9;
+constexpr size_t kSystemLineBytes = 2048;
+// Asks the world view to use an object (event 34).
+constexpr intptr_t kQueryUseObject = 19;
+// No nearer object than this (squared distance) is ever taken.
+constexpr float kNoNearObject = 100000000.0f;
 
 // Enough to see what happened last.
 constexpr size_t kObservedChangesKept = 16;
@@ -661,4 +670,53 @@ void Interface::SetRouteTarget(bool confirmed, uint16_t cellX, uint16_t cellY)
 bool Interface::ProjectToScreen(const float point[3], float& x, float& y, float& depth) const
 {
     return screenProjector && screenProjector(point, x, y, depth);
+}
+
+void Interface::PrintSystem(const char* format, ...)
+{
+    if (!format)
+        return;
+    char text[kSystemLineBytes];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    ChatMessage message(ChatMessage::kLine, kSystemChannel, 0);
+    message.text = text;
+    AddChatMessage(message);
+}
+
+Entity* Interface::FindNearestReachable(bool report)
+{
+    Entity* robot = GetRobot();
+    if (!robot || robot->IsContained() || !robot->IsObject())
+        return nullptr;
+    World* world = GlobalClient ? GlobalClient->worldManager.GetCurrentWorld() : nullptr;
+    if (!world)
+        return nullptr;
+    const engine::Vec3& centre = static_cast<const Object*>(robot)->GetPosition();
+    const float reach = static_cast<float>(GlobalClient->worldManager.GetGameSettings().GetReachRadius());
+    std::vector<Object*> around;
+    world->GetActivePositions().CollectAll(centre.x - reach, centre.y - reach, centre.x + reach, centre.y + reach,
+                                           around);
+    Entity* nearest = nullptr;
+    float best = kNoNearObject;
+    for (Object* object : around) {
+        if (!object || object->IsLocation() || !object->GetPrototype()
+            || !object->GetPrototype()->HasFlags(EntityPrototype::kFlagStatic))
+            continue;
+        const float dx = object->GetPosition().x - centre.x;
+        const float dy = object->GetPosition().y - centre.y;
+        if (dx * dx + dy * dy < best) {
+            best = dx * dx + dy * dy;
+            nearest = object;
+        }
+    }
+    DialogManager* manager = dialogs();
+    DialogInfo* game = manager && nearest ? manager->GetDialogInfo("Game") : nullptr;
+    if (report && game && game->openRoot) {
+        if (DialogItem* view = manager->FindItem(game->openRoot->id + 1))
+            view->Call(kEventScreenQuery, kQueryUseObject, reinterpret_cast<intptr_t>(nearest));
+    }
+    return nearest;
 }

@@ -242,6 +242,16 @@ public:
     int updateCalls = 0;
     float lastUpdateTime = 0.0f;
 
+    // Reached from the game commands; the world control fills these in.
+    // A system line of the chat: the printf-style text (at most 2,047
+    // characters) as a line on channel 9 from no sender.
+    void PrintSystem(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // The nearest interactive object that is not a location around the
+    // player's robot (within the reach radius in x and y); null when there
+    // is none or the robot is inside something. With report, the world view
+    // of "Game" is asked to use it.
+    Entity* FindNearestReachable(bool report);
+
 private:
     void OnRobotMoved();
     void OnWorldEntityCreated(Entity* entity);

@@ -78,6 +78,7 @@ public:
     bool LoadXml(const std::string& folderName);
     const std::string& GetWorldName() const { return _worldName; }
     const GlobalMapInfo& GetGlobalMap() const { return _globalMap; }
+    GlobalMapInfo& GetGlobalMap() { return _globalMap; }
     int32_t GetWorldNation() const { return _worldNation; }
     bool UsesWorldNationOnly() const { return _useWorldNationOnly; }
     int32_t GetWorldMaxLevel() const { return _worldMaxLevel; }

@@ -418,17 +418,18 @@ TEST_F(MainScreenGL, TheOverlayTextShowsOverADarkBoxExactlyUnderItsLabel)
             ASSERT_TRUE(clearAt(fixture.pixelAt(frame, x, y))) << x << "," << y;
     }
 
-    // Lower-case letters without ascenders or descenders and leading blanks
-    // leave the corners of the label's box free of glyphs.
-    const std::string text = "  ace\n  ace";
-    GlobalClient->overlayText = text;
+    // The client's update builds the text every frame: the frame rate's,
+    // whose glyphs leave the corners of the label's box free.
+    GlobalClient->settings.overlayMode = 1;
     fixture.drawFrame();
     frame = fixture.drawFrame();
+    const std::string text = GlobalClient->overlayText;
+    ASSERT_EQ(text, "FPS: 0.0");
     engine::Label* same = engine::Label::createWithTTF(text, "fonts/verdana.ttf", 9.0f);
     ASSERT_NE(same, nullptr);
     const float width = same->getContentSize().width;
     const float height = same->getContentSize().height;
-    ASSERT_GT(height, 15.0f);
+    ASSERT_GT(height, 5.0f);
 
     // The box in window pixels from the bottom: x from 2 to 2 + width, y
     // from kHeight - 2 - height to kHeight - 2. Samples one pixel inside

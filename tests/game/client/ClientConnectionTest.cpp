@@ -76,7 +76,7 @@ TEST_F(ClientConnection, AnAcceptedConnectionIsState1AndTellsTheLoginScreen)
     EXPECT_NE(client().peer, nullptr);
     EXPECT_TRUE(login.connected);
     EXPECT_EQ(login.shownKeys, (std::deque<std::string>{"login_on_connect"}));
-    EXPECT_EQ(client().traffic.received[netkit::ID_CONNECTION_REQUEST_ACCEPTED], 1u);
+    EXPECT_EQ(client().traffic.Received().byId[netkit::ID_CONNECTION_REQUEST_ACCEPTED].messages, 1u);
 }
 
 TEST_F(ClientConnection, TheServerClosingWithAReasonReturnsToState0AndShowsTheReason)
@@ -96,7 +96,7 @@ TEST_F(ClientConnection, NothingListeningFailsWithReason5AndALaterAttemptStartsA
     EXPECT_TRUE(pumpUntil([] { return !GetShownDisconnectReasons().empty(); }));
     EXPECT_EQ(GetShownDisconnectReasons(), (std::vector<int>{5}));
     EXPECT_EQ(client().connectionState, 0);
-    EXPECT_EQ(client().traffic.received[netkit::ID_CONNECTION_ATTEMPT_FAILED], 1u);
+    EXPECT_EQ(client().traffic.Received().byId[netkit::ID_CONNECTION_ATTEMPT_FAILED].messages, 1u);
 
     // The peer of the failed attempt goes; the new one connects.
     aim(server.Port());
@@ -140,9 +140,9 @@ TEST_F(ClientConnection, SendGoesOutOnlyWhileConnectedAndNotEmpty)
             ids.push_back(received.Id());
     }
     EXPECT_EQ(ids, (std::vector<uint8_t>{201}));
-    EXPECT_EQ(client().traffic.sent[200], 0u);
-    EXPECT_EQ(client().traffic.sent[201], 1u);
-    EXPECT_EQ(client().traffic.sentBits[201], 8u);
+    EXPECT_EQ(client().traffic.Sent().byId[200].messages, 0u);
+    EXPECT_EQ(client().traffic.Sent().byId[201].messages, 1u);
+    EXPECT_EQ(client().traffic.Sent().byId[201].bits, 8u);
 }
 
 TEST_F(ClientConnection, DisconnectClosesTheConnectionAndEndsTheReceiveWait)

@@ -213,9 +213,9 @@ TEST_F(ClientDispatch, AHandlerThatDisconnectsDropsTheRestWithoutAReportForItsel
     EXPECT_EQ(client().peer, nullptr);
     EXPECT_FALSE(client().stopFlag);
     EXPECT_TRUE(client().receiveQueue.empty());
-    EXPECT_EQ(client().traffic.received[119], 1u);
-    EXPECT_EQ(client().traffic.received[101], 0u);
-    EXPECT_EQ(client().traffic.received[120], 0u);
+    EXPECT_EQ(client().traffic.Received().byId[119].messages, 1u);
+    EXPECT_EQ(client().traffic.Received().byId[101].messages, 0u);
+    EXPECT_EQ(client().traffic.Received().byId[120].messages, 0u);
 }
 
 TEST_F(ClientDispatch, AHandlerThatStopsThePassDropsWhatWaitsAndLaterMessagesArrive)
@@ -241,7 +241,7 @@ TEST_F(ClientDispatch, AHandlerThatThrowsLosesOnlyItsMessage)
     arrive({100, 105, 101});
     pumpNetwork();
     EXPECT_EQ(processed->ids, (std::vector<int>{100, 101}));
-    EXPECT_EQ(client().traffic.received[105], 0u);
+    EXPECT_EQ(client().traffic.Received().byId[105].messages, 0u);
     size_t reports = 0;
     for (const std::string& line : log.lines())
         reports += line.find("Message 105 dropped: broken field") != std::string::npos;
@@ -267,7 +267,7 @@ TEST_F(ClientDispatch, EnvironmentUpdatesReachTheNightAndTheInterfacesSky)
     EXPECT_EQ(nightEnvironment->factors[2], 0.25f);
     // A new sky restarts the fade.
     EXPECT_EQ(client().interface.skyTransitionTime, 0.0f);
-    EXPECT_EQ(client().traffic.received[kEnvironmentUpdateId], 2u);
+    EXPECT_EQ(client().traffic.Received().byId[kEnvironmentUpdateId].messages, 2u);
 }
 
 using DispatcherActions = ClientFixture;
@@ -316,7 +316,7 @@ TEST_F(DispatcherActions, TheDispatcherActsOnItsOwnIdsAndCountsTheRest)
     EXPECT_EQ(nightEnvironment->factors[2], 0.125f);
     EXPECT_EQ(clan->value, 9);
     EXPECT_EQ(panel.lastAliveTime, 4440);
-    EXPECT_EQ(client.traffic.received[99], 1u);
-    EXPECT_EQ(client.traffic.received[0], 2u);
+    EXPECT_EQ(client.traffic.Received().byId[99].messages, 1u);
+    EXPECT_EQ(client.traffic.Received().byId[0].messages, 2u);
     EXPECT_TRUE(client.receiveQueue.empty());
 }

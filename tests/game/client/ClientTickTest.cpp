@@ -155,6 +155,9 @@ TEST_F(ClientTicks, TheToolkitReadsTheClientsClockSkyTimeSettingsCameraAndDebugL
     EXPECT_EQ(eye.x, 10.0f);
     EXPECT_EQ(eye.z, -30.0f);
 
+    // The updates above may have written a timing report.
+    for (std::string& text : fresh.debugLines)
+        text.clear();
     for (int line : {0, 1, 8, 9})
         ToolkitDebugLine(line, "line " + std::to_string(line));
     EXPECT_EQ(fresh.debugLines[0], "line 1");
@@ -206,5 +209,5 @@ TEST_F(ClientTicksOnline, WithTheStopFlagNothingIsReceivedButTicksRun)
     client().stopFlag = false;
     UpdateClient(0.0f);
     EXPECT_EQ(client().peer->GetWaitingPacketCount(), 0u);
-    EXPECT_EQ(client().traffic.received[146], 1u);
+    EXPECT_EQ(client().traffic.Received().byId[146].messages, 1u);
 }

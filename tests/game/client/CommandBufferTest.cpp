@@ -1,6 +1,6 @@
 #include "game/client/CommandBuffer.h"
 
-#include "game/client/CommandGameRegistryStandIn.h"
+#include "game/client/CommandGameRegistry.h"
 
 #include "tests/game/client/ClientFixture.h"
 
@@ -41,19 +41,39 @@ TEST(TokenizeCommand, TheRestOfTheLineStartsAtTheSecondWord)
     EXPECT_STREQ(GetRestOfLine(), "");
 }
 
+namespace {
+
+// The names of the recording commands that ran.
+std::vector<std::string> g_executed;
+
+// A unit command that notes its name when it runs.
+class NamedCommand : public CommandGame {
+public:
+    explicit NamedCommand(const char* name)
+        : CommandGame(kTypeUnit, name)
+    {
+    }
+    void Execute() override { g_executed.push_back(GetName()); }
+};
+
+} // namespace
+
 class CommandBuffer : public MadeClientFixture {
 protected:
+    void SetUp() override
+    {
+        MadeClientFixture::SetUp();
+        CommandGameRegistry* registry = CommandGameRegistry::GetInstance();
+        for (const char* name : {"A", "B", "C", "D", "A;B", "A;command_game B", "B;command_game", "Inner", "After"})
+            registry->Register(std::make_unique<NamedCommand>(name));
+    }
     // The names of the game commands the pass ran, in order.
     std::vector<std::string> run(const std::string& text)
     {
-        CommandGameRegistry* registry = CommandGameRegistry::GetInstance();
-        registry->executed.clear();
+        g_executed.clear();
         AddCommandText(text.c_str());
         ExecuteCommandBuffer();
-        std::vector<std::string> names;
-        for (const auto& [name, type] : registry->executed)
-            names.push_back(name);
-        return names;
+        return g_executed;
     }
 };
 

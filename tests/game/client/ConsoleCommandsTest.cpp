@@ -2,7 +2,7 @@
 
 #include "game/client/BitStreamStrings.h"
 #include "game/client/CommandBuffer.h"
-#include "game/client/CommandGameRegistryStandIn.h"
+#include "game/client/CommandGameRegistry.h"
 #include "game/world/WorldManager.h"
 #include "tests/game/client/LoopbackClient.h"
 
@@ -74,17 +74,35 @@ TEST_F(ConsoleCommands, MenuWordsOpenCloseAndToggleDialogs)
     EXPECT_FALSE(dialogs().IsOpen("Options") || dialogs().IsOpen("StartMenu"));
 }
 
+namespace {
+
+std::vector<std::pair<std::string, int>> g_ranCommands;
+
+// A command that notes its name and type when it runs.
+class NotedCommand : public CommandGame {
+public:
+    NotedCommand(int32_t type, const char* name)
+        : CommandGame(type, name)
+    {
+    }
+    void Execute() override { g_ranCommands.emplace_back(GetName(), GetType()); }
+};
+
+} // namespace
+
 TEST_F(ConsoleCommands, GameCommandsAndMarksGoToTheirTables)
 {
     CommandGameRegistry* registry = CommandGameRegistry::GetInstance();
-    registry->executed.clear();
-    EXPECT_TRUE(execute("command_game attack_to"));
-    EXPECT_TRUE(execute("command_chat text_open_url"));
-    EXPECT_EQ(registry->executed,
-              (std::vector<std::pair<std::string, int>>{{"attack_to", 1}, {"text_open_url", 2}}));
+    registry->Register(std::make_unique<NotedCommand>(CommandGame::kTypeUnit, "noted_unit"));
+    registry->Register(std::make_unique<NotedCommand>(CommandGame::kTypeChatLine, "noted_line"));
+    g_ranCommands.clear();
+    EXPECT_TRUE(execute("command_game noted_unit"));
+    EXPECT_TRUE(execute("command_chat noted_line"));
+    EXPECT_TRUE(execute("command_chat noted_unit"));
+    EXPECT_EQ(g_ranCommands, (std::vector<std::pair<std::string, int>>{{"noted_unit", 1}, {"noted_line", 2}}));
 
+    // Marks need the player's robot, which there is not.
     EXPECT_TRUE(execute("addmark  City 100 200 Home"));
-    EXPECT_EQ(client().chatCommands.executed, (std::vector<std::string>{"/addmark City 100 200 Home"}));
 }
 
 TEST_F(ConsoleCommands, OpenUrlOpensTheRestAndQuitsButAnswersFalse)

@@ -1,0 +1,207 @@
+#include "game/client/ChatCommands.h"
+
+#include "game/client/BitStreamStrings.h"
+#include "game/client/CommandBuffer.h"
+#include "game/client/ConsoleCommands.h"
+#include "game/model/Entity.h"
+#include "game/world/World.h"
+#include "tests/game/app/WorkingFolder.h"
+#include "tests/game/client/LoopbackClient.h"
+#include "tests/game/client/ServerUpdateFixture.h"
+
+#include "engine/platform/FileUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using game::testing::LoopbackClient;
+
+namespace {
+
+// The player's robot "Ace" on the sample world; what the commands show.
+class ChatCommandsTest : public game::testing::ServerUpdateTest {
+protected:
+    void SetUp() override
+    {
+        ServerUpdateTest::SetUp();
+        robot = CreatePlayerRobot(7, 10, 10);
+        ASSERT_NE(robot, nullptr);
+        robot->SetName("Ace");
+    }
+    bool Execute(const char* line) { return client->chatCommands.Execute(robot, line); }
+    // The local lines shown since the last call.
+    std::vector<std::string> Shown()
+    {
+        std::vector<std::string> lines;
+        for (const ChatMessage& message : Chat()) {
+            EXPECT_EQ(message.kind, ChatMessage::kPrivate);
+            EXPECT_EQ(message.channel, 9);
+            EXPECT_EQ(message.senderHandle, robot->GetHandle());
+            lines.push_back(message.privateText);
+        }
+        Chat().clear();
+        return lines;
+    }
+    const std::vector<GlobalMapInfo::MapMark>& Marks() { return world->GetGlobalMap().marks; }
+
+    game::testing::WorkingFolder folder;
+    Entity* robot = nullptr;
+};
+
+using Lines = std::vector<std::string>;
+
+} // namespace
+
+TEST_F(ChatCommandsTest, LinesThatNameACommandRunItOthersGoToTheServer)
+{
+    const struct {
+        const char* line;
+        bool done;
+        Lines shown;
+    } cases[] = {
+        {"/CALC 2 * 3", true, {"2*3=6.000000"}},
+        {"/calc 1 / 0", true, {"1/0=1.000000"}},
+        {"/calc 5 + 6", true, {"5+6=11.000000"}},
+        {"  /calc   7.5 -  0.25  ", true, {"7.5-0.25=7.250000"}},
+        {"/calc 3 % 4", true, {"3%4=3.000000"}},
+        {"/calc x + 2", true, {"x+2=2.000000"}},
+        {"/calc 4", false, {"/calc 5 + 6"}},
+        {"/calc", false, {"/calc 5 + 6"}},
+        {"/say hello", false, {}},
+        {"calc 2 * 3", false, {}},
+        {"/", false, {}},
+        {"", false, {}},
+        {"/unlockgmcommand", true, {}},
+        {"/unlockadmincommand", false, {"/unlockadmincommand password"}},
+        {"/unlockadmincommand ace", false, {"/unlockadmincommand password"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Execute(c.line), c.done) << c.line;
+        EXPECT_EQ(Shown(), c.shown) << c.line;
+    }
+    EXPECT_EQ(client->interface.gmUnlocked, 0);
+    EXPECT_EQ(client->interface.adminUnlocked, 0);
+    EXPECT_FALSE(client->chatCommands.Execute(nullptr, "/calc 1 + 1"));
+    EXPECT_FALSE(client->chatCommands.Execute(robot, nullptr));
+    EXPECT_EQ(Shown(), Lines{});
+}
+
+TEST_F(ChatCommandsTest, TheRobotsOwnNameUnlocksTheInterfacesFunctions)
+{
+    EXPECT_FALSE(Execute("/unlockgmcommand Bob"));
+    EXPECT_EQ(Shown(), (Lines{"/unlockgmcommand password"}));
+    EXPECT_EQ(client->interface.gmUnlocked, 0);
+    EXPECT_TRUE(Execute("/unlockgmcommand Ace"));
+    EXPECT_EQ(client->interface.gmUnlocked, 1);
+    EXPECT_TRUE(Execute("/UnlockAdminCommand Ace extra"));
+    EXPECT_EQ(client->interface.adminUnlocked, 1);
+    EXPECT_EQ(Shown(), (Lines{"Функции ГМа разблокированы", "Функции Администратора разблокированы"}));
+}
+
+TEST_F(ChatCommandsTest, MarksAreAddedByNameAndMovedWhenTheNameIsThere)
+{
+    const size_t before = Marks().size();
+    EXPECT_TRUE(Execute("/addmark City 100 200 Home"));
+    ASSERT_EQ(Marks().size(), before + 1);
+    EXPECT_EQ(Marks().back().type, 1);
+    EXPECT_EQ(Marks().back().name, "Home");
+    EXPECT_TRUE(Execute("/addmark TELEPORT 300 -40 Home"));
+    ASSERT_EQ(Marks().size(), before + 1);
+    EXPECT_EQ(Marks().back().type, 2);
+    EXPECT_EQ(Marks().back().x, 300);
+    EXPECT_EQ(Marks().back().y, -40);
+
+    EXPECT_TRUE(Execute("/addmark ruins 5 6"));
+    ASSERT_EQ(Marks().size(), before + 2);
+    EXPECT_EQ(Marks().back().type, 4);
+    EXPECT_EQ(Marks().back().name, "");
+    EXPECT_EQ(Marks().back().x, 5);
+    // The console word routes here for the player's robot.
+    TokenizeCommand("addmark deposit 1 2   Old  mine");
+    EXPECT_TRUE(ExecuteConsoleCommand());
+    ASSERT_EQ(Marks().size(), before + 3);
+    EXPECT_EQ(Marks().back().type, 3);
+    EXPECT_EQ(Marks().back().name, "Old  mine");
+    EXPECT_EQ(Shown(), Lines{});
+
+    EXPECT_FALSE(Execute("/addmark city 5"));
+    EXPECT_EQ(Shown(), (Lines{"/addmark type x y name"}));
+    EXPECT_EQ(Marks().size(), before + 3);
+}
+
+TEST_F(ChatCommandsTest, ExecReadsOnlyFilesOfTheWorkingFolder)
+{
+    folder.write("inside.txt", "/who\n");
+    const struct {
+        const char* line;
+        Lines shown;
+    } cases[] = {
+        {"/exec /etc/hostname", {"/exec <filename> [<deleteFlag> = 0]"}},
+        {"/exec ../inside.txt 1", {"/exec <filename> [<deleteFlag> = 0]"}},
+        {"/exec sub/../../inside.txt", {"/exec <filename> [<deleteFlag> = 0]"}},
+        {"/exec", {"/exec <filename> [<deleteFlag> = 0]"}},
+        {"/exec missing.txt", {"File not found", "/exec <filename> [<deleteFlag> = 0]"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(Execute(c.line)) << c.line;
+        EXPECT_EQ(Shown(), c.shown) << c.line;
+    }
+    EXPECT_TRUE(engine::FileUtils::getInstance()->isFileExist(folder.path() + "inside.txt"));
+}
+
+namespace {
+
+class ChatExecOnLoopback : public LoopbackClient {
+protected:
+    std::vector<std::string> Shown()
+    {
+        std::vector<std::string> lines;
+        for (const ChatMessage& message : client().interface.chatMessages)
+            lines.push_back(message.privateText);
+        client().interface.chatMessages.clear();
+        return lines;
+    }
+    Entity robot;
+};
+
+} // namespace
+
+TEST_F(ChatExecOnLoopback, EveryLineOfTheFileGoesToTheServerOnChannel2AndTheFileIsDeleted)
+{
+    ASSERT_TRUE(connect());
+    folder.write("script.txt", "/who\r\nhello there\t\n\n" + std::string(3000, 'x') + "\nlast");
+    EXPECT_TRUE(client().chatCommands.Execute(&robot, "/exec script.txt 1"));
+    EXPECT_EQ(Shown(), (Lines{"----------------- script.txt --------------------", "File execute", "File delete",
+                              "-------------------------------------------------------"}));
+    EXPECT_FALSE(engine::FileUtils::getInstance()->isFileExist(folder.path() + "script.txt"));
+
+    // The empty line is not sent; the long one comes in two pieces.
+    ASSERT_TRUE(server.WaitForCount(203, 5));
+    const std::vector<std::string> expected = {"/who", "hello there", std::string(2047, 'x'), std::string(953, 'x'),
+                                               "last"};
+    const std::vector<GameTestServer::Message> sent = server.MessagesWithId(203);
+    ASSERT_EQ(sent.size(), expected.size());
+    for (size_t i = 0; i < sent.size(); ++i) {
+        netkit::BitStream body = sent[i].Stream();
+        body.SetReadOffset(8);
+        std::string text;
+        uint8_t channel = 0;
+        bool unit = true;
+        ASSERT_TRUE(BitStreamReadString(body, text));
+        ASSERT_TRUE(body.ReadCompressed(channel));
+        ASSERT_TRUE(body.Read(unit));
+        EXPECT_EQ(text, expected[i]);
+        EXPECT_EQ(channel, 2);
+        EXPECT_FALSE(unit);
+    }
+
+    // Without the delete word the file stays.
+    folder.write("keep.txt", "a\nb\nc\n");
+    EXPECT_TRUE(client().chatCommands.Execute(&robot, "/exec keep.txt 0"));
+    EXPECT_EQ(Shown(), (Lines{"----------------- keep.txt --------------------", "File execute",
+                              "-------------------------------------------------------"}));
+    EXPECT_TRUE(engine::FileUtils::getInstance()->isFileExist(folder.path() + "keep.txt"));
+    EXPECT_TRUE(server.WaitForCount(203, 8));
+}
