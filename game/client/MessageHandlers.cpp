@@ -22,13 +22,6 @@ struct Route {
 // Ids the protocol names that carry nothing the client acts on.
 constexpr MessageHandler kCountOnly = nullptr;
 
-// The server updates whose readers are still to come: done at once, so they
-// are counted and dropped as an id without an action is.
-bool AwaitsItsHandler(Client&, PacketQueueEntry&)
-{
-    return true;
-}
-
 // The action of every id the server sends; every id not listed is counted
 // and dropped.
 constexpr Route kRoutes[] = {
