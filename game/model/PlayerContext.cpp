@@ -3,6 +3,7 @@
 #include "game/client/Client.h"
 #include "game/client/ClientSettings.h"
 #include "game/model/Entity.h"
+#include "game/ui/Interface.h"
 
 const Entity* GetPlayerRobot()
 {
@@ -30,6 +31,28 @@ bool IsColorDisabled()
 int32_t GetInterfaceViewMode()
 {
     return GlobalClient ? GlobalClient->interface.viewMode : 0;
+}
+
+bool OnPlayerRobotArrived()
+{
+    if (!GlobalClient || GlobalClient->interface.viewMode == Interface::kViewNone)
+        return false;
+    Interface& gameInterface = GlobalClient->interface;
+    const bool ahead = gameInterface.HasRouteTarget() && !gameInterface.IsAtRouteTarget();
+    if (gameInterface.viewMode == Interface::kViewWorld && !ahead)
+        gameInterface.routeConfirmed = 0;
+    gameInterface.BuildRoute();
+    return ahead;
+}
+
+int32_t GetClientWindowWidth()
+{
+    return GlobalClient ? GlobalClient->screenWidth : 0;
+}
+
+int32_t GetClientWindowHeight()
+{
+    return GlobalClient ? GlobalClient->screenHeight : 0;
 }
 
 bool AreEffectsDisabled()

@@ -89,18 +89,6 @@ Interface::~Interface()
     ClearLists();
 }
 
-bool Interface::IsInReach(const Entity* entity) const
-{
-    if (!entity || !entity->GetPrototype() || !entity->GetPrototype()->HasFlags(EntityPrototype::kFlagStatic)
-        || !entity->IsObject())
-        return false;
-    if (entity->IsLocation())
-        return true;
-    // Anything else is in reach only near the player's robot, which the
-    // world control measures.
-    return false;
-}
-
 Entity* Interface::GetHero() const
 {
     return GetEntityByHandle(_heroHandle);
@@ -160,8 +148,18 @@ void Interface::Reset()
     frameCounter = 0;
     hoveredEntity = 0;
     routeConfirmed = 0;
-    routeTargetX = 0;
-    routeTargetY = 0;
+    routeTarget = engine::Vec3(-1.0f, -1.0f, -1.0f);
+    _routePath.clear();
+    DeleteRouteMarkers();
+    RemoveLastClickMarker();
+    clickPoints.clear();
+    orbit = false;
+    pressTime = 0;
+    hovered = 0;
+    hoverHold = 0;
+    _followTimer = 0;
+    _fireTimer = 0;
+    _autoAimTimer = 0;
     _premiumTimer = 0;
     _hoverPacer = UpdatePacer();
     if (GlobalClient) {
@@ -287,9 +285,10 @@ void Interface::Update(float dt)
     _skyPlaced = true;
 
     const int32_t now = clientTime();
-    if (viewMode != kViewLocation && UpdatePacerTick(_hoverPacer, kHoverPicksPerSecond, static_cast<uint32_t>(now))) {
-        // The world control picks the hovered robot here.
-    }
+    FollowCamera(dt);
+    if (viewMode != kViewLocation && UpdatePacerTick(_hoverPacer, kHoverPicksPerSecond, static_cast<uint32_t>(now)))
+        UpdateHover();
+    UpdateControl(now);
     Entity* robot = GetRobot();
     if (walkAnswerPending || weaponAnswerPending || (robot && IsTracked(robot)))
         return;
@@ -302,6 +301,7 @@ void Interface::Update(float dt)
         if (hero && hero->IsA(Kind::kHero))
             static_cast<Hero*>(hero)->AddPremiumMinutes(-1);
     }
+    WalkRoute();
 }
 
 void Interface::AddTrackedObject(Entity* entity)
@@ -489,28 +489,6 @@ void Interface::RefreshInventoryDialogs()
     }
 }
 
-void Interface::StopMove()
-{
-    _moveObserver.reset();
-    moveTarget = 0;
-}
-
-void Interface::SetMoveTarget(Entity* entity)
-{
-    _moveObserver.reset();
-    moveTarget = entity ? entity->GetHandle() : 0;
-    if (entity)
-        _moveObserver = std::make_unique<ObserverInterface>(entity, *this);
-}
-
-void Interface::SetAttackTarget(Entity* entity)
-{
-    _attackObserver.reset();
-    attackTarget = entity ? entity->GetHandle() : 0;
-    if (entity)
-        _attackObserver = std::make_unique<ObserverInterface>(entity, *this);
-}
-
 void Interface::UpdateWeaponStats()
 {
     std::fill(std::begin(weaponRanges), std::end(weaponRanges), 0.0f);
@@ -626,16 +604,4 @@ void ShowDisconnectReason(int reason)
     // The dialog takes its text while it opens.
     const std::string text = manager->GetLocalization().Get(key);
     manager->OpenDialog("Disconnect", reinterpret_cast<intptr_t>(text.c_str()));
-}
-
-void Interface::SetRouteTarget(bool confirmed, uint16_t cellX, uint16_t cellY)
-{
-    walkAnswerPending = 0;
-    if (cellX == 0 || cellY == 0)
-        return;
-    routeTargetX = cellX;
-    routeTargetY = cellY;
-    BuildRoute();
-    if (confirmed)
-        routeConfirmed = 1;
 }
