@@ -120,6 +120,11 @@ void Interface::ClearLists()
     _robotObserver.reset();
     _transient.clear();
     _tracked.clear();
+    // Marker handles may name entities of the world's own table: never
+    // resolved in another world.
+    _routeMarkers.clear();
+    _clickMarkers.clear();
+    _routePath.clear();
     _skyPlaced = false;
     weaponToFire = 0;
     autoAim = 0;
@@ -129,6 +134,10 @@ void Interface::ClearLists()
 void Interface::Reset()
 {
     ++resetCalls;
+    // The markers stand in the world that is still loaded.
+    DeleteRouteMarkers();
+    while (!_clickMarkers.empty())
+        RemoveLastClickMarker();
     ClearLists();
     _container.Reset();
     _observedChanges.clear();
@@ -150,8 +159,6 @@ void Interface::Reset()
     routeConfirmed = 0;
     routeTarget = engine::Vec3(-1.0f, -1.0f, -1.0f);
     _routePath.clear();
-    DeleteRouteMarkers();
-    RemoveLastClickMarker();
     clickPoints.clear();
     orbit = false;
     pressTime = 0;
@@ -360,6 +367,8 @@ void Interface::OnObservedChange(const ObserverRecord* record, Observer* observe
             attackTarget = 0;
         } else if (observer == _worldObserver.get()) {
             _worldObserver.reset();
+            _routeMarkers.clear();
+            _clickMarkers.clear();
         }
         if (observer == _robotObserver.get())
             _robotObserver.reset();

@@ -232,6 +232,16 @@ Entity* nearestInList(const std::vector<Object*>& list, const engine::Vec3& poin
     return best;
 }
 
+// Markers may be entities of the world's own table: their handles are
+// resolved in the current world.
+Entity* markerOf(uint32_t handle)
+{
+    WorldManager* worlds = GetWorldManager();
+    World* world = worlds ? worlds->GetCurrentWorld() : nullptr;
+    Entity* marker = world ? ResolveEntityHandle(handle, world) : nullptr;
+    return marker && !marker->IsReleased() ? marker : nullptr;
+}
+
 void setStay(Entity* robot)
 {
     if (robot && robot->IsA(Kind::kPerson))
@@ -345,7 +355,7 @@ bool Interface::OnWorldMouse(uint32_t event, const PointerEvent* pointer)
         return true;
     }
     case kEventLeftUp:
-        if (pressTime != 0 && now - pressTime < kClickMs)
+        if (now - pressTime < kClickMs)
             OnClick();
         pressTime = 0;
         if (!pointerButtonHeld())
@@ -952,7 +962,7 @@ void Interface::RemoveLastClickMarker()
 {
     if (_clickMarkers.empty())
         return;
-    Entity* marker = GetEntityByHandle(_clickMarkers.back());
+    Entity* marker = markerOf(_clickMarkers.back());
     _clickMarkers.pop_back();
     if (marker && marker->GetWorld())
         marker->GetWorld()->DeleteEntity(marker);
@@ -961,7 +971,7 @@ void Interface::RemoveLastClickMarker()
 void Interface::DeleteRouteMarkers()
 {
     for (const uint32_t handle : _routeMarkers) {
-        Entity* marker = GetEntityByHandle(handle);
+        Entity* marker = markerOf(handle);
         if (marker && marker->GetWorld())
             marker->GetWorld()->DeleteEntity(marker);
     }
@@ -973,7 +983,7 @@ void Interface::DrawClickMarkers(bool cameraMoved)
     if (viewMode != kViewWorld)
         return;
     for (const uint32_t handle : _clickMarkers)
-        if (Entity* marker = GetEntityByHandle(handle))
+        if (Entity* marker = markerOf(handle))
             marker->PrepareRender(renderContext.view, cameraMoved, false);
 }
 
@@ -982,7 +992,7 @@ void Interface::DrawRouteMarkers(bool cameraMoved)
     if (viewMode != kViewWorld)
         return;
     for (const uint32_t handle : _routeMarkers)
-        if (Entity* marker = GetEntityByHandle(handle))
+        if (Entity* marker = markerOf(handle))
             marker->PrepareRender(renderContext.view, cameraMoved, false);
 }
 

@@ -320,10 +320,13 @@ void World::UpdateTerrainWindow(float x, float y, float viewDistanceFactor)
     const float bottom = static_cast<float>(_layerGrid.GetOriginY());
     const float clampedX = std::clamp(x, left, left + static_cast<float>(_layerGrid.GetWidth()));
     const float clampedY = std::clamp(y, bottom, bottom + static_cast<float>(_layerGrid.GetHeight()));
-    uint16_t cellX = 0;
-    uint16_t cellY = 0;
-    _layerGrid.WorldToCell({clampedX, clampedY}, cellX, cellY);
-    _terrain.RequestMesh(cellX * 200 / cell, cellY * 200 / cell, size);
+    // The heightmap starts at the terrain's origin, wherever the layer grid
+    // starts (the sample world's grid is smaller): the sample under the
+    // point is counted from there, as the heights and the mesh are.
+    const auto sample = [cell](float coordinate) {
+        return static_cast<int32_t>((coordinate - Terrain::kOrigin) / static_cast<float>(cell));
+    };
+    _terrain.RequestMesh(sample(clampedX), sample(clampedY), size);
 }
 
 void World::ForgetVisible(const Entity* entity)

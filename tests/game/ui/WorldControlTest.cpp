@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -453,6 +454,35 @@ TEST_F(WorldControlTest, PointsBehindTheEyeAreNotProjected)
     EXPECT_EQ(depth, -3.0f);
     Toolkit().nearDistance = 0.0f;
     Toolkit().farDistance = 0.0f;
+}
+
+TEST_F(WorldControlTest, ALongPressOnARobotOpensItsMenuUnlessThePointerMoved)
+{
+    // The camera as the follow keeps it, the unit in front of the player's
+    // robot on the ray under the window's centre.
+    LookAt(At(0, 0));
+    ViewCameraDistance = std::sqrt(800.0f * 800.0f + 1000.0f * 1000.0f);
+    Robot* unit = AddRobot(engine::Vec3(100.0f, 60.0f, 0.0f), 66);
+    for (const float moved : {10.0f, 11.0f}) {
+        client.dialogManager.DestroyAll();
+        client.dialogManager.PurgeDeleted();
+        interface().orbit = false;
+        client.dialogManager.pointerWindowPosition = engine::Vec2(400.0f, 300.0f);
+        PointerEvent pointer;
+        interface().OnWorldMouse(kEventLeftDown, &pointer);
+        client.dialogManager.pointerWindowPosition = engine::Vec2(400.0f + moved, 300.0f);
+        client.currentTime += 350;
+        interface().Update(0.0f);
+        EXPECT_FALSE(client.dialogManager.IsOpen("EntityOption"));
+        EXPECT_FALSE(interface().orbit);
+        client.currentTime += 1;
+        interface().Update(0.0f);
+        EXPECT_EQ(interface().hoveredEntity, unit->GetHandle()) << moved;
+        EXPECT_EQ(client.dialogManager.IsOpen("EntityOption"), moved == 10.0f) << moved;
+        EXPECT_EQ(interface().orbit, moved == 11.0f) << moved;
+        interface().pressTime = 0;
+    }
+    ViewCameraDistance = 1500.0f;
 }
 
 } // namespace
