@@ -522,6 +522,13 @@ void GLViewImpl::restore()
         glfwRestoreWindow(_mainWindow);
 }
 
+void GLViewImpl::setViewName(const std::string& viewName)
+{
+    GLView::setViewName(viewName);
+    if (_mainWindow)
+        glfwSetWindowTitle(_mainWindow, _viewName.c_str());
+}
+
 // Input
 
 void GLViewImpl::onError(int errorID, const char* errorDesc)

@@ -46,6 +46,8 @@ public:
     Rect getScissorRect() const override;
     bool isIconified() const override;
     void restore() override;
+    // Also retitles the window once it is open.
+    void setViewName(const std::string& viewName) override;
 
     // The window library's window (null after end); the game installs its
     // own callbacks on it and reads its position.

@@ -526,7 +526,7 @@ bool Client::OnTeleportation(PacketQueueEntry& entry)
 
 namespace {
 
-bool TeleportNotice(Client& client, PacketQueueEntry& entry, uint32_t entityId, int event, const char* log)
+bool TeleportNotice(Client& client, PacketQueueEntry& entry, uint32_t entityId, int event, const char* what)
 {
     Entity* entity = ResolveEntity(entry, entityId, Kind::kRobot);
     if (!entity)
@@ -534,7 +534,7 @@ bool TeleportNotice(Client& client, PacketQueueEntry& entry, uint32_t entityId, 
     if (client.interface.IsTracked(entity))
         return false;
     entity->HandleEvent(event, 0, 0);
-    WriteLog(kClientLogFile, log, entity->DebugString().c_str(), SizeInBytes(entry));
+    WriteLog(kClientLogFile, "<< Update: %s %s, size %4d\n", what, entity->DebugString().c_str(), SizeInBytes(entry));
     return true;
 }
 
@@ -545,7 +545,7 @@ bool Client::OnTeleportationNotify(PacketQueueEntry& entry)
     TeleportNotifyMessage message;
     if (!message.Read(entry.stream))
         return true;
-    return TeleportNotice(*this, entry, message.entityId, 12, "<< Update: TeleportationNotify %s, size %4d\n");
+    return TeleportNotice(*this, entry, message.entityId, 12, "TeleportationNotify");
 }
 
 bool Client::OnTeleportHomeNotify(PacketQueueEntry& entry)
@@ -553,7 +553,7 @@ bool Client::OnTeleportHomeNotify(PacketQueueEntry& entry)
     TeleportHomeNotifyMessage message;
     if (!message.Read(entry.stream))
         return true;
-    return TeleportNotice(*this, entry, message.entityId, 13, "<< Update: TeleportHomeNotify %s, size %4d\n");
+    return TeleportNotice(*this, entry, message.entityId, 13, "TeleportHomeNotify");
 }
 
 bool Client::OnRobotStateChanged(PacketQueueEntry& entry)

@@ -55,18 +55,20 @@ void AppendBonusTexts(const std::vector<ParamBonus>& list, int32_t parameter, st
     for (const ParamBonus& bonus : list) {
         if (bonus.parameter != parameter)
             continue;
-        const char* format = nullptr;
+        // The prefix and suffix around the signed value; "=" sets, "^" is a percentage.
+        const char* prefix = nullptr;
+        const char* suffix = "";
         switch (bonus.kind) {
-        case ParamBonus::kSet: format = " =%+d"; break;
-        case ParamBonus::kAdd: format = " %+d"; break;
-        case ParamBonus::kPercent: format = " %+d^"; break;
+        case ParamBonus::kSet: prefix = " ="; break;
+        case ParamBonus::kAdd: prefix = " "; break;
+        case ParamBonus::kPercent: prefix = " "; suffix = "^"; break;
         default: continue;
         }
         const double whole = std::trunc(static_cast<double>(bonus.value));
         const int value = whole >= 2147483647.0 ? 2147483647 : whole <= -2147483648.0 ? -2147483647 - 1
                                                                                        : static_cast<int>(whole);
         char piece[32];
-        std::snprintf(piece, sizeof piece, format, value);
+        std::snprintf(piece, sizeof piece, "%s%+d%s", prefix, value, suffix);
         text += piece;
     }
 }

@@ -112,7 +112,6 @@ private:
     // The modifier bonuses of the working items in slots 0 to the last,
     // ordered.
     void CollectSlotBonuses(int lastSlot, std::vector<ParamBonus>& list) const;
-    double ComputeParam(int32_t parameter, int pass, int32_t upgrades) const;
     int32_t DefenceUpgrades() const;
     // Keeps exactly the smoke of the durability ratio.
     void UpdateSmoke();

@@ -1,6 +1,7 @@
 #include "game/screens/SlotPages.h"
 
 #include "game/model/Active.h"
+#include "game/model/ActivePrototype.h"
 #include "game/model/Item.h"
 #include "game/model/ItemPlace.h"
 #include "game/model/ItemPrototype.h"
@@ -63,7 +64,104 @@ int32_t itemTypeOf(const Entity& entity)
     return prototype ? prototype->GetItemKind() : -1;
 }
 
+// Goods that never change hands in a trade.
+bool tradeable(const Entity& entity)
+{
+    const int32_t type = itemTypeOf(entity);
+    return type != 14 && type != 15 && type != 19;
+}
+
+// Lays one page of the list onto the panel; match gives 1 for a free place,
+// 2 for an entity the list shows and 0 for an entry it leaves out.
+template <typename Match>
+void fillPage(Active& owner, const std::vector<uint32_t>& list, int32_t placeKind, InventoryPanel& panel,
+              DialogManager& manager, int32_t previousId, int32_t nextId, Match match)
+{
+    const size_t slotCount = panel.slots.size();
+    if (slotCount == 0) {
+        showButton(manager, previousId, false);
+        showButton(manager, nextId, false);
+        return;
+    }
+
+    size_t matching = 0;
+    for (const uint32_t handle : list)
+        matching += match(handle) != 0 ? 1 : 0;
+    if (panel.page < 0 || static_cast<size_t>(panel.page) * slotCount >= matching)
+        panel.page = static_cast<int32_t>(matching / slotCount);
+
+    const size_t skip = static_cast<size_t>(panel.page) * slotCount;
+    size_t walked = 0;
+    size_t nextSlot = 0;
+    bool allHeld = true;
+    size_t position = 0;
+    for (; position < list.size() && nextSlot < slotCount; ++position) {
+        const int found = match(list[position]);
+        if (found == 0)
+            continue;
+        allHeld = allHeld && found == 2;
+        if (walked++ < skip)
+            continue;
+        setSlot(panel.slots[nextSlot++], owner.GetHandle(), placeKind, static_cast<int32_t>(position),
+                list[position]);
+    }
+    showButton(manager, previousId, panel.page >= 1);
+
+    if (nextSlot < slotCount) {
+        for (size_t index = list.size(); nextSlot < slotCount; ++index)
+            setSlot(panel.slots[nextSlot++], owner.GetHandle(), placeKind, static_cast<int32_t>(index), 0);
+        showButton(manager, nextId, false);
+        return;
+    }
+    bool more = allHeld;
+    for (size_t rest = position; !more && rest < list.size(); ++rest)
+        more = match(list[rest]) == 2;
+    showButton(manager, nextId, more);
+}
+
+const std::vector<uint32_t>& contentsOf(Active& owner, int32_t placeKind, int32_t listSelector)
+{
+    static const std::vector<uint32_t> kEmpty;
+    const std::vector<uint32_t>* found = owner.GetContents(placeKind, listSelector);
+    return found ? *found : kEmpty;
+}
+
+void fillTradeSide(const TradeSlotSide& side, DialogManager& manager)
+{
+    if (!side.container || !side.panel)
+        return;
+    const std::vector<uint32_t>& list = contentsOf(*side.container, kPlaceContents, 0);
+    fillPage(*side.container, list, kPlaceContents, *side.panel, manager, side.previousId, side.nextId,
+             [](uint32_t handle) {
+                 if (handle == 0)
+                     return 1;
+                 const Entity* entity = GetEntityByHandle(handle);
+                 return entity && entity->IsItem() && tradeable(*entity) ? 2 : 0;
+             });
+    if (!side.robotSlot)
+        return;
+    uint32_t robot = 0;
+    for (const uint32_t handle : list) {
+        const Entity* entity = handle ? GetEntityByHandle(handle) : nullptr;
+        if (entity && entity->IsRobot()) {
+            robot = handle;
+            break;
+        }
+    }
+    side.robotSlot->userPointer = reinterpret_cast<void*>(static_cast<uintptr_t>(robot));
+    side.robotSlot->Call(kEventRefresh);
+}
+
 } // namespace
+
+int32_t GetItemImageIndex(uint32_t handle)
+{
+    const Entity* entity = GetEntityByHandle(handle);
+    if (!entity || !entity->IsA(Kind::kActive))
+        return 0;
+    const auto* prototype = dynamic_cast<const ActivePrototype*>(entity->GetPrototype());
+    return prototype ? static_cast<int32_t>(prototype->GetIcon()) : 0;
+}
 
 int32_t PlaceInFreeContentSlot(uint32_t itemHandle, uint32_t containerHandle, int32_t placeKind)
 {
@@ -83,49 +181,14 @@ int32_t PlaceInFreeContentSlot(uint32_t itemHandle, uint32_t containerHandle, in
 void FillSlotPage(Active& owner, int32_t placeKind, InventoryPanel& panel, DialogManager& manager,
                   int32_t previousId, int32_t nextId, int32_t listSelector)
 {
-    static const std::vector<uint32_t> kEmpty;
-    const std::vector<uint32_t>* found = owner.GetContents(placeKind, listSelector);
-    const std::vector<uint32_t>& list = found ? *found : kEmpty;
-    const size_t slotCount = panel.slots.size();
-    if (slotCount == 0) {
-        showButton(manager, previousId, false);
-        showButton(manager, nextId, false);
-        return;
-    }
+    fillPage(owner, contentsOf(owner, placeKind, listSelector), placeKind, panel, manager, previousId, nextId,
+             [placeKind](uint32_t handle) { return entryMatch(handle, placeKind); });
+}
 
-    size_t matching = 0;
-    for (const uint32_t handle : list)
-        matching += entryMatch(handle, placeKind) != 0 ? 1 : 0;
-    if (panel.page < 0 || static_cast<size_t>(panel.page) * slotCount >= matching)
-        panel.page = static_cast<int32_t>(matching / slotCount);
-
-    const size_t skip = static_cast<size_t>(panel.page) * slotCount;
-    size_t walked = 0;
-    size_t nextSlot = 0;
-    bool allHeld = true;
-    size_t position = 0;
-    for (; position < list.size() && nextSlot < slotCount; ++position) {
-        const int match = entryMatch(list[position], placeKind);
-        if (match == 0)
-            continue;
-        allHeld = allHeld && match == 2;
-        if (walked++ < skip)
-            continue;
-        setSlot(panel.slots[nextSlot++], owner.GetHandle(), placeKind, static_cast<int32_t>(position),
-                list[position]);
-    }
-    showButton(manager, previousId, panel.page >= 1);
-
-    if (nextSlot < slotCount) {
-        for (size_t index = list.size(); nextSlot < slotCount; ++index)
-            setSlot(panel.slots[nextSlot++], owner.GetHandle(), placeKind, static_cast<int32_t>(index), 0);
-        showButton(manager, nextId, false);
-        return;
-    }
-    bool more = allHeld;
-    for (size_t rest = position; !more && rest < list.size(); ++rest)
-        more = entryMatch(list[rest], placeKind) == 2;
-    showButton(manager, nextId, more);
+void FillTradeSlotPages(const TradeSlotSide& partner, const TradeSlotSide& own, DialogManager& manager)
+{
+    fillTradeSide(partner, manager);
+    fillTradeSide(own, manager);
 }
 
 bool ShopCategoryHolds(int32_t category, int32_t itemType)

@@ -4,6 +4,7 @@
 #include <vector>
 
 class Active;
+class DialogItem;
 class DialogManager;
 class InventoryPanel;
 struct SlotItemData;
@@ -16,6 +17,10 @@ constexpr intptr_t kInvQuerySetItem = 14;
 constexpr int32_t kPlaceContents = 0;
 constexpr int32_t kPlaceStorehouse = 3;
 constexpr int32_t kPlaceStoredRobots = 4;
+
+// The entity's icon in the client's item image list (1-based) when the
+// handle names a live active, else 0.
+int32_t GetItemImageIndex(uint32_t handle);
 
 // Stores the item in the container's first free entry of the place kind (a
 // new entry when none is free) and returns the entry's index, so that a move
@@ -38,6 +43,24 @@ void FillSlotPage(Active& owner, int32_t placeKind, InventoryPanel& panel, Dialo
 // the slot images ran out.
 void FillShopSlotPage(Active& shop, int32_t category, InventoryPanel& panel, DialogManager& manager,
                       int32_t previousId, int32_t nextId);
+// One side of a trade: its container, the slot images with their page, the
+// page buttons (by id) and the slot that shows the side's robot.
+struct TradeSlotSide {
+    Active* container = nullptr;
+    InventoryPanel* panel = nullptr;
+    int32_t previousId = 0;
+    int32_t nextId = 0;
+    DialogItem* robotSlot = nullptr;
+};
+
+// The trade's form, for the partner's side and then the own side: each
+// container's contents paged as FillSlotPage does, showing free places and
+// the Items that may change hands (item types 14, 15 and 19 may not). The
+// robot slot's user pointer takes the handle of the first robot in the
+// contents (0 without one) and the slot is refreshed. A side without a
+// container or panel is skipped.
+void FillTradeSlotPages(const TradeSlotSide& partner, const TradeSlotSide& own, DialogManager& manager);
+
 // Whether an item of the prototype item type belongs to the shop category.
 bool ShopCategoryHolds(int32_t category, int32_t itemType);
 // The shop's order: item type, then stack size times the modified price

@@ -1,5 +1,7 @@
 #include "game/ui/Interface.h"
 
+#include "engine/base/Director.h"
+#include "engine/platform/GLView.h"
 #include "game/app/CrashReporter.h"
 #include "game/client/Client.h"
 #include "game/model/Active.h"
@@ -214,6 +216,9 @@ void Interface::OnEnteredGame()
         // carries no clan name.
         const std::string clan;
         windowTitle = hero->GetName() + " " + clan;
+        if (engine::Director* director = engine::Director::getInstanceIfExists())
+            if (engine::GLView* view = director->getOpenGLView())
+                view->setViewName(windowTitle);
         const std::string email = GlobalClient ? GlobalClient->settings.lastEmail : std::string();
         SetCrashCustomInfo(email + " " + hero->GetName() + " " + clan);
     }

@@ -14,6 +14,7 @@
 #include "engine/platform/MessageBox.h"
 #include "tests/support/DirectorGLFixture.h"
 #include "tests/support/GLTestContext.h"
+#include "tests/engine/platform/X11WindowTitle.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
@@ -282,6 +283,14 @@ TEST(GLViewImpl, IconifyingTellsTheApplication)
     fixture.view()->onWindowIconify(GLFW_FALSE);
     EXPECT_EQ(application.journal, (Journal{"background", "foreground"}));
     EXPECT_FALSE(fixture.view()->isIconified());
+}
+
+TEST(GLViewImpl, ANewViewNameRetitlesTheOpenWindow)
+{
+    DirectorGLFixture fixture;
+    KORVANT_REQUIRE_GL_CONTEXT(fixture);
+    fixture.view()->setViewName("Ann Blue Wolves");
+    EXPECT_EQ(X11WindowTitle(fixture.view()->getWindow()), "Ann Blue Wolves");
 }
 
 TEST(GLViewImpl, ScissorIsSetAndReadInDesignPoints)

@@ -32,10 +32,19 @@ int32_t slotWorker(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
     return DialogItemDefaultWorker(item, event, a, p);
 }
 
+// A robot slot notes the handle its user pointer holds when refreshed.
+int32_t robotSlotWorker(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
+{
+    if (event == kEventRefresh)
+        shown()[item->name] = static_cast<intptr_t>(reinterpret_cast<uintptr_t>(item->userPointer));
+    return DialogItemDefaultWorker(item, event, a, p);
+}
+
 constexpr int32_t kBag = 3100;
 constexpr int32_t kGun = 3101;
 constexpr int32_t kArmour = 3102;
 constexpr int32_t kWalker = 3103;
+constexpr int32_t kTool = 3104;
 constexpr int32_t kPrevious = 5010;
 constexpr int32_t kNext = 5011;
 
@@ -44,16 +53,23 @@ protected:
     SlotPagesTest()
     {
         AddRecords({
-            PrototypeRecord("Item", kGun, "Gun").Set("item_kind", "1").Set("slot_category", "3").Set("cost", "10"),
+            PrototypeRecord("Item", kGun, "Gun")
+                .Set("item_kind", "1")
+                .Set("slot_category", "3")
+                .Set("cost", "10")
+                .Set("icon", "7"),
             PrototypeRecord("Item", kArmour, "Armour").Set("item_kind", "2").Set("cost", "10"),
+            PrototypeRecord("Item", kTool, "Tool").Set("item_kind", "14"),
         });
         AddActive(PrototypeRecord("Active", kBag, "Bag"));
         AddRobot(PrototypeRecord("Robot", kWalker, "Walker"));
         bag = Create<Active>(GetPrototypeById(kBag));
         ui.manager.GetWorkers().Add("Slot", slotWorker);
+        ui.manager.GetWorkers().Add("RobotSlot", robotSlotWorker);
         ui.Declare("Inv", 5000, R"(<Inv Id="5000"><Item Name="S0" Id="1" Worker="Slot"/><Item Name="S1" Id="2" Worker="Slot"/>
 <Item Name="S2" Id="3" Worker="Slot"/><Item Name="S3" Id="4" Worker="Slot"/><Item Name="S4" Id="5" Worker="Slot"/>
-<Item Name="Previous" Id="10"/><Item Name="Next" Id="11"/></Inv>)");
+<Item Name="Previous" Id="10"/><Item Name="Next" Id="11"/>
+<Item Name="RobotPart" Id="12" Worker="RobotSlot"/><Item Name="RobotSelf" Id="13" Worker="RobotSlot"/></Inv>)");
         EXPECT_TRUE(ui.Load());
         EXPECT_TRUE(ui.manager.OpenDialog("Inv"));
         panel.Init();
@@ -69,6 +85,8 @@ protected:
     {
         for (DialogItem* slot : panel.slots)
             slot->userPointer = nullptr;
+        for (int32_t id : {5012, 5013})
+            ui.Item(id)->userPointer = nullptr;
     }
 
     uint32_t NewItem(int32_t prototype = kGun, uint32_t stack = 1)
@@ -250,6 +268,52 @@ TEST_F(SlotPagesTest, SlotsTakeItemsByAcceptMode)
         EXPECT_EQ(SlotAcceptsItem(slot, *static_cast<const Active*>(gun)), c.gun) << c.mode << " " << c.type;
         EXPECT_EQ(SlotAcceptsItem(slot, *static_cast<const Active*>(armour)), c.armour) << c.mode;
     }
+}
+
+TEST_F(SlotPagesTest, TheItemImageIsTheIconOfALiveActivesPrototype)
+{
+    const uint32_t gun = NewItem(kGun);
+    EXPECT_EQ(GetItemImageIndex(gun), 7);
+    EXPECT_EQ(GetItemImageIndex(NewItem(kArmour)), 0);
+    EXPECT_EQ(GetItemImageIndex(0), 0);
+    EXPECT_EQ(GetItemImageIndex(gun + 0x1000), 0);
+}
+
+TEST_F(SlotPagesTest, ATradeShowsEachSidesGoodsAndRobot)
+{
+    Active* partner = Create<Active>(GetPrototypeById(kBag));
+    const uint32_t gun = NewItem(kGun);
+    const uint32_t robot = Create<Robot>(GetPrototypeById(kWalker))->GetHandle();
+    // The tool (type 14) may not change hands and the robot shows in its own slot.
+    *partner->GetContents(kPlaceContents, 0) = {gun, NewItem(kTool), 0, robot};
+    const uint32_t armour = NewItem(kArmour);
+    const uint32_t ownGun = NewItem(kGun);
+    Contents() = {armour, ownGun};
+
+    InventoryPanel partnerPanel;
+    partnerPanel.slots = {panel.slots[0], panel.slots[1]};
+    InventoryPanel ownPanel;
+    ownPanel.slots = {panel.slots[2], panel.slots[3], panel.slots[4]};
+    ui.Item(5013)->userPointer = reinterpret_cast<void*>(uintptr_t{99});
+    FillTradeSlotPages({partner, &partnerPanel, kPrevious, kNext, ui.Item(5012)},
+                       {bag, &ownPanel, 0, 0, ui.Item(5013)}, ui.manager);
+
+    EXPECT_EQ(shown()["S0"], static_cast<intptr_t>(gun));
+    EXPECT_EQ(shown()["S1"], 0);
+    EXPECT_EQ(data[0].slotIndex, 0);
+    EXPECT_EQ(data[1].slotIndex, 2);
+    EXPECT_EQ(data[0].container, partner->GetHandle());
+    EXPECT_TRUE(Hidden(kPrevious));
+    EXPECT_TRUE(Hidden(kNext));
+    EXPECT_EQ(shown()["RobotPart"], static_cast<intptr_t>(robot));
+
+    EXPECT_EQ(shown()["S2"], static_cast<intptr_t>(armour));
+    EXPECT_EQ(shown()["S3"], static_cast<intptr_t>(ownGun));
+    EXPECT_EQ(shown()["S4"], 0);
+    EXPECT_EQ(data[4].slotIndex, 2);
+    EXPECT_EQ(data[2].container, bag->GetHandle());
+    // No robot among the own goods clears the slot's earlier one.
+    EXPECT_EQ(shown()["RobotSelf"], 0);
 }
 
 } // namespace
