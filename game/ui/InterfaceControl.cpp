@@ -242,6 +242,14 @@ Entity* markerOf(uint32_t handle)
     return marker && !marker->IsReleased() ? marker : nullptr;
 }
 
+// Each marker draws itself with the world view's matrix.
+void drawMarkers(const std::vector<uint32_t>& markers, const float* view, bool cameraMoved)
+{
+    for (const uint32_t handle : markers)
+        if (Entity* marker = markerOf(handle))
+            marker->PrepareRender(view, cameraMoved, false);
+}
+
 void setStay(Entity* robot)
 {
     if (robot && robot->IsA(Kind::kPerson))
@@ -980,20 +988,14 @@ void Interface::DeleteRouteMarkers()
 
 void Interface::DrawClickMarkers(bool cameraMoved)
 {
-    if (viewMode != kViewWorld)
-        return;
-    for (const uint32_t handle : _clickMarkers)
-        if (Entity* marker = markerOf(handle))
-            marker->PrepareRender(renderContext.view, cameraMoved, false);
+    if (viewMode == kViewWorld)
+        drawMarkers(_clickMarkers, renderContext.view, cameraMoved);
 }
 
 void Interface::DrawRouteMarkers(bool cameraMoved)
 {
-    if (viewMode != kViewWorld)
-        return;
-    for (const uint32_t handle : _routeMarkers)
-        if (Entity* marker = markerOf(handle))
-            marker->PrepareRender(renderContext.view, cameraMoved, false);
+    if (viewMode == kViewWorld)
+        drawMarkers(_routeMarkers, renderContext.view, cameraMoved);
 }
 
 // --- the frame's share

@@ -28,6 +28,7 @@
 
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -419,7 +420,13 @@ TEST_F(LoginIntoTheWorld, AClickOnTheGroundReachesTheServerAsAMoveAndTheServerWa
     ASSERT_TRUE(view.OnWorldMouse(kEventLeftUp, &pointer));
     EXPECT_EQ(view.walkAnswerPending, 1);
 
-    ASSERT_TRUE(server.WaitForMessage(kMsgRobotWalk));
+    // The reply runs on the server's thread after the message is recorded.
+    ASSERT_TRUE(engine::testing::waitFor(
+        [&] {
+            std::lock_guard<std::mutex> lock(ordersMutex);
+            return !orders.empty();
+        },
+        [] { std::this_thread::yield(); }));
     {
         std::lock_guard<std::mutex> lock(ordersMutex);
         ASSERT_EQ(orders.size(), 1u);

@@ -11,6 +11,7 @@
 
 #include "tests/game/model/ObjectModelFixture.h"
 #include "tests/game/ui/UiFixture.h"
+#include "tests/support/SentRequests.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@ using object_model_testing::ObjectModelTest;
 constexpr int32_t kHeroId = 3400;
 constexpr int32_t kRobotId = 3401;
 constexpr int32_t kPirateId = 3402;
+constexpr int32_t kTownId = 3403;
 
 // The player's robot at the origin in a world with a "Game" panel whose
 // world view is item 1 and whose minimap is a 100 x 100 item at (100, 100),
@@ -39,6 +41,7 @@ protected:
             PrototypeRecord("Hero", kHeroId, "Pilot").Set("flags", "0x1"),
             PrototypeRecord("Robot", kRobotId, "Walker").Set("flags", "0x1").Set("size", "10 10 10"),
             PrototypeRecord("Robot", kPirateId, "Raider").Set("flags", "0x201").Set("size", "10 10 10"),
+            PrototypeRecord("Location", kTownId, "Town").Set("flags", "0x101").Set("size", "10 10 10"),
         });
         robot = AddRobot(kRobotId, engine::Vec3(), 50);
         hero = Create<Hero>(GetPrototypeById(kHeroId));
@@ -50,6 +53,7 @@ protected:
             <Item Name="WorldView" Id="1" Rect="All" Worker="Item_WorldView"/>
             <Item Name="MapView" Id="2" X="100" Y="100" W="100" H="100"/>
         </Game>)");
+        ui.Declare("InvContainer", 6000, R"(<InvContainer Id="6000"/>)");
         EXPECT_TRUE(ui.Load());
         client.dialogManager.GetWorkers().Add("Item_WorldView", Item_WorldView);
         client.dialogManager.Init();
@@ -234,6 +238,31 @@ TEST_F(WorldViewTest, TheViewMatrixIsRebuiltOnlyWhenTheCameraChanged)
     const float* eye = interface().camera.eye;
     for (int row = 0; row < 3; ++row)
         EXPECT_NEAR(m[row] * eye[0] + m[4 + row] * eye[1] + m[8 + row] * eye[2] + m[12 + row], 0.0f, 1e-2f);
+}
+
+TEST_F(WorldViewTest, TheUseQueryAttachesToAnObjectInReachAndOpensItsContainer)
+{
+    DialogItem* view = Item(1);
+    ASSERT_NE(view, nullptr);
+    auto* town = Create<Active>(GetPrototypeById(kTownId));
+    town->SetServerId(95);
+    game::testing::SentRequests sent;
+    Item_WorldView(view, kEventScreenQuery, 19, reinterpret_cast<intptr_t>(town));
+    ASSERT_EQ(sent.messages.size(), 1u);
+    EXPECT_EQ(sent.messages[0][0], 205);
+    EXPECT_EQ(interface().GetContainer().GetState(), Container::kRequested);
+    // While that request runs no second one goes out.
+    Item_WorldView(view, kEventScreenQuery, 19, reinterpret_cast<intptr_t>(town));
+    EXPECT_EQ(sent.messages.size(), 1u);
+
+    // The container's notice of the attachment opens its inventory.
+    EXPECT_EQ(Item_WorldView(view, kEventObservedChange, 42, 0), kHandled);
+    EXPECT_TRUE(client.dialogManager.IsOpen("InvContainer"));
+
+    // Drops and drags: nothing dragged that is gone may land here.
+    EXPECT_EQ(Item_WorldView(view, kEventScreenQuery, 4, 0xDEAD), 0);
+    EXPECT_EQ(Item_WorldView(view, kEventScreenQuery, 6, 0), 2);
+    EXPECT_EQ(Item_WorldView(view, kEventScreenQuery, 7, 0), 2);
 }
 
 } // namespace

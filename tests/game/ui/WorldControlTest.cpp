@@ -6,6 +6,7 @@
 #include "game/app/StringHash.h"
 #include "game/model/SubjectEvents.h"
 #include "game/ui/Interface.h"
+#include "game/ui/KeyRepeat.h"
 #include "game/ui/ViewCamera.h"
 #include "game/world/ToolkitState.h"
 
@@ -483,6 +484,27 @@ TEST_F(WorldControlTest, ALongPressOnARobotOpensItsMenuUnlessThePointerMoved)
         interface().pressTime = 0;
     }
     ViewCameraDistance = 1500.0f;
+}
+
+TEST_F(WorldControlTest, TheGraveKeyTurnsTheNationRuleButNotTheArenas)
+{
+    Robot* neighbour = AddRobot(At(2, 0), 67);
+    Robot* foreigner = AddRobot(At(2, 1), 68);
+    foreigner->SetParam(Active::kParamNation, 2.0, false);
+    EXPECT_FALSE(interface().IsHostile(*neighbour));
+    EXPECT_TRUE(interface().IsHostile(*foreigner));
+
+    KeyRepeat& keys = client.dialogManager.GetKeyRepeat();
+    keys.Track(kEventKeyDown, 123, client.currentTime);
+    EXPECT_TRUE(interface().IsHostile(*neighbour));
+    EXPECT_FALSE(interface().IsHostile(*foreigner));
+
+    // A cell marked for fights under the player's robot makes everyone
+    // hostile, whatever the key.
+    *world->GetLayerGrid().GetCell(kMiddle, kMiddle) = kOpen | 0x10;
+    EXPECT_TRUE(interface().IsHostile(*foreigner));
+    keys.Track(kEventKeyUp, 123, client.currentTime);
+    EXPECT_TRUE(interface().IsHostile(*neighbour));
 }
 
 } // namespace
