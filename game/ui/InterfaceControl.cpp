@@ -242,6 +242,27 @@ Entity* markerOf(uint32_t handle)
     return marker && !marker->IsReleased() ? marker : nullptr;
 }
 
+// The eye, and where the ray from it through the ground point under the
+// pointer (at the robot's height) meets the terrain; false when it misses.
+bool terrainUnderPointer(const ViewCamera& camera, const Entity& robot, engine::Vec3& eye, engine::Vec3& hit)
+{
+    DialogManager* manager = dialogs();
+    const Client* owner = client();
+    World* world = robot.GetWorld();
+    if (!manager || !owner || !world || !robot.IsObject())
+        return false;
+    const float height = static_cast<const Object&>(robot).GetAbsolutePosition().z;
+    engine::Vec3 ground;
+    if (!camera.ScreenToGround(owner->screenWidth, owner->screenHeight,
+                               static_cast<int32_t>(manager->pointerWindowPosition.x),
+                               static_cast<int32_t>(manager->pointerWindowPosition.y), height, ground))
+        return false;
+    eye = engine::Vec3(camera.eye[0], camera.eye[1], camera.eye[2]);
+    engine::Vec3 ray = ground - eye;
+    NormalizeVec3(ray);
+    return world->GetTerrain().IntersectRay(eye, ray, hit) != 0.0f;
+}
+
 // Each marker draws itself with the world view's matrix.
 void drawMarkers(const std::vector<uint32_t>& markers, const float* view, bool cameraMoved)
 {
@@ -414,24 +435,12 @@ void Interface::OnClick()
         hostileMarker = IsHostile(*unit) ? 1 : 0;
         attackOrder = hostileMarker;
         PlaceClickMarker(at);
-    } else if (_container.GetState() == kContainerNone && robot && robot->IsObject() && robot->GetWorld()) {
-        DialogManager* manager = dialogs();
-        const Client* owner = client();
-        if (manager && owner) {
-            const float height = static_cast<Object*>(robot)->GetAbsolutePosition().z;
-            engine::Vec3 ground;
-            if (camera.ScreenToGround(owner->screenWidth, owner->screenHeight,
-                                      static_cast<int32_t>(manager->pointerWindowPosition.x),
-                                      static_cast<int32_t>(manager->pointerWindowPosition.y), height, ground)) {
-                const engine::Vec3 eye(camera.eye[0], camera.eye[1], camera.eye[2]);
-                engine::Vec3 ray = ground - eye;
-                NormalizeVec3(ray);
-                engine::Vec3 hit;
-                if (robot->GetWorld()->GetTerrain().IntersectRay(eye, ray, hit) != 0.0f) {
-                    SetMoveTarget(nullptr);
-                    MoveToPoint(hit);
-                }
-            }
+    } else if (_container.GetState() == kContainerNone && robot) {
+        engine::Vec3 eye;
+        engine::Vec3 hit;
+        if (terrainUnderPointer(camera, *robot, eye, hit)) {
+            SetMoveTarget(nullptr);
+            MoveToPoint(hit);
         }
     }
     UnfocusHudChatInput();
@@ -849,31 +858,17 @@ void Interface::UpdateHover()
         orbit = false;
 
     Entity* robot = GetRobot();
-    World* world = robot ? robot->GetWorld() : nullptr;
-    DialogManager* manager = dialogs();
-    const Client* owner = client();
     Entity* hit = nullptr;
-    if (world && robot->IsObject() && manager && owner) {
-        const float height = static_cast<Object*>(robot)->GetAbsolutePosition().z;
-        engine::Vec3 ground;
-        if (camera.ScreenToGround(owner->screenWidth, owner->screenHeight,
-                                  static_cast<int32_t>(manager->pointerWindowPosition.x),
-                                  static_cast<int32_t>(manager->pointerWindowPosition.y), height, ground)) {
-            const engine::Vec3 eye(camera.eye[0], camera.eye[1], camera.eye[2]);
-            engine::Vec3 ray = ground - eye;
-            NormalizeVec3(ray);
-            engine::Vec3 end;
-            const float along = world->GetTerrain().IntersectRay(eye, ray, end);
-            if (along != 0.0f) {
-                std::vector<Object*> hits;
-                world->PickObject(eye, end, hits);
-                for (Object* object : hits) {
-                    if (object->IsRobot() && object->GetServerId() != 0 && !prototypeHas(*object, kFlagHidden)
-                        && !IsRobotInvisible(*static_cast<Robot*>(object))) {
-                        hit = object;
-                        break;
-                    }
-                }
+    engine::Vec3 eye;
+    engine::Vec3 end;
+    if (robot && terrainUnderPointer(camera, *robot, eye, end)) {
+        std::vector<Object*> hits;
+        robot->GetWorld()->PickObject(eye, end, hits);
+        for (Object* object : hits) {
+            if (object->IsRobot() && object->GetServerId() != 0 && !prototypeHas(*object, kFlagHidden)
+                && !IsRobotInvisible(*static_cast<Robot*>(object))) {
+                hit = object;
+                break;
             }
         }
     }
