@@ -2,7 +2,7 @@
 
 #include "game/app/LocalDateTime.h"
 #include "game/client/Client.h"
-#include "game/ui/ViewCameraStandIn.h"
+#include "game/ui/ViewCamera.h"
 
 #include "engine/base/Configuration.h"
 #include "engine/base/Director.h"

@@ -77,6 +77,40 @@ void EntityChangedMessage::Write(netkit::BitStream& stream, uint32_t firstMask, 
     }
 }
 
+bool RobotWalkRequest::Read(netkit::BitStream& stream)
+{
+    *this = {};
+    if (!stream.ReadBits(&direction, 4))
+        return false;
+    if (direction != kToCell)
+        return true;
+    return stream.ReadCompressed(cellX) && stream.ReadCompressed(cellY);
+}
+
+void RobotWalkRequest::Write(netkit::BitStream& stream) const
+{
+    stream.Write(kId);
+    const uint8_t bits = direction & 0xF;
+    stream.WriteBits(&bits, 4);
+    if (bits != kToCell)
+        return;
+    stream.WriteCompressed(cellX);
+    stream.WriteCompressed(cellY);
+}
+
+bool UseWeaponRequest::Read(netkit::BitStream& stream)
+{
+    *this = {};
+    return stream.ReadCompressed(targetId) && stream.Read(secondWeapon);
+}
+
+void UseWeaponRequest::Write(netkit::BitStream& stream) const
+{
+    stream.Write(kId);
+    stream.WriteCompressed(targetId);
+    stream.Write(secondWeapon);
+}
+
 bool RobotWalkMessage::Read(netkit::BitStream& stream)
 {
     *this = {};

@@ -69,6 +69,28 @@ struct RobotWalkMessage {
     void Write(netkit::BitStream& stream) const;
 };
 
+// 201, a request: one step in a grid direction (0 to 7) in 4 bits, or the
+// code 8 followed by the target cell (two compressed 16-bit numbers).
+struct RobotWalkRequest {
+    static constexpr uint8_t kId = 201;
+    static constexpr uint8_t kToCell = 8;
+    uint8_t direction = 0;
+    uint16_t cellX = 0;
+    uint16_t cellY = 0;
+    bool Read(netkit::BitStream& stream);
+    void Write(netkit::BitStream& stream) const;
+};
+
+// 202, a request: the target's server id (compressed) and whether the
+// weapon is the second one.
+struct UseWeaponRequest {
+    static constexpr uint8_t kId = 202;
+    uint32_t targetId = 0;
+    bool secondWeapon = false;
+    bool Read(netkit::BitStream& stream);
+    void Write(netkit::BitStream& stream) const;
+};
+
 // 105: a shot; the side bit only with a shooter.
 struct WeaponUsedMessage {
     static constexpr uint8_t kId = 105;

@@ -2,6 +2,7 @@
 
 #include "game/client/BitStreamStrings.h"
 #include "game/client/Client.h"
+#include "game/client/EntityMessages.h"
 #include "game/client/MessageIds.h"
 
 #include "engine/platform/FileUtils.h"
@@ -27,8 +28,6 @@ constexpr uint32_t kPrototypeFlagDisabled = 0x400;
 constexpr int32_t kSecondWeaponSlot = 8;
 // The place kind of an item that must be known to the server to be used.
 constexpr int32_t kPlaceNeedsServerId = 1;
-// The walk request's code for "to a cell" instead of a direction.
-constexpr uint8_t kWalkToCell = 8;
 constexpr uint32_t kMaskValue = 1u << 15;
 constexpr unsigned kMaskFirstValueBit = 18;
 constexpr size_t kMaxClanIconBytes = 2048;
@@ -195,9 +194,11 @@ bool SendRobotWalk(uint8_t direction)
 {
     if (!RobotMayWalk())
         return false;
-    Request request(kMsgRobotWalk);
-    request->WriteBits(&direction, 4);
-    request.Send();
+    netkit::BitStream stream;
+    RobotWalkRequest request;
+    request.direction = direction;
+    request.Write(stream);
+    HandOn(GlobalClient, stream);
     return true;
 }
 
@@ -205,11 +206,13 @@ bool SendRobotWalkTo(uint16_t x, uint16_t y)
 {
     if (!RobotMayWalk())
         return false;
-    Request request(kMsgRobotWalk);
-    request->WriteBits(&kWalkToCell, 4);
-    request->WriteCompressed(x);
-    request->WriteCompressed(y);
-    request.Send();
+    netkit::BitStream stream;
+    RobotWalkRequest request;
+    request.direction = RobotWalkRequest::kToCell;
+    request.cellX = x;
+    request.cellY = y;
+    request.Write(stream);
+    HandOn(GlobalClient, stream);
     return true;
 }
 
@@ -228,10 +231,12 @@ bool SendUseWeapon(uint32_t targetHandle, uint32_t weaponHandle)
         if (!prototype || prototype->GetWeaponType() != ItemPrototype::kRepair)
             return false;
     }
-    Request request(kMsgUseWeapon);
-    WriteEntityId(*request, *target);
-    request->Write(weapon.GetPlace().slot == kSecondWeaponSlot);
-    request.Send();
+    netkit::BitStream stream;
+    UseWeaponRequest request;
+    request.targetId = ServerIdOf(*target);
+    request.secondWeapon = weapon.GetPlace().slot == kSecondWeaponSlot;
+    request.Write(stream);
+    HandOn(GlobalClient, stream);
     return true;
 }
 

@@ -376,6 +376,13 @@ void Person::ExecuteMove()
 
 void Person::Arrive()
 {
+    // The player's robot walks on along its route.
+    if (IsRobot() && IsPlayerRobot(*this) && OnPlayerRobotArrived()) {
+        PersonAction walkOn;
+        walkOn.kind = PersonAction::kKeepWalking;
+        _action = walkOn;
+        return;
+    }
     const EntityPrototype* prototype = GetPrototype();
     if (IsRobot() && prototype && prototype->HasFlags(RobotPrototype::kFlagPlayerRobot)) {
         PersonAction walkOn;

@@ -3,6 +3,7 @@
 #include "game/client/Client.h"
 #include "game/client/ClientSettings.h"
 #include "game/model/Entity.h"
+#include "game/ui/Interface.h"
 #include "game/world/RenderLayers.h"
 #include "game/world/TextLabel.h"
 
@@ -34,6 +35,28 @@ int32_t GetInterfaceViewMode()
     return GlobalClient ? GlobalClient->interface.viewMode : 0;
 }
 
+bool OnPlayerRobotArrived()
+{
+    if (!GlobalClient || GlobalClient->interface.viewMode == Interface::kViewNone)
+        return false;
+    Interface& gameInterface = GlobalClient->interface;
+    const bool ahead = gameInterface.HasRouteTarget() && !gameInterface.IsAtRouteTarget();
+    if (gameInterface.viewMode == Interface::kViewWorld && !ahead)
+        gameInterface.routeConfirmed = 0;
+    gameInterface.BuildRoute();
+    return ahead;
+}
+
+int32_t GetClientWindowWidth()
+{
+    return GlobalClient ? GlobalClient->screenWidth : 0;
+}
+
+int32_t GetClientWindowHeight()
+{
+    return GlobalClient ? GlobalClient->screenHeight : 0;
+}
+
 bool AreEffectsDisabled()
 {
     return GlobalClient && GlobalClient->settings.disableEffect;
@@ -46,9 +69,8 @@ bool IsSnowSeasonOn()
 
 bool ProjectToScreen(const engine::Vec3& point, float& x, float& y)
 {
-    const float at[3] = {point.x, point.y, point.z};
     float depth = 0.0f;
-    return GlobalClient && GlobalClient->interface.ProjectToScreen(at, x, y, depth);
+    return GlobalClient && GlobalClient->interface.ProjectToScreen(point, x, y, depth);
 }
 
 bool CreateOverlayLabel(TextLabel& label)

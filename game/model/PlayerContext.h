@@ -25,6 +25,14 @@ bool IsColorDisabled();
 // The in-game interface's view mode: 0 no game view, 1 world view, 4 inside
 // a location. 0 without a client.
 int32_t GetInterfaceViewMode();
+// The player's robot ended a walk step: in a game view the interface
+// builds the route again, and in the world view the route stops being
+// pending once its target is reached. Whether the route's target still
+// lies ahead; false without a client.
+bool OnPlayerRobotArrived();
+// The client's window in pixels; 0 x 0 without a client.
+int32_t GetClientWindowWidth();
+int32_t GetClientWindowHeight();
 // "DisableEffect": only the player's own robot spawns its effects.
 bool AreEffectsDisabled();
 // The winter variants of materials are in use.

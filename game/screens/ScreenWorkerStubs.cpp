@@ -24,11 +24,6 @@ int32_t Image_SlotRobot(DialogItem* item, uint32_t event, intptr_t a, intptr_t p
     return DialogItemDefaultWorker(item, event, a, p);
 }
 
-int32_t Item_WorldView(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
 int32_t Menu_GlobalMap(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
     return DialogItemDefaultWorker(item, event, a, p);
@@ -282,14 +277,6 @@ int32_t Menu_ChatOption(DialogItem* item, uint32_t event, intptr_t a, intptr_t p
 // Their drawing: nothing yet.
 
 void Item_GlobalMapView_Show(DialogItem*)
-{
-}
-
-void Item_WorldView_Show(DialogItem*)
-{
-}
-
-void Item_MapView_Show(DialogItem*)
 {
 }
 

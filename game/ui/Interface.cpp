@@ -33,9 +33,7 @@ namespace {
 constexpr uint8_t kSystemChannel = 9;
 constexpr size_t kSystemLineBytes = 2048;
 // Asks the world view to use an object (event 34).
-constexpr intptr_t kQueryUseObject = 19;
 // No nearer object than this (squared distance) is ever taken.
-constexpr float kNoNearObject = 100000000.0f;
 
 // Enough to see what happened last.
 constexpr size_t kObservedChangesKept = 16;
@@ -100,18 +98,6 @@ Interface::~Interface()
     ClearLists();
 }
 
-bool Interface::IsInReach(const Entity* entity) const
-{
-    if (!entity || !entity->GetPrototype() || !entity->GetPrototype()->HasFlags(EntityPrototype::kFlagStatic)
-        || !entity->IsObject())
-        return false;
-    if (entity->IsLocation())
-        return true;
-    // Anything else is in reach only near the player's robot, which the
-    // world control measures.
-    return false;
-}
-
 Entity* Interface::GetHero() const
 {
     return GetEntityByHandle(_heroHandle);
@@ -143,6 +129,11 @@ void Interface::ClearLists()
     _robotObserver.reset();
     _transient.clear();
     _tracked.clear();
+    // Marker handles may name entities of the world's own table: never
+    // resolved in another world.
+    _routeMarkers.clear();
+    _clickMarkers.clear();
+    _routePath.clear();
     _skyPlaced = false;
     weaponToFire = 0;
     autoAim = 0;
@@ -152,6 +143,10 @@ void Interface::ClearLists()
 void Interface::Reset()
 {
     ++resetCalls;
+    // The markers stand in the world that is still loaded.
+    DeleteRouteMarkers();
+    while (!_clickMarkers.empty())
+        RemoveLastClickMarker();
     ClearLists();
     _container.Reset();
     _observedChanges.clear();
@@ -171,8 +166,16 @@ void Interface::Reset()
     frameCounter = 0;
     hoveredEntity = 0;
     routeConfirmed = 0;
-    routeTargetX = 0;
-    routeTargetY = 0;
+    routeTarget = engine::Vec3(-1.0f, -1.0f, -1.0f);
+    _routePath.clear();
+    clickPoints.clear();
+    orbit = false;
+    pressTime = 0;
+    hovered = 0;
+    hoverHold = 0;
+    _followTimer = 0;
+    _fireTimer = 0;
+    _autoAimTimer = 0;
     _premiumTimer = 0;
     _hoverPacer = UpdatePacer();
     if (GlobalClient) {
@@ -301,9 +304,10 @@ void Interface::Update(float dt)
     _skyPlaced = true;
 
     const int32_t now = clientTime();
-    if (viewMode != kViewLocation && UpdatePacerTick(_hoverPacer, kHoverPicksPerSecond, static_cast<uint32_t>(now))) {
-        // The world control picks the hovered robot here.
-    }
+    FollowCamera(dt);
+    if (viewMode != kViewLocation && UpdatePacerTick(_hoverPacer, kHoverPicksPerSecond, static_cast<uint32_t>(now)))
+        UpdateHover();
+    UpdateControl(now);
     Entity* robot = GetRobot();
     if (walkAnswerPending || weaponAnswerPending || (robot && IsTracked(robot)))
         return;
@@ -316,6 +320,7 @@ void Interface::Update(float dt)
         if (hero && hero->IsA(Kind::kHero))
             static_cast<Hero*>(hero)->AddPremiumMinutes(-1);
     }
+    WalkRoute();
 }
 
 void Interface::AddTrackedObject(Entity* entity)
@@ -374,6 +379,8 @@ void Interface::OnObservedChange(const ObserverRecord* record, Observer* observe
             attackTarget = 0;
         } else if (observer == _worldObserver.get()) {
             _worldObserver.reset();
+            _routeMarkers.clear();
+            _clickMarkers.clear();
         }
         if (observer == _robotObserver.get())
             _robotObserver.reset();
@@ -501,28 +508,6 @@ void Interface::RefreshInventoryDialogs()
         if (info && info->openRoot && info->openRoot->IsLive())
             info->openRoot->Call(kEventRefresh);
     }
-}
-
-void Interface::StopMove()
-{
-    _moveObserver.reset();
-    moveTarget = 0;
-}
-
-void Interface::SetMoveTarget(Entity* entity)
-{
-    _moveObserver.reset();
-    moveTarget = entity ? entity->GetHandle() : 0;
-    if (entity)
-        _moveObserver = std::make_unique<ObserverInterface>(entity, *this);
-}
-
-void Interface::SetAttackTarget(Entity* entity)
-{
-    _attackObserver.reset();
-    attackTarget = entity ? entity->GetHandle() : 0;
-    if (entity)
-        _attackObserver = std::make_unique<ObserverInterface>(entity, *this);
 }
 
 void Interface::UpdateWeaponStats()
@@ -655,23 +640,6 @@ bool IsWorldReady()
     return !terrain.IsJobRunning();
 }
 
-void Interface::SetRouteTarget(bool confirmed, uint16_t cellX, uint16_t cellY)
-{
-    walkAnswerPending = 0;
-    if (cellX == 0 || cellY == 0)
-        return;
-    routeTargetX = cellX;
-    routeTargetY = cellY;
-    BuildRoute();
-    if (confirmed)
-        routeConfirmed = 1;
-}
-
-bool Interface::ProjectToScreen(const float point[3], float& x, float& y, float& depth) const
-{
-    return screenProjector && screenProjector(point, x, y, depth);
-}
-
 void Interface::PrintSystem(const char* format, ...)
 {
     if (!format)
@@ -684,39 +652,4 @@ void Interface::PrintSystem(const char* format, ...)
     ChatMessage message(ChatMessage::kLine, kSystemChannel, 0);
     message.text = text;
     AddChatMessage(message);
-}
-
-Entity* Interface::FindNearestReachable(bool report)
-{
-    Entity* robot = GetRobot();
-    if (!robot || robot->IsContained() || !robot->IsObject())
-        return nullptr;
-    World* world = GlobalClient ? GlobalClient->worldManager.GetCurrentWorld() : nullptr;
-    if (!world)
-        return nullptr;
-    const engine::Vec3& centre = static_cast<const Object*>(robot)->GetPosition();
-    const float reach = static_cast<float>(GlobalClient->worldManager.GetGameSettings().GetReachRadius());
-    std::vector<Object*> around;
-    world->GetActivePositions().CollectAll(centre.x - reach, centre.y - reach, centre.x + reach, centre.y + reach,
-                                           around);
-    Entity* nearest = nullptr;
-    float best = kNoNearObject;
-    for (Object* object : around) {
-        if (!object || object->IsLocation() || !object->GetPrototype()
-            || !object->GetPrototype()->HasFlags(EntityPrototype::kFlagStatic))
-            continue;
-        const float dx = object->GetPosition().x - centre.x;
-        const float dy = object->GetPosition().y - centre.y;
-        if (dx * dx + dy * dy < best) {
-            best = dx * dx + dy * dy;
-            nearest = object;
-        }
-    }
-    DialogManager* manager = dialogs();
-    DialogInfo* game = manager && nearest ? manager->GetDialogInfo("Game") : nullptr;
-    if (report && game && game->openRoot) {
-        if (DialogItem* view = manager->FindItem(game->openRoot->id + 1))
-            view->Call(kEventScreenQuery, kQueryUseObject, reinterpret_cast<intptr_t>(nearest));
-    }
-    return nearest;
 }

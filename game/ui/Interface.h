@@ -5,13 +5,16 @@
 #include "game/ui/Container.h"
 #include "game/ui/PartyMarker.h"
 #include "game/ui/UpgradeRequirements.h"
-#include "game/ui/ViewCameraStandIn.h"
+#include "game/ui/DialogEvents.h"
+#include "game/ui/ViewCamera.h"
+#include "game/world/FrameParams.h"
 #include "game/world/SkyBoxSink.h"
 #include "game/world/UpdatePacer.h"
 #include "game/world/ToolkitClientHooks.h"
 
+#include "engine/math/Vec3.h"
+
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -137,10 +140,81 @@ public:
     // screen, in a fixed order.
     void RefreshInventoryDialogs();
 
-    // --- orders (the world control fills these in)
+    // --- the view camera
+    // The window position and depth of a world point; false (the outputs
+    // untouched) for a point behind the eye or outside the depth range.
+    bool ProjectToScreen(const engine::Vec3& point, float& x, float& y, float& depth) const;
+    // Takes the whole record but the velocities; the eye height's velocity
+    // becomes 0.
+    void SetCameraBasis(const ViewCamera& record);
+    // The robot, or the entity that contains it; null without a robot.
+    Entity* GetFollowedObject() const;
+    // The eye behind the followed object at the camera distance, its height
+    // smoothed over the frame's seconds and, in the world, kept 100 above
+    // the terrain.
+    void FollowCamera(float dt);
+    // A pointer drag of (dx, dy) pixels turns the camera about the followed
+    // object; the velocities stop.
+    void OrbitCamera(float dx, float dy);
+
+    // --- world control: the world view's pointer events and the game keys;
+    // whether the event was handled.
+    bool OnWorldMouse(uint32_t event, const PointerEvent* pointer);
+    bool OnKey(uint32_t event, int32_t key);
+
+    // --- orders
     void StopMove();
     void SetMoveTarget(Entity* entity);
+    // Fires at the unit and, with weapons, moves into their range.
     void SetAttackTarget(Entity* entity);
+    void SetFireTarget(uint32_t handle);
+    // Walks towards the cell of the point, in the world view only.
+    void MoveToPoint(const engine::Vec3& point);
+    // The server's answer to a move request (confirmed or rejected, the
+    // cell it names): the move-request flag is cleared; a cell number of 0
+    // changes nothing else.
+    void SetRouteTarget(bool confirmed, uint16_t cellX, uint16_t cellY);
+    // The route path from the robot to the route target, with its markers.
+    void BuildRoute();
+    bool HasRoute() const { return !_routePath.empty(); }
+    bool IsAtRouteTarget() const;
+    bool HasRouteTarget() const { return !(routeTarget.x == -1.0f && routeTarget.y == -1.0f && routeTarget.z == -1.0f); }
+    const std::vector<engine::Vec3>& GetRoutePath() const { return _routePath; }
+    void SetMoveType(bool speed);
+    void ToggleMoveType();
+    // The hostile rule for a unit clicked or chosen.
+    bool IsHostile(const Entity& unit) const;
+
+    // --- reach, hover, weapons
+    Entity* FindNearestReachable(bool report);
+    void UpdateHover();
+    void SetHoveredEntity(Entity* entity);
+    void TryFireWeapon(float distance, size_t slot, int32_t value);
+    void AutoAimSelectTarget();
+
+    // --- markers
+    void PlaceClickMarker(const engine::Vec3& point);
+    void RemoveLastClickMarker();
+    void DeleteRouteMarkers();
+    void DrawClickMarkers(bool cameraMoved);
+    void DrawRouteMarkers(bool cameraMoved);
+    const std::vector<uint32_t>& GetClickMarkers() const { return _clickMarkers; }
+    const std::vector<uint32_t>& GetRouteMarkers() const { return _routeMarkers; }
+
+    // The route's target point; (-1, -1, -1) none.
+    engine::Vec3 routeTarget{-1.0f, -1.0f, -1.0f};
+    // Camera drag on; the press pending since (client ms, 0 none) and where.
+    bool orbit = false;
+    int32_t pressTime = 0;
+    float pressPoint[2] = {};
+    // The hovered robot: flag, hold counter and its window position.
+    uint8_t hovered = 0;
+    int32_t hoverHold = 0;
+    float hoveredScreen[2] = {};
+    // The points of the click marker.
+    std::vector<engine::Vec3> clickPoints;
+    // The world view's render context: its view matrix, time and fog.
+    FrameParams renderContext;
 
     // --- weapons, sky, party
     // The reach and minimum range of the weapons in equipment slots 8 and 9.
@@ -220,15 +294,6 @@ public:
     // The chat sink: every line, in order (the chat window takes them).
     void AddChatMessage(const ChatMessage& message) { chatMessages.push_back(message); }
     std::vector<ChatMessage> chatMessages;
-    // The server's answer to a move request: clears the move-request flag
-    // and, unless a coordinate is 0, takes the cell as the route's target;
-    // confirmed, the route is pending. The route itself comes with the world
-    // control.
-    void SetRouteTarget(bool confirmed, uint16_t cellX, uint16_t cellY);
-    void BuildRoute() { ++buildRouteCalls; }
-    bool HasRoute() const { return routeTargetX != 0 && routeTargetY != 0; }
-    uint16_t routeTargetX = 0;
-    uint16_t routeTargetY = 0;
     // The research and upgrade data of the open location or robot upgrade.
     UpgradeRequirements upgradeRequirements;
 
@@ -242,19 +307,22 @@ public:
     int updateCalls = 0;
     float lastUpdateTime = 0.0f;
 
-    // Reached from the game commands; the world control fills these in.
     // A system line of the chat: the printf-style text (at most 2,047
     // characters) as a line on channel 9 from no sender.
     void PrintSystem(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    // The nearest interactive object that is not a location around the
-    // player's robot (within the reach radius in x and y); null when there
-    // is none or the robot is inside something. With report, the world view
-    // of "Game" is asked to use it.
-    Entity* FindNearestReachable(bool report);
 
 private:
     void OnRobotMoved();
     void OnWorldEntityCreated(Entity* entity);
+    // The world control's share of the frame update.
+    void UpdateControl(int32_t now);
+    void WalkRoute();
+    void FollowMoveTarget();
+    void FireWeapons(int32_t now);
+    void OnClick();
+    // In speed mode a walk to cell (0, 0); in precise mode the route cleared.
+    void StopHere();
+    Entity* MakeMarker(int64_t prototypeId, const engine::Vec3& point);
     void CloseDialog(const char* name);
 
     Container _container;
@@ -274,13 +342,12 @@ private:
     // Timers of the frame update (client ms of their last run).
     int32_t _premiumTimer = 0;
     UpdatePacer _hoverPacer;
-
-public:
-    // Reached from the overhead display; the world control fills these in.
-    // A world point in window coordinates (x right, y down) and its depth;
-    // false while no camera projects (the world view sets the projector).
-    bool ProjectToScreen(const float point[3], float& x, float& y, float& depth) const;
-    std::function<bool(const float point[3], float& x, float& y, float& depth)> screenProjector;
+    std::vector<engine::Vec3> _routePath;
+    std::vector<uint32_t> _routeMarkers;
+    std::vector<uint32_t> _clickMarkers;
+    int32_t _followTimer = 0;
+    int32_t _fireTimer = 0;
+    int32_t _autoAimTimer = 0;
 };
 
 // Shows the disconnect text of the reason (0 to 5; any other as a lost

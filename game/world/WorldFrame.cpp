@@ -9,7 +9,7 @@
 #include "game/model/ObjectPrototype.h"
 #include "game/model/PlayerContext.h"
 #include "game/model/Robot.h"
-#include "game/ui/ViewCameraStandIn.h"
+#include "game/ui/ViewCamera.h"
 #include "game/world/DrawQueue.h"
 #include "game/world/LabelMask.h"
 #include "game/world/RenderLayers.h"
@@ -79,8 +79,15 @@ void World::PrepareFrame(const ViewCamera& camera, FrameParams& params, const fl
     const Object* robot = player && Kind::IsA(player->KindCode(), Kind::kObject) && player->GetWorld() == this
         ? static_cast<const Object*>(player)
         : nullptr;
-    const WorldViewStandIn& view = _manager.GetView();
+    WorldView& view = _manager.GetView();
     _viewPoint = robot ? robot->GetAbsolutePosition() : engine::Vec3(view.viewCentre.x, view.viewCentre.y, 0.0f);
+    // The world ticks around the ground under the middle of the window; on
+    // the horizon there is none and the last point stays.
+    const int32_t windowWidth = GetClientWindowWidth();
+    const int32_t windowHeight = GetClientWindowHeight();
+    engine::Vec3 centre;
+    if (camera.ScreenToGround(windowWidth, windowHeight, windowWidth / 2, windowHeight / 2, _viewPoint.z, centre))
+        view.viewCentre = centre;
 
     _viewRange = GetViewRange(view.viewDistanceFactor);
     params.fogStart = 0.6f * _viewRange;

@@ -6,7 +6,7 @@
 #include "game/world/Environment.h"
 #include "game/world/GameSettings.h"
 #include "game/world/NationList.h"
-#include "game/world/WorldViewStandIn.h"
+#include "game/world/WorldView.h"
 
 #include <cstdint>
 #include <map>
@@ -57,7 +57,7 @@ public:
     // nothing is unloaded or loaded, false.
     bool LoadWorld(const std::string& folderName, const engine::Vec3& startPoint = engine::Vec3());
     static bool IsSafeFolderName(const std::string& folderName);
-    WorldViewStandIn& GetView() { return _view; }
+    WorldView& GetView() { return _view; }
     // Destroys every world and empties the world list.
     void UnloadWorlds();
     // The first world of the list; null when none is loaded.
@@ -113,7 +113,7 @@ private:
     EntityStorage _entities;
     std::vector<WorldSlot> _worlds;
     std::map<std::string, Robot*> _robotNames;
-    WorldViewStandIn _view;
+    WorldView _view;
     int32_t _tickCounter = 0;
     int32_t _heroSkillEngineeringId = 0;
     int32_t _heroMoney1Id = 0;

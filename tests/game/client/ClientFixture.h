@@ -5,7 +5,7 @@
 #include "game/screens/LoginScreen.h"
 #include "game/screens/MenuDataLogin.h"
 #include "game/ui/Interface.h"
-#include "game/ui/ViewCameraStandIn.h"
+#include "game/ui/ViewCamera.h"
 #include "game/world/SpriteSheetManager.h"
 #include "tests/game/app/WorkingFolder.h"
 #include "tests/support/ReadFile.h"

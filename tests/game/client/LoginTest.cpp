@@ -1,12 +1,16 @@
 #include "game/client/Client.h"
+#include "game/client/EntityMessages.h"
 #include "game/client/LoginMessages.h"
 #include "game/client/LoginRequests.h"
 #include "game/client/MessageIds.h"
 #include "game/client/RequestSenders.h"
+#include "game/model/Object.h"
 #include "game/model/Person.h"
 #include "game/screens/IntegritySystem.h"
 #include "game/screens/LoginScreen.h"
 #include "game/screens/MenuDataLogin.h"
+#include "game/ui/DialogEvents.h"
+#include "game/ui/Interface.h"
 #include "game/world/LayerGrid.h"
 #include "game/world/World.h"
 #include "tests/game/client/LoopbackClient.h"
@@ -22,7 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -349,4 +355,96 @@ TEST_F(LoginIntoTheWorld, TheGameEnteredWithTheRobotInATownShowsTheTown)
     EXPECT_TRUE(robot->IsContained());
     EXPECT_EQ(client().interface.GetRobot(), robot);
     EXPECT_EQ(client().interface.viewMode, Interface::kViewLocation);
+}
+
+TEST_F(LoginIntoTheWorld, AClickOnTheGroundReachesTheServerAsAMoveAndTheServerWalksTheRobot)
+{
+    // The server confirms a walk to a cell and walks the robot there, x
+    // first, from where it stands.
+    std::vector<RobotWalkRequest> orders;
+    std::mutex ordersMutex;
+    server.OnMessage(kMsgRobotWalk, [&](GameTestServer& host, const GameTestServer::Message& message) {
+        netkit::BitStream body = message.Stream();
+        body.SetReadOffset(8);
+        RobotWalkRequest order;
+        if (!order.Read(body) || order.direction != RobotWalkRequest::kToCell)
+            return;
+        {
+            std::lock_guard<std::mutex> lock(ordersMutex);
+            orders.push_back(order);
+        }
+        MoveConfirmMessage confirm;
+        confirm.cellX = order.cellX;
+        confirm.cellY = order.cellY;
+        netkit::BitStream out;
+        confirm.Write(out);
+        host.Send(out, message.client);
+        for (uint16_t x = 12; x < order.cellX; ++x) {
+            netkit::BitStream step;
+            game::testing::Walk(kRobot, 2).Write(step);
+            host.Send(step, message.client);
+        }
+    });
+    ScriptTheWorld(Cell{12, 8});
+    ASSERT_TRUE(EnterTheGame());
+    ASSERT_TRUE(pumpUntil([&] { return client().connectionState == 4; }));
+    Entity* robot = client().worldManager.FindEntityById(kRobot);
+    ASSERT_NE(robot, nullptr);
+    World& world = *client().worldManager.GetCurrentWorld();
+    const LayerGrid& grid = world.GetLayerGrid();
+
+    // The camera looks down at the middle of cell (15, 8); the pointer
+    // clicks the window's centre.
+    Interface& view = client().interface;
+    view.speedMoveType = 1;
+    client().screenWidth = 800;
+    client().screenHeight = 600;
+    client().dialogManager.pointerWindowPosition = engine::Vec2(400.0f, 300.0f);
+    float x = 0.0f;
+    float y = 0.0f;
+    grid.CellToWorld(15, 8, x, y);
+    const float ground = world.GetTerrain().GetHeight(x, y);
+    view.camera.eye[0] = x;
+    // Rays meet the terrain only from inside its height band (1000 here).
+    view.camera.eye[1] = y - 500.0f;
+    view.camera.eye[2] = ground + 600.0f;
+    const float target[3] = {x, y, ground};
+    view.camera.LookAt(target);
+    PointerEvent pointer;
+    ASSERT_TRUE(view.OnWorldMouse(kEventLeftDown, &pointer));
+    ASSERT_TRUE(view.OnWorldMouse(kEventLeftUp, &pointer));
+    EXPECT_EQ(view.walkAnswerPending, 1);
+
+    // The reply runs on the server's thread after the message is recorded.
+    ASSERT_TRUE(engine::testing::waitFor(
+        [&] {
+            std::lock_guard<std::mutex> lock(ordersMutex);
+            return !orders.empty();
+        },
+        [] { std::this_thread::yield(); }));
+    {
+        std::lock_guard<std::mutex> lock(ordersMutex);
+        ASSERT_EQ(orders.size(), 1u);
+        EXPECT_EQ(orders[0].cellX, 15);
+        EXPECT_EQ(orders[0].cellY, 8);
+    }
+    const auto& person = static_cast<const Person&>(*robot);
+    auto standing = [&] {
+        uint16_t cx = 0;
+        uint16_t cy = 0;
+        grid.WorldToCell(engine::Vec2(person.GetPosition().x, person.GetPosition().y), cx, cy);
+        return Cell{cx, cy};
+    };
+    ASSERT_TRUE(engine::testing::waitFor(
+        [&] { return standing() == Cell{15, 8} && person.GetAction().kind != PersonAction::kMove; },
+        [&] {
+            client().ReceivePackets();
+            client().DispatchPackets();
+            client().interface.UpdateTrackedObjects();
+            client().worldManager.Tick();
+        }));
+    // The confirmation made the cell the route's target and answered the
+    // order; the robot stands on it now.
+    EXPECT_EQ(view.walkAnswerPending, 0);
+    EXPECT_TRUE(view.IsAtRouteTarget());
 }

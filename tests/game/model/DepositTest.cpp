@@ -98,14 +98,18 @@ TEST_F(DepositTest, CitiesTeleportsAndOutOfGamePlacesShelter)
 TEST_F(DepositTest, OnlyACityOutsideALocationViewShowsItsName)
 {
     ClientScope scope(client);
-    client.interface.screenProjector = [](const float point[3], float& x, float& y, float& depth) {
-        x = point[0];
-        y = point[2];
-        depth = 1.0f;
-        return true;
-    };
     auto* city = Create<Location>(GetPrototypeById(kCity));
     auto* shop = Create<Location>(GetPrototypeById(kShop));
+    // The camera looks down at both from behind.
+    client.screenWidth = 800;
+    client.screenHeight = 600;
+    ViewCamera& camera = client.interface.camera;
+    camera.fieldOfView = 60.0f;
+    camera.eye[0] = city->GetPosition().x;
+    camera.eye[1] = city->GetPosition().y - 800.0f;
+    camera.eye[2] = 1000.0f;
+    const float target[3] = {city->GetPosition().x, city->GetPosition().y, city->GetPosition().z};
+    camera.LookAt(target);
     client.interface.viewMode = Interface::kViewWorld;
     city->UpdateOverlay(1);
     shop->UpdateOverlay(1);

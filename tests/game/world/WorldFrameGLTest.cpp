@@ -3,7 +3,7 @@
 #include "game/model/Object.h"
 #include "game/model/PrototypesManager.h"
 #include "game/model/SubjectEvents.h"
-#include "game/ui/ViewCameraStandIn.h"
+#include "game/ui/ViewCamera.h"
 #include "game/world/FileBuffer.h"
 #include "game/world/ModelRegistry.h"
 #include "game/world/ResourceRegistry.h"

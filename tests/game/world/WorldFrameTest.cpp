@@ -3,7 +3,7 @@
 #include "game/model/PrototypesManager.h"
 #include "game/model/Robot.h"
 #include "game/model/SubjectEvents.h"
-#include "game/ui/ViewCameraStandIn.h"
+#include "game/ui/ViewCamera.h"
 #include "game/world/DrawQueue.h"
 #include "game/world/FileBuffer.h"
 #include "game/world/LabelMask.h"
