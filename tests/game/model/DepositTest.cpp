@@ -2,6 +2,8 @@
 
 #include "game/model/Deposit.h"
 #include "game/model/Location.h"
+#include "game/ui/ViewCamera.h"
+#include "game/world/ToolkitState.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +112,10 @@ TEST_F(DepositTest, OnlyACityOutsideALocationViewShowsItsName)
     camera.eye[2] = 1000.0f;
     const float target[3] = {city->GetPosition().x, city->GetPosition().y, city->GetPosition().z};
     camera.LookAt(target);
+    const float savedNear = Toolkit().nearDistance;
+    const float savedFar = Toolkit().farDistance;
+    Toolkit().nearDistance = 10.0f;
+    Toolkit().farDistance = 100000.0f;
     client.interface.viewMode = Interface::kViewWorld;
     city->UpdateOverlay(1);
     shop->UpdateOverlay(1);
@@ -123,6 +129,8 @@ TEST_F(DepositTest, OnlyACityOutsideALocationViewShowsItsName)
     city->SetName("Harbour");
     city->UpdateOverlay(1);
     EXPECT_EQ(city->GetLabelText(), "Town");
+    Toolkit().nearDistance = savedNear;
+    Toolkit().farDistance = savedFar;
 }
 
 TEST_F(DepositTest, LocationValuesAreSetWithTheirChangeBits)
