@@ -300,7 +300,6 @@ public:
     int resetCalls = 0;
     int enteredGameCalls = 0;
     int refreshInventoryCalls = 0;
-    int buildRouteCalls = 0;
     // Every modifier notice sent to the listeners (event, argument).
     std::vector<std::pair<intptr_t, intptr_t>> modifierNotices;
     int updateTrackedObjectsCalls = 0;

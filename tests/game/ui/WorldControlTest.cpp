@@ -2,6 +2,7 @@
 #include "game/client/MessageIds.h"
 #include "game/model/Hero.h"
 #include "game/model/Item.h"
+#include "game/model/PlayerContext.h"
 #include "game/model/Robot.h"
 #include "game/app/StringHash.h"
 #include "game/model/SubjectEvents.h"
@@ -275,6 +276,25 @@ TEST_F(WorldControlTest, APreciseRouteIsWalkedOneConfirmedStepAtATime)
     // No second step before the answer.
     interface().Update(0.04f);
     EXPECT_EQ(Walks().size(), 1u);
+}
+
+TEST_F(WorldControlTest, AnArrivalShortOfTheRouteTargetWalksOnAndOneOnItEndsTheRoute)
+{
+    interface().speedMoveType = 0;
+    interface().MoveToPoint(At(2, 0));
+    interface().routeConfirmed = 1;
+    // Short of the target: the next leg is built and the robot keeps walking.
+    EXPECT_TRUE(OnPlayerRobotArrived());
+    EXPECT_FALSE(interface().GetRoutePath().empty());
+    EXPECT_EQ(interface().routeConfirmed, 1);
+
+    robot->SetWorldPosition(At(2, 0), true);
+    EXPECT_FALSE(OnPlayerRobotArrived());
+    EXPECT_EQ(interface().routeConfirmed, 0);
+
+    // Outside the game view an arrival is not the interface's.
+    interface().viewMode = Interface::kViewNone;
+    EXPECT_FALSE(OnPlayerRobotArrived());
 }
 
 TEST_F(WorldControlTest, TheAttackApproachMovesIntoTheWeaponsCommonRange)
