@@ -38,6 +38,56 @@ RobotOverlayRules::Shown RobotOverlayRules::Decide(const Situation& s)
     return shown;
 }
 
+void RobotOverlayRules::ApplyClan(Shown& shown, bool hasClan, bool hasPicture)
+{
+    if (!hasClan) {
+        shown.clanName = shown.clanPicture = false;
+        return;
+    }
+    if (!hasPicture) {
+        shown.clanName = shown.clanName || shown.clanPicture;
+        shown.clanPicture = false;
+    }
+}
+
+RobotOverlayRules::NameColour RobotOverlayRules::ChooseNameColour(bool playerFlag, bool party, bool friendly,
+                                                                  int32_t crimeStatus)
+{
+    if (!playerFlag)
+        return NameColour::Monster;
+    if (party)
+        return NameColour::InMyParty;
+    if (!friendly)
+        return NameColour::Pirate;
+    switch (crimeStatus) {
+    case 0:
+        return NameColour::Ranger;
+    case 1:
+        return NameColour::Clean;
+    case 2:
+        return NameColour::Criminal;
+    default:
+        return NameColour::Pirate;
+    }
+}
+
+RobotOverlayRules::ClanColour RobotOverlayRules::ChooseClanColour(bool playerHasClan, bool sameClan, bool friendly,
+                                                                  bool atWar, bool inUnion)
+{
+    if (!playerHasClan || sameClan)
+        return ClanColour::InMyClan;
+    if (friendly && !atWar)
+        return inUnion ? ClanColour::InClanUnion : ClanColour::InMyClan;
+    return ClanColour::InClanWar;
+}
+
+RobotOverlayRules::NationPicture RobotOverlayRules::ChooseNationPicture(double government, double leader)
+{
+    if (leader > 0.0)
+        return NationPicture::Leader;
+    return government > 0.0 ? NationPicture::Government : NationPicture::Plain;
+}
+
 std::string RobotOverlayRules::CountersText(int32_t health, int32_t speed, int32_t armour, int32_t shield,
                                             int32_t heroDefence)
 {

@@ -49,6 +49,20 @@ public:
     };
 
     static Shown Decide(const Situation& situation);
+    // The clan's parts: none without a clan; a clan without a picture shows
+    // its name where the picture would stand.
+    static void ApplyClan(Shown& shown, bool hasClan, bool hasPicture);
+
+    enum class NameColour { Monster, InMyParty, Ranger, Clean, Criminal, Pirate };
+    // crimeStatus: 0 ranger, 1 clean, 2 criminal, 3 pirate. Friendliness
+    // that cannot be told (no player's robot or nation record) is false.
+    static NameColour ChooseNameColour(bool playerFlag, bool party, bool friendly, int32_t crimeStatus);
+
+    enum class ClanColour { InMyClan, InClanUnion, InClanWar };
+    static ClanColour ChooseClanColour(bool playerHasClan, bool sameClan, bool friendly, bool atWar, bool inUnion);
+
+    enum class NationPicture { Plain, Government, Leader };
+    static NationPicture ChooseNationPicture(double government, double leader);
 
     // " Х2П1" for health 2 and shield 1, empty when every counter is 0.
     static std::string CountersText(int32_t health, int32_t speed, int32_t armour, int32_t shield,

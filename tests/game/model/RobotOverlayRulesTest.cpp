@@ -111,6 +111,54 @@ TEST(RobotOverlayRulesTest, ContainedOrStealthedRobotShowsNothingUnlessUnderTheM
     EXPECT_FALSE(RobotOverlayRules::Decide(s).any);
 }
 
+TEST(RobotOverlayRulesTest, ClanWithoutPictureShowsItsNameInstead)
+{
+    Situation s = Stranger();
+    s.showAllHeads = true;
+    Shown shown = RobotOverlayRules::Decide(s);
+    RobotOverlayRules::ApplyClan(shown, true, true);
+    EXPECT_EQ(Parts(shown), "N--PF-");
+
+    shown = RobotOverlayRules::Decide(s);
+    RobotOverlayRules::ApplyClan(shown, true, false);
+    EXPECT_EQ(Parts(shown), "N-C-F-");
+
+    shown = RobotOverlayRules::Decide(s);
+    RobotOverlayRules::ApplyClan(shown, false, false);
+    EXPECT_EQ(Parts(shown), "N---F-");
+
+    // Nothing to stand in for when the rule shows no clan at all.
+    Shown none = RobotOverlayRules::Decide(Stranger());
+    RobotOverlayRules::ApplyClan(none, true, false);
+    EXPECT_EQ(Parts(none), "------");
+}
+
+TEST(RobotOverlayRulesTest, ColoursFollowRelation)
+{
+    using Name = RobotOverlayRules::NameColour;
+    EXPECT_EQ(RobotOverlayRules::ChooseNameColour(false, true, true, 0), Name::Monster);
+    EXPECT_EQ(RobotOverlayRules::ChooseNameColour(true, true, false, 3), Name::InMyParty);
+    EXPECT_EQ(RobotOverlayRules::ChooseNameColour(true, false, true, 0), Name::Ranger);
+    EXPECT_EQ(RobotOverlayRules::ChooseNameColour(true, false, true, 1), Name::Clean);
+    EXPECT_EQ(RobotOverlayRules::ChooseNameColour(true, false, true, 2), Name::Criminal);
+    EXPECT_EQ(RobotOverlayRules::ChooseNameColour(true, false, true, 3), Name::Pirate);
+    EXPECT_EQ(RobotOverlayRules::ChooseNameColour(true, false, false, 0), Name::Pirate);
+
+    using Clan = RobotOverlayRules::ClanColour;
+    EXPECT_EQ(RobotOverlayRules::ChooseClanColour(false, false, false, true, false), Clan::InMyClan);
+    EXPECT_EQ(RobotOverlayRules::ChooseClanColour(true, true, false, true, false), Clan::InMyClan);
+    EXPECT_EQ(RobotOverlayRules::ChooseClanColour(true, false, true, false, true), Clan::InClanUnion);
+    EXPECT_EQ(RobotOverlayRules::ChooseClanColour(true, false, true, false, false), Clan::InMyClan);
+    EXPECT_EQ(RobotOverlayRules::ChooseClanColour(true, false, true, true, true), Clan::InClanWar);
+    EXPECT_EQ(RobotOverlayRules::ChooseClanColour(true, false, false, false, true), Clan::InClanWar);
+
+    using Nation = RobotOverlayRules::NationPicture;
+    EXPECT_EQ(RobotOverlayRules::ChooseNationPicture(0, 0), Nation::Plain);
+    EXPECT_EQ(RobotOverlayRules::ChooseNationPicture(1, 0), Nation::Government);
+    EXPECT_EQ(RobotOverlayRules::ChooseNationPicture(1, 1), Nation::Leader);
+    EXPECT_EQ(RobotOverlayRules::ChooseNationPicture(0, 2), Nation::Leader);
+}
+
 TEST(RobotOverlayRulesTest, CountersLineListsNonZeroCountersInOrder)
 {
     EXPECT_EQ(RobotOverlayRules::CountersText(2, 0, 0, 1, 0), " Х2П1");
