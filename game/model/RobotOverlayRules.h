@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The decisions of a robot's overhead display that need no drawing: which
+// elements a robot shows, the counters line, the durability bar's fill and
+// the 1-pixel stabilisation of drawn positions. Kept apart from the robot so
+// that every rule can be checked on plain values.
+class RobotOverlayRules {
+public:
+    // Distance in x and y beyond which a monster under the all-heads view
+    // loses its name and nation picture.
+    static constexpr float kFarDistance = 1700.0f;
+
+    // What the caller knows about the robot and the viewer.
+    struct Situation {
+        bool contained = false;
+        bool stealth = false;
+        bool underMouse = false;
+        bool selected = false;
+        bool showAllHeads = false;
+        // Deleted, durability below 1 or prototype flag 0x400.
+        bool disabled = false;
+        bool hasRestoration = false;
+        // Prototype flag 0x200.
+        bool playerFlag = false;
+        bool isPlayersRobot = false;
+        // Whether the player's robot is known; without it nothing that
+        // depends on the relation to the player is shown.
+        bool hasPlayersRobot = false;
+        // Its clan is at war with the player's clan.
+        bool atWar = false;
+        // More than kFarDistance from the player's robot in x or y.
+        bool far = false;
+    };
+
+    struct Shown {
+        bool any = false;
+        bool name = false;
+        bool bar = false;
+        bool clanName = false;
+        bool clanPicture = false;
+        bool nation = false;
+        bool counters = false;
+        // Shown without a reservation in the label mask.
+        bool always = false;
+        bool barAlways = false;
+    };
+
+    static Shown Decide(const Situation& situation);
+    // The clan's parts: none without a clan; a clan without a picture shows
+    // its name where the picture would stand.
+    static void ApplyClan(Shown& shown, bool hasClan, bool hasPicture);
+
+    enum class NameColour { Monster, InMyParty, Ranger, Clean, Criminal, Pirate };
+    // crimeStatus: 0 ranger, 1 clean, 2 criminal, 3 pirate. Friendliness
+    // that cannot be told (no player's robot or nation record) is false.
+    static NameColour ChooseNameColour(bool playerFlag, bool party, bool friendly, int32_t crimeStatus);
+
+    enum class ClanColour { InMyClan, InClanUnion, InClanWar };
+    static ClanColour ChooseClanColour(bool playerHasClan, bool sameClan, bool friendly, bool atWar, bool inUnion);
+
+    enum class NationPicture { Plain, Government, Leader };
+    static NationPicture ChooseNationPicture(double government, double leader);
+
+    // " Х2П1" for health 2 and shield 1, empty when every counter is 0.
+    static std::string CountersText(int32_t health, int32_t speed, int32_t armour, int32_t shield,
+                                    int32_t heroDefence);
+
+    // The fill of the durability bar, 0.03..1 (1 for a maximum of 0 or less).
+    static float BarRatio(double durability, double maximum);
+    // 0 full image list (0.6 and more), 1 middle (0.3 to below 0.6), 2 small.
+    static int BarImage(float ratio);
+
+    // The coordinate to draw: the new one only when it moved by more than a
+    // pixel from the last drawn one.
+    static float Stabilise(float last, float now);
+
+    // Whether the x and y distances exceed kFarDistance.
+    static bool IsFar(float dx, float dy);
+};
