@@ -13,7 +13,7 @@ packages=(
   libtinyxml2-dev libminizip-dev rapidjson-dev libxxhash-dev libenet-dev uthash-dev
   libssl-dev openssl
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth
+  xvfb xauth xdotool
 )
 # `install-deps.sh fuzz`: what `make fuzz` needs besides, clang and libFuzzer.
 if [ "${1:-}" = fuzz ]; then

@@ -1,0 +1,380 @@
+#include "game/app/RandomRange.h"
+#include "game/app/StartupValues.h"
+#include "game/app/UserDefaultData.h"
+#include "game/client/Client.h"
+#include "game/client/EntityMessages.h"
+#include "game/client/LoginMessages.h"
+#include "game/client/MessageIds.h"
+#include "game/model/Person.h"
+#include "game/screens/MenuDataLogin.h"
+#include "game/ui/DialogButton.h"
+#include "game/ui/DialogList.h"
+#include "game/ui/Interface.h"
+#include "game/world/GameSettings.h"
+#include "game/world/LayerGrid.h"
+#include "game/world/SpriteSheetManager.h"
+#include "game/world/ToolkitState.h"
+#include "game/world/World.h"
+#include "tests/game/app/GatedMainScreen.h"
+#include "tests/game/app/WorkingFolder.h"
+#include "tests/support/DirectorGLFixture.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/GLTestContext.h"
+#include "tests/support/GameTestLogin.h"
+#include "tests/support/GameTestServer.h"
+#include "tests/support/ServerMessageScript.h"
+
+#include "engine/base/UserDefault.h"
+#include "engine/platform/FileUtils.h"
+#include "engine/platform/GLViewImpl.h"
+#include "engine/renderer/Image.h"
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// The window library's X11 accessor, declared here as its native header
+// would (that header pulls in the X extensions' headers too).
+extern "C" unsigned long glfwGetX11Window(GLFWwindow* window);
+
+using DlgWrk::MenuDataLogin;
+using engine::testing::DirectorGLFixture;
+using game::testing::WorkingFolder;
+
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+constexpr const char* kPassword = "korvant-test-pass";
+constexpr uint32_t kRobot = 7;
+constexpr uint32_t kHero = 1007;
+constexpr uint16_t kStartX = 12;
+constexpr uint16_t kStartY = 8;
+// Cells the move order asks the robot to walk along x.
+constexpr uint16_t kWalk = 2;
+
+using Cell = std::pair<uint16_t, uint16_t>;
+
+// The main road as a player takes it: the client on the sample resources in
+// a real, mapped window, the scripted server on loopback, and every pointer
+// and key event a real X event sent through XTEST by xdotool.
+class MainRoadGL : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KORVANT_REQUIRE_GL_CONTEXT(fixture);
+        if (std::system("command -v xdotool >/dev/null 2>&1") != 0) {
+            if (engine::testing::GLTestContext::required())
+                FAIL() << "xdotool is missing (scripts/install-deps.sh installs it)";
+            GTEST_SKIP() << "xdotool is missing: no real X events to send";
+        }
+        window = glfwGetX11Window(fixture.view()->getWindow());
+        ASSERT_NE(window, 0u);
+        engine::FileUtils* files = engine::FileUtils::getInstance();
+        files->setSearchPaths({KORVANT_RESOURCES});
+        files->createDirectory(working.path() + "data/");
+        files->setWritablePath(working.path() + "data/");
+        engine::UserDefault::destroyInstance();
+        InstallUserDefaultData();
+        engine::UserDefault::getInstance()->setBoolForKey("DisableSound", true);
+        // A ray from the eye meets the ground only from inside the terrain's
+        // height band (1000 in the sample world): the player's camera stays
+        // close enough for that.
+        engine::UserDefault::getInstance()->setFloatForKey("CameraZ", 800.0f);
+        WindowWidth = kWidth;
+        WindowHeight = kHeight;
+        SpriteSheetManager::DestroyInstance();
+        ResetRandomRange();
+        ASSERT_TRUE(server.Start());
+        scriptTheServer();
+    }
+
+    void TearDown() override
+    {
+        gated.openGate();
+        server.Stop();
+    }
+
+    // A hero list of one, the hero ready in the sample world, the player's
+    // robot standing in the open, and a walk to every cell asked for: the
+    // confirmation (115), then one step (104) along x per cell.
+    void scriptTheServer()
+    {
+        login.loginResponse.kind = LoginResponse::kHeroList;
+        login.loginResponse.text = "Ann";
+        login.loginResponse.entries.push_back({"Walker", "", 5, 0, "", ""});
+        login.heroResponse.kind = HeroResponse::kHeroReady;
+        login.heroResponse.worldName = "Sample";
+        login.heroResponse.SetStart(1000.0f, 1000.0f, 0);
+
+        using namespace game::testing;
+        NewPlace robotPlace;
+        robotPlace.cellX = kStartX;
+        robotPlace.cellY = kStartY;
+        login.afterGameEnter.push_back(stream(Created(
+            kRobot, kScout, [&](netkit::BitStream& out) { WriteRobotState(out, "Scout", robotPlace); })));
+        NewPlace inRobot;
+        inRobot.inWorld = false;
+        inRobot.holderId = kRobot;
+        login.afterGameEnter.push_back(stream(
+            Created(kHero, kPilot, [&](netkit::BitStream& out) { WriteHeroState(out, inRobot, 1000); })));
+        EnteredGameMessage entered;
+        entered.heroId = kHero;
+        netkit::BitStream out;
+        entered.Write(out);
+        GameSettings().WriteToStream(out, 1000, 2000);
+        login.afterGameEnter.push_back(out);
+
+        server.OnMessage(kMsgRobotWalk, [this](GameTestServer& host, const GameTestServer::Message& message) {
+            netkit::BitStream body = message.Stream();
+            body.SetReadOffset(8);
+            RobotWalkRequest order;
+            if (!order.Read(body) || order.direction != RobotWalkRequest::kToCell)
+                return;
+            MoveConfirmMessage confirm;
+            confirm.cellX = order.cellX;
+            confirm.cellY = order.cellY;
+            netkit::BitStream reply;
+            confirm.Write(reply);
+            host.Send(reply, message.client);
+            for (uint16_t x = kStartX; x < order.cellX; ++x) {
+                RobotWalkMessage walk;
+                walk.entityId = kRobot;
+                walk.direction = 2; // +x
+                walk.speed = 100;
+                netkit::BitStream step;
+                walk.Write(step);
+                host.Send(step, message.client);
+            }
+            orderedX = order.cellX;
+            orderedY = order.cellY;
+        });
+    }
+    static netkit::BitStream stream(const game::testing::MessageBytes& bytes)
+    {
+        return netkit::BitStream(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    }
+
+    // One frame of 40 ms: the X events, the network, the dialogs' tick, the
+    // drawing.
+    std::vector<uint8_t> frame()
+    {
+        clock.advanceSeconds(0.04);
+        std::vector<uint8_t> pixels = fixture.drawFrame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return pixels;
+    }
+    template <class Done>
+    bool framesUntil(Done done, int limit = 1500)
+    {
+        for (int i = 0; i < limit && !done(); ++i)
+            frame();
+        return done();
+    }
+
+    // xdotool's word; XTEST events reach the X server before it returns, and
+    // the next frame's poll takes them.
+    bool xdotool(const std::string& arguments)
+    {
+        const bool ok = std::system(("xdotool " + arguments).c_str()) == 0;
+        frame();
+        frame();
+        return ok;
+    }
+    bool clickAt(int x, int y)
+    {
+        return xdotool("mousemove --window " + std::to_string(window) + " " + std::to_string(x) + " " +
+                       std::to_string(y)) &&
+               xdotool("click 1");
+    }
+    bool clickItem(DialogItem* item)
+    {
+        if (!item)
+            return false;
+        const DialogRect& rect = item->GetScreenRect();
+        return clickAt(static_cast<int>(rect.x + rect.w / 2), static_cast<int>(rect.y + rect.h / 2));
+    }
+
+    DialogManager& manager() { return GlobalClient->dialogManager; }
+    MenuDataLogin& screen() { return *DlgWrk::MenuDataLoginInstance; }
+    DialogItem* item(int32_t id) { return manager().FindItem(id); }
+    DialogList* userList() { return static_cast<DialogList*>(item(screen().items.userList)); }
+
+    // The ground point under the window's pixel, at the height of the
+    // terrain there.
+    bool groundAt(int x, int y, engine::Vec3& point)
+    {
+        const World* world = GlobalClient->worldManager.GetCurrentWorld();
+        const ViewCamera& camera = GlobalClient->interface.camera;
+        engine::Vec3 flat;
+        if (!camera.ScreenToGround(kWidth, kHeight, x, y, 0.0f, flat))
+            return false;
+        const float z = world->GetTerrain().GetHeight(flat.x, flat.y);
+        return camera.ScreenToGround(kWidth, kHeight, x, y, z, point);
+    }
+    Cell cellOf(float x, float y)
+    {
+        uint16_t cx = 0;
+        uint16_t cy = 0;
+        GlobalClient->worldManager.GetCurrentWorld()->GetLayerGrid().WorldToCell(engine::Vec2(x, y), cx, cy);
+        return {cx, cy};
+    }
+    // The window pixel whose ground is nearest the cell's centre.
+    bool pixelOfCell(Cell cell, int& px, int& py)
+    {
+        float cx = 0.0f;
+        float cy = 0.0f;
+        GlobalClient->worldManager.GetCurrentWorld()->GetLayerGrid().CellToWorld(cell.first, cell.second, cx, cy);
+        float best = 1e30f;
+        for (int y = 4; y < kHeight; y += 4) {
+            for (int x = 4; x < kWidth; x += 4) {
+                engine::Vec3 point;
+                if (!groundAt(x, y, point))
+                    continue;
+                const float d = std::hypot(point.x - cx, point.y - cy);
+                if (d < best) {
+                    best = d;
+                    px = x;
+                    py = y;
+                }
+            }
+        }
+        return best < 30.0f;
+    }
+    // How far the ground under the window's centre lies from the robot.
+    float centreToRobot(const Person& robot)
+    {
+        engine::Vec3 centre;
+        if (!groundAt(kWidth / 2, kHeight / 2, centre))
+            return 1e30f;
+        return std::hypot(centre.x - robot.GetPosition().x, centre.y - robot.GetPosition().y);
+    }
+
+    void save(const std::vector<uint8_t>& pixels, const char* name)
+    {
+        std::vector<uint8_t> flipped(pixels.size());
+        const size_t row = static_cast<size_t>(kWidth) * 4;
+        for (int y = 0; y < kHeight; ++y)
+            std::memcpy(flipped.data() + static_cast<size_t>(y) * row,
+                        pixels.data() + static_cast<size_t>(kHeight - 1 - y) * row, row);
+        engine::Image shot;
+        ASSERT_TRUE(shot.initWithRawData(flipped.data(), static_cast<ssize_t>(flipped.size()), kWidth, kHeight));
+        EXPECT_TRUE(shot.saveToFile(std::string(KORVANT_TEST_OUTPUT) + name));
+    }
+
+    // Pixels that differ from the clear (fog) colour.
+    static int drawn(const std::vector<uint8_t>& pixels)
+    {
+        const float* fog = Toolkit().fogColor;
+        int count = 0;
+        for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
+            for (int c = 0; c < 3; ++c) {
+                if (std::abs(static_cast<int>(pixels[i + c]) - static_cast<int>(fog[c] * 255.0f)) > 3) {
+                    ++count;
+                    break;
+                }
+            }
+        }
+        return count;
+    }
+
+    engine::testing::FakeClock clock;
+    DirectorGLFixture fixture{kWidth, kHeight, true};
+    WorkingFolder working;
+    GameTestServer server{kPassword};
+    GameTestLogin login{server};
+    game::testing::GatedMainScreen gated;
+    unsigned long window = 0;
+    std::atomic<int> orderedX{-1};
+    std::atomic<int> orderedY{-1};
+};
+
+} // namespace
+
+TEST_F(MainRoadGL, FromTheStartMenuIntoTheWorldAndAWalkThroughRealXEvents)
+{
+    login.Play();
+    ASSERT_NE(gated.start(fixture), nullptr);
+    ASSERT_TRUE(gated.runClient(fixture));
+    ClientConfig& config = GlobalClient->config;
+    std::strcpy(config.address, "127.0.0.1");
+    config.port = server.Port();
+    config.connectionPassword = kPassword;
+    frame();
+
+    // "Play" on the start menu opens "Login", which connects.
+    ASSERT_TRUE(clickItem(manager().GetDialogInfo("StartMenu")->openRoot->FindChild("Play")));
+    ASSERT_TRUE(framesUntil([&] { return manager().IsOpen("Login"); }));
+    ASSERT_TRUE(framesUntil([&] { return screen().authPanelOpen && !GlobalClient->serverText.empty(); }));
+    frame();
+
+    // Login and password typed into their fields, then Enter.
+    const MenuDataLogin::Items& items = screen().items;
+    ASSERT_TRUE(clickItem(item(items.login)));
+    ASSERT_TRUE(xdotool("type --delay 1 player1"));
+    ASSERT_TRUE(clickItem(item(items.password)));
+    ASSERT_TRUE(xdotool("type --delay 1 secret1"));
+    ASSERT_TRUE(xdotool("key Return"));
+    ASSERT_TRUE(server.WaitForMessage(kMsgLoginRequest));
+    EXPECT_EQ(GlobalClient->account.login, "player1");
+
+    // The hero list; a click on the hero sends the choice (150).
+    ASSERT_TRUE(framesUntil([&] { return userList()->GetRowCount() == 1 && !screen().authPanelOpen; }));
+    frame();
+    ASSERT_TRUE(clickItem(userList()->GetRowButton(0)));
+    ASSERT_TRUE(server.WaitForMessage(kMsgLoginHero));
+
+    // The world loads and the game enter (200) goes out; 100 opens "Game".
+    ASSERT_TRUE(framesUntil([&] { return !server.MessagesWithId(kMsgGameEnter).empty(); }));
+    ASSERT_TRUE(framesUntil([&] { return GlobalClient->connectionState == 4 && manager().IsOpen("Game"); }));
+    Interface& view = GlobalClient->interface;
+    Entity* robot = GlobalClient->worldManager.FindEntityById(kRobot);
+    ASSERT_NE(robot, nullptr);
+    ASSERT_EQ(view.GetRobot(), robot);
+    ASSERT_EQ(view.viewMode, Interface::kViewWorld);
+    const auto& person = static_cast<const Person&>(*robot);
+
+    // The terrain fills the view and the camera comes to rest over the robot.
+    std::vector<uint8_t> before;
+    ASSERT_TRUE(framesUntil([&] {
+        before = frame();
+        return drawn(before) > kWidth * kHeight / 2 && centreToRobot(person) < 60.0f;
+    }, 400)) << centreToRobot(person);
+    save(before, "main-road-world.png");
+
+    // A click on the ground two cells along x orders the walk (201).
+    view.speedMoveType = 1;
+    const Cell target{static_cast<uint16_t>(kStartX + kWalk), kStartY};
+    int px = 0;
+    int py = 0;
+    ASSERT_TRUE(pixelOfCell(target, px, py));
+    ASSERT_TRUE(clickAt(px, py));
+    ASSERT_TRUE(server.WaitForMessage(kMsgRobotWalk));
+    ASSERT_TRUE(server.WaitUntil([&](const auto&) { return orderedX >= 0; }));
+    EXPECT_EQ(orderedX, target.first);
+    EXPECT_EQ(orderedY, target.second);
+
+    // The server walks the robot there (115, then 104 steps); the camera
+    // keeps it centred, so the ground shifts under it.
+    std::vector<uint8_t> after;
+    ASSERT_TRUE(framesUntil([&] {
+        after = frame();
+        return cellOf(person.GetPosition().x, person.GetPosition().y) == target &&
+               person.GetAction().kind != PersonAction::kMove && centreToRobot(person) < 60.0f;
+    }, 600));
+    save(after, "main-road-walked.png");
+    EXPECT_GT(drawn(after), kWidth * kHeight / 2);
+    int changed = 0;
+    for (size_t i = 0; i + 3 < after.size(); i += 4)
+        changed += std::memcmp(&after[i], &before[i], 3) != 0 ? 1 : 0;
+    EXPECT_GT(changed, kWidth * kHeight / 10);
+}
