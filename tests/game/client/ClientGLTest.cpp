@@ -22,6 +22,7 @@
 #include "tests/support/GLTestContext.h"
 #include "tests/support/RecordingObserver.h"
 #include "tests/support/ReadFile.h"
+#include "tests/support/SampleClientSetup.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitFor.h"
 
@@ -56,16 +57,9 @@ protected:
     void SetUp() override
     {
         KORVANT_REQUIRE_GL_CONTEXT(fixture);
-        engine::FileUtils* files = engine::FileUtils::getInstance();
-        files->setSearchPaths({KORVANT_RESOURCES});
-        files->createDirectory(working.path() + "data/");
-        files->setWritablePath(working.path() + "data/");
-        engine::UserDefault::destroyInstance();
-        InstallUserDefaultData();
-        engine::UserDefault::getInstance()->setBoolForKey("DisableSound", true);
+        game::testing::UseSampleResources(KORVANT_RESOURCES, working.path());
         WindowWidth = kWidth;
         WindowHeight = kHeight;
-        SpriteSheetManager::DestroyInstance();
     }
 
     void TearDown() override { gated.openGate(); }

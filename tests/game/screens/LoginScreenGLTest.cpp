@@ -19,6 +19,7 @@
 #include "tests/support/DirectorGLFixture.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/GLTestContext.h"
+#include "tests/support/SampleClientSetup.h"
 #include "tests/support/GameTestLogin.h"
 #include "tests/support/GameTestServer.h"
 
@@ -56,16 +57,9 @@ protected:
     void SetUp() override
     {
         KORVANT_REQUIRE_GL_CONTEXT(fixture);
-        engine::FileUtils* files = engine::FileUtils::getInstance();
-        files->setSearchPaths({KORVANT_RESOURCES});
-        files->createDirectory(working.path() + "data/");
-        files->setWritablePath(working.path() + "data/");
-        engine::UserDefault::destroyInstance();
-        InstallUserDefaultData();
-        engine::UserDefault::getInstance()->setBoolForKey("DisableSound", true);
+        game::testing::UseSampleResources(KORVANT_RESOURCES, working.path());
         WindowWidth = kWidth;
         WindowHeight = kHeight;
-        SpriteSheetManager::DestroyInstance();
         ResetRandomRange();
         ASSERT_TRUE(server.Start());
         login.loginResponse.kind = LoginResponse::kHeroList;
@@ -210,15 +204,7 @@ TEST_F(LoginScreenGL, FromTheStartMenuToTheGameEnterThroughRealEvents)
     openLogin();
     const std::vector<uint8_t> pixels = frame();
     // The screenshot once connected, kept with the test output.
-    engine::Image shot;
-    std::vector<uint8_t> flipped(pixels.size());
-    const size_t row = static_cast<size_t>(kWidth) * 4;
-    for (int y = 0; y < kHeight; ++y)
-        std::memcpy(flipped.data() + static_cast<size_t>(y) * row,
-                    pixels.data() + static_cast<size_t>(kHeight - 1 - y) * row, row);
-    ASSERT_TRUE(shot.initWithRawData(flipped.data(), static_cast<ssize_t>(flipped.size()), kWidth, kHeight));
-    const std::string png = std::string(KORVANT_TEST_OUTPUT) + "login-connected.png";
-    EXPECT_TRUE(shot.saveToFile(png)) << png;
+    game::testing::SaveFramePng(pixels, kWidth, kHeight, std::string(KORVANT_TEST_OUTPUT) + "login-connected.png");
     const MenuDataLogin::Items& items = screen().items;
     for (int32_t id : {items.login, items.password, items.enter, items.registration, items.authorization,
                        items.console})

@@ -22,6 +22,7 @@
 #include "tests/support/GLTestContext.h"
 #include "tests/support/GameTestLogin.h"
 #include "tests/support/GameTestServer.h"
+#include "tests/support/SampleClientSetup.h"
 #include "tests/support/ServerMessageScript.h"
 
 #include "engine/base/UserDefault.h"
@@ -79,20 +80,13 @@ protected:
         }
         window = glfwGetX11Window(fixture.view()->getWindow());
         ASSERT_NE(window, 0u);
-        engine::FileUtils* files = engine::FileUtils::getInstance();
-        files->setSearchPaths({KORVANT_RESOURCES});
-        files->createDirectory(working.path() + "data/");
-        files->setWritablePath(working.path() + "data/");
-        engine::UserDefault::destroyInstance();
-        InstallUserDefaultData();
-        engine::UserDefault::getInstance()->setBoolForKey("DisableSound", true);
+        game::testing::UseSampleResources(KORVANT_RESOURCES, working.path());
         // A ray from the eye meets the ground only from inside the terrain's
         // height band (1000 in the sample world): the player's camera stays
         // close enough for that.
         engine::UserDefault::getInstance()->setFloatForKey("CameraZ", 800.0f);
         WindowWidth = kWidth;
         WindowHeight = kHeight;
-        SpriteSheetManager::DestroyInstance();
         ResetRandomRange();
         ASSERT_TRUE(server.Start());
         scriptTheServer();
@@ -261,14 +255,7 @@ protected:
 
     void save(const std::vector<uint8_t>& pixels, const char* name)
     {
-        std::vector<uint8_t> flipped(pixels.size());
-        const size_t row = static_cast<size_t>(kWidth) * 4;
-        for (int y = 0; y < kHeight; ++y)
-            std::memcpy(flipped.data() + static_cast<size_t>(y) * row,
-                        pixels.data() + static_cast<size_t>(kHeight - 1 - y) * row, row);
-        engine::Image shot;
-        ASSERT_TRUE(shot.initWithRawData(flipped.data(), static_cast<ssize_t>(flipped.size()), kWidth, kHeight));
-        EXPECT_TRUE(shot.saveToFile(std::string(KORVANT_TEST_OUTPUT) + name));
+        game::testing::SaveFramePng(pixels, kWidth, kHeight, std::string(KORVANT_TEST_OUTPUT) + name);
     }
 
     // Pixels that differ from the clear (fog) colour.
