@@ -25,21 +25,18 @@ LocalDateTime Now()
     return g_now;
 }
 
-std::string Record(uint8_t flag, const std::string& text)
-{
-    const uint32_t length = static_cast<uint32_t>(text.size());
-    std::string record(1, static_cast<char>(flag));
-    for (int shift = 0; shift < 32; shift += 8)
-        record += static_cast<char>((length >> shift) & 0xFF);
-    return record + text;
-}
-
+// A record's flag and little-endian length.
 std::string Head(uint8_t flag, uint32_t length)
 {
     std::string head(1, static_cast<char>(flag));
     for (int shift = 0; shift < 32; shift += 8)
         head += static_cast<char>((length >> shift) & 0xFF);
     return head;
+}
+
+std::string Record(uint8_t flag, const std::string& text)
+{
+    return Head(flag, static_cast<uint32_t>(text.size())) + text;
 }
 
 // Chat logs in a writable folder of the test's own, at a local time the
