@@ -2,6 +2,9 @@
 
 #include "game/app/LocalDateTime.h"
 #include "game/app/RandomRange.h"
+#include "game/ui/DialogButton.h"
+#include "game/ui/DialogList.h"
+#include "tests/game/ui/UiFixture.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/TempDir.h"
 
@@ -224,4 +227,36 @@ TEST_F(ChatHistoryTest, NothingIsSavedWhileNoAccountIsOpen)
     history.AddLine("loose", 0);
     history.Save();
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "Data"));
+}
+
+TEST_F(ChatHistoryTest, TheViewerListsAChannelsLinesWithSeparatorsOnTheirOwnPrototype)
+{
+    ChatHistory history;
+    history.Open("7", "Ann");
+    history.AddLine("a", 2);
+    history.AddLine("b", 2);
+    history.AddLine("elsewhere", 3);
+
+    // Without fonts a row is as high as its prototype's inner border.
+    game::testing::UiFixture ui;
+    ui.Declare("Box", 1000, R"(<Box Id="1000" Rect="All">
+<List Name="L" Id="10" X="100" Y="100" W="200" H="100">
+  <Button Name="Prototype" Id="11" InnerBorderH="20"/>
+  <Button Name="Prototype_1" Id="12" InnerBorderH="30"/>
+</List></Box>)");
+    ASSERT_TRUE(ui.Load());
+    ASSERT_TRUE(ui.manager.OpenDialog("Box"));
+    auto* list = static_cast<DialogList*>(ui.Item(1010));
+    list->AddRow("stale", 9, true);
+    history.FillList(list, 2);
+    ASSERT_EQ(list->rows.size(), 3u);
+    const int32_t heights[] = {30, 20, 20};
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(list->rows[static_cast<size_t>(i)].value, i);
+        EXPECT_TRUE(list->rows[static_cast<size_t>(i)].selectable);
+        EXPECT_EQ(list->rows[static_cast<size_t>(i)].height, heights[i]);
+        EXPECT_EQ(list->GetRowButton(i)->GetSourceText(), history.GetLines(2)[static_cast<size_t>(i)].text);
+    }
+    history.FillList(list, 12);
+    EXPECT_TRUE(list->rows.empty());
 }
