@@ -10,6 +10,7 @@
 #include "game/screens/TradeScreenStandIn.h"
 #include "game/ui/DialogInfo.h"
 #include "game/ui/DialogItem.h"
+#include "game/ui/MessageBoxData.h"
 
 namespace {
 

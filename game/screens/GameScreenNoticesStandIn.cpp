@@ -35,9 +35,3 @@ void ClearInviteQuery(int32_t kind)
     ++GetGameScreenNoticeCalls().clearedInvites;
     GetGameScreenNoticeCalls().lastClearedKind = kind;
 }
-
-void MessageBoxData::Show() const
-{
-    ++GetGameScreenNoticeCalls().messageBoxes;
-    GetGameScreenNoticeCalls().lastMessageBox = *this;
-}

@@ -4,8 +4,8 @@
 #include <string>
 
 // What the game screen shows when the server reports something: flashing
-// frames, invitation queries and message boxes. The game screen and its
-// dialogs replace this file; here each call is recorded.
+// frames and invitation queries. The game screen and its dialogs replace
+// this file; here each call is recorded.
 
 // The flash of the robot energy frame.
 void FlashRobotEnergyFrame();
@@ -19,18 +19,6 @@ void ShowInviteQuery(int32_t kind, const std::string& name);
 // Forgets the pending invitation of the kind (unknown kinds are ignored).
 void ClearInviteQuery(int32_t kind);
 
-// A notice box (kind 0) or a question box (kind 1) whose answer goes back
-// to the server's script.
-struct MessageBoxData {
-    std::string text;
-    std::string title;
-    int32_t kind = 0;
-    int32_t valueA = 0;
-    int32_t valueB = 0;
-    int32_t scriptId = 0;
-    void Show() const;
-};
-
 struct GameScreenNoticeCalls {
     int energyFlashes = 0;
     int questFlashes = 0;
@@ -41,7 +29,5 @@ struct GameScreenNoticeCalls {
     std::string lastInviteName;
     int clearedInvites = 0;
     int32_t lastClearedKind = -1;
-    int messageBoxes = 0;
-    MessageBoxData lastMessageBox;
 };
 GameScreenNoticeCalls& GetGameScreenNoticeCalls();

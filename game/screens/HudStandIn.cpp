@@ -2,6 +2,4 @@
 
 void FlashRobotCapacityFrame() {}
 
-void UnfocusHudChatInput() {}
-
 void OfferHudChatText(const std::string&) {}

@@ -8,7 +8,5 @@
 
 // The robot's capacity frame flashes: the robot is overloaded.
 void FlashRobotCapacityFrame();
-// The HUD's chat input "Message" gives up the keyboard focus.
-void UnfocusHudChatInput();
 // The HUD's chat input "Message" is offered a text (a unit's name).
 void OfferHudChatText(const std::string& text);

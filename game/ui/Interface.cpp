@@ -24,14 +24,10 @@
 #include "game/world/WorldManager.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 
 namespace {
 
-// The chat channel of the interface's own notices.
-constexpr uint8_t kSystemChannel = 9;
-constexpr size_t kSystemLineBytes = 2048;
 // Asks the world view to use an object (event 34).
 // No nearer object than this (squared distance) is ever taken.
 
@@ -640,16 +636,3 @@ bool IsWorldReady()
     return !terrain.IsJobRunning();
 }
 
-void Interface::PrintSystem(const char* format, ...)
-{
-    if (!format)
-        return;
-    char text[kSystemLineBytes];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    ChatMessage message(ChatMessage::kLine, kSystemChannel, 0);
-    message.text = text;
-    AddChatMessage(message);
-}

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "game/ui/ChatHistoryStandIn.h"
+#include "game/ui/ChatHistory.h"
 #include "game/ui/ChatMessage.h"
+#include "game/ui/ChatStore.h"
 #include "game/ui/Container.h"
 #include "game/ui/PartyMarker.h"
 #include "game/ui/UpgradeRequirements.h"
@@ -244,7 +245,10 @@ public:
     uint8_t newPlayerFlag = 0;
     uint8_t attackPending = 0;
     ViewCamera camera;
+    // The account's chat logs, opened on entering the game.
     ChatHistory chatHistory;
+    // The HUD's chat lines and the lines the player sent.
+    ChatStore chatStore;
     // Seconds since the sky last changed; the sky programs blend from the
     // old sky to the new one, and the fog colour fades, over the first 30.
     // No change has happened yet.
@@ -291,8 +295,13 @@ public:
     // The window's title, "<hero> <clan>" once in the game.
     std::string windowTitle;
 
-    // The chat sink: every line, in order (the chat window takes them).
-    void AddChatMessage(const ChatMessage& message) { chatMessages.push_back(message); }
+    // The chat sink: the line formatted with the chat settings, a tray
+    // notice for a received private message, the chat log of its channel
+    // (channels 0 to 11), the chat store, and the HUD's display or the
+    // flashing button of a hidden channel.
+    void AddChatMessage(const ChatMessage& message);
+    // The messages the sink received last (a few), for the debug overlay
+    // and the tests.
     std::vector<ChatMessage> chatMessages;
     // The research and upgrade data of the open location or robot upgrade.
     UpgradeRequirements upgradeRequirements;

@@ -24,6 +24,7 @@
 #include "game/ui/DialogInfo.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogManager.h"
+#include "game/screens/HudChat.h"
 #include "game/screens/HudStandIn.h"
 #include "game/world/Nation.h"
 #include "game/world/ToolkitMath.h"
@@ -276,12 +277,11 @@ void setStay(Entity* robot)
         static_cast<Person*>(robot)->SetActionKind(PersonAction::kStand);
 }
 
+// The localised text is shown as it stands, never as a format.
 void printSystem(Interface& gameInterface, const char* key)
 {
     DialogManager* manager = dialogs();
-    ChatMessage line(ChatMessage::kSystem, 0, 0);
-    line.systemText = manager ? manager->GetLocalization().Get(key) : std::string(key);
-    gameInterface.AddChatMessage(line);
+    gameInterface.PrintSystem("%s", manager ? manager->GetLocalization().Get(key).c_str() : key);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 class DialogManager;
+struct ChatMessage;
 
 namespace tinyxml2 {
 class XMLElement;
@@ -138,6 +139,13 @@ public:
     bool Load(const std::string& fileName = kFileName);
 
     LabelMask& GetLabelMask() { return _labelMask; }
+
+    // The chat line of a message in text markup: the sender's name in the
+    // colour of its "Names" key ("My", "Party", "Common"; "Private" with the
+    // localised sent or received prefix), the separator "> " and the text
+    // in the channel's colour, each colour popped at its end. Names and
+    // texts go in as they are, never as formats.
+    void FormatChatMessage(const ChatMessage& message, std::string& line) const;
 
     std::array<SettingsColor, kRelationCount> relationColors = {};
 

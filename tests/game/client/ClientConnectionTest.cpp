@@ -1,6 +1,10 @@
 #include "game/client/Client.h"
 
 #include "tests/game/client/LoopbackClient.h"
+#include "tests/support/ReadFile.h"
+#include "tests/support/TempDir.h"
+
+#include "engine/platform/FileUtils.h"
 
 #include "netkit/MessageIdentifiers.h"
 #include "netkit/PeerInterface.h"
@@ -150,13 +154,18 @@ TEST_F(ClientConnection, DisconnectClosesTheConnectionAndEndsTheReceiveWait)
     ASSERT_TRUE(connect());
     client().receiveMode = 2;
     client().awaitedId = 50;
-    const int saves = client().interface.chatHistory.saveCalls;
+    engine::testing::TempDir data;
+    engine::FileUtils::getInstance()->setWritablePath(data.path());
+    client().interface.chatHistory.Open("77", "Ann");
+    client().interface.chatHistory.AddLine("bye", 0);
     client().Disconnect();
     EXPECT_EQ(client().peer, nullptr);
     EXPECT_EQ(client().connectionState, 0);
     EXPECT_TRUE(client().stopFlag);
     EXPECT_EQ(client().receiveMode, 1);
     EXPECT_EQ(client().awaitedId, Client::kNoAwaitedId);
-    EXPECT_EQ(client().interface.chatHistory.saveCalls, saves + 1);
+    // The chat logs are saved.
+    EXPECT_EQ(engine::testing::readFile(data.path() + "Data/77/ch_0.log"), std::string("\0\3\0\0\0bye", 8));
+    engine::FileUtils::getInstance()->setWritablePath("");
     EXPECT_TRUE(server.WaitForMessage(netkit::ID_DISCONNECTION_NOTIFICATION));
 }

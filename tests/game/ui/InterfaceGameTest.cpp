@@ -104,8 +104,8 @@ TEST_F(InterfaceGameTest, EnteringTheGameReplacesEveryDialogByTheGamePanel)
     EXPECT_EQ(interface().GetRobot(), robot);
     EXPECT_FALSE(IsOpen("Other"));
     EXPECT_TRUE(IsOpen("Game"));
-    EXPECT_EQ(interface().chatHistory.openedFolder, "1234");
-    EXPECT_EQ(interface().chatHistory.openedHero, "Ann");
+    EXPECT_EQ(interface().chatHistory.GetAccountFolder(), "1234");
+    EXPECT_EQ(interface().chatHistory.GetDisplayName(), "Ann");
     EXPECT_EQ(interface().windowTitle.rfind("Ann ", 0), 0u);
 }
 
@@ -116,7 +116,7 @@ TEST_F(InterfaceGameTest, AnUnknownHeroStillOpensTheGamePanel)
     EXPECT_EQ(interface().viewMode, 1);
     EXPECT_EQ(interface().GetHeroHandle(), 0u);
     EXPECT_TRUE(IsOpen("Game"));
-    EXPECT_TRUE(interface().chatHistory.openedFolder.empty());
+    EXPECT_TRUE(interface().chatHistory.GetAccountFolder().empty());
 }
 
 TEST_F(InterfaceGameTest, TeleportingKeepsTheHeroIdAndOpensTheLoadingScreen)

@@ -123,7 +123,10 @@ TEST_F(RenderSettingsTest, TheSampleFileFillsEverySection)
     EXPECT_EQ(settings.chatChannels[0].title, "chat_channel_all");
     EXPECT_EQ(settings.chatChannels[0].background, 3);
     EXPECT_EQ(settings.chatChannels[1].background, 0);
-    EXPECT_EQ(settings.chatNameColors.size(), 3u);
+    EXPECT_EQ(settings.chatNameColors.size(), 7u);
+    // The keys the chat lines are coloured by.
+    for (const char* key : {"My", "Party", "Common", "Private"})
+        EXPECT_EQ(settings.chatNameColors.count(key), 1u) << key;
     // "Moderator" has no colour of its own: the one before it.
     EXPECT_EQ(settings.chatNameColors["Moderator"], settings.chatNameColors["Admin"]);
     ExpectColor(settings.chatSeparatorColor, 1.0f, 128 / 255.0f, 128 / 255.0f, 128 / 255.0f, "separator");

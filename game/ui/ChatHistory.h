@@ -1,0 +1,75 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+class DialogList;
+
+// The account's chat logs: per channel 0 to 11 the lines of the chat with
+// their local time, and a dated separator line for each new day, kept in
+// "Data/<account>/ch_<channel>.log" under the writable folder. A log is a
+// sequence of records: a separator-flag byte (1 separator, 0 line), a
+// 4-byte little-endian length and that many bytes of UTF-8 text. Main
+// thread only.
+class ChatHistory {
+public:
+    static constexpr int32_t kChannels = 12;
+    static constexpr size_t kLineLimit = 999;
+    // Lines are read into a buffer this big: a record of this length or
+    // more is not a line.
+    static constexpr size_t kTextBuffer = 16384;
+
+    struct Line {
+        std::string text;
+        uint8_t separator = 0;
+    };
+
+    ChatHistory() = default;
+    ChatHistory(const ChatHistory&) = delete;
+    ChatHistory& operator=(const ChatHistory&) = delete;
+
+    // Saves the open logs, then loads the account's (the lines in memory
+    // stay when it is the open account).
+    void Open(const std::string& accountFolder, const std::string& displayName);
+    // Writes every channel's log of the open account; nothing when none is
+    // open. Each log is written beside it and renamed over it, so a failed
+    // save leaves the old log whole; a log that cannot be written is
+    // skipped.
+    void Save() const;
+    // Appends a line stamped with the local time (channel 0 keeps the text
+    // as it is), after a dated separator when the channel's day changed;
+    // the stored text. Nothing for a channel outside 0 to 11.
+    std::string AddLine(const std::string& text, int32_t channel);
+    // The channel's lines as rows of the list, oldest first: the value is
+    // the position, the prototype number the separator flag.
+    void FillList(DialogList* list, int32_t channel) const;
+
+    // The path of a channel's log of an account.
+    static std::string LogPath(const std::string& accountFolder, int32_t channel);
+
+    const std::string& GetAccountFolder() const { return _folder; }
+    const std::string& GetDisplayName() const { return _displayName; }
+    // Empty for a channel outside 0 to 11.
+    const std::deque<Line>& GetLines(int32_t channel) const;
+
+private:
+    static constexpr std::array<int32_t, kChannels> MakeNoDays()
+    {
+        std::array<int32_t, kChannels> days{};
+        days.fill(-1);
+        return days;
+    }
+    void Append(int32_t channel, Line line);
+    void Load(int32_t channel);
+
+    std::string _folder;
+    std::string _displayName;
+    std::array<std::deque<Line>, kChannels> _channels;
+    // The local day of the year (0 for 1 January) of each channel's last
+    // separator; -1 none yet, so that the first line of a run is dated on
+    // 1 January too.
+    std::array<int32_t, kChannels> _separatorDay = MakeNoDays();
+};
