@@ -172,23 +172,37 @@ TEST_F(HudAmmunitionTest, TheOtherKeyAppliesFirstThenOpensForItsWeapon)
 {
     Install(kGun, 8);
     Install(kCannon, 9);
-    Carry(kShellsA);
-    Carry(kRockets);
+    Item* shells = Carry(kShellsA);
+    Item* rockets = Carry(kRockets);
     Press(kKeyQ);
+    EXPECT_EQ(Choices(), (std::vector<int32_t>{0, 0, 0, kShellsA, 0}));
+    for (int turn = 0; turn < 4; ++turn)
+        Press(kKeyQ);
+    EXPECT_EQ(Choices()[2], kShellsA);
     game::testing::SentRequests sent;
     Press(kKeyW);
-    // Nothing was loaded for Q: the middle choice, empty, loads nothing.
-    EXPECT_TRUE(sent.messages.empty());
+    // The Q choice is loaded into slot 14 before the W strip opens.
+    ASSERT_EQ(sent.messages.size(), 1u);
+    const Replace loadQ = Read(sent.messages[0]);
+    EXPECT_EQ(loadQ.slot, 14);
+    EXPECT_EQ(loadQ.item, static_cast<uint32_t>(shells->GetServerId()));
     EXPECT_EQ(hud().quickSelectSlot, 9);
+    EXPECT_TRUE(StripShown());
     EXPECT_EQ(Choices(), (std::vector<int32_t>{0, 0, 0, kRockets, 0}));
+
+    // With the middle empty, applying sends nothing.
+    Press(kKeyQ);
+    EXPECT_EQ(sent.messages.size(), 1u);
+    EXPECT_EQ(hud().quickSelectSlot, 8);
+    // Back to W, turned to the rockets: they go into slot 15.
+    Press(kKeyW);
     for (int turn = 0; turn < 4; ++turn)
         Press(kKeyW);
-    EXPECT_EQ(Choices()[2], kRockets);
-    Press(kKeyQ);
-    ASSERT_EQ(sent.messages.size(), 1u);
-    const Replace load = Read(sent.messages[0]);
-    EXPECT_EQ(load.slot, 15);
-    EXPECT_EQ(hud().quickSelectSlot, 8);
+    Tick(26);
+    ASSERT_EQ(sent.messages.size(), 2u);
+    const Replace loadW = Read(sent.messages[1]);
+    EXPECT_EQ(loadW.slot, 15);
+    EXPECT_EQ(loadW.item, static_cast<uint32_t>(rockets->GetServerId()));
 }
 
 TEST_F(HudAmmunitionTest, NoWeaponOrNoCandidateOpensNothing)
