@@ -731,6 +731,18 @@ void onScreenButton(DialogItem* item, intptr_t)
     }
 }
 
+// One parameter screen's button checked, the other's not and its screen
+// closed.
+void checkParamsButton(MenuDataGameMain& s, DialogItem* checked, DialogItem* unchecked, const char* otherScreen)
+{
+    if (DialogButton* button = asButton(checked))
+        button->SetChecked();
+    if (DialogButton* button = asButton(unchecked))
+        button->ClearChecked();
+    if (isOpen(otherScreen))
+        s.manager->CloseDialog(otherScreen);
+}
+
 } // namespace
 
 float HudRatio(double value, double limit)
@@ -791,28 +803,14 @@ void FlashHeroParamsButton()
 
 void CheckHeroParamsButton()
 {
-    MenuDataGameMain* s = openHud();
-    if (!s)
-        return;
-    if (DialogButton* hero = asButton(s->items.heroParams))
-        hero->SetChecked();
-    if (DialogButton* robot = asButton(s->items.robotParams))
-        robot->ClearChecked();
-    if (isOpen("ParamsRobot"))
-        s->manager->CloseDialog("ParamsRobot");
+    if (MenuDataGameMain* s = openHud())
+        checkParamsButton(*s, s->items.heroParams, s->items.robotParams, "ParamsRobot");
 }
 
 void CheckRobotParamsButton()
 {
-    MenuDataGameMain* s = openHud();
-    if (!s)
-        return;
-    if (DialogButton* robot = asButton(s->items.robotParams))
-        robot->SetChecked();
-    if (DialogButton* hero = asButton(s->items.heroParams))
-        hero->ClearChecked();
-    if (isOpen("ParamsHero"))
-        s->manager->CloseDialog("ParamsHero");
+    if (MenuDataGameMain* s = openHud())
+        checkParamsButton(*s, s->items.robotParams, s->items.heroParams, "ParamsHero");
 }
 
 int32_t Menu_Game(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
