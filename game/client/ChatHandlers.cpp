@@ -6,7 +6,6 @@
 #include "game/client/SystemMessageTexts.h"
 #include "game/client/UpdateHandlerSupport.h"
 #include "game/model/EntityPrototype.h"
-#include "game/screens/GameScreenNoticesStandIn.h"
 #include "game/screens/TradeScreenStandIn.h"
 #include "game/ui/DialogInfo.h"
 #include "game/ui/DialogItem.h"

@@ -8,7 +8,7 @@
 #include "game/model/EntityPrototype.h"
 #include "game/model/Hero.h"
 #include "game/model/PrototypesManager.h"
-#include "game/screens/GameScreenNoticesStandIn.h"
+#include "game/screens/GameScreen.h"
 
 #include <algorithm>
 #include <array>

@@ -1,5 +1,3 @@
 #include "game/screens/HudStandIn.h"
 
-void FlashRobotCapacityFrame() {}
-
 void OfferHudChatText(const std::string&) {}

@@ -2,9 +2,15 @@
 
 #include "game/screens/ScreenWorkers.h"
 
+#include "game/model/ObserverDialog.h"
+
 namespace DlgWrk {
 
 MenuDataGameMain* MenuDataGameMainInstance = nullptr;
+
+MenuDataGameMain::MenuDataGameMain() = default;
+
+MenuDataGameMain::~MenuDataGameMain() = default;
 
 bool MenuDataGameMain::Data::Init(DialogManager& manager)
 {

@@ -54,11 +54,6 @@ int32_t Menu_Teleportation(DialogItem* item, uint32_t event, intptr_t a, intptr_
     return DialogItemDefaultWorker(item, event, a, p);
 }
 
-int32_t Menu_Game(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
 int32_t Menu_ParamsHero(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
     return DialogItemDefaultWorker(item, event, a, p);
@@ -280,6 +275,5 @@ void Item_GlobalMapView_Show(DialogItem*)
 {
 }
 
-void Menu_Game_Animation(const char*, const void*) {}
 void Menu_ParamsHero_Animation(const char*, const void*) {}
 void Menu_ParamsRobot_Animation(const char*, const void*) {}

@@ -160,6 +160,18 @@ void DialogButton::StartFlash()
     _flashOn = false;
 }
 
+void DialogButton::RestartFlash()
+{
+    _flashing = false;
+    StartFlash();
+}
+
+void DialogButton::StopFlash()
+{
+    _flashing = false;
+    _flashOn = false;
+}
+
 void DialogButton::FlashTick()
 {
     if (!_flashing)

@@ -54,6 +54,10 @@ public:
     void RunCommand() const;
     // Nothing while flashing already.
     void StartFlash();
+    // Starts the flashing again from its beginning, running or not.
+    void RestartFlash();
+    // Ends the flashing with the flash picture off.
+    void StopFlash();
 
     // The pointer entered or moved over the button, or left it.
     void OnHover();

@@ -188,6 +188,14 @@ public:
 
     // --- reach, hover, weapons
     Entity* FindNearestReachable(bool report);
+    // The friendly location at the player's robot (its nation's or a
+    // friend's, within the location radius + 100), looked up again only on
+    // frames whose counter has bits 0x14 clear; none while the robot is
+    // contained.
+    Entity* FindLocationAtRobot();
+    // The first deposit within 50 of the player's robot; none when the robot
+    // cannot extract (parameter 30 at most 0.01) or is tracked.
+    Entity* FindDepositNearRobot();
     void UpdateHover();
     void SetHoveredEntity(Entity* entity);
     void TryFireWeapon(float distance, size_t slot, int32_t value);
@@ -287,6 +295,8 @@ public:
     // 0 none, 1 the weapon of slot 8, 2 that of slot 9.
     int32_t weaponToFire = 0;
     uint32_t hoveredEntity = 0;
+    // The last answer of FindLocationAtRobot (0 none).
+    uint32_t locationAtRobot = 0;
     // The entity the player selected (0 none).
     uint32_t selectedHandle = 0;
     // Set, any weapon may attack; clear, only repair weapons are used.
@@ -341,6 +351,8 @@ private:
     std::vector<uint32_t> _transient;
     std::unique_ptr<ObserverInterface> _worldObserver;
     std::unique_ptr<ObserverInterface> _robotObserver;
+    // The location search's half side, taken from the settings once.
+    float _locationRadius = -1.0f;
     std::unique_ptr<ObserverInterface> _moveObserver;
     std::unique_ptr<ObserverInterface> _attackObserver;
     std::unique_ptr<ObserverInterface> _fireObserver;

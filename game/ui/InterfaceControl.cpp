@@ -25,6 +25,7 @@
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogManager.h"
 #include "game/screens/HudChat.h"
+#include "game/screens/GameScreen.h"
 #include "game/screens/HudStandIn.h"
 #include "game/world/Nation.h"
 #include "game/world/ToolkitMath.h"
@@ -829,6 +830,55 @@ Entity* Interface::FindNearestReachable(bool report)
             view->worker(view, kEventScreenQuery, kQueryUseObject, reinterpret_cast<intptr_t>(nearest));
     }
     return nearest;
+}
+
+Entity* Interface::FindLocationAtRobot()
+{
+    // The search is costly: the answer is kept over most frames.
+    if ((frameCounter & 0x14) != 0)
+        return GetEntityByHandle(locationAtRobot);
+    locationAtRobot = 0;
+    Entity* robot = GetRobot();
+    World* world = robot ? robot->GetWorld() : nullptr;
+    if (!world || robot->IsContained() || !robot->IsObject())
+        return nullptr;
+    if (_locationRadius < 0) {
+        WorldManager* worlds = GetWorldManager();
+        _locationRadius = (worlds ? static_cast<float>(worlds->GetGameSettings().GetServerValue(3)) : 0.0f) + 100.0f;
+    }
+    const engine::Vec3 at = positionOf(*robot);
+    std::vector<Object*> found;
+    world->GetActivePositions().CollectLocations(at.x - _locationRadius, at.y - _locationRadius,
+                                                 at.x + _locationRadius, at.y + _locationRadius, found);
+    const int32_t ownNation = Entity::ParamToInt(robot->GetParam(Active::kParamNation));
+    const Nation* nation = GetNation(ownNation);
+    for (Object* location : found) {
+        const int32_t other = Entity::ParamToInt(location->GetParam(Active::kParamNation));
+        if (other == ownNation || (nation && nation->GetRelation(other) == 2)) {
+            locationAtRobot = location->GetHandle();
+            break;
+        }
+    }
+    return GetEntityByHandle(locationAtRobot);
+}
+
+Entity* Interface::FindDepositNearRobot()
+{
+    constexpr float kDepositReach = 50.0f;
+    constexpr uint32_t kParamExtraction = 30;
+    Entity* robot = GetRobot();
+    World* world = robot ? robot->GetWorld() : nullptr;
+    if (!world || !robot->IsObject() || robot->ApplyModifiers(kParamExtraction, 0.0, 1) <= 0.01 || IsTracked(robot))
+        return nullptr;
+    const engine::Vec3 at = positionOf(*robot);
+    std::vector<Object*> found;
+    world->GetActivePositions().CollectDeposits(at.x - kDepositReach, at.y - kDepositReach, at.x + kDepositReach,
+                                                at.y + kDepositReach, found);
+    for (Object* object : found) {
+        if (object->IsA(Kind::kDeposit))
+            return object;
+    }
+    return nullptr;
 }
 
 void Interface::SetHoveredEntity(Entity* entity)

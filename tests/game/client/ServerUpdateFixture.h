@@ -6,7 +6,6 @@
 #include "game/model/Entity.h"
 #include "game/model/Object.h"
 #include "game/model/Person.h"
-#include "game/screens/GameScreenNoticesStandIn.h"
 #include "game/world/LayerGrid.h"
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
@@ -61,7 +60,6 @@ protected:
         ASSERT_TRUE(client->worldManager.LoadWorld("Sample"));
         world = client->worldManager.GetCurrentWorld();
         client->interface.viewMode = 1;
-        GetGameScreenNoticeCalls() = {};
     }
 
     void TearDown() override

@@ -2,6 +2,8 @@
 #include "game/client/SystemMessageTexts.h"
 #include "game/model/Hero.h"
 #include "game/model/Robot.h"
+#include "game/screens/MenuDataGameMain.h"
+#include "game/ui/DialogButton.h"
 #include "tests/game/client/ServerUpdateFixture.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,35 @@
 namespace {
 
 using namespace game::testing;
+
+// An open in-game panel holding only the buttons the notices flash.
+struct HudButtons {
+    explicit HudButtons(DialogManager& manager)
+        : root(manager)
+        , energy(manager)
+        , quests(manager)
+        , query(manager)
+        , clanTab(manager)
+        , previous(DlgWrk::MenuDataGameMainInstance)
+    {
+        panel.manager = &manager;
+        panel.gameDialog = &root;
+        panel.items.frameRobotEnergy = &energy;
+        panel.items.quests = &quests;
+        panel.items.queryOpen = &query;
+        panel.items.tabs[2] = &clanTab;
+        DlgWrk::MenuDataGameMainInstance = &panel;
+    }
+    ~HudButtons() { DlgWrk::MenuDataGameMainInstance = previous; }
+
+    DlgWrk::MenuDataGameMain panel;
+    DialogItem root;
+    DialogButton energy;
+    DialogButton quests;
+    DialogButton query;
+    DialogButton clanTab;
+    DlgWrk::MenuDataGameMain* previous;
+};
 
 class SystemTexts : public ServerUpdateTest {
 protected:
@@ -102,22 +133,24 @@ TEST_F(SystemTexts, CodesBecomeLocalisedLinesFormattedWithTheirValues)
 
 TEST_F(SystemTexts, InvitationsShowAndClearTheirQueries)
 {
+    HudButtons hud(client->dialogManager);
     Send(29, 7, "Ann");
-    EXPECT_EQ(GetGameScreenNoticeCalls().invites, 0);
+    EXPECT_FALSE(hud.query.IsFlashing());
     Send(29, 2, "Ann");
-    EXPECT_EQ(GetGameScreenNoticeCalls().invites, 1);
-    EXPECT_EQ(GetGameScreenNoticeCalls().lastInviteKind, 2);
-    EXPECT_EQ(GetGameScreenNoticeCalls().lastInviteName, "Ann");
+    EXPECT_TRUE(hud.query.IsFlashing());
+    EXPECT_TRUE(hud.clanTab.IsFlashing());
+    EXPECT_EQ(hud.panel.latestInviteKind, 2);
+    EXPECT_EQ(hud.panel.clanAcceptCommand, "/ca");
 
+    // Kinds without an invitation clear nothing.
     Send(34, 9, "Ann");
-    EXPECT_EQ(GetGameScreenNoticeCalls().clearedInvites, 1);
-    EXPECT_EQ(GetGameScreenNoticeCalls().lastClearedKind, 9);
+    EXPECT_EQ(hud.panel.clanAcceptCommand, "/ca");
     // The clan-peace kind of 41 has no invitation to clear; its line is
     // posted once and the message is done.
     EXPECT_EQ(Send(41, 3, "Ann").size(), 1u);
-    EXPECT_EQ(GetGameScreenNoticeCalls().clearedInvites, 1);
-    Send(41, 4, "Ann");
-    EXPECT_EQ(GetGameScreenNoticeCalls().lastClearedKind, 4);
+    EXPECT_EQ(hud.panel.clanAcceptCommand, "/ca");
+    Send(41, 2, "Ann");
+    EXPECT_EQ(hud.panel.clanAcceptCommand, "");
 }
 
 TEST_F(SystemTexts, PremiumHoursAddMinutesToTheHero)
@@ -133,10 +166,11 @@ TEST_F(SystemTexts, PremiumHoursAddMinutesToTheHero)
 
 TEST_F(SystemTexts, FlashesAndPartyMarksFollowTheirCodes)
 {
+    HudButtons hud(client->dialogManager);
     Send(8, 0);
     Send(22, 0);
-    EXPECT_EQ(GetGameScreenNoticeCalls().energyFlashes, 1);
-    EXPECT_EQ(GetGameScreenNoticeCalls().questFlashes, 1);
+    EXPECT_TRUE(hud.energy.IsFlashing());
+    EXPECT_TRUE(hud.quests.IsFlashing());
 
     client->interface.viewMode = 1;
     Send(42, 0, "Ann");
