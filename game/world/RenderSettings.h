@@ -139,6 +139,11 @@ public:
 
     LabelMask& GetLabelMask() { return _labelMask; }
 
+    // The spare picture (entry 5 of the interface's Shaders list, loaded on
+    // first use) placed in a window rectangle, filled into the command for
+    // the caller to queue; false, the command untouched, without a picture.
+    bool DrawImage(float x, float y, float width, float height, engine::QuadCommand& command);
+
     std::array<SettingsColor, kRelationCount> relationColors = {};
 
     float robotNameHeight = 0.0f;
@@ -181,4 +186,5 @@ private:
 
     LabelMask _labelMask;
     const DialogManager* _dialogManager = nullptr;
+    ImageList _spareImage;
 };
