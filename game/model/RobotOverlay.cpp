@@ -210,10 +210,8 @@ void RobotOverlay::Update(Robot& robot, bool useMask)
         TextLabel& label =
             Label(_name, _nameFont, playerFlag ? settings->robotNameFontSet : settings->monsterNameFontSet);
         SetText(label, _nameShown, _nameText);
-        if (playerFlag && !_nameOutlined && label.GetLabel()) {
+        if (playerFlag && label.GetLabel() && label.GetLabel()->getOutlineSize() <= 0.0f)
             label.GetLabel()->enableOutline(engine::Color4B(0, 0, 0, 255), 1);
-            _nameOutlined = true;
-        }
         _nameColour = NameColourIndex(Rules::ChooseNameColour(playerFlag, robot.GetParty(), relation.friendly,
                                                                robot.GetCrimeStatus()));
         SetColour(label, settings->relationColors[static_cast<size_t>(_nameColour)]);

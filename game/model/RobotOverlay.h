@@ -76,7 +76,6 @@ private:
     std::string _nameText, _countersText, _clanText, _timedText;
     // The texts the labels hold.
     std::string _nameShown, _countersShown, _clanShown, _timedShown;
-    bool _nameOutlined = false;
     int _nameColour = -1;
     int _clanColour = -1;
 
