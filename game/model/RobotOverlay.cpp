@@ -182,6 +182,8 @@ void RobotOverlay::Update(Robot& robot, bool useMask)
     if (!shown.any)
         return;
     Rules::ApplyClan(shown, hasClan, clanTexture != nullptr);
+    // A nation index outside the nation list has no picture to show.
+    shown.nation = shown.nation && GetNation(robot.GetNation()) != nullptr;
 
     float x = 0.0f;
     float y = 0.0f;

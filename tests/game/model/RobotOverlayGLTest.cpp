@@ -22,7 +22,6 @@
 #include "engine/renderer/Renderer.h"
 
 #include "tests/game/ui/WidgetGLFixture.h"
-#include "tests/support/SampleClientSetup.h"
 #include "tools/prototypes/PrototypeWriter.h"
 
 #include <tinyxml2.h>
@@ -271,8 +270,6 @@ TEST_F(RobotOverlayGL, TheBarFillsByDurabilityDownToThreePercent)
     client->interface.hoveredEntity = robot->GetHandle();
 
     std::vector<uint8_t> frame = Frame({robot});
-    if (const char* dump = std::getenv("OVERLAY_DUMP"))
-        game::testing::SaveFramePng(frame, kWidth, kHeight, dump);
     ASSERT_TRUE(robot->GetOverlay()->GetLayout().bar);
     // The head projects to the window's centre: the bar is centred there.
     EXPECT_NEAR(robot->GetOverlay()->GetLayout().barAt.x, 400.0f - kBarWidth / 2.0f, 1.0f);
