@@ -1,5 +1,5 @@
 // The robots' overhead display under the all-heads view: 200 robots standing
-// on a grid around the player's robot, half driven by players, half
+// on a grid around the player's robot (seen from 2000 up), half driven by players, half
 // monsters, each laid out (relation, projection, label texts, the label
 // mask's reservations) and queued, in turns with drawing the same labels and
 // pictures at the same places with no layout at all: labels made once with
@@ -53,8 +53,12 @@ namespace {
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 constexpr int kRobots = 200;
-constexpr int kColumns = 20;
-constexpr float kSpacing = 140.0f;
+// About 100 x 38 pixels for each head at this height: the names rarely
+// overlap, and every robot stands within 1700 of the player's.
+constexpr int kColumns = 10;
+constexpr float kSpacingX = 300.0f;
+constexpr float kSpacingY = 114.0f;
+constexpr float kCameraHeight = 2000.0f;
 constexpr int32_t kPilot = 3990;
 constexpr int32_t kWalker = 90;
 constexpr int32_t kMonster = 92;
@@ -180,6 +184,8 @@ bool Load()
         return Fail("the sample render settings did not load");
     // The sample interface names its fonts by the screens' sets.
     settings.robotNameFontSet = settings.monsterNameFontSet = settings.clanNameFontSet = "Default";
+    // The toolkit, which gives the mask its size in the game, is not started.
+    settings.GetLabelMask().Allocate(kWidth, kHeight);
 
     std::vector<uint8_t> bytes;
     std::string error;
@@ -220,8 +226,8 @@ bool Load()
             return Fail("no robot made");
         robot->SetName("Robot " + std::to_string(i));
         robot->SetParam(Active::kParamDurability, 100.0, false);
-        const float x = (static_cast<float>(i % kColumns) - kColumns / 2.0f) * kSpacing;
-        const float y = (static_cast<float>(i / kColumns) - kRobots / kColumns / 2.0f) * kSpacing;
+        const float x = (static_cast<float>(i % kColumns) - (kColumns - 1) / 2.0f) * kSpacingX;
+        const float y = (static_cast<float>(i / kColumns) - (kRobots / kColumns - 1) / 2.0f) * kSpacingY;
         robot->StorePosition({x, y, 0.0f});
         b.robots.push_back(robot);
     }
@@ -229,7 +235,7 @@ bool Load()
     client.interface.showHeadObjects = 1;
     ViewCamera& camera = client.interface.camera;
     camera.fieldOfView = 60.0f;
-    camera.eye[2] = 2400.0f;
+    camera.eye[2] = kCameraHeight;
     camera.forward[2] = -1.0f;
     camera.right[0] = 1.0f;
     camera.up[1] = 1.0f;
