@@ -9,7 +9,6 @@
 #include "game/world/FileBuffer.h"
 #include "game/world/RenderLayers.h"
 #include "game/world/SpriteSheetManager.h"
-#include "game/world/ToolkitState.h"
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
 
@@ -21,6 +20,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/Renderer.h"
 
+#include "tests/game/model/OverheadView.h"
 #include "tests/game/ui/WidgetGLFixture.h"
 #include "tools/prototypes/PrototypeWriter.h"
 
@@ -34,8 +34,8 @@ using game::testing::WriteSolidPicture;
 
 namespace {
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
+constexpr int kWidth = object_model_testing::OverheadView::kWidth;
+constexpr int kHeight = object_model_testing::OverheadView::kHeight;
 constexpr int32_t kPilot = 3990;
 constexpr int32_t kWalker = 90;
 constexpr int32_t kMonster = 92;
@@ -92,8 +92,6 @@ protected:
 <Shaders><Resource Name="bar_full"/><Resource Name="bar_mid"/><Resource Name="bar_small"/><Resource Name="flag"/><Resource Name="bar_back"/></Shaders>
 <Fonts><Resource Name="ui/fonts.xml"/></Fonts>)";
         ASSERT_TRUE(ui->Load());
-        client->screenWidth = kWidth;
-        client->screenHeight = kHeight;
         client->currentTime = 100000;
 
         RenderSettings& settings = client->renderSettings;
@@ -110,21 +108,7 @@ protected:
             colour = {1.0f, 1.0f, 1.0f, 1.0f};
         settings.relationColors[RenderSettings::kUpgrade] = {1.0f, 1.0f, 1.0f, 0.0f};
         settings.relationColors[RenderSettings::kMonster] = {1.0f, 1.0f, 0.5f, 0.0f};
-        settings.GetLabelMask().Allocate(kWidth, kHeight);
-
-        ViewCamera& camera = client->interface.camera;
-        camera.fieldOfView = 60.0f;
-        camera.eye[0] = 0.0f;
-        camera.eye[1] = 0.0f;
-        camera.eye[2] = 1000.0f;
-        camera.forward[0] = camera.forward[1] = 0.0f;
-        camera.forward[2] = -1.0f;
-        camera.right[0] = 1.0f;
-        camera.up[1] = 1.0f;
-        savedNear = Toolkit().nearDistance;
-        savedFar = Toolkit().farDistance;
-        Toolkit().nearDistance = 10.0f;
-        Toolkit().farDistance = 100000.0f;
+        view = std::make_unique<object_model_testing::OverheadView>(*client, 1000.0f);
 
         std::vector<uint8_t> bytes;
         std::string error;
@@ -153,8 +137,7 @@ protected:
     {
         if (!gl || !gl->ok())
             return;
-        Toolkit().nearDistance = savedNear;
-        Toolkit().farDistance = savedFar;
+        view.reset();
         // Labels and sprites go while their GL context lives.
         ui.reset();
         GlobalClient = nullptr;
@@ -260,8 +243,7 @@ protected:
     World* world = nullptr;
     std::vector<Robot*> passRobots;
     bool sceneRunning = false;
-    float savedNear = 0.0f;
-    float savedFar = 0.0f;
+    std::unique_ptr<object_model_testing::OverheadView> view;
 };
 
 TEST_F(RobotOverlayGL, TheBarFillsByDurabilityDownToThreePercent)

@@ -8,7 +8,7 @@
 #include "game/model/Robot.h"
 #include "game/model/RobotOverlay.h"
 #include "game/screens/Clan.h"
-#include "game/world/ToolkitState.h"
+#include "tests/game/model/OverheadView.h"
 
 #include <tinyxml2.h>
 
@@ -223,28 +223,10 @@ class RobotOverlayUpdateTest : public RobotOverlayTest {
 protected:
     RobotOverlayUpdateTest()
         : scope(client)
+        , view(client, 1000.0f)
     {
-        client.screenWidth = 800;
-        client.screenHeight = 600;
         client.currentTime = 100000;
-        ViewCamera& camera = client.interface.camera;
-        camera.fieldOfView = 60.0f;
-        camera.eye[2] = 1000.0f;
-        camera.forward[2] = -1.0f;
-        camera.right[0] = 1.0f;
-        camera.up[1] = 1.0f;
-        savedNear = Toolkit().nearDistance;
-        savedFar = Toolkit().farDistance;
-        Toolkit().nearDistance = 10.0f;
-        Toolkit().farDistance = 100000.0f;
-        client.renderSettings.GetLabelMask().Allocate(800, 600);
         client.renderSettings.teleportation.boxHeight = 40.0f;
-    }
-
-    ~RobotOverlayUpdateTest() override
-    {
-        Toolkit().nearDistance = savedNear;
-        Toolkit().farDistance = savedFar;
     }
 
     // One robot's overlay pass on a clear mask.
@@ -272,8 +254,7 @@ protected:
     }
 
     ClientScope scope;
-    float savedNear = 0.0f;
-    float savedFar = 0.0f;
+    OverheadView view;
 };
 
 TEST_F(RobotOverlayUpdateTest, RelationsNeedThePlayersRobotItsNationRecordAndAKnownClan)
