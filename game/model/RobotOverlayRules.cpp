@@ -190,61 +190,55 @@ RobotOverlayRules::Layout RobotOverlayRules::Place(const LayoutInput& in, Layout
     const float y0 = in.anchorY;
     Edges edges{x0, x0};
 
-    if (shown.bar) {
-        const Point at = StabilisePoint(memory.bar, x0 - in.barWidth / 2.0f, y0);
-        out.bar = Reserve(mask, shown.barAlways, at.x + 2.0f, at.y + 2.0f, in.barWidth - 2.0f, in.barHeight - 2.0f,
-                          memory.reservedAt[kReserveBar], now);
-        if (out.bar) {
-            out.barAt = at;
-            edges.Widen(at.x, in.barWidth);
-        }
-    }
+    // An element that reserves screen space: placed at (x, y), its
+    // reservation offset from there; widens the edges when it shows.
+    struct Reservation {
+        float dx, dy, width, height;
+    };
+    const auto place = [&](Point& last, float x, float y, float width, bool always, Reservation reservation,
+                           Reserved slot, Point& placedAt) {
+        const Point at = StabilisePoint(last, x, y);
+        if (!Reserve(mask, always, at.x + reservation.dx, at.y + reservation.dy, reservation.width,
+                     reservation.height, memory.reservedAt[slot], now))
+            return false;
+        placedAt = at;
+        edges.Widen(at.x, width);
+        return true;
+    };
+
+    if (shown.bar)
+        out.bar = place(memory.bar, x0 - in.barWidth / 2.0f, y0, in.barWidth, shown.barAlways,
+                        {2.0f, 2.0f, in.barWidth - 2.0f, in.barHeight - 2.0f}, kReserveBar, out.barAt);
 
     const float nameTop = y0 - in.barHeight - in.nameFontHeight;
     if (shown.name) {
-        const Point at = StabilisePoint(memory.name, x0 - in.nameWidth / 2.0f, nameTop);
-        out.name = Reserve(mask, shown.always, at.x + 3.0f, at.y + 1.0f, in.nameWidth - 6.0f, in.nameHeight - 4.0f,
-                           memory.reservedAt[kReserveName], now);
-        if (out.name) {
-            out.nameAt = at;
-            edges.Widen(at.x, in.nameWidth);
-            if (shown.counters && in.countersWidth > 0.0f) {
-                out.counters = true;
-                out.countersAt = {at.x + in.nameWidth, at.y};
-                edges.Widen(out.countersAt.x, in.countersWidth);
-            }
-            if (in.circle) {
-                out.circle = true;
-                out.circleAt = {edges.right, at.y - in.nameHeight / 2.0f};
-                edges.right += 12.0f;
-            }
+        out.name = place(memory.name, x0 - in.nameWidth / 2.0f, nameTop, in.nameWidth, shown.always,
+                         {3.0f, 1.0f, in.nameWidth - 6.0f, in.nameHeight - 4.0f}, kReserveName, out.nameAt);
+        if (out.name && shown.counters && in.countersWidth > 0.0f) {
+            out.counters = true;
+            out.countersAt = {out.nameAt.x + in.nameWidth, out.nameAt.y};
+            edges.Widen(out.countersAt.x, in.countersWidth);
+        }
+        if (out.name && in.circle) {
+            out.circle = true;
+            out.circleAt = {edges.right, out.nameAt.y - in.nameHeight / 2.0f};
+            edges.right += 12.0f;
         }
     }
     out.top = out.name ? out.nameAt.y - in.nameHeight : nameTop;
 
-    if (shown.clanName) {
-        const Point at = StabilisePoint(memory.clanName, x0 - in.clanWidth / 2.0f, out.top - in.clanFontHeight);
-        out.clanName = Reserve(mask, shown.always, at.x + 2.0f, at.y - 2.0f, in.clanWidth - 2.0f,
-                               in.clanHeight - 2.0f, memory.reservedAt[kReserveClanName], now);
-        if (out.clanName) {
-            out.clanNameAt = at;
-            edges.Widen(at.x, in.clanWidth);
-        }
-    }
+    if (shown.clanName)
+        out.clanName = place(memory.clanName, x0 - in.clanWidth / 2.0f, out.top - in.clanFontHeight, in.clanWidth,
+                             shown.always, {2.0f, -2.0f, in.clanWidth - 2.0f, in.clanHeight - 2.0f}, kReserveClanName,
+                             out.clanNameAt);
     if (shown.clanPicture) {
         out.clanPicture = true;
         out.clanPictureAt = StabilisePoint(memory.clanPicture, edges.left - 26.0f, out.top);
         edges.Widen(out.clanPictureAt.x, kPictureSize);
     }
-    if (shown.nation) {
-        const Point at = StabilisePoint(memory.nation, edges.right + 2.0f, out.top);
-        out.nation = Reserve(mask, shown.always, at.x + 2.0f, at.y + 2.0f, 20.0f, 20.0f,
-                             memory.reservedAt[kReserveNation], now);
-        if (out.nation) {
-            out.nationAt = at;
-            edges.Widen(at.x, kPictureSize);
-        }
-    }
+    if (shown.nation)
+        out.nation = place(memory.nation, edges.right + 2.0f, out.top, kPictureSize, shown.always,
+                           {2.0f, 2.0f, 20.0f, 20.0f}, kReserveNation, out.nationAt);
 
     if (in.timed) {
         const TimedStyle& style = in.timedStyle;
