@@ -119,6 +119,7 @@ Client::Client()
         return true;
     };
     SetToolkitClientHooks(std::move(hooks));
+    SetClanLookup(MakeClanLookup(worldManager.GetClans()));
 }
 
 Client::~Client()
@@ -141,6 +142,7 @@ Client::~Client()
     if (GetResourceRegistry() == &resourceRegistry)
         SetResourceRegistry(nullptr);
     SetToolkitClientHooks(ToolkitClientHooks());
+    SetClanLookup(ClanLookup());
 }
 
 void Client::BeginTiming(int slot)

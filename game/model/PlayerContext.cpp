@@ -89,3 +89,48 @@ uint32_t GetSelectedHandle()
 {
     return GlobalClient ? GlobalClient->interface.selectedHandle : 0;
 }
+
+uint32_t GetMarkedHandle()
+{
+    return GlobalClient ? GlobalClient->interface.hoveredEntity : 0;
+}
+
+bool IsShowingAllHeads()
+{
+    return GlobalClient && GlobalClient->interface.showHeadObjects != 0;
+}
+
+int32_t GetClientMilliseconds()
+{
+    return GlobalClient ? GlobalClient->currentTime : 0;
+}
+
+RenderSettings* GetClientRenderSettings()
+{
+    return GlobalClient ? &GlobalClient->renderSettings : nullptr;
+}
+
+std::string GetLocalizedText(const std::string& key)
+{
+    return GlobalClient ? GlobalClient->dialogManager.GetLocalization().Get(key) : key;
+}
+
+namespace {
+
+ClanLookup& InstalledClanLookup()
+{
+    static ClanLookup s_lookup;
+    return s_lookup;
+}
+
+} // namespace
+
+void SetClanLookup(ClanLookup lookup)
+{
+    InstalledClanLookup() = std::move(lookup);
+}
+
+const ClanLookup& GetClanLookup()
+{
+    return InstalledClanLookup();
+}

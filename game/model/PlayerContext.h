@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/math/Vec3.h"
@@ -49,3 +50,34 @@ bool CreateOverlayLabel(TextLabel& label);
 bool CreateFontSetLabel(TextLabel& label, const std::string& fontSet);
 // The entity the player selected in the interface (0 none).
 uint32_t GetSelectedHandle();
+
+namespace engine {
+class Texture2D;
+}
+class RenderSettings;
+
+// The entity under the mouse in the interface (0 none).
+uint32_t GetMarkedHandle();
+// Whether the interface shows the heads of all objects; false without a
+// client.
+bool IsShowingAllHeads();
+// The client's clock in milliseconds; 0 without a client.
+int32_t GetClientMilliseconds();
+// The client's render settings; null without a client.
+RenderSettings* GetClientRenderSettings();
+// The localised text of the key (the key itself without one or a client).
+std::string GetLocalizedText(const std::string& key);
+
+// What the object model reads of the clans. The clans live in the screens
+// library, above the model, which installs the lookup when the client
+// starts; without it no clan is known.
+struct ClanLookup {
+    // Whether the id names a clan, with its name and picture (null when it
+    // has none; making it needs the GL context).
+    std::function<bool(int32_t clanId, std::string& name, engine::Texture2D*& picture)> describe;
+    // The relations as the first clan's record lists them.
+    std::function<bool(int32_t clanId, int32_t otherId)> isAtWar;
+    std::function<bool(int32_t clanId, int32_t otherId)> isInUnion;
+};
+void SetClanLookup(ClanLookup lookup);
+const ClanLookup& GetClanLookup();

@@ -9,6 +9,7 @@
 #include "game/model/ObserverEntity.h"
 #include "game/model/PrototypesManager.h"
 #include "game/model/PlayerContext.h"
+#include "game/model/RobotOverlay.h"
 #include "game/model/RobotPrototype.h"
 #include "game/client/BitStreamStrings.h"
 #include "game/model/SubjectEvents.h"
@@ -635,6 +636,8 @@ int Robot::HandleEvent(int type, intptr_t a, intptr_t b)
         }
         if (HasPlayerFlag())
             UpdateSmoke();
+        if (_damageTexts.Size() != 0)
+            _overlayChanged = true;
         _damageTexts.Tick();
         break;
     }
@@ -824,4 +827,20 @@ bool Robot::IsInvisible() const
             return false;
     }
     return GetAnimation() == 0 || GetAnimation() == 1;
+}
+
+void Robot::UpdateOverlay(intptr_t argument)
+{
+    if (!_overlay)
+        _overlay = std::make_unique<RobotOverlay>();
+    _overlay->Update(*this, argument != 0);
+}
+
+void Robot::BuildOverlay()
+{
+    if (_overlayChanged || !_overlay) {
+        _overlayChanged = false;
+        UpdateOverlay(0);
+    }
+    _overlay->Build(*this);
 }

@@ -6,12 +6,14 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 class Hero;
 class Item;
+class RobotOverlay;
 class RobotPrototype;
 
 // The combat vehicle: a person with two arrays of equipment slots, its hero
@@ -91,6 +93,12 @@ public:
     // still, unless it is the player's robot, the selected one, of the
     // player's party, or the player drives a scout.
     bool IsInvisible() const;
+    // The overhead display: laid out by the world's overlay pass (argument
+    // 1: reserving screen space in the label mask) and queued for drawing.
+    void UpdateOverlay(intptr_t argument) override;
+    void BuildOverlay() override;
+    // Null until the first layout.
+    const RobotOverlay* GetOverlay() const { return _overlay.get(); }
 
     void MarkForRecompute() { _recompute = true; }
     bool NeedsRecompute() const { return _recompute; }
@@ -169,6 +177,7 @@ private:
     bool _party = false;
     bool _overlayChanged = false;
     std::string _statusText;
+    std::unique_ptr<RobotOverlay> _overlay;
 };
 
 // Whether the robot may use the item: any robot that players do not drive;

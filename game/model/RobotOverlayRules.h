@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+
+class LabelMask;
 
 // The decisions of a robot's overhead display that need no drawing: which
 // elements a robot shows, the counters line, the durability bar's fill and
@@ -79,4 +82,84 @@ public:
 
     // Whether the x and y distances exceed kFarDistance.
     static bool IsFar(float dx, float dy);
+
+    // --- placement, in window pixels (x right, y down), by top-left corners
+
+    // A failed reservation still shows an element this long after its last
+    // successful one.
+    static constexpr int32_t kReservationGraceMs = 2000;
+    static constexpr float kPictureSize = 24.0f;
+    static constexpr float kCircleSize = 16.0f;
+
+    struct Point {
+        float x = 0.0f;
+        float y = 0.0f;
+    };
+
+    // The sizes of the timed-state bar's style.
+    struct TimedStyle {
+        float boxHeight = 0.0f;
+        float indicatorHeight = 0.0f;
+        float indicatorWidth = 0.0f;
+        float indicatorUnits = 0.0f;
+        float textHeight = 0.0f;
+    };
+
+    struct LayoutInput {
+        Shown shown;
+        // The projected head.
+        float anchorX = 0.0f;
+        float anchorY = 0.0f;
+        // "ProgressHP" W and H.
+        float barWidth = 0.0f;
+        float barHeight = 0.0f;
+        // The "Name" (or "NameMonster") and "NameClan" heights.
+        float nameFontHeight = 0.0f;
+        float clanFontHeight = 0.0f;
+        // Label sizes.
+        float nameWidth = 0.0f;
+        float nameHeight = 0.0f;
+        // 0 without a counters line.
+        float countersWidth = 0.0f;
+        float clanWidth = 0.0f;
+        float clanHeight = 0.0f;
+        // Base parameter 16 above 0.
+        bool circle = false;
+        bool timed = false;
+        TimedStyle timedStyle;
+        float timedTextWidth = 0.0f;
+        float timedTextHeight = 0.0f;
+    };
+
+    // The elements that reserve screen space, indices of the reservation
+    // times.
+    enum Reserved { kReserveBar, kReserveName, kReserveClanName, kReserveNation, kReserveCount };
+
+    // What one robot's layout keeps from frame to frame.
+    struct LayoutMemory {
+        Point bar, name, clanName, clanPicture, nation, box, indicator, text;
+        // Client milliseconds of the last successful reservation, 0 none.
+        std::array<int32_t, kReserveCount> reservedAt{};
+    };
+
+    struct Layout {
+        bool bar = false;
+        bool name = false;
+        bool counters = false;
+        bool circle = false;
+        bool clanName = false;
+        bool clanPicture = false;
+        bool nation = false;
+        bool timed = false;
+        Point barAt, nameAt, countersAt, circleAt, clanNameAt, clanPictureAt, nationAt, boxAt, indicatorAt, textAt;
+        float boxWidth = 0.0f;
+        float boxHeight = 0.0f;
+        // The top line above the name, where the damage texts and pictures
+        // start.
+        float top = 0.0f;
+    };
+
+    // Places the shown elements, each reserved in the mask unless it is
+    // always shown (a null mask reserves nothing and refuses nothing).
+    static Layout Place(const LayoutInput& input, LayoutMemory& memory, LabelMask* mask, int32_t now);
 };

@@ -222,3 +222,25 @@ bool ReadClanInner(ClanTable& clans, netkit::BitStream& stream)
         clan->AddUnion(id);
     return true;
 }
+
+ClanLookup MakeClanLookup(ClanTable& clans)
+{
+    ClanLookup lookup;
+    lookup.describe = [&clans](int32_t clanId, std::string& name, engine::Texture2D*& picture) {
+        Clan* clan = clans.Find(clanId);
+        if (!clan || clan->id == 0)
+            return false;
+        name = clan->name;
+        picture = clan->GetIconTexture();
+        return true;
+    };
+    lookup.isAtWar = [&clans](int32_t clanId, int32_t otherId) {
+        const Clan* clan = clans.Find(clanId);
+        return clan && clan->IsAtWar(otherId);
+    };
+    lookup.isInUnion = [&clans](int32_t clanId, int32_t otherId) {
+        const Clan* clan = clans.Find(clanId);
+        return clan && clan->IsInUnion(otherId);
+    };
+    return lookup;
+}

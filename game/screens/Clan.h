@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/model/Observers.h"
+#include "game/model/PlayerContext.h"
 
 #include <cstdint>
 #include <map>
@@ -100,3 +101,7 @@ bool ReadClanOuter(ClanTable& clans, netkit::BitStream& stream);
 // the war and union lists, each replaced. False, with no change, when the
 // message ended early or the clan is unknown.
 bool ReadClanInner(ClanTable& clans, netkit::BitStream& stream);
+
+// The object model's view of the table: a clan's name and picture, and its
+// wars and unions. The table must outlive the lookup's use.
+ClanLookup MakeClanLookup(ClanTable& clans);

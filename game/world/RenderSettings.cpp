@@ -18,6 +18,8 @@ using tinyxml2::XMLElement;
 namespace {
 
 constexpr float kColorScale = 255.0f;
+// The Shaders entry of the picture behind the overhead bars.
+constexpr int32_t kSpareImageEntry = 5;
 
 // A float cut to its whole part, as the settings' whole-unit sizes are.
 float WholeUnits(float value)
@@ -292,4 +294,12 @@ bool RenderSettings::Load(const std::string& fileName)
     reader.LogMissing(fileName);
     _labelMask.Allocate(Toolkit().viewportWidth, Toolkit().viewportHeight);
     return true;
+}
+
+bool RenderSettings::DrawImage(float x, float y, float width, float height, engine::QuadCommand& command)
+{
+    if (_spareImage.Empty())
+        _spareImage.LoadResource(kSpareImageEntry);
+    _spareImage.SetRect(x, y, width, height);
+    return _spareImage.Draw(command);
 }

@@ -146,6 +146,10 @@ public:
     // in the channel's colour, each colour popped at its end. Names and
     // texts go in as they are, never as formats.
     void FormatChatMessage(const ChatMessage& message, std::string& line) const;
+    // The spare picture (entry 5 of the interface's Shaders list, loaded on
+    // first use) placed in a window rectangle, filled into the command for
+    // the caller to queue; false, the command untouched, without a picture.
+    bool DrawImage(float x, float y, float width, float height, engine::QuadCommand& command);
 
     std::array<SettingsColor, kRelationCount> relationColors = {};
 
@@ -189,4 +193,5 @@ private:
 
     LabelMask _labelMask;
     const DialogManager* _dialogManager = nullptr;
+    ImageList _spareImage;
 };

@@ -1,4 +1,5 @@
 #include "game/model/RobotOverlayRules.h"
+#include "game/world/LabelMask.h"
 
 #include <gtest/gtest.h>
 
@@ -197,5 +198,170 @@ TEST(RobotOverlayRulesTest, PositionMovesOnlyBeyondOnePixel)
     EXPECT_TRUE(RobotOverlayRules::IsFar(1700.5f, 0.0f));
     EXPECT_TRUE(RobotOverlayRules::IsFar(0.0f, -1701.0f));
 }
+
+namespace placement {
+
+using Input = RobotOverlayRules::LayoutInput;
+using Layout = RobotOverlayRules::Layout;
+using Memory = RobotOverlayRules::LayoutMemory;
+
+// Everything shown at (400, 300): a 48 x 5 bar, a 60 x 14 name in a 14 high
+// font, a 30 wide counters line, a 40 x 12 clan name in a 12 high font, the
+// circle and a timed-state bar with a 50 x 10 text.
+Input Everything()
+{
+    Input in;
+    in.shown.any = in.shown.bar = in.shown.name = in.shown.clanName = in.shown.clanPicture = in.shown.nation = true;
+    in.shown.counters = true;
+    in.anchorX = 400.0f;
+    in.anchorY = 300.0f;
+    in.barWidth = 48.0f;
+    in.barHeight = 5.0f;
+    in.nameFontHeight = 14.0f;
+    in.clanFontHeight = 12.0f;
+    in.nameWidth = 60.0f;
+    in.nameHeight = 14.0f;
+    in.countersWidth = 30.0f;
+    in.clanWidth = 40.0f;
+    in.clanHeight = 12.0f;
+    in.circle = true;
+    in.timed = true;
+    in.timedStyle = {40.0f, 8.0f, 120.0f, 6.0f, 14.0f};
+    in.timedTextWidth = 50.0f;
+    in.timedTextHeight = 10.0f;
+    return in;
+}
+
+void ExpectAt(const RobotOverlayRules::Point& point, float x, float y, const char* what)
+{
+    EXPECT_FLOAT_EQ(point.x, x) << what;
+    EXPECT_FLOAT_EQ(point.y, y) << what;
+}
+
+TEST(RobotOverlayLayoutTest, ElementsStackAboveTheHeadAndWidenTheEdges)
+{
+    Memory memory;
+    const Layout at = RobotOverlayRules::Place(Everything(), memory, nullptr, 1000);
+    ASSERT_TRUE(at.bar && at.name && at.counters && at.circle && at.clanName && at.clanPicture && at.nation && at.timed);
+    ExpectAt(at.barAt, 376.0f, 300.0f, "bar");
+    // Name top: 300 - 5 - 14.
+    ExpectAt(at.nameAt, 370.0f, 281.0f, "name");
+    ExpectAt(at.countersAt, 430.0f, 281.0f, "counters");
+    // Right of the counters line, half a name higher.
+    ExpectAt(at.circleAt, 460.0f, 274.0f, "circle");
+    EXPECT_FLOAT_EQ(at.top, 267.0f);
+    ExpectAt(at.clanNameAt, 380.0f, 255.0f, "clan name");
+    // Left edge 370 (the name), right edge 460 + 12 (the circle's step).
+    ExpectAt(at.clanPictureAt, 344.0f, 267.0f, "clan picture");
+    ExpectAt(at.nationAt, 474.0f, 267.0f, "nation");
+    // Box: 120 + 8 wide, 14 + 8 + 6 + 10 high, above the top by 40.
+    EXPECT_FLOAT_EQ(at.boxWidth, 128.0f);
+    EXPECT_FLOAT_EQ(at.boxHeight, 38.0f);
+    ExpectAt(at.boxAt, 336.0f, 189.0f, "box");
+    ExpectAt(at.indicatorAt, 340.0f, 213.0f, "indicator");
+    ExpectAt(at.textAt, 375.0f, 185.0f, "text");
+}
+
+TEST(RobotOverlayLayoutTest, WithoutANameTheTopLineIsTheNameTop)
+{
+    Input in = Everything();
+    in.shown.name = false;
+    Memory memory;
+    const Layout at = RobotOverlayRules::Place(in, memory, nullptr, 1000);
+    EXPECT_FALSE(at.name || at.counters || at.circle);
+    EXPECT_FLOAT_EQ(at.top, 281.0f);
+    // The edges are the bar's and the clan name's.
+    ExpectAt(at.clanPictureAt, 350.0f, 281.0f, "clan picture");
+    ExpectAt(at.nationAt, 426.0f, 281.0f, "nation");
+}
+
+TEST(RobotOverlayLayoutTest, PositionsFollowOnlyMovesBeyondOnePixel)
+{
+    Memory memory;
+    Input in = Everything();
+    RobotOverlayRules::Place(in, memory, nullptr, 1000);
+    const struct {
+        float dx;
+        float dy;
+        float barX;
+        float barY;
+    } moves[] = {{0.9f, -1.0f, 376.0f, 300.0f}, {1.0f, 0.5f, 376.0f, 300.0f}, {1.01f, 0.0f, 377.01f, 300.0f},
+                 {2.5f, 2.0f, 378.5f, 302.0f}};
+    for (const auto& move : moves) {
+        in.anchorX = 400.0f + move.dx;
+        in.anchorY = 300.0f + move.dy;
+        const Layout at = RobotOverlayRules::Place(in, memory, nullptr, 1000);
+        ExpectAt(at.barAt, move.barX, move.barY, "bar");
+        // The name follows the same anchor on its own memory.
+        EXPECT_FLOAT_EQ(at.nameAt.x - at.barAt.x, -6.0f);
+    }
+}
+
+TEST(RobotOverlayLayoutTest, AnOverlappedElementKeepsShowingForTwoSecondsAfterItsLastReservation)
+{
+    LabelMask mask;
+    mask.Allocate(800, 600);
+    Input in = Everything();
+    in.timed = false;
+    Memory other;
+    Memory robot;
+    // Alone at 1000 ms every element takes its space.
+    mask.Clear();
+    Layout at = RobotOverlayRules::Place(in, robot, &mask, 1000);
+    EXPECT_TRUE(at.bar && at.name && at.clanName && at.nation);
+    EXPECT_EQ(robot.reservedAt[RobotOverlayRules::kReserveName], 1000);
+
+    // Then another robot's head takes the same place first.
+    const struct {
+        int32_t now;
+        bool shown;
+    } frames[] = {{2000, true}, {2999, true}, {3000, false}, {3001, false}};
+    for (const auto& frame : frames) {
+        mask.Clear();
+        RobotOverlayRules::Place(in, other, &mask, frame.now);
+        at = RobotOverlayRules::Place(in, robot, &mask, frame.now);
+        EXPECT_EQ(at.bar, frame.shown) << frame.now;
+        EXPECT_EQ(at.name, frame.shown) << frame.now;
+        EXPECT_EQ(at.nation, frame.shown) << frame.now;
+        // Never reserved, the clan picture always shows; the clan name drops
+        // into the free space a skipped name leaves.
+        EXPECT_TRUE(at.clanPicture) << frame.now;
+        EXPECT_TRUE(at.clanName) << frame.now;
+    }
+    EXPECT_EQ(robot.reservedAt[RobotOverlayRules::kReserveName], 0);
+    // A skipped name leaves the top line at the name's top.
+    EXPECT_FLOAT_EQ(at.top, 281.0f);
+}
+
+TEST(RobotOverlayLayoutTest, AlwaysShownElementsReserveNothing)
+{
+    LabelMask mask;
+    mask.Allocate(800, 600);
+    Input in = Everything();
+    Memory first;
+    RobotOverlayRules::Place(in, first, &mask, 1000);
+
+    // Under the mouse everything shows over the first robot's head.
+    in.shown.always = in.shown.barAlways = true;
+    Memory hovered;
+    Layout at = RobotOverlayRules::Place(in, hovered, &mask, 5000);
+    EXPECT_TRUE(at.bar && at.name && at.clanName && at.nation);
+    EXPECT_EQ(hovered.reservedAt, (std::array<int32_t, RobotOverlayRules::kReserveCount>{}));
+
+    // The selected target: only its bar goes without a reservation.
+    in.shown.always = false;
+    Memory selected;
+    at = RobotOverlayRules::Place(in, selected, &mask, 5000);
+    EXPECT_TRUE(at.bar);
+    EXPECT_FALSE(at.name);
+
+    // Without a mask (the flag 0 layout) every element counts as reserved.
+    in.shown.barAlways = false;
+    Memory unmasked;
+    at = RobotOverlayRules::Place(in, unmasked, nullptr, 5000);
+    EXPECT_TRUE(at.bar && at.name && at.clanName && at.nation);
+}
+
+} // namespace placement
 
 } // namespace

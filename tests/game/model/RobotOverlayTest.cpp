@@ -6,6 +6,11 @@
 #include "game/model/EntityDisabled.h"
 #include "game/model/PlayerContext.h"
 #include "game/model/Robot.h"
+#include "game/model/RobotOverlay.h"
+#include "game/screens/Clan.h"
+#include "tests/game/model/OverheadView.h"
+
+#include <tinyxml2.h>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +23,7 @@ constexpr int32_t kScout = 91;
 constexpr int32_t kMonster = 92;
 constexpr int32_t kWreck = 93;
 constexpr int32_t kStone = 94;
+constexpr int32_t kRestorable = 95;
 
 LocalDateTime FirstOfApril()
 {
@@ -46,6 +52,8 @@ protected:
             PrototypeRecord("Robot", kMonster, "Monster").Set("max_durability", "200"),
             PrototypeRecord("Robot", kWreck, "Wreck").Set("flags", "0x441").Set("max_durability", "200"),
             PrototypeRecord("Object", kStone, "Stone"),
+            PrototypeRecord("Robot", kRestorable, "Hulk").Set("flags", "0x641").Set("max_durability", "200")
+                .Set("restore_requirements", "7 0 0"),
         });
     }
 
@@ -207,6 +215,143 @@ TEST_F(RobotOverlayTest, DisabledMeansDeletedOutOfPlayNotActiveOrBroken)
     Robot* deleted = NewRobot();
     world->DeleteEntity(deleted);
     EXPECT_TRUE(IsEntityDisabled(deleted));
+}
+
+// The layout without a window: the camera looks straight down at the
+// origin, labels have no font (size 0), the pictures none.
+class RobotOverlayUpdateTest : public RobotOverlayTest {
+protected:
+    RobotOverlayUpdateTest()
+        : scope(client)
+        , view(client, 1000.0f)
+    {
+        client.currentTime = 100000;
+        client.renderSettings.teleportation.boxHeight = 40.0f;
+    }
+
+    // One robot's overlay pass on a clear mask.
+    const RobotOverlay& Laid(Robot& robot)
+    {
+        client.renderSettings.GetLabelMask().Clear();
+        robot.UpdateOverlay(1);
+        return *robot.GetOverlay();
+    }
+
+    void LoadNations()
+    {
+        tinyxml2::XMLDocument nations;
+        nations.Parse(R"(<Nations><Nation Id="0" Name="North"/><Nation Id="1" Name="South"/></Nations>)");
+        manager.GetNations().Load(nations.RootElement());
+    }
+
+    void AddClan(int32_t id, const char* name, std::vector<int32_t> wars)
+    {
+        auto clan = std::make_unique<Clan>();
+        clan->id = id;
+        clan->name = name;
+        clan->wars = std::move(wars);
+        client.worldManager.GetClans().Store(std::move(clan));
+    }
+
+    ClientScope scope;
+    OverheadView view;
+};
+
+TEST_F(RobotOverlayUpdateTest, RelationsNeedThePlayersRobotItsNationRecordAndAKnownClan)
+{
+    // Clan 3 (the player's) is at war with clan 5; clan 9 is in no table.
+    AddClan(3, "Hawks", {5});
+    AddClan(5, "Crows", {3});
+    Robot* enemy = NewRobot();
+    enemy->SetParam(Robot::kParamClan, 5, false);
+    enemy->SetParam(Active::kParamDurability, 200, false);
+
+    // Without the player's robot no war is known: nothing under rule 4.
+    EXPECT_FALSE(Laid(*enemy).GetLayout().name);
+    Active* own = MakePlayerRobot(scope, GetPrototypeById(kWalker), 7);
+    own->SetParam(Robot::kParamClan, 3, false);
+    // Nor without the record of its nation.
+    EXPECT_FALSE(Laid(*enemy).GetLayout().name);
+
+    LoadNations();
+    const RobotOverlay& overlay = Laid(*enemy);
+    EXPECT_TRUE(overlay.GetLayout().name);
+    EXPECT_FALSE(overlay.GetLayout().bar);
+    // Its clan has no picture: the name stands in its place.
+    EXPECT_TRUE(overlay.GetLayout().clanName);
+    EXPECT_FALSE(overlay.GetLayout().clanPicture);
+    EXPECT_EQ(overlay.GetClanText(), "Crows");
+    EXPECT_EQ(overlay.GetClanColour(), RenderSettings::kInClanWar);
+    EXPECT_TRUE(overlay.GetLayout().nation);
+
+    // A nation index outside the list has no picture.
+    enemy->SetParam(Active::kParamNation, 5, false);
+    EXPECT_FALSE(Laid(*enemy).GetLayout().nation);
+    EXPECT_TRUE(Laid(*enemy).GetLayout().name);
+
+    // A clan id the table does not hold is no clan and no war.
+    enemy->SetParam(Robot::kParamClan, 9, false);
+    EXPECT_FALSE(Laid(*enemy).GetLayout().name);
+    client.interface.selectedHandle = enemy->GetHandle();
+    EXPECT_TRUE(Laid(*enemy).GetLayout().name);
+    EXPECT_FALSE(Laid(*enemy).GetLayout().clanName);
+    EXPECT_FALSE(Laid(*enemy).GetLayout().clanPicture);
+}
+
+TEST_F(RobotOverlayUpdateTest, NamesTellTheStatusAndTheWreck)
+{
+    LoadNations();
+    MakePlayerRobot(scope, GetPrototypeById(kWalker), 7);
+    Robot* walker = NewRobot();
+    walker->SetParam(Active::kParamDurability, 200, false);
+    walker->SetStatusText("AFK");
+    Robot* hulk = NewRobot(kRestorable);
+    Robot* wreck = NewRobot(kWreck);
+    client.interface.showHeadObjects = 1;
+
+    const RobotOverlay& shown = Laid(*walker);
+    EXPECT_EQ(shown.GetNameText(), "Walker");
+    // A friendly clean robot of players.
+    EXPECT_EQ(shown.GetNameColour(), RenderSettings::kClean);
+    client.interface.hoveredEntity = walker->GetHandle();
+    EXPECT_EQ(Laid(*walker).GetNameText(), "Walker AFK");
+    walker->SetParty(true);
+    EXPECT_EQ(Laid(*walker).GetNameColour(), RenderSettings::kInMyParty);
+
+    // A wreck that can be restored is named so, with no bar; one that
+    // cannot shows none of its parts.
+    EXPECT_EQ(Laid(*hulk).GetNameText(), "РАЗРУШЕНО");
+    EXPECT_FALSE(hulk->GetOverlay()->GetLayout().bar);
+    client.interface.hoveredEntity = hulk->GetHandle();
+    EXPECT_EQ(Laid(*hulk).GetNameText(), "Hulk РАЗРУШЕНО");
+    EXPECT_FALSE(hulk->GetOverlay()->GetLayout().bar);
+    EXPECT_TRUE(Laid(*wreck).IsLaidOut());
+    EXPECT_FALSE(wreck->GetOverlay()->GetLayout().name);
+}
+
+TEST_F(RobotOverlayUpdateTest, ATimedStateShowsItsTextAndProgressAboveTheName)
+{
+    Robot* robot = NewRobot();
+    robot->SetParam(Active::kParamDurability, 200, false);
+    client.interface.hoveredEntity = robot->GetHandle();
+    EXPECT_FALSE(Laid(*robot).GetLayout().timed);
+
+    // 400 ms of teleportation: ten ticks.
+    robot->HandleEvent(kEntityRobotState, Robot::kTeleportation, 400);
+    const RobotOverlay& overlay = Laid(*robot);
+    EXPECT_TRUE(overlay.GetLayout().timed);
+    EXPECT_EQ(overlay.GetTimedText(), "world_robot_head_state_teleportation");
+    EXPECT_LT(overlay.GetLayout().boxAt.y, overlay.GetLayout().top);
+    robot->HandleEvent(kEntityRobotState, Robot::kRestoration, 400);
+    EXPECT_EQ(Laid(*robot).GetTimedText(), "world_robot_head_state_restore");
+
+    // A tick marks the display changed; drawing lays it out again first.
+    robot->BuildOverlay();
+    EXPECT_FALSE(robot->IsOverlayChanged());
+    robot->HandleEvent(kEntityTick, 0, 0);
+    EXPECT_TRUE(robot->IsOverlayChanged());
+    robot->BuildOverlay();
+    EXPECT_FALSE(robot->IsOverlayChanged());
 }
 
 } // namespace
