@@ -14,7 +14,7 @@ export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LANG=C.UTF-8
 
-targets=${FUZZ_TARGETS:-$(cd "$build/tests/fuzz" && ls fuzz_* | grep -v '^fuzz_replay_\|^fuzz_seed_maker$' | sed 's/^fuzz_//')}
+targets=${FUZZ_TARGETS:-$(cd "$build/tests/fuzz" && ls fuzz_* | grep -v '^fuzz_replay_\|seed_maker$' | sed 's/^fuzz_//')}
 summary=()
 failed=0
 for target in $targets; do

@@ -1,4 +1,6 @@
+#include "game/client/BitStreamStrings.h"
 #include "game/client/Client.h"
+#include "game/client/DataMessages.h"
 #include "game/model/Item.h"
 #include "game/model/Robot.h"
 #include "tests/support/AllocationWatch.h"
@@ -97,6 +99,36 @@ TEST_F(DispatcherRobustness, AnnouncedCountsAllocateNothingTheMessageCannotHold)
         }
         scene->Settle();
     }
+}
+
+// Readers whose messages reach the screens' data only while a screen is
+// open, read directly: the clan politics announcing 0xFFFFFFFF clans, and a
+// poll announcing as many variants.
+TEST(ScreenDataCounts, AnnouncedCountsAllocateNothingTheBodyCannotHold)
+{
+    if (!engine::testing::AllocationWatch::available())
+        GTEST_SKIP() << "the watch needs AddressSanitizer";
+    netkit::BitStream politic;
+    politic.WriteCompressed(0xFFFFFFFFu);
+    netkit::BitStream poll;
+    poll.Write(uint8_t{1});
+    for (int text = 0; text < 4; ++text)
+        BitStreamWriteString(poll, "");
+    poll.WriteCompressed(0u); // value
+    poll.Write(uint8_t{0});   // mode
+    poll.Write(false);        // no integers
+    poll.WriteCompressed(0u); // no strings
+    poll.WriteCompressed(0xFFFFFFFFu);
+
+    engine::testing::AllocationWatch watch(engine::testing::AllocationWatch::Scope::ThisThread);
+    ClanPoliticMessage clans;
+    EXPECT_FALSE(clans.Read(politic));
+    EXPECT_TRUE(clans.clans.empty());
+    PollsMessage polls;
+    EXPECT_FALSE(polls.Read(poll));
+    EXPECT_EQ(polls.kind, 1);
+    EXPECT_TRUE(polls.details.variants.empty());
+    EXPECT_LT(watch.largest(), 4096u);
 }
 
 } // namespace

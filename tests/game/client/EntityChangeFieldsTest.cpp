@@ -116,6 +116,126 @@ TEST_F(ChangeFields, EveryParameterFieldOfBothTablesReadsItsEncodingIntoItsParam
     EXPECT_EQ(second[14].target, Target::kRobotStatusText);
 }
 
+// Every field of both masks at once, written row by row in the wire order
+// and the encodings the protocol gives: each parameter receives its own
+// value, each notice names its own key, and nothing is left unread.
+TEST_F(ChangeFields, AllFieldsOfBothMasksReadInWireOrder)
+{
+    struct Row {
+        bool second;
+        uint32_t bit;
+        Encoding encoding;
+        const char* textKey;
+    };
+    const Row rows[] = {
+        {false, 0x1, Encoding::kString, nullptr},
+        {false, 0x4000000, Encoding::kString, nullptr}, // a quest's only
+        {false, 0x8000000, Encoding::kString, nullptr}, // a location's only
+        {false, 0x40000000, Encoding::kBit, nullptr},
+        {false, 0x2, Encoding::kCompressed32, nullptr},
+        {false, 0x4, Encoding::kPlain16, nullptr},
+        {false, 0x8, Encoding::kPlain16, nullptr},
+        {false, 0x80, Encoding::kPlainFloat, nullptr},
+        {false, 0x40, Encoding::kPlainFloat, "chat_entity_changes_hero_experience"},
+        {false, 0x100, Encoding::kRaw8, "chat_entity_changes_hero_params_points"},
+        {false, 0x200, Encoding::kCompressed32Signed, nullptr},
+        {false, 0x400, Encoding::kCompressed32Signed, "chat_entity_changes_hero_money"},
+        {false, 0x1000000, Encoding::kCompressed32Signed, "chat_entity_changes_hero_money_1"},
+        {false, 0x800, Encoding::kRaw8, "chat_entity_changes_heroskills_precision"},
+        {false, 0x1000, Encoding::kRaw8, "chat_entity_changes_heroskills_extraction"},
+        {false, 0x2000, Encoding::kRaw8, "chat_entity_changes_heroskills_trade"},
+        {false, 0x4000, Encoding::kRaw8, "chat_entity_changes_heroskills_engineering"},
+        {false, 0x8000, Encoding::kRaw8, "chat_entity_changes_heroskills_weapon"},
+        {false, 0x40000, Encoding::kPlain16, "chat_entity_changes_heroskills_shield"},
+        {false, 0x80000, Encoding::kPlain16, "chat_entity_changes_heroskills_armour"},
+        {false, 0x100000, Encoding::kPlain16, "chat_entity_changes_heroskills_hold"},
+        {false, 0x200000, Encoding::kPlain16, "chat_entity_changes_heroskills_energy"},
+        {false, 0x400000, Encoding::kRaw8, "chat_entity_changes_hero_insurance"},
+        {false, 0x800000, Encoding::kCompressed32, nullptr},
+        {false, 0x10, Encoding::kPlainFloat, "chat_entity_changes_robot_speed"},
+        {false, 0x2000000, Encoding::kRaw8, nullptr},
+        {false, 0x10000000, Encoding::kCompressed32Signed, nullptr},
+        {false, 0x20000000, Encoding::kCompressed32Signed, nullptr},
+        {true, 0x2, Encoding::kPlainFloat, "chat_entity_changes_hero_nation_experience"},
+        {true, 0x4, Encoding::kPlain32, nullptr},
+        {true, 0x8, Encoding::kRaw8, nullptr},
+        {true, 0x10, Encoding::kRaw8, nullptr},
+        {true, 0x20, Encoding::kModelParts, nullptr},
+        {true, 0x40, Encoding::kPlainFloat, "chat_entity_changes_heroskills_missile"},
+        {true, 0x80, Encoding::kPlainFloat, "chat_entity_changes_heroskills_bullet"},
+        {true, 0x100, Encoding::kPlainFloat, "chat_entity_changes_heroskills_empp"},
+        {true, 0x200, Encoding::kPlainFloat, "chat_entity_changes_heroskills_faser"},
+        {true, 0x400, Encoding::kPlainFloat, "chat_entity_changes_heroskills_rk"},
+        {true, 0x800, Encoding::kPlainFloat, "chat_entity_changes_heroskills_rkeng"},
+        {true, 0x1000, Encoding::kPlainFloat, "chat_entity_changes_heroskills_howitzer"},
+        {true, 0x2000, Encoding::kPlainFloat, "chat_entity_changes_heroskills_launcher"},
+        {true, 0x4000, Encoding::kPlainFloat, "chat_entity_changes_heroskills_bulleteng"},
+        {true, 0x8000, Encoding::kString, nullptr},
+    };
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (const Row& row : rows) {
+        if (row.textKey)
+            texts.push_back({row.textKey, std::string(row.textKey) + " %d"});
+    }
+    Localise(texts);
+
+    // Both masks with every bit of the rows, the unlisted bits too: they
+    // carry nothing.
+    uint32_t masks[2] = {0x20u | 0x10000u | 0x20000u | 0x80000000u, 0xFFFF0000u | 0x1u};
+    for (const Row& row : rows)
+        masks[row.second] |= row.bit;
+    netkit::BitStream message;
+    message.WriteCompressed(masks[0]);
+    message.WriteCompressed(masks[1]);
+    // Row n's value is 3n + 1: negative for the signed fields, a quarter
+    // more for the floats.
+    std::vector<ParamEntity::Set> expected;
+    std::vector<std::string> notices;
+    for (size_t n = 0; n < std::size(rows); ++n) {
+        const Row& row = rows[n];
+        const uint32_t v = static_cast<uint32_t>(3 * n + 1);
+        double value = v;
+        switch (row.encoding) {
+        case Encoding::kString:
+            // The quest's and the location's texts are not in a message for
+            // another kind.
+            if (row.bit != 0x4000000 && row.bit != 0x8000000)
+                BitStreamWriteString(message, "text");
+            continue;
+        case Encoding::kBit: message.Write(true); continue;
+        case Encoding::kModelParts: message.WriteCompressed(uint16_t{0}); continue;
+        case Encoding::kCompressed32: message.WriteCompressed(v); break;
+        case Encoding::kCompressed32Signed:
+            message.WriteCompressed(static_cast<uint32_t>(-static_cast<int32_t>(v)));
+            value = -value;
+            break;
+        case Encoding::kPlain16: message.Write(static_cast<uint16_t>(v)); break;
+        case Encoding::kPlain32: message.Write(v); break;
+        case Encoding::kRaw8: message.Write(static_cast<uint8_t>(v)); break;
+        case Encoding::kPlainFloat:
+            message.Write(static_cast<float>(v) + 0.25f);
+            value += 0.25;
+            break;
+        }
+        expected.push_back({row.second, row.bit, value});
+        if (row.textKey)
+            notices.push_back(std::string(row.textKey) + " " + std::to_string(static_cast<int32_t>(value)));
+    }
+    message.Write(uint8_t{0x5A});
+
+    ParamEntity entity;
+    ASSERT_TRUE(MakeEntityChangeChatTexts(*client, message, entity));
+    EXPECT_EQ(entity.GetName(), "text");
+    EXPECT_EQ(entity.sets, expected);
+    std::vector<std::string> posted;
+    for (const ChatMessage& line : Chat())
+        posted.push_back(line.text);
+    EXPECT_EQ(posted, notices);
+    uint8_t marker = 0;
+    EXPECT_TRUE(message.Read(marker));
+    EXPECT_EQ(marker, 0x5A);
+}
+
 TEST_F(ChangeFields, TextsAndFlagsReachTheirKindsAndOtherKindsStillReadThem)
 {
     auto* robot = static_cast<Robot*>(CreateRobot(7, 12, 8));
@@ -175,11 +295,19 @@ TEST_F(ChangeFields, EmptyMasksStillFlushAndAStackChangeRefreshesTheInventory)
     EXPECT_EQ(robot->GetChangeMask(), 0u);
     EXPECT_EQ(client->interface.refreshInventoryCalls, 0);
 
+    // The inventory screens are refreshed after the flush has notified.
+    int refreshedAtFlush = -1;
+    observer.action = [&](int event) {
+        if (event == 1)
+            refreshedAtFlush = client->interface.refreshInventoryCalls;
+    };
+    robot->AddChangeBits(0x2);
     netkit::BitStream stack;
     stack.WriteCompressed(0x800000u);
     stack.WriteCompressed(0u);
     stack.WriteCompressed(5u);
     ASSERT_TRUE(MakeEntityChangeChatTexts(*client, stack, *robot));
+    EXPECT_EQ(refreshedAtFlush, 0);
     EXPECT_EQ(client->interface.refreshInventoryCalls, 1);
 }
 

@@ -3,6 +3,8 @@
 #include "game/client/UpdateHandlerSupport.h"
 #include "game/model/Active.h"
 #include "game/model/Item.h"
+#include "game/model/ItemPrototype.h"
+#include "game/model/PrototypesManager.h"
 #include "game/model/Person.h"
 #include "game/model/Robot.h"
 #include "tests/game/client/ServerUpdateFixture.h"
@@ -198,6 +200,34 @@ TEST_F(EntityUpdates, AShotOfThePlayerConsumesAmmunitionOfItsKindElseTheWeapon)
     EXPECT_EQ(action.a, static_cast<float>(kBlaster));
     EXPECT_EQ(action.d, -5.0f);
     EXPECT_TRUE(client->interface.IsTracked(robot));
+
+    // A weapon that takes the rockets' kind spends them and keeps its own.
+    constexpr uint32_t kRocketGun = 3950;
+    ASSERT_EQ(GetPrototypeById(kRocketGun), nullptr);
+    auto gun = std::make_unique<ItemPrototype>();
+    gun->SetId(kRocketGun);
+    gun->SetFlags(GetPrototypeById(kBlaster)->GetFlags());
+    gun->SetItemKind(ItemPrototype::kWeapon);
+    gun->SetSlotCategory(1);
+    gun->SetWord(8, rockets->GetItemPrototype()->GetWeaponType());
+    client->worldManager.GetPrototypes().Store(std::move(gun));
+    auto* rocketGun = static_cast<Item*>(
+        Create(22, kRocketGun, [&](netkit::BitStream& out) { WriteItemState(out, place(9), true, 5); }));
+    auto* moreRockets = static_cast<Item*>(
+        Create(23, kRockets, [&](netkit::BitStream& out) { WriteItemState(out, place(15), true, 7); }));
+    ASSERT_NE(rocketGun, nullptr);
+    ASSERT_NE(moreRockets, nullptr);
+    shot.side = false;
+    shot.weaponPrototypeId = kRocketGun;
+    Queue(shot);
+    Dispatch();
+    // The shot waits for the first one's action to end.
+    for (int tick = 0; tick < 400 && !client->receiveQueue.empty(); ++tick)
+        Frame();
+    ASSERT_TRUE(client->receiveQueue.empty());
+    EXPECT_EQ(rocketGun->GetMagazineCount(), 5u);
+    EXPECT_EQ(moreRockets->GetMagazineCount(), 6u);
+    EXPECT_EQ(blaster->GetMagazineCount(), 4u);
 }
 
 TEST_F(EntityUpdates, AShotWithoutShooterAndEffectsOffChangesNothing)

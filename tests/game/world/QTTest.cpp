@@ -70,12 +70,15 @@ TEST_F(QTTest, ABoxGoesToTheDeepestNodeThatContainsIt)
 {
     Object* leaf = At(20, 1000.0f, 1000.0f);
     Object* crossing = At(20, 10.0f, 30000.0f);
+    Object* crossingY = At(20, 30000.0f, -10.0f);
     tree.Add(leaf);
     tree.Add(crossing);
+    tree.Add(crossingY);
     tree.Add(leaf);
     EXPECT_EQ(tree.FindHolder(leaf)->GetRect().x2 - tree.FindHolder(leaf)->GetRect().x1, 4096);
     EXPECT_EQ(tree.FindHolder(leaf)->GetObjects().size(), 1u); // added twice, kept once
     EXPECT_EQ(tree.FindHolder(crossing), &tree.GetRoot());    // crosses x = 0
+    EXPECT_EQ(tree.FindHolder(crossingY), &tree.GetRoot());   // crosses y = 0
 
     // Straddling a boundary one level down: the parent holds it.
     Object* straddling = At(20, -32768.0f, -10000.0f);

@@ -1,6 +1,13 @@
 #include "game/model/Effect.h"
 #include "game/model/Flare.h"
+#include "game/model/Robot.h"
+#include "game/model/RobotPrototype.h"
+#include "game/model/SubjectEvents.h"
+#include "game/world/DrawQueue.h"
+#include "game/world/ParticleDrawing.h"
+#include "game/world/ParticleEffectTable.h"
 #include "game/world/ParticleEmitter.h"
+#include "game/world/ToolkitState.h"
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
 
@@ -8,6 +15,7 @@
 
 #include "tests/game/model/ObjectModelFixture.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/RecordingEntity.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WorldIndex.h"
 #include "tools/passive/PassiveWriter.h"
@@ -45,6 +53,18 @@ protected:
         dir.write("worlds/" + folder + "/PassiveEntities.bin", std::string(bytes.begin(), bytes.end()));
     }
 
+    // A 4 x 4 height map of 100 + 8 × index: (h - 100) in world units, 40
+    // at sample (1, 1).
+    void WriteRamp(const std::string& folder)
+    {
+        std::string heights;
+        for (int k = 0; k < 16; ++k) {
+            heights.push_back(static_cast<char>(100 + 8 * k));
+            heights.push_back(0);
+        }
+        dir.write("worlds/" + folder + "/Terrain.mz", heights);
+    }
+
     World* Load(const std::string& folder)
     {
         EXPECT_TRUE(manager.LoadWorld(folder));
@@ -62,21 +82,16 @@ TEST_F(WorldLoadTest, TheFilesOfTheFolderFillTheWorld)
         <WorldName Name="Green Vale"/>
         <WorldNation Nation="2" UseWorldNationOnly="5"/>
         <Terrain Use="1"><Size X="4" Y="4" DeltaHeight="100"/></Terrain>
-        <Zones/>
+        <Zones><Zone Type="None" Id="8" X2="10" Y2="10"/></Zones>
         <GlobalMap><Center X="9" Y="9"/></GlobalMap>
       </World>
+      <Zones><Zone Type="None" Id="4" Name="Harbour" X2="100" Y2="50"/></Zones>
       <GlobalMap>
         <Center Y="300"/>
         <Limit X1="1" Y1="2" X2="3" Y2="x"/>
         <Marks><Mark Type="4" Name="Well" X="10" Y="20"/><Mark/></Marks>
       </GlobalMap>)");
-    // Heights 100 + 8 × index: (h - 100) in world units.
-    std::string heights;
-    for (int k = 0; k < 16; ++k) {
-        heights.push_back(static_cast<char>(100 + 8 * k));
-        heights.push_back(0);
-    }
-    dir.write("worlds/Vale/Terrain.mz", heights);
+    WriteRamp("Vale");
     const int32_t layer[] = {-65400, -65400, 400, 400, 200, 2, 2, 1, 0, 1, 1};
     dir.write("worlds/Vale/Layer.mz", std::string(reinterpret_cast<const char*>(layer), sizeof(layer)));
     WritePassives("Vale", {PassiveRecord("Object", kCrate, "first").Set("position", "100 100 0"),
@@ -91,7 +106,11 @@ TEST_F(WorldLoadTest, TheFilesOfTheFolderFillTheWorld)
     EXPECT_EQ(world->GetWorldNation(), 2);
     EXPECT_TRUE(world->UsesWorldNationOnly());
     EXPECT_EQ(world->GetWorldMaxLevel(), 0);
-    // Only the "GlobalMap" beside "World" counts; absent numbers read 0.
+    // Only the "Zones" and "GlobalMap" beside "World" count; absent numbers
+    // read 0.
+    ASSERT_EQ(world->GetZones().GetZones().size(), 1u);
+    EXPECT_EQ(world->GetZones().GetZones()[0]->name, "Harbour");
+    EXPECT_EQ(world->GetZones().GetHighestId(), 4);
     const GlobalMapInfo& map = world->GetGlobalMap();
     EXPECT_EQ(map.centerX, 0);
     EXPECT_EQ(map.centerY, 300);
@@ -205,6 +224,39 @@ TEST_F(WorldLoadTest, ASecondWorldReplacesTheFirstWithItsGlobalEntities)
     EXPECT_EQ(manager.GetCurrentWorldName(), "Other");
 }
 
+// Particles that collide with the world meet the loaded terrain, and no
+// ground once the world is gone.
+TEST_F(WorldLoadTest, TheTerrainIsTheParticlesGroundWhileItsWorldIsLoaded)
+{
+    dir.write("worlds/Vale/World.xml", R"(<World><Terrain Use="1"><Size X="4" Y="4"/></Terrain></World>)");
+    WriteRamp("Vale");
+    Toolkit().ready = true;
+    ParticlesInit();
+    ParticleScriptLoad("drop { emitter_rate 1 emitter_life infinite life 10 minspeed 10 direction 0 0 -1 "
+                       "collision world die }");
+    // One particle born 1 unit above the map's zero, where the ground of
+    // sample (1, 1) stands at 40.
+    const auto survivors = [] {
+        ParticleEmitter* emitter = ParticleEmitterFind(ParticleEmitterCreate(ParticleEffectGet("drop")));
+        EmitterPosition at{-65400.0f + 200.0f, -65400.0f + 200.0f, 1.0f};
+        emitter->Update(1000, &at);
+        at.stopSpawning = 1;
+        emitter->Update(1000, &at);
+        return emitter->liveCount;
+    };
+    Load("Vale");
+    EXPECT_EQ(survivors(), 0);
+    // A world without ground, and no world at all: nothing collides.
+    Load("Other");
+    EXPECT_EQ(survivors(), 1);
+    Load("Vale");
+    manager.UnloadWorlds();
+    EXPECT_EQ(survivors(), 1);
+    ParticlesFreeAll();
+    DrawQueueFree();
+    Toolkit().ready = false;
+}
+
 TEST(WorldManagerTicks, MillisecondsBecomeWholeTicks)
 {
     const std::pair<uint32_t, uint32_t> cases[] = {{0, 0}, {1, 1}, {39, 1}, {40, 1}, {79, 1}, {80, 2}, {4000, 100}};
@@ -268,6 +320,36 @@ TEST(SampleWorld, LoadsWithHillsAWalkableTownAndEveryPassiveEntityIndexed)
         EXPECT_EQ(game::testing::IndexedObjects(*world).size(), entities - 1);
         for (const std::string& line : capture.lines())
             EXPECT_EQ(line.find("QT::"), std::string::npos) << line;
+
+        // Unloaded with a global entity alive, the passive entities in
+        // their table and the first mesh job still out: the sanitizers
+        // watch the teardown.
+        constexpr int32_t kSpareId = 3998;
+        ASSERT_EQ(GetPrototypeById(kSpareId), nullptr);
+        std::vector<game::testing::EntityEventRecord> events;
+        manager.GetPrototypes().Store(std::make_unique<game::testing::RecordingPrototype<RobotPrototype, Robot>>(
+            kSpareId, EntityPrototype::kFlagGlobal, &events));
+        ASSERT_NE(world->CreateEntityById(kSpareId, 0), nullptr);
+        ASSERT_TRUE(terrain.IsJobRunning());
+        manager.UnloadWorlds();
+        EXPECT_EQ(manager.GetCurrentWorld(), nullptr);
+        EXPECT_EQ(manager.GetEntities().GetSize(), 0u);
+        EXPECT_EQ(events.back().type, kEntityDeleted);
+
+        // The first visibility pass looks around the start point it is
+        // given: here the town's north-west corner.
+        const engine::Vec3 start(-2800.0f, 1800.0f, 0.0f);
+        ASSERT_TRUE(manager.LoadWorld("Sample", start));
+        const Terrain& ground = manager.GetCurrentWorld()->GetTerrain();
+        const Terrain::Window around = ground.GetWindow();
+        const int32_t sampleX = static_cast<int32_t>(start.x - Terrain::kOrigin) / ground.GetCellSize();
+        const int32_t sampleY = static_cast<int32_t>(start.y - Terrain::kOrigin) / ground.GetCellSize();
+        EXPECT_LE(around.x0, sampleX);
+        EXPECT_GT(around.x0 + around.width, sampleX);
+        EXPECT_LE(around.y0, sampleY);
+        EXPECT_GT(around.y0 + around.height, sampleY);
+        EXPECT_LT(around.x0, window.x0);
+        EXPECT_GT(around.y0, window.y0);
     }
     engine::FileUtils::getInstance()->setSearchPaths(saved);
 }
