@@ -1,6 +1,10 @@
 #include "tests/game/world/ModelGLFixture.h"
+#include "tests/game/screens/SampleRobotPaint.h"
+#include "tests/support/ServerMessageScript.h"
 
 #include "game/client/Client.h"
+#include "game/model/Object.h"
+#include "game/model/SubjectEvents.h"
 #include "game/screens/ScreenWorkers.h"
 #include "game/screens/WorldView.h"
 #include "game/ui/Interface.h"
@@ -32,6 +36,8 @@ protected:
         GlobalClient = client.get();
         client->screenWidth = kSize;
         client->screenHeight = kSize;
+        // The sample prototypes: the scout, the sky objects.
+        client->worldManager.LoadPrototypes();
         ASSERT_TRUE(client->worldManager.LoadWorld("Sample"));
         world = client->worldManager.GetCurrentWorld();
         ASSERT_NE(world, nullptr);
@@ -52,14 +58,31 @@ protected:
         SampleResourcesGLTest::TearDown();
     }
 
-    // From 1200 behind the target along the heading (x, y) and 1200 up.
-    void Look(float sideways)
+    // From `back` behind the target along the heading (x, y) and `up` above it.
+    void Look(float sideways, float back = 1200.0f, float up = 1200.0f)
     {
         ViewCamera& camera = client->interface.camera;
         camera.eye[0] = target[0] + sideways;
-        camera.eye[1] = target[1] - 1200.0f;
-        camera.eye[2] = target[2] + 1200.0f;
+        camera.eye[1] = target[1] - back;
+        camera.eye[2] = target[2] + up;
         camera.LookAt(target);
+    }
+
+    // The sample scout on the target's cell, placed as a server's cell
+    // position places it: its middle half its height above the ground.
+    Object* PlaceScout()
+    {
+        auto* robot = static_cast<Object*>(world->CreateEntityById(game::testing::kScout, 0));
+        if (!robot)
+            return nullptr;
+        robot->SetWorldPosition({target[0], target[1], 70.0f}, true);
+        robot->HandleEvent(kEntityPlaced, 0, 0);
+        return robot;
+    }
+
+    int PaintNearCentre(const std::vector<uint8_t>& frame) const
+    {
+        return game::testing::CountSampleRobotPaint(frame, kSize, kSize, kSize / 2, kSize / 2, kSize / 8);
     }
 
     std::vector<uint8_t> Frame()
@@ -119,6 +142,28 @@ TEST_F(WorldViewGL, TheWorldViewDrawsTheTerrainUnderTheCamera)
     const engine::Vec3 centre = client->worldManager.GetView().viewCentre;
     EXPECT_NEAR(centre.x, camera.eye[0] + camera.forward[0] * k, 1.0f);
     EXPECT_NEAR(centre.y, camera.eye[1] + camera.forward[1] * k, 1.0f);
+}
+
+TEST_F(WorldViewGL, TheScoutShowsInItsOwnPaintAtTheCentreWhereTheCameraFollowsIt)
+{
+    // Seen as the game's camera follows a robot: 600 behind, 800 up.
+    Look(0.0f, 600.0f, 800.0f);
+    std::vector<uint8_t> frame = Frame();
+    ASSERT_TRUE(pumpUntil([&] {
+        frame = Frame();
+        return Drawn(frame) > kSize * kSize / 2;
+    }));
+    // The world alone shows the robot's paint nowhere.
+    EXPECT_EQ(game::testing::CountSampleRobotPaint(frame, kSize, kSize, kSize / 2, kSize / 2, kSize), 0);
+
+    Object* robot = PlaceScout();
+    ASSERT_NE(robot, nullptr);
+    ASSERT_TRUE(pumpUntil([&] {
+        frame = Frame();
+        return robot->IsModelInstanceCreated() && ModelLoadsInFlight() == 0 && TextureLoadsInFlight() == 0;
+    }));
+    frame = Frame();
+    EXPECT_GT(PaintNearCentre(frame), 6);
 }
 
 } // namespace
