@@ -13,7 +13,9 @@
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -91,18 +93,17 @@ protected:
         return fixture.readBackBuffer();
     }
 
-    // Pixels that differ from the clear (fog) colour.
-    int Drawn(const std::vector<uint8_t>& frame) const
+    // Pixels of the ground: other than the clear (fog) colour and other
+    // than the sky's blue.
+    static int Ground(const std::vector<uint8_t>& frame)
     {
         const float* fog = Toolkit().fogColor;
         int count = 0;
         for (size_t i = 0; i + 3 < frame.size(); i += 4) {
-            for (int c = 0; c < 3; ++c) {
-                if (std::abs(static_cast<int>(frame[i + c]) - static_cast<int>(fog[c] * 255.0f)) > 3) {
-                    ++count;
-                    break;
-                }
-            }
+            bool fogged = true;
+            for (int c = 0; c < 3; ++c)
+                fogged = fogged && std::abs(static_cast<int>(frame[i + c]) - static_cast<int>(fog[c] * 255.0f)) <= 3;
+            count += !fogged && frame[i + 2] <= frame[i] + 40 ? 1 : 0;
         }
         return count;
     }
@@ -116,12 +117,10 @@ protected:
 TEST_F(WorldViewGL, TheWorldViewDrawsTheTerrainUnderTheCamera)
 {
     // The terrain's mesh is made on a worker and uploaded by the frames.
-    // The first frame clears with the toolkit's start colour; the world's
-    // fog colour is the clear colour from then on.
     std::vector<uint8_t> frame = Frame();
     ASSERT_TRUE(pumpUntil([&] {
         frame = Frame();
-        return Drawn(frame) > kSize * kSize / 2;
+        return Ground(frame) > kSize * kSize / 2;
     }));
     const int builds = GetWorldViewMatrixBuilds();
     EXPECT_EQ(builds, 1);
@@ -144,6 +143,49 @@ TEST_F(WorldViewGL, TheWorldViewDrawsTheTerrainUnderTheCamera)
     EXPECT_NEAR(centre.y, camera.eye[1] + camera.forward[1] * k, 1.0f);
 }
 
+TEST_F(WorldViewGL, TheSkyFillsTheViewAboveTheHorizonAndStandsOverTheEye)
+{
+    // Near the window's top (GL reads rows bottom-up).
+    const auto sky = [this](const std::vector<uint8_t>& frame) { return fixture.pixelAt(frame, kSize / 2, kSize - 4); };
+    const auto blue = [](const Rgba& pixel) { return pixel[2] > pixel[0] + 60; };
+    // Looking down at the ground, the terrain covers the sky.
+    std::vector<uint8_t> frame = Frame();
+    ASSERT_TRUE(pumpUntil([&] {
+        frame = Frame();
+        return Ground(frame) > kSize * kSize * 3 / 4;
+    }));
+    EXPECT_FALSE(blue(sky(frame)));
+
+    // Level along +y from 1500 above the ground: the upper half of the
+    // window looks at the sky, which the fog colour would fill without it.
+    ViewCamera& camera = client->interface.camera;
+    camera.eye[0] = target[0];
+    camera.eye[1] = target[1] - 2000.0f;
+    camera.eye[2] = target[2] + 1500.0f;
+    const float ahead[3] = {target[0], target[1], target[2] + 1500.0f};
+    camera.LookAt(ahead);
+    ASSERT_TRUE(pumpUntil([&] {
+        frame = Frame();
+        return blue(sky(frame));
+    }));
+    // One of the sample sky's blues (tools/textures/sky_clear.txt).
+    const Rgba blues[] = {{0x2f, 0x5e, 0xa8, 255}, {0x3d, 0x6f, 0xb8, 255}, {0x5c, 0x8c, 0xc8, 255}, {0x8f, 0xb5, 0xdc, 255}};
+    EXPECT_TRUE(std::any_of(std::begin(blues), std::end(blues), [&](const Rgba& b) { return near(sky(frame), b, 8); }))
+        << static_cast<int>(sky(frame)[0]) << " " << static_cast<int>(sky(frame)[1]) << " "
+        << static_cast<int>(sky(frame)[2]);
+
+    // The dome stands 150,000 over the eye, the second sky object at its
+    // height; neither is in a world, and without snow there is no snowfall.
+    const Interface& view = client->interface;
+    ASSERT_NE(view.GetSkyObject(0), nullptr);
+    ASSERT_NE(view.GetSkyObject(1), nullptr);
+    const auto& dome = static_cast<const Object&>(*view.GetSkyObject(0));
+    EXPECT_EQ(dome.GetWorld(), nullptr);
+    EXPECT_FLOAT_EQ(dome.GetAbsolutePosition().z, camera.eye[2] + 150000.0f);
+    EXPECT_FLOAT_EQ(static_cast<const Object&>(*view.GetSkyObject(1)).GetAbsolutePosition().z, camera.eye[2]);
+
+}
+
 TEST_F(WorldViewGL, TheScoutShowsInItsOwnPaintAtTheCentreWhereTheCameraFollowsIt)
 {
     // Seen as the game's camera follows a robot: 600 behind, 800 up.
@@ -151,7 +193,7 @@ TEST_F(WorldViewGL, TheScoutShowsInItsOwnPaintAtTheCentreWhereTheCameraFollowsIt
     std::vector<uint8_t> frame = Frame();
     ASSERT_TRUE(pumpUntil([&] {
         frame = Frame();
-        return Drawn(frame) > kSize * kSize / 2;
+        return Ground(frame) > kSize * kSize / 2;
     }));
     // The world alone shows the robot's paint nowhere.
     EXPECT_EQ(game::testing::CountSampleRobotPaint(frame, kSize, kSize, kSize / 2, kSize / 2, kSize), 0);
