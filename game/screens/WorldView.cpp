@@ -230,6 +230,7 @@ void Item_WorldView_Show(DialogItem*)
     World* world = client ? client->worldManager.GetCurrentWorld() : nullptr;
     if (!world)
         return;
+    client->BeginTiming(Client::kTimingWorldView);
     Interface& gameInterface = client->interface;
     WorldManager& worlds = client->worldManager;
     worlds.GetView().viewDistanceFactor = client->settings.renderRange;
@@ -270,6 +271,7 @@ void Item_WorldView_Show(DialogItem*)
             world->PrepareOverlays(&client->renderSettings.GetLabelMask());
         world->DrawOverlays();
     }
+    client->EndTiming(Client::kTimingWorldView);
 }
 
 void Item_MapView_Show(DialogItem* item)

@@ -125,10 +125,13 @@ TEST_F(WorldViewGL, TheWorldViewDrawsTheTerrainUnderTheCamera)
     const int builds = GetWorldViewMatrixBuilds();
     EXPECT_EQ(builds, 1);
 
-    // The same camera: the same picture, no new view matrix.
+    // The same camera: the same picture, no new view matrix; every pass
+    // counts into the client's frame statistics.
+    const int32_t passes = client->timing[Client::kTimingWorldView].count;
     const std::vector<uint8_t> again = Frame();
     EXPECT_EQ(GetWorldViewMatrixBuilds(), builds);
     EXPECT_TRUE(again == frame);
+    EXPECT_EQ(client->timing[Client::kTimingWorldView].count, passes + 1);
 
     // A camera moved sideways sees other ground.
     Look(600.0f);
