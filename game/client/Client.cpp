@@ -340,6 +340,8 @@ void UpdateClient(float frameTime)
             worldManager->Tick();
             if (Entity* marker = gameInterface.targetMarker)
                 marker->HandleEvent(kTickEvent, 0, 0);
+            if (Entity* snow = gameInterface.GetSnowEffect())
+                snow->HandleEvent(kTickEvent, 0, 0);
             client->EndTiming(Client::kTimingWorldTick);
         }
         client->BeginTiming(Client::kTimingDialogTick);

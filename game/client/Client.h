@@ -63,6 +63,8 @@ public:
         kTimingDispatch = 7,
         kTimingDialogTick = 8,
         kTimingInterface = 9,
+        // The world view's pass (the 3D world and its labels).
+        kTimingWorldView = 10,
         kTimingSlotCount = 13,
     };
     // The id a receive wait stands at while none is active.

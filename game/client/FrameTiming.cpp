@@ -18,7 +18,7 @@ constexpr int32_t kOverlayConnection = 4;
 constexpr int kStatisticsVerbosity = 2;
 
 // Timing slots besides the client's own phases.
-constexpr int kSlotGameViewFirst = 10;
+constexpr int kSlotGameViewFirst = Client::kTimingWorldView;
 constexpr int kSlotGameViewSecond = 11;
 constexpr int kSlotToolkitFrame = 12;
 

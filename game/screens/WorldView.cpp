@@ -194,12 +194,43 @@ bool PrepareWorldViewCamera(Interface& gameInterface)
     return true;
 }
 
+namespace {
+
+// Draws what the pass queued over everything drawn before, without fog, and
+// empties the pass lists: the sky and the markers.
+void flushOverlay(FrameParams& context)
+{
+    Render3DSetOverlay(true);
+    context.SetFogOn(false);
+    Render3DFrame(context);
+    context.SetFogOn(true);
+    DrawPass().ResetCounts();
+    Render3DSetOverlay(false);
+}
+
+// The sky and, in the snow season, the snowfall, around the eye.
+void drawSky(Interface& gameInterface, bool cameraMoved)
+{
+    const float* view = gameInterface.renderContext.view;
+    gameInterface.PlaceSkyObjects();
+    for (int i = 0; i < 2; ++i) {
+        if (Entity* sky = gameInterface.GetSkyObject(i))
+            sky->PrepareRender(view, cameraMoved, false);
+    }
+    gameInterface.PlaceSnowEffect();
+    if (Entity* snow = gameInterface.GetSnowEffect())
+        snow->PrepareRender(view, cameraMoved, false);
+}
+
+} // namespace
+
 void Item_WorldView_Show(DialogItem*)
 {
     Client* client = GlobalClient;
     World* world = client ? client->worldManager.GetCurrentWorld() : nullptr;
     if (!world)
         return;
+    client->BeginTiming(Client::kTimingWorldView);
     Interface& gameInterface = client->interface;
     WorldManager& worlds = client->worldManager;
     worlds.GetView().viewDistanceFactor = client->settings.renderRange;
@@ -216,10 +247,15 @@ void Item_WorldView_Show(DialogItem*)
         renderer->render();
 
     Render3DBegin(context, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    toolkit.farDistance = kWorldFarDistance;
+    drawSky(gameInterface, cameraMoved);
+    flushOverlay(context);
+
     world->PrepareFrame(gameInterface.camera, context, gameInterface.fogColor);
     toolkit.farDistance = kWorldFarDistance;
     world->GetTerrain().Draw(context);
     gameInterface.DrawRouteMarkers(cameraMoved);
+    flushOverlay(context);
     world->DrawObjects();
     const bool recomputed = world->CullObjects();
     for (int32_t index = 0; Environment* environment = worlds.GetEnvironment(index); ++index)
@@ -227,8 +263,7 @@ void Item_WorldView_Show(DialogItem*)
     Render3DFrame(context);
     DrawPass().ResetCounts();
     gameInterface.DrawClickMarkers(cameraMoved);
-    Render3DFrame(context);
-    DrawPass().ResetCounts();
+    flushOverlay(context);
     Render3DEnd();
 
     if (gameInterface.viewMode != Interface::kViewNone) {
@@ -236,6 +271,7 @@ void Item_WorldView_Show(DialogItem*)
             world->PrepareOverlays(&client->renderSettings.GetLabelMask());
         world->DrawOverlays();
     }
+    client->EndTiming(Client::kTimingWorldView);
 }
 
 void Item_MapView_Show(DialogItem* item)

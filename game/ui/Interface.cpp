@@ -13,6 +13,8 @@
 #include "game/model/Observer.h"
 #include "game/model/ObserverInterface.h"
 #include "game/model/Person.h"
+#include "game/model/PlayerContext.h"
+#include "game/model/PrototypesManager.h"
 #include "game/model/Robot.h"
 #include "game/model/SubjectEvents.h"
 #include "game/screens/LoginScreen.h"
@@ -43,6 +45,12 @@ constexpr int kParamWeaponReach = 38;
 // Animation kinds: none and "Stay".
 constexpr int32_t kAnimationNone = 0;
 constexpr int32_t kAnimationStay = 1;
+// The display objects of the sky and the snow: their prototypes and where
+// they stand against the eye.
+constexpr int64_t kSkyPrototypes[2] = {3936, 3937};
+constexpr float kSkyRaise[2] = {150000.0f, 0.0f};
+constexpr int64_t kSnowPrototype = 134;
+constexpr float kSnowRaise = 80.0f;
 
 const char* const kInventoryDialogs[] = {"InvInst", "InvCargo", "InvContainer", "LocShop",
                                          "LocStoreHouse", "LocRobotStoreHouse", "Trade"};
@@ -73,6 +81,14 @@ void forEachEntityOf(World& world, Visit visit)
                 visit(*entity);
         }
     }
+}
+
+// Lets the object drop what it draws with, then frees it.
+void dropDisplayObject(std::unique_ptr<Entity>& object)
+{
+    if (object)
+        object->HandleEvent(kEntityDeleted, 0, 0);
+    object.reset();
 }
 
 bool isTransient(const Entity* entity)
@@ -131,6 +147,9 @@ void Interface::ClearLists()
     _clickMarkers.clear();
     _routePath.clear();
     _skyPlaced = false;
+    for (std::unique_ptr<Entity>& sky : _skyObjects)
+        dropDisplayObject(sky);
+    dropDisplayObject(_snowEffect);
     weaponToFire = 0;
     autoAim = 0;
     autoFire = 0;
@@ -301,6 +320,8 @@ void Interface::Update(float dt)
 
     const int32_t now = clientTime();
     FollowCamera(dt);
+    PlaceSkyObjects();
+    PlaceSnowEffect();
     if (viewMode != kViewLocation && UpdatePacerTick(_hoverPacer, kHoverPicksPerSecond, static_cast<uint32_t>(now)))
         UpdateHover();
     UpdateControl(now);
@@ -551,6 +572,52 @@ void Interface::ApplySkyBox(uint8_t clearFlag, uint32_t value)
             fogColor[i] = colour[i];
     }
     skyLayer = layer.texture;
+}
+
+std::unique_ptr<Entity> Interface::MakeDisplayObject(int64_t prototypeId)
+{
+    const EntityPrototype* prototype = GetPrototypeById(prototypeId);
+    if (!prototype)
+        return nullptr;
+    std::unique_ptr<Entity> object = prototype->CreateInstance();
+    if (!object || !object->IsObject())
+        return nullptr;
+    prototype->ApplyTo(*object, 0);
+    object->HandleEvent(kEntityCreated, 0, 0);
+    return object;
+}
+
+void Interface::PlaceSkyObjects()
+{
+    for (int i = 0; i < 2; ++i) {
+        if (!_skyObjects[i])
+            _skyObjects[i] = MakeDisplayObject(kSkyPrototypes[i]);
+        if (_skyObjects[i])
+            static_cast<Object&>(*_skyObjects[i]).StorePosition(engine::Vec3(0.0f, 0.0f, camera.eye[2] + kSkyRaise[i]));
+    }
+}
+
+void Interface::PlaceSnowEffect()
+{
+    PlaceSnowEffect(IsSnowSeasonOn());
+}
+
+void Interface::PlaceSnowEffect(bool snowSeason)
+{
+    if (!snowSeason)
+        return;
+    if (!_snowEffect)
+        _snowEffect = MakeDisplayObject(kSnowPrototype);
+    // No world: the snowfall stands at the absolute height given, and an
+    // effect that runs out cannot delete itself from a table it is not in.
+    if (_snowEffect)
+        static_cast<Object&>(*_snowEffect)
+            .StorePosition(engine::Vec3(camera.eye[0], camera.eye[1], camera.eye[2] + kSnowRaise));
+}
+
+Entity* Interface::GetSkyObject(int index) const
+{
+    return index >= 0 && index < 2 ? _skyObjects[index].get() : nullptr;
 }
 
 void Interface::MarkOwnPartyFlag()

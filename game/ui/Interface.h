@@ -207,6 +207,17 @@ public:
     void DeleteRouteMarkers();
     void DrawClickMarkers(bool cameraMoved);
     void DrawRouteMarkers(bool cameraMoved);
+    // --- sky and snow, owned here and drawn by the world view
+    // The two sky objects, made on first use from prototypes 3936 and 3937
+    // and stood at (0, 0, eye + 150,000) and (0, 0, eye); they carry no world.
+    void PlaceSkyObjects();
+    // In the snow season the snowfall, made on first use from prototype 134
+    // and stood 80 above the eye; out of it nothing.
+    void PlaceSnowEffect();
+    void PlaceSnowEffect(bool snowSeason);
+    // Null until placed, and after ClearLists.
+    Entity* GetSkyObject(int index) const;
+    Entity* GetSnowEffect() const { return _snowEffect.get(); }
     const std::vector<uint32_t>& GetClickMarkers() const { return _clickMarkers; }
     const std::vector<uint32_t>& GetRouteMarkers() const { return _routeMarkers; }
 
@@ -341,6 +352,9 @@ private:
     // In speed mode a walk to cell (0, 0); in precise mode the route cleared.
     void StopHere();
     Entity* MakeMarker(int64_t prototypeId, const engine::Vec3& point);
+    // An object of the prototype that stands in no world table; null
+    // without the prototype.
+    static std::unique_ptr<Entity> MakeDisplayObject(int64_t prototypeId);
     void CloseDialog(const char* name);
 
     Container _container;
@@ -359,6 +373,8 @@ private:
     // The sky objects stand in the view once the first frame in a world
     // placed them; until then a new sky shows at once, without a fade.
     bool _skyPlaced = false;
+    std::unique_ptr<Entity> _skyObjects[2];
+    std::unique_ptr<Entity> _snowEffect;
     // Timers of the frame update (client ms of their last run).
     int32_t _premiumTimer = 0;
     UpdatePacer _hoverPacer;

@@ -193,3 +193,17 @@ engine::RenderState::StateBlock* RenderStatePlain()
 {
     return s_plainBlock;
 }
+
+void Render3DSetOverlay(bool overlay)
+{
+    if (!s_materialBlock || !s_plainBlock)
+        return;
+    if (!overlay) {
+        prepareStateBlocks();
+        return;
+    }
+    for (engine::RenderState::StateBlock* block : {s_materialBlock, s_plainBlock}) {
+        block->setDepthTest(false);
+        block->setDepthWrite(false);
+    }
+}

@@ -40,3 +40,8 @@ void ClampClipDistances(float& nearDistance, float& farDistance);
 // first Render3DBegin and after RendererShutdown.
 engine::RenderState::StateBlock* RenderStateMaterial();
 engine::RenderState::StateBlock* RenderStatePlain();
+// Switches both blocks to overlay drawing (no depth test, no depth writes:
+// what a pass draws lies over everything drawn before it, as the sky and the
+// markers do), or back to the normal 3D states. Nothing before the first
+// Render3DBegin.
+void Render3DSetOverlay(bool overlay);

@@ -17,6 +17,7 @@
 #include "game/world/World.h"
 #include "tests/game/app/GatedMainScreen.h"
 #include "tests/game/app/WorkingFolder.h"
+#include "tests/game/screens/SampleRobotPaint.h"
 #include "tests/support/DirectorGLFixture.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/GLTestContext.h"
@@ -62,6 +63,10 @@ constexpr uint16_t kStartX = 12;
 constexpr uint16_t kStartY = 8;
 // Cells the move order asks the robot to walk along x.
 constexpr uint16_t kWalk = 2;
+// Where the robot is looked for around the window's centre (half the side
+// of the square), and how many pixels of its paint it shows at least.
+constexpr int kRobotSearch = 160;
+constexpr int kRobotPixels = 200;
 
 using Cell = std::pair<uint16_t, uint16_t>;
 
@@ -258,6 +263,17 @@ protected:
         game::testing::SaveFramePng(pixels, kWidth, kHeight, std::string(KORVANT_TEST_OUTPUT) + name);
     }
 
+    // The pixels of the sample robot's paint near the window's centre, and
+    // in the whole window.
+    static int robotPaintNearCentre(const std::vector<uint8_t>& pixels)
+    {
+        return game::testing::CountSampleRobotPaint(pixels, kWidth, kHeight, kWidth / 2, kHeight / 2, kRobotSearch);
+    }
+    static int robotPaint(const std::vector<uint8_t>& pixels)
+    {
+        return game::testing::CountSampleRobotPaint(pixels, kWidth, kHeight, kWidth / 2, kHeight / 2, kWidth);
+    }
+
     // Pixels that differ from the clear (fog) colour.
     static int drawn(const std::vector<uint8_t>& pixels)
     {
@@ -330,13 +346,17 @@ TEST_F(MainRoadGL, FromTheStartMenuIntoTheWorldAndAWalkThroughRealXEvents)
     ASSERT_EQ(view.viewMode, Interface::kViewWorld);
     const auto& person = static_cast<const Person&>(*robot);
 
-    // The terrain fills the view and the camera comes to rest over the robot.
+    // The terrain fills the view, the camera comes to rest over the robot,
+    // and the robot shows near the centre in its paint, which nothing else
+    // in the picture has.
     std::vector<uint8_t> before;
     ASSERT_TRUE(framesUntil([&] {
         before = frame();
-        return drawn(before) > kWidth * kHeight / 2 && centreToRobot(person) < 60.0f;
-    }, 400)) << centreToRobot(person);
+        return drawn(before) > kWidth * kHeight / 2 && centreToRobot(person) < 60.0f &&
+               robotPaintNearCentre(before) > kRobotPixels;
+    }, 400)) << centreToRobot(person) << " " << robotPaintNearCentre(before);
     save(before, "main-road-world.png");
+    EXPECT_EQ(robotPaintNearCentre(before), robotPaint(before));
 
     // A click on the ground two cells along x orders the walk (201).
     view.speedMoveType = 1;
@@ -360,6 +380,7 @@ TEST_F(MainRoadGL, FromTheStartMenuIntoTheWorldAndAWalkThroughRealXEvents)
     }, 600));
     save(after, "main-road-walked.png");
     EXPECT_GT(drawn(after), kWidth * kHeight / 2);
+    EXPECT_GT(robotPaintNearCentre(after), kRobotPixels);
     int changed = 0;
     for (size_t i = 0; i + 3 < after.size(); i += 4)
         changed += std::memcmp(&after[i], &before[i], 3) != 0 ? 1 : 0;

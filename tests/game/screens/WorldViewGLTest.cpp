@@ -1,6 +1,10 @@
 #include "tests/game/world/ModelGLFixture.h"
+#include "tests/game/screens/SampleRobotPaint.h"
+#include "tests/support/ServerMessageScript.h"
 
 #include "game/client/Client.h"
+#include "game/model/Object.h"
+#include "game/model/SubjectEvents.h"
 #include "game/screens/ScreenWorkers.h"
 #include "game/screens/WorldView.h"
 #include "game/ui/Interface.h"
@@ -9,7 +13,9 @@
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -32,6 +38,8 @@ protected:
         GlobalClient = client.get();
         client->screenWidth = kSize;
         client->screenHeight = kSize;
+        // The sample prototypes: the scout, the sky objects.
+        client->worldManager.LoadPrototypes();
         ASSERT_TRUE(client->worldManager.LoadWorld("Sample"));
         world = client->worldManager.GetCurrentWorld();
         ASSERT_NE(world, nullptr);
@@ -52,14 +60,31 @@ protected:
         SampleResourcesGLTest::TearDown();
     }
 
-    // From 1200 behind the target along the heading (x, y) and 1200 up.
-    void Look(float sideways)
+    // From `back` behind the target along the heading (x, y) and `up` above it.
+    void Look(float sideways, float back = 1200.0f, float up = 1200.0f)
     {
         ViewCamera& camera = client->interface.camera;
         camera.eye[0] = target[0] + sideways;
-        camera.eye[1] = target[1] - 1200.0f;
-        camera.eye[2] = target[2] + 1200.0f;
+        camera.eye[1] = target[1] - back;
+        camera.eye[2] = target[2] + up;
         camera.LookAt(target);
+    }
+
+    // The sample scout on the target's cell, placed as a server's cell
+    // position places it: its middle half its height above the ground.
+    Object* PlaceScout()
+    {
+        auto* robot = static_cast<Object*>(world->CreateEntityById(game::testing::kScout, 0));
+        if (!robot)
+            return nullptr;
+        robot->SetWorldPosition({target[0], target[1], 70.0f}, true);
+        robot->HandleEvent(kEntityPlaced, 0, 0);
+        return robot;
+    }
+
+    int PaintNearCentre(const std::vector<uint8_t>& frame) const
+    {
+        return game::testing::CountSampleRobotPaint(frame, kSize, kSize, kSize / 2, kSize / 2, kSize / 8);
     }
 
     std::vector<uint8_t> Frame()
@@ -68,18 +93,17 @@ protected:
         return fixture.readBackBuffer();
     }
 
-    // Pixels that differ from the clear (fog) colour.
-    int Drawn(const std::vector<uint8_t>& frame) const
+    // Pixels of the ground: other than the clear (fog) colour and other
+    // than the sky's blue.
+    static int Ground(const std::vector<uint8_t>& frame)
     {
         const float* fog = Toolkit().fogColor;
         int count = 0;
         for (size_t i = 0; i + 3 < frame.size(); i += 4) {
-            for (int c = 0; c < 3; ++c) {
-                if (std::abs(static_cast<int>(frame[i + c]) - static_cast<int>(fog[c] * 255.0f)) > 3) {
-                    ++count;
-                    break;
-                }
-            }
+            bool fogged = true;
+            for (int c = 0; c < 3; ++c)
+                fogged = fogged && std::abs(static_cast<int>(frame[i + c]) - static_cast<int>(fog[c] * 255.0f)) <= 3;
+            count += !fogged && frame[i + 2] <= frame[i] + 40 ? 1 : 0;
         }
         return count;
     }
@@ -93,20 +117,21 @@ protected:
 TEST_F(WorldViewGL, TheWorldViewDrawsTheTerrainUnderTheCamera)
 {
     // The terrain's mesh is made on a worker and uploaded by the frames.
-    // The first frame clears with the toolkit's start colour; the world's
-    // fog colour is the clear colour from then on.
     std::vector<uint8_t> frame = Frame();
     ASSERT_TRUE(pumpUntil([&] {
         frame = Frame();
-        return Drawn(frame) > kSize * kSize / 2;
+        return Ground(frame) > kSize * kSize / 2;
     }));
     const int builds = GetWorldViewMatrixBuilds();
     EXPECT_EQ(builds, 1);
 
-    // The same camera: the same picture, no new view matrix.
+    // The same camera: the same picture, no new view matrix; every pass
+    // counts into the client's frame statistics.
+    const int32_t passes = client->timing[Client::kTimingWorldView].count;
     const std::vector<uint8_t> again = Frame();
     EXPECT_EQ(GetWorldViewMatrixBuilds(), builds);
     EXPECT_TRUE(again == frame);
+    EXPECT_EQ(client->timing[Client::kTimingWorldView].count, passes + 1);
 
     // A camera moved sideways sees other ground.
     Look(600.0f);
@@ -119,6 +144,71 @@ TEST_F(WorldViewGL, TheWorldViewDrawsTheTerrainUnderTheCamera)
     const engine::Vec3 centre = client->worldManager.GetView().viewCentre;
     EXPECT_NEAR(centre.x, camera.eye[0] + camera.forward[0] * k, 1.0f);
     EXPECT_NEAR(centre.y, camera.eye[1] + camera.forward[1] * k, 1.0f);
+}
+
+TEST_F(WorldViewGL, TheSkyFillsTheViewAboveTheHorizonAndStandsOverTheEye)
+{
+    // Near the window's top (GL reads rows bottom-up).
+    const auto sky = [this](const std::vector<uint8_t>& frame) { return fixture.pixelAt(frame, kSize / 2, kSize - 4); };
+    const auto blue = [](const Rgba& pixel) { return pixel[2] > pixel[0] + 60; };
+    // Looking down at the ground, the terrain covers the sky.
+    std::vector<uint8_t> frame = Frame();
+    ASSERT_TRUE(pumpUntil([&] {
+        frame = Frame();
+        return Ground(frame) > kSize * kSize * 3 / 4;
+    }));
+    EXPECT_FALSE(blue(sky(frame)));
+
+    // Level along +y from 1500 above the ground: the upper half of the
+    // window looks at the sky, which the fog colour would fill without it.
+    ViewCamera& camera = client->interface.camera;
+    camera.eye[0] = target[0];
+    camera.eye[1] = target[1] - 2000.0f;
+    camera.eye[2] = target[2] + 1500.0f;
+    const float ahead[3] = {target[0], target[1], target[2] + 1500.0f};
+    camera.LookAt(ahead);
+    ASSERT_TRUE(pumpUntil([&] {
+        frame = Frame();
+        return blue(sky(frame));
+    }));
+    // One of the sample sky's blues (tools/textures/sky_clear.txt).
+    const Rgba blues[] = {{0x2f, 0x5e, 0xa8, 255}, {0x3d, 0x6f, 0xb8, 255}, {0x5c, 0x8c, 0xc8, 255}, {0x8f, 0xb5, 0xdc, 255}};
+    EXPECT_TRUE(std::any_of(std::begin(blues), std::end(blues), [&](const Rgba& b) { return near(sky(frame), b, 8); }))
+        << static_cast<int>(sky(frame)[0]) << " " << static_cast<int>(sky(frame)[1]) << " "
+        << static_cast<int>(sky(frame)[2]);
+
+    // The dome stands 150,000 over the eye, the second sky object at its
+    // height; neither is in a world, and without snow there is no snowfall.
+    const Interface& view = client->interface;
+    ASSERT_NE(view.GetSkyObject(0), nullptr);
+    ASSERT_NE(view.GetSkyObject(1), nullptr);
+    const auto& dome = static_cast<const Object&>(*view.GetSkyObject(0));
+    EXPECT_EQ(dome.GetWorld(), nullptr);
+    EXPECT_FLOAT_EQ(dome.GetAbsolutePosition().z, camera.eye[2] + 150000.0f);
+    EXPECT_FLOAT_EQ(static_cast<const Object&>(*view.GetSkyObject(1)).GetAbsolutePosition().z, camera.eye[2]);
+
+}
+
+TEST_F(WorldViewGL, TheScoutShowsInItsOwnPaintAtTheCentreWhereTheCameraFollowsIt)
+{
+    // Seen as the game's camera follows a robot: 600 behind, 800 up.
+    Look(0.0f, 600.0f, 800.0f);
+    std::vector<uint8_t> frame = Frame();
+    ASSERT_TRUE(pumpUntil([&] {
+        frame = Frame();
+        return Ground(frame) > kSize * kSize / 2;
+    }));
+    // The world alone shows the robot's paint nowhere.
+    EXPECT_EQ(game::testing::CountSampleRobotPaint(frame, kSize, kSize, kSize / 2, kSize / 2, kSize), 0);
+
+    Object* robot = PlaceScout();
+    ASSERT_NE(robot, nullptr);
+    ASSERT_TRUE(pumpUntil([&] {
+        frame = Frame();
+        return robot->IsModelInstanceCreated() && ModelLoadsInFlight() == 0 && TextureLoadsInFlight() == 0;
+    }));
+    frame = Frame();
+    EXPECT_GT(PaintNearCentre(frame), 6);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
+#include "game/model/Effect.h"
 #include "game/model/Hero.h"
 #include "game/model/Item.h"
+#include "game/model/Kind.h"
+#include "game/model/Object.h"
 #include "game/model/Person.h"
 #include "game/model/Robot.h"
 #include "game/ui/DialogInfo.h"
@@ -52,6 +55,10 @@ protected:
             PrototypeRecord("Active", kRockId, "Rock").Set("flags", "0x2001").Set("size", "4 4 4"),
             // A weapon reaching from 40 to 500.
             PrototypeRecord("Item", kGunId, "Gun").Set("item_kind", "1").Set("values", "0 0 0 0 0 0 0 40 500"),
+            // The sky dome and the snowfall; the second sky object's
+            // prototype (3937) is missing.
+            PrototypeRecord("Object", 3936, "SkyDome").Set("size", "100 100 100"),
+            PrototypeRecord("Effect", 134, "Snow").Set("duration", "0"),
         });
         robot = Create<Robot>(GetPrototypeById(kRobotId));
         robot->SetName("Walker One");
@@ -223,6 +230,53 @@ TEST_F(InterfaceGameTest, TheSkyTakesTheEntryModuloTheListAndFadesAfterTheFirst)
     EXPECT_EQ(interface().skyLayer, 1);
     EXPECT_FLOAT_EQ(interface().fogTarget[0], 0.1f);
     EXPECT_EQ(interface().skyTransitionTime, 0.0f);
+}
+
+TEST_F(InterfaceGameTest, TheSkyAndTheSnowStandOverTheEyeOutsideAnyWorld)
+{
+    interface().OnEnteredGame();
+    ViewCamera& camera = interface().camera;
+    camera.eye[0] = 300.0f;
+    camera.eye[1] = -200.0f;
+    camera.eye[2] = 500.0f;
+    interface().PlaceSkyObjects();
+    Entity* dome = interface().GetSkyObject(0);
+    ASSERT_NE(dome, nullptr);
+    EXPECT_EQ(dome->GetPrototype()->GetId(), 3936);
+    EXPECT_EQ(dome->GetWorld(), nullptr);
+    // A prototype that is not there makes no object.
+    EXPECT_EQ(interface().GetSkyObject(1), nullptr);
+    EXPECT_EQ(interface().GetSkyObject(2), nullptr);
+    const auto position = [](Entity* entity) { return static_cast<Object*>(entity)->GetAbsolutePosition(); };
+    const auto expectAt = [&position](Entity* entity, float x, float y, float z) {
+        const engine::Vec3 at = position(entity);
+        EXPECT_FLOAT_EQ(at.x, x);
+        EXPECT_FLOAT_EQ(at.y, y);
+        EXPECT_FLOAT_EQ(at.z, z);
+    };
+    expectAt(dome, 0.0f, 0.0f, 150500.0f);
+
+    // Out of the snow season no snowfall; in it, one 80 over the eye.
+    interface().PlaceSnowEffect(false);
+    EXPECT_EQ(interface().GetSnowEffect(), nullptr);
+    interface().PlaceSnowEffect(true);
+    Entity* snow = interface().GetSnowEffect();
+    ASSERT_NE(snow, nullptr);
+    EXPECT_TRUE(snow->IsA(Kind::kEffect));
+    EXPECT_EQ(snow->GetWorld(), nullptr);
+    expectAt(snow, 300.0f, -200.0f, 580.0f);
+
+    // The same objects follow the eye; a reset drops them.
+    camera.eye[2] = 900.0f;
+    interface().PlaceSkyObjects();
+    interface().PlaceSnowEffect(true);
+    EXPECT_EQ(interface().GetSkyObject(0), dome);
+    EXPECT_EQ(interface().GetSnowEffect(), snow);
+    EXPECT_FLOAT_EQ(position(dome).z, 150900.0f);
+    EXPECT_FLOAT_EQ(position(snow).z, 980.0f);
+    interface().Reset();
+    EXPECT_EQ(interface().GetSkyObject(0), nullptr);
+    EXPECT_EQ(interface().GetSnowEffect(), nullptr);
 }
 
 TEST_F(InterfaceGameTest, DisconnectReasonsShowInTheNoticeOrOnTheLoginScreen)

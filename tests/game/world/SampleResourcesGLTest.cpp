@@ -25,11 +25,11 @@ protected:
 
 TEST_F(SampleResourcesGL, TheScriptsDefineTheSampleMaterialsAndEffects)
 {
-    for (const char* name : {"robot", "building", "crystal", "sky_clear", "particle_smoke", "particle_spark"})
+    for (const char* name : {"robot", "building", "crystal", "sky_clear", "particle_smoke", "particle_spark", "particle_snow"})
         EXPECT_NE(MaterialFind(name), 0) << name;
     EXPECT_TRUE(MaterialAt(MaterialFind("sky_clear"))->flags & Material::kSky);
     EXPECT_EQ(MaterialAt(MaterialFind("crystal"))->stages.size(), 2u);
-    for (const char* name : {"smoke", "sparks", "exhaust"}) {
+    for (const char* name : {"smoke", "sparks", "exhaust", "snow"}) {
         const int32_t effect = ParticleEffectGet(name);
         ASSERT_NE(effect, 0) << name;
         EXPECT_GE(ParticleEffectAt(effect)->material, 1) << name;
@@ -42,7 +42,8 @@ TEST_F(SampleResourcesGL, TheSampleModelsLoadAndDraw)
     const int32_t robot = load("models/robot");
     const int32_t building = load("models/building");
     const int32_t crystal = load("models/crystal");
-    for (int32_t handle : {robot, building, crystal})
+    const int32_t sky = load("models/sky");
+    for (int32_t handle : {robot, building, crystal, sky})
         ASSERT_EQ(ModelState(handle), Model::kReady) << handle;
 
     const Model& r = *ModelFromHandle(robot);
@@ -90,8 +91,8 @@ TEST_F(SampleResourcesGL, TheWorldResourceListsLoadOnFirstUseAndAgainAfterTheRel
     ResourceList& models = registry.GetModels();
     ResourceList& shaders = registry.GetShaders();
     ResourceList& effects = registry.GetEffects();
-    ASSERT_EQ(models.Size(), 3);
-    ASSERT_EQ(effects.Size(), 3);
+    ASSERT_EQ(models.Size(), 4);
+    ASSERT_EQ(effects.Size(), 4);
 
     const auto loadAll = [&] {
         for (ResourceList* list : {&models, &shaders, &effects}) {
