@@ -378,11 +378,14 @@ int Object::HandleEvent(int type, intptr_t a, intptr_t b)
 
 void Object::RegisterInWorld()
 {
+    // Placing computes the bounds itself; only a contained object needs them
+    // here.
+    if (!IsContained()) {
+        HandleEvent(kEntityPlaced, 0, 0);
+        return;
+    }
     ComputeBounds();
     _boundsValid = true;
-    if (IsContained())
-        return;
-    HandleEvent(kEntityPlaced, 0, 0);
 }
 
 bool Object::ReadFromFile(FileBuffer& file)
