@@ -71,12 +71,17 @@ std::vector<PrototypeRecord> SamplePrototypes()
             PrototypeRecord("Flare", kLamp, "Lamp").Set("size", "40 40 40")};
 }
 
-// The passive-entities file of the run, in a temporary folder.
+// The passive-entities file of the run, in a temporary folder. It has a name
+// of its own: loading the world "Bench" finds no passive entities of its own,
+// so each round loads the file once into an empty world.
+constexpr const char* kSceneryFile = "Scenery";
+
 class SampleFile {
 public:
     SampleFile()
     {
-        _folder.write("worlds/Bench/PassiveEntities.bin", recordFileBytes(SampleRecords(), BuildPassiveFile));
+        _folder.write(WorldManager::MakeWorldPath("Bench", kSceneryFile) + ".bin",
+                      recordFileBytes(SampleRecords(), BuildPassiveFile));
     }
 
 private:
@@ -145,7 +150,7 @@ void ReadFlat(FileBuffer& file, std::vector<FlatEntity>& entities)
 void BM_LoadPassiveEntities(benchmark::State& state)
 {
     Scene scene;
-    const std::string path = WorldManager::MakeWorldPath("Bench", "PassiveEntities");
+    const std::string path = WorldManager::MakeWorldPath("Bench", kSceneryFile);
     std::vector<FlatEntity> entities;
     bool failed = false;
     runPairs(

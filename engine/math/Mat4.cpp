@@ -1,6 +1,7 @@
 #include "engine/math/Mat4.h"
 
 #include "engine/math/MathBase.h"
+#include "engine/math/ProductColumn.h"
 
 #include <cmath>
 #include <cstring>
@@ -150,8 +151,8 @@ void Mat4::createOrthographicOffCenter(float left, float right, float bottom, fl
 void Mat4::multiply(const Mat4& m1, const Mat4& m2, Mat4* dst)
 {
     // Column c of the product is m1's columns weighted by column c of m2,
-    // summed in the order 0, 1, 2, 3: four elements at a time. Every column
-    // is computed before any is stored, so dst may be either operand.
+    // four elements at a time. Every column is computed before any is
+    // stored, so dst may be either operand.
     const __m128 a0 = _mm_loadu_ps(m1.m);
     const __m128 a1 = _mm_loadu_ps(m1.m + 4);
     const __m128 a2 = _mm_loadu_ps(m1.m + 8);
@@ -159,9 +160,7 @@ void Mat4::multiply(const Mat4& m1, const Mat4& m2, Mat4* dst)
     __m128 product[4];
     for (int c = 0; c < 4; ++c) {
         const float* b = m2.m + 4 * c;
-        const __m128 sum01 = _mm_add_ps(_mm_mul_ps(a0, _mm_set1_ps(b[0])), _mm_mul_ps(a1, _mm_set1_ps(b[1])));
-        const __m128 sum012 = _mm_add_ps(sum01, _mm_mul_ps(a2, _mm_set1_ps(b[2])));
-        product[c] = _mm_add_ps(sum012, _mm_mul_ps(a3, _mm_set1_ps(b[3])));
+        product[c] = productColumn(a0, a1, a2, a3, b[0], b[1], b[2], b[3]);
     }
     for (int c = 0; c < 4; ++c)
         _mm_storeu_ps(dst->m + 4 * c, product[c]);

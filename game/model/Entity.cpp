@@ -7,9 +7,7 @@
 #include "game/model/SubjectEvents.h"
 #include "game/world/WorldManager.h"
 
-#include <cmath>
 #include <cstdio>
-#include <limits>
 
 size_t Entity::ByteSize() const
 {
@@ -87,13 +85,3 @@ std::string Entity::DebugString() const
     return text;
 }
 
-int32_t Entity::ParamToInt(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(value);
-}

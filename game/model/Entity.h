@@ -3,7 +3,9 @@
 #include "game/model/Kind.h"
 #include "game/model/Observers.h"
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 class EntityPrototype;
@@ -103,7 +105,16 @@ public:
 
     // A parameter value as a stored integer: truncated, saturated at the
     // int32 range, 0 for NaN.
-    static int32_t ParamToInt(double value);
+    static int32_t ParamToInt(double value)
+    {
+        if (std::isnan(value))
+            return 0;
+        if (value <= static_cast<double>(std::numeric_limits<int32_t>::min()))
+            return std::numeric_limits<int32_t>::min();
+        if (value >= static_cast<double>(std::numeric_limits<int32_t>::max()))
+            return std::numeric_limits<int32_t>::max();
+        return static_cast<int32_t>(value);
+    }
 
 protected:
     // The setter rule: a changed value is stored; with notify its bit joins

@@ -11,12 +11,11 @@
 #include "game/world/World.h"
 
 #include "engine/base/Log.h"
-#include "engine/math/Mat4.h"
+#include "engine/math/ProductColumn.h"
 #include "netkit/BitStream.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -58,6 +57,32 @@ int32_t RegistryHandle(ResourceList& list, uint32_t n)
         return 0;
     const ResourceEntry* entry = list.Get(static_cast<int32_t>(n));
     return entry ? entry->handle : 0;
+}
+
+// The instance's first matrix: the context (null: the identity) times the
+// placement, the axes then the position as columns, with the engine's
+// product column by column. Kept in registers, the product is stored once,
+// straight into the transform; the first three columns are scaled when
+// asked (a factor of 1 would leave a column as it is).
+inline void StoreInstanceMatrix(ModelInstance& instance, const float* context, bool applyScale,
+                                const engine::Vec3& position, const Object::Axes& axes)
+{
+    const float* view = context ? context : kIdentityMatrix.data();
+    const __m128 a0 = _mm_loadu_ps(view);
+    const __m128 a1 = _mm_loadu_ps(view + 4);
+    const __m128 a2 = _mm_loadu_ps(view + 8);
+    const __m128 a3 = _mm_loadu_ps(view + 12);
+    if (instance.transforms.empty())
+        instance.transforms.push_back(kIdentityMatrix);
+    float* out = instance.transforms[0].data();
+    const engine::Vec3* columns[3] = {&axes.x, &axes.y, &axes.z};
+    for (int c = 0; c < 3; ++c) {
+        __m128 column = engine::productColumn(a0, a1, a2, a3, columns[c]->x, columns[c]->y, columns[c]->z, 0.0f);
+        if (applyScale)
+            column = _mm_mul_ps(column, _mm_set1_ps(instance.scale[c]));
+        _mm_storeu_ps(out + 4 * c, column);
+    }
+    _mm_storeu_ps(out + 12, engine::productColumn(a0, a1, a2, a3, position.x, position.y, position.z, 1.0f));
 }
 
 } // namespace
@@ -180,8 +205,11 @@ engine::Vec3 Object::GetAbsolutePosition() const
 {
     engine::Vec3 point = _position;
     const World* world = GetWorld();
-    if (world && (GetFlags() & kFlagAbsoluteHeight) == 0)
-        point.z += world->GetTerrain().GetHeight(point.x, point.y);
+    if (world && (GetFlags() & kFlagAbsoluteHeight) == 0) {
+        // A world without a heightmap adds 0 without the lookup's call.
+        const Terrain& terrain = world->GetTerrain();
+        point.z += terrain.IsUsed() ? terrain.GetHeight(point.x, point.y) : 0.0f;
+    }
     return point;
 }
 
@@ -278,41 +306,17 @@ void Object::BuildInstanceMatrix(const float* context, bool applyScale, const en
 void Object::BuildInstanceMatrix(const float* context, bool applyScale, const engine::Vec3& position,
                                  const Axes& axes)
 {
-    // Once per moved object and frame: the placement is filled in place and
-    // multiplied with the engine's product.
-    engine::Mat4 placement;
-    const engine::Vec3* columns[3] = {&axes.x, &axes.y, &axes.z};
-    for (int column = 0; column < 3; ++column) {
-        placement.m[4 * column] = columns[column]->x;
-        placement.m[4 * column + 1] = columns[column]->y;
-        placement.m[4 * column + 2] = columns[column]->z;
-    }
-    placement.m[12] = position.x;
-    placement.m[13] = position.y;
-    placement.m[14] = position.z;
-    engine::Mat4 view;
-    if (context)
-        std::memcpy(view.m, context, sizeof(view.m));
-    engine::Mat4::multiply(view, placement, &placement);
-    if (_instance.transforms.empty())
-        _instance.transforms.push_back(kIdentityMatrix);
-    // Scaled into the transform a whole column at a time: a scaled copy on
-    // the stack was stored in halves and read back whole, which the
-    // processor cannot forward, and made that copy the cost of the frame. A
-    // factor of 1 leaves the translation column exactly as it was.
-    float* out = _instance.transforms[0].data();
-    for (int column = 0; column < 4; ++column) {
-        const float factor = applyScale && column < 3 ? _instance.scale[column] : 1.0f;
-        float scaled[4];
-        for (int row = 0; row < 4; ++row)
-            scaled[row] = placement.m[4 * column + row] * factor;
-        std::memcpy(out + 4 * column, scaled, sizeof(scaled));
-    }
+    StoreInstanceMatrix(_instance, context, applyScale, position, axes);
 }
 
 void Object::ApplyLevelOfDetail()
 {
     int32_t level = _levelOfDetail;
+    // The first level needs no model: every model has it.
+    if (level == 0) {
+        _instance.variant = 0;
+        return;
+    }
     const Model* model = ModelFromHandle(_instance.model);
     const int32_t levels = model ? model->VariantCount() : 0;
     if (levels > 0 && level > levels - 1)
@@ -322,11 +326,13 @@ void Object::ApplyLevelOfDetail()
 
 void Object::PrepareRender(const float* context, bool force, bool batch)
 {
-    LoadResources();
-    if (CreateModelInstance())
-        force = true;
+    // Once per object; after that the frame only rebuilds and queues.
+    if (!_instanceCreated) {
+        LoadResources();
+        force = CreateModelInstance() || force;
+    }
     if (TakeDirtyMarks(force))
-        BuildInstanceMatrix(context, true);
+        StoreInstanceMatrix(_instance, context, true, GetAbsolutePosition(), _axes);
     ApplyLevelOfDetail();
     if (!batch) {
         DrawQueueAddModel(&_instance);
@@ -372,11 +378,14 @@ int Object::HandleEvent(int type, intptr_t a, intptr_t b)
 
 void Object::RegisterInWorld()
 {
+    // Placing computes the bounds itself; only a contained object needs them
+    // here.
+    if (!IsContained()) {
+        HandleEvent(kEntityPlaced, 0, 0);
+        return;
+    }
     ComputeBounds();
     _boundsValid = true;
-    if (IsContained())
-        return;
-    HandleEvent(kEntityPlaced, 0, 0);
 }
 
 bool Object::ReadFromFile(FileBuffer& file)

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "game/world/ToolkitMath.h"
+#include "game/world/TransformList.h"
 
 #include <GL/glew.h>
 
 #include <cstdint>
-#include <vector>
 
 // One bone influence on a vertex, as a model file stores it.
 struct BoneWeight {
@@ -64,5 +64,5 @@ struct DrawItem {
     // material | (material sort value << 16); compared, never subtracted.
     int32_t sortKey = 0;
     // The instance's transforms; null draws once with the identity.
-    const std::vector<Matrix4x4>* transforms = nullptr;
+    const TransformList* transforms = nullptr;
 };

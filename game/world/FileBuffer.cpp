@@ -50,17 +50,6 @@ void FileBuffer::Free()
     _size = 0;
 }
 
-bool FileBuffer::ReadBytes(void* destination, uint32_t n)
-{
-    if (!_data || _size == 0 || n == 0)
-        return false;
-    if (static_cast<uint64_t>(_cursor) + n > _size)
-        return false;
-    std::memcpy(destination, _data + _cursor, n);
-    _cursor += n;
-    return true;
-}
-
 void FileBuffer::Skip(uint32_t n)
 {
     if (!_data || _size == 0)

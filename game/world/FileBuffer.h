@@ -26,7 +26,17 @@ public:
     bool Assign(const void* bytes, size_t size);
     void Free();
 
-    bool ReadBytes(void* destination, uint32_t n);
+    // Inline: a file of records is read a few bytes at a time.
+    bool ReadBytes(void* destination, uint32_t n)
+    {
+        if (!_data || _size == 0 || n == 0)
+            return false;
+        if (static_cast<uint64_t>(_cursor) + n > _size)
+            return false;
+        std::memcpy(destination, _data + _cursor, n);
+        _cursor += n;
+        return true;
+    }
 
     template <typename T>
     bool Read(T& value)

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "game/world/ToolkitMath.h"
+#include "game/world/TransformList.h"
 
 #include <cstdint>
-#include <vector>
 
 // One drawn object in a 3D pass, owned by its caller. The instance is drawn
 // once per transform; without transforms it is not drawn at all.
@@ -17,7 +17,7 @@ struct ModelInstance {
     int32_t flags = 0;
     // A model handle, or the emitter id for kind 2.
     int32_t model = 0;
-    std::vector<Matrix4x4> transforms;
+    TransformList transforms;
     int32_t material = 0;
     int8_t variant = 0;
     // Callers multiply these into the matrix columns.

@@ -29,26 +29,30 @@ QTRect QTNode::GetQuadrant(int child) const
     }
 }
 
-bool QTNode::Overlaps(const QTRect& a, const QTRect& b)
-{
-    return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2;
-}
-
 int QTNode::Locate(const QTRect& box, QTNode*& node)
 {
-    const int overlap = Overlaps(box, _rect) ? kOverlap : kNoOverlap;
-    const bool contained = box.x1 >= _rect.x1 && box.x2 <= _rect.x2 && box.y1 >= _rect.y1 && box.y2 <= _rect.y2;
-    if (!contained)
-        return overlap;
+    if (!Contains(_rect, box))
+        return Overlaps(box, _rect) ? kOverlap : kNoOverlap;
+    return LocateWithin(box, node);
+}
+
+int QTNode::LocateWithin(const QTRect& box, QTNode*& node)
+{
     if (IsLeaf()) {
         node = this;
         return kFound;
     }
-    for (const auto& child : _children) {
-        const int result = child->Locate(box, node);
-        if (result == kFound)
-            return kFound;
-        if (result == kOverlap) {
+    // The children are tested here, by the rectangles they were built with,
+    // rather than each in a call of its own: only the child searched is
+    // read. A child that holds the box is searched (and passed over when
+    // nothing in it is found); the first one the box only overlaps keeps it
+    // here.
+    for (int child = 0; child < 4; ++child) {
+        const QTRect quadrant = GetQuadrant(child);
+        if (Contains(quadrant, box)) {
+            if (_children[child]->LocateWithin(box, node) == kFound)
+                return kFound;
+        } else if (Overlaps(box, quadrant)) {
             node = this;
             return kFound;
         }
@@ -70,6 +74,11 @@ void QTNode::Query(const QTRect& rect, std::vector<Object*>& out) const
 
 void QTNode::Insert(Object* object)
 {
+    // Objects created one after another mostly come last.
+    if (_objects.empty() || _objects.back() < object) {
+        _objects.push_back(object);
+        return;
+    }
     auto at = std::lower_bound(_objects.begin(), _objects.end(), object);
     if (at == _objects.end() || *at != object)
         _objects.insert(at, object);

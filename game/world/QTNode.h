@@ -58,9 +58,20 @@ public:
     // This node and all below it.
     size_t CountNodes() const;
 
-    static bool Overlaps(const QTRect& a, const QTRect& b);
+    static bool Overlaps(const QTRect& a, const QTRect& b)
+    {
+        return a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2;
+    }
+    // Whether the box lies within the rectangle, edges included.
+    static bool Contains(const QTRect& rect, const QTRect& box)
+    {
+        return box.x1 >= rect.x1 && box.x2 <= rect.x2 && box.y1 >= rect.y1 && box.y2 <= rect.y2;
+    }
 
 private:
+    // Locate for a box that lies within this node: kFound or kNoOverlap.
+    int LocateWithin(const QTRect& box, QTNode*& node);
+
     QTRect _rect;
     std::array<std::unique_ptr<QTNode>, 4> _children;
     std::vector<Object*> _objects;

@@ -51,7 +51,7 @@ struct ToolkitState {
     DrawGeometry drawGeometry;
     float stageColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     Matrix4x4 textureMatrix = kIdentityMatrix;
-    const std::vector<Matrix4x4>* transforms = nullptr;
+    const TransformList* transforms = nullptr;
     // Texture units taken by the current draw.
     int32_t textureUnit = 0;
     // A material's own program, when it has one; null draws with the common programs.

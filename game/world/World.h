@@ -155,7 +155,16 @@ public:
     // Takes the model instance of an object that draws batched: objects of
     // one model, material and variant share one instance with all their
     // transforms.
-    void QueueModelInstances(ModelInstance* instance);
+    void QueueModelInstances(ModelInstance* instance)
+    {
+        // Objects of one kind come in runs: the last call's batch is tried
+        // before the map.
+        if (_lastBatch && _lastBatchKey == BatchKey{instance->model, instance->material, instance->variant}) {
+            _lastBatch->transforms.append(instance->transforms.begin(), instance->transforms.end());
+            return;
+        }
+        QueueInNewBatch(instance);
+    }
     struct BatchKey {
         int32_t model = 0;
         int32_t material = 0;
@@ -254,7 +263,12 @@ private:
     std::multimap<int32_t, Object*> _visiblePassives;
     std::multimap<int32_t, Object*> _visibleActives;
     std::vector<Object*> _staticActives;
+    // QueueModelInstances past the last batch: through the map.
+    void QueueInNewBatch(ModelInstance* instance);
     std::map<BatchKey, ModelInstance> _batches;
+    // The batch the last instance joined, until the batches are cleared.
+    ModelInstance* _lastBatch = nullptr;
+    BatchKey _lastBatchKey;
     UpdatePacer _staticPacer;
     UpdatePacer _cullPacer;
     UpdatePacer _purgePacer;

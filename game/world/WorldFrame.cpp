@@ -148,10 +148,12 @@ void World::PrepareFrame(const ViewCamera& camera, FrameParams& params, const fl
     if (_terrain.IsUploadPending())
         _terrain.UploadStep();
 
-    if (UpdatePacerTick(_purgePacer, 1, NowMs()))
+    if (UpdatePacerTick(_purgePacer, 1, NowMs())) {
         _batches.clear();
-    else
+        _lastBatch = nullptr;
+    } else {
         EmptyModelBatches();
+    }
 }
 
 bool World::OutsideFrustum(const engine::Vec3& centre, float radius) const
@@ -259,16 +261,17 @@ void World::DrawOverlays()
     SubmitWorldRenderGroups();
 }
 
-void World::QueueModelInstances(ModelInstance* instance)
+void World::QueueInNewBatch(ModelInstance* instance)
 {
     const BatchKey key{instance->model, instance->material, instance->variant};
     auto found = _batches.find(key);
     if (found == _batches.end()) {
-        _batches.emplace(key, *instance);
-        return;
+        found = _batches.emplace(key, *instance).first;
+    } else {
+        found->second.transforms.append(instance->transforms.begin(), instance->transforms.end());
     }
-    std::vector<Matrix4x4>& transforms = found->second.transforms;
-    transforms.insert(transforms.end(), instance->transforms.begin(), instance->transforms.end());
+    _lastBatch = &found->second;
+    _lastBatchKey = key;
 }
 
 void World::EmptyModelBatches()

@@ -6,6 +6,8 @@
 #include "game/model/ObjectPrototype.h"
 #include "game/model/SubjectEvents.h"
 
+#include "engine/math/Mat4.h"
+#include "game/world/ToolkitMath.h"
 #include "netkit/BitStream.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingObserver.h"
@@ -13,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using namespace object_model_testing;
@@ -325,6 +329,56 @@ TEST_F(ObjectTest, TheModelMatrixIsRebuiltOnlyAfterAMoveOrATurn)
     // Batched: every call went to the world's one batch of the crate's model.
     ASSERT_EQ(world->GetModelBatches().size(), 1u);
     EXPECT_EQ(world->GetModelBatches().begin()->second.transforms.size(), 5u);
+}
+
+// The matrix is the engine's product of the context and the placement, its
+// first three columns then scaled, to the bit: zeros keep their signs and a
+// missing context is the identity.
+TEST_F(ObjectTest, TheModelMatrixIsTheEnginesProductToTheBit)
+{
+    Matrix4x4 view = kIdentityMatrix;
+    const float eye[3] = {-300.0f, -3000.0f, 800.0f};
+    const float target[3] = {0.0f, 0.0f, 0.0f};
+    const float up[3] = {0.0f, 0.0f, 1.0f};
+    MatrixLookAt(view.data(), eye, target, up);
+    Matrix4x4 signedZeros = kIdentityMatrix;
+    signedZeros[1] = -0.0f;
+    signedZeros[4] = -0.0f;
+    signedZeros[12] = -0.0f;
+    const struct {
+        const float* context;
+        engine::Vec3 position;
+        engine::Vec3 direction;
+    } cases[] = {
+        {view.data(), {1234.5f, -678.25f, 0.0f}, {0.8944f, 0.4472f, 0.0f}},
+        {view.data(), {-0.0f, 0.0f, -0.0f}, {-1.0f, 0.0f, 0.0f}},
+        {signedZeros.data(), {0.0f, -0.0f, 10.0f}, {0.0f, -1.0f, 0.0f}},
+        {nullptr, {-65000.0f, 65000.0f, 3.5f}, {0.6f, -0.8f, 0.0f}},
+    };
+    for (const auto& c : cases) {
+        crate->SetWorldPosition(c.position, true);
+        crate->SetDirection(c.direction, true);
+        crate->PrepareRender(c.context, false, true);
+
+        engine::Mat4 context;
+        if (c.context)
+            std::copy(c.context, c.context + 16, context.m);
+        engine::Mat4 placement;
+        const Object::Axes& axes = crate->GetAxes();
+        const engine::Vec3 columns[4] = {axes.x, axes.y, axes.z, crate->GetAbsolutePosition()};
+        for (int column = 0; column < 4; ++column) {
+            placement.m[4 * column] = columns[column].x;
+            placement.m[4 * column + 1] = columns[column].y;
+            placement.m[4 * column + 2] = columns[column].z;
+        }
+        engine::Mat4 expected;
+        engine::Mat4::multiply(context, placement, &expected);
+        const float scale[3] = {2.0f, 3.0f, 4.0f};
+        for (int i = 0; i < 12; ++i)
+            expected.m[i] *= scale[i / 4];
+        EXPECT_EQ(std::memcmp(crate->GetModelInstance().transforms[0].data(), expected.m, sizeof(expected.m)), 0)
+            << "at " << c.position.x << " " << c.position.y;
+    }
 }
 
 TEST_F(ObjectTest, TheAbsoluteHeightFlagKeepsZOffTheTerrain)

@@ -246,6 +246,13 @@ TEST_F(WorldFrameTest, OneDrawPerModelMaterialAndVariant)
     clock.advanceSeconds(1.1);
     world->PrepareFrame(camera, params);
     EXPECT_TRUE(world->GetModelBatches().empty());
+
+    // After they went, the same kind starts a batch again rather than
+    // joining the one that was.
+    world->QueueModelInstances(&a);
+    world->QueueModelInstances(&c);
+    ASSERT_EQ(world->GetModelBatches().size(), 1u);
+    EXPECT_EQ(world->GetModelBatches().begin()->second.transforms.size(), 2u);
 }
 
 TEST_F(WorldFrameTest, OverlaysStartFromAClearMask)
