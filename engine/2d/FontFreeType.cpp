@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace engine {
@@ -22,6 +23,14 @@ namespace {
 
 FT_Library s_library = nullptr;
 bool s_freeTypeInitialised = false;
+
+// The fonts holding a stroker: closing the library frees their faces but not
+// their strokers, so its shutdown frees those of the fonts still alive.
+std::unordered_set<FontFreeType*>& strokedFonts()
+{
+    static std::unordered_set<FontFreeType*> s_fonts;
+    return s_fonts;
+}
 
 // The atlas clips a glyph to its page; a font whose glyph would render much
 // larger than a page (FreeType allows 32767 pixels a side) is not allowed to
@@ -336,6 +345,11 @@ FT_Library FontFreeType::getFTLibrary()
 void FontFreeType::shutdownFreeType()
 {
     if (s_freeTypeInitialised) {
+        for (FontFreeType* font : strokedFonts()) {
+            FT_Stroker_Done(font->_stroker);
+            font->_stroker = nullptr;
+        }
+        strokedFonts().clear();
         FT_Done_FreeType(s_library);
         s_library = nullptr;
         s_freeTypeInitialised = false;
@@ -370,6 +384,7 @@ FontFreeType::FontFreeType(bool distanceFieldEnabled, int outline)
         _outlineSize = static_cast<float>(outline) * contentScaleFactor();
         FT_Library library = getFTLibrary();
         if (library && FT_Stroker_New(library, &_stroker) == 0) {
+            strokedFonts().insert(this);
             FT_Stroker_Set(_stroker, static_cast<FT_Fixed>(_outlineSize * 64.0f), FT_STROKER_LINECAP_ROUND,
                            FT_STROKER_LINEJOIN_ROUND, 0);
         } else {
@@ -380,6 +395,7 @@ FontFreeType::FontFreeType(bool distanceFieldEnabled, int outline)
 
 FontFreeType::~FontFreeType()
 {
+    strokedFonts().erase(this);
     if (s_freeTypeInitialised) {
         if (_stroker)
             FT_Stroker_Done(_stroker);

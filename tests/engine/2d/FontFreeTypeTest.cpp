@@ -155,6 +155,18 @@ TEST(FontFreeType, GlyphsFarLargerThanAnAtlasPageAreRefusedUnrendered)
     EXPECT_GT(m.xAdvance, 0);
 }
 
+TEST(FontFreeType, AnOutlinedFontThatOutlivesTheLibraryLeaksNoStroker)
+{
+    // The director shuts the library down while labels may still hold their
+    // fonts; the leak checker sees the stroker otherwise.
+    FontPtr font = makeFont(12, false, 1);
+    ASSERT_NE(font, nullptr);
+    FontFreeType::shutdownFreeType();
+    font.reset();
+    FontPtr again = makeFont(12, false, 1);
+    EXPECT_NE(again, nullptr);
+}
+
 TEST(FontFreeType, FontFilesAreLoadedOncePerPath)
 {
     EXPECT_EQ(FontFreeType::getFontDataReferenceCount(kDejaVuSans), 0);

@@ -14,9 +14,7 @@
 
 #include "engine/2d/Node.h"
 #include "engine/2d/Scene.h"
-#include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
-#include "engine/base/PoolManager.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/Renderer.h"
 
@@ -142,9 +140,6 @@ protected:
         ui.reset();
         GlobalClient = nullptr;
         client.reset();
-        // The labels' last references sit in the autorelease pool: they go
-        // before the director shuts the font library down.
-        engine::PoolManager::getInstance()->getCurrentPool()->clear();
         FreeWorldRenderGroups();
         SpriteSheetManager::DestroyInstance();
         gl.reset();
