@@ -166,23 +166,51 @@ TEST_F(EntityUpdates, DirectionsFrom8StayInTheCellAndAContainedRobotLeavesTheGri
     EXPECT_FALSE(client->interface.IsTracked(parked));
 }
 
+// Positions from the server stay inside the world: a move to a cell past the
+// grid is dropped, and a step over the grid's edge keeps the robot's cell.
+TEST_F(EntityUpdates, MovesThatWouldLeaveTheGridAreRefused)
+{
+    const uint16_t lastX = static_cast<uint16_t>(Grid().GetCellsX() - 1);
+    Entity* robot = CreateRobot(7, lastX, 3);
+    ASSERT_NE(robot, nullptr);
+    const engine::Vec3 before = static_cast<Object*>(robot)->GetPosition();
+    const std::vector<uint32_t> cells = Grid().GetCells();
+    for (const auto& [x, y] : {std::pair<uint16_t, uint16_t>{static_cast<uint16_t>(lastX + 1), 3},
+                               {lastX, static_cast<uint16_t>(Grid().GetCellsY())}, {0xFFFF, 0xFFFF}}) {
+        ObjectMovedMessage moved;
+        moved.entityId = 7;
+        moved.cellX = x;
+        moved.cellY = y;
+        Dispatch(moved);
+        const engine::Vec3 after = static_cast<Object*>(robot)->GetPosition();
+        EXPECT_EQ(after.x, before.x) << x << " " << y;
+        EXPECT_EQ(after.y, before.y) << x << " " << y;
+    }
+    EXPECT_EQ(Grid().GetCells(), cells);
+
+    // Direction 2 steps towards +x, off the last column.
+    Dispatch(Walk(7, 2));
+    EXPECT_EQ(TargetCell(Grid(), *robot), (std::pair<uint16_t, uint16_t>{lastX, 3}));
+}
+
 TEST_F(EntityUpdates, AShotOfThePlayerConsumesAmmunitionOfItsKindElseTheWeapon)
 {
     Entity* robot = CreatePlayerRobot(7, 12, 8);
-    auto place = [](int32_t slot) {
-        NewPlace inSlot;
-        inSlot.inWorld = false;
-        inSlot.holderId = 7;
-        inSlot.kind = 2;
-        inSlot.slot = slot;
-        return inSlot;
+    // An item of the robot's slot with a loaded magazine.
+    auto inSlot = [&](uint32_t serverId, uint32_t prototypeId, int32_t slot, uint16_t magazine) {
+        NewPlace place;
+        place.inWorld = false;
+        place.holderId = 7;
+        place.kind = 2;
+        place.slot = slot;
+        auto* item = static_cast<Item*>(
+            Create(serverId, prototypeId, [&](netkit::BitStream& out) { WriteItemState(out, place, true, magazine); }));
+        EXPECT_NE(item, nullptr) << serverId;
+        return item;
     };
-    auto* blaster = static_cast<Item*>(
-        Create(20, kBlaster, [&](netkit::BitStream& out) { WriteItemState(out, place(8), true, 5); }));
-    auto* rockets = static_cast<Item*>(
-        Create(21, kRockets, [&](netkit::BitStream& out) { WriteItemState(out, place(14), true, 7); }));
-    ASSERT_NE(blaster, nullptr);
-    ASSERT_NE(rockets, nullptr);
+    Item* blaster = inSlot(20, kBlaster, 8, 5);
+    Item* rockets = inSlot(21, kRockets, 14, 7);
+    ASSERT_TRUE(blaster && rockets);
     ASSERT_EQ(static_cast<Robot*>(robot)->GetSlotItem(8), blaster);
 
     WeaponUsedMessage shot;
@@ -211,12 +239,9 @@ TEST_F(EntityUpdates, AShotOfThePlayerConsumesAmmunitionOfItsKindElseTheWeapon)
     gun->SetSlotCategory(1);
     gun->SetWord(8, rockets->GetItemPrototype()->GetWeaponType());
     client->worldManager.GetPrototypes().Store(std::move(gun));
-    auto* rocketGun = static_cast<Item*>(
-        Create(22, kRocketGun, [&](netkit::BitStream& out) { WriteItemState(out, place(9), true, 5); }));
-    auto* moreRockets = static_cast<Item*>(
-        Create(23, kRockets, [&](netkit::BitStream& out) { WriteItemState(out, place(15), true, 7); }));
-    ASSERT_NE(rocketGun, nullptr);
-    ASSERT_NE(moreRockets, nullptr);
+    Item* rocketGun = inSlot(22, kRocketGun, 9, 5);
+    Item* moreRockets = inSlot(23, kRockets, 15, 7);
+    ASSERT_TRUE(rocketGun && moreRockets);
     shot.side = false;
     shot.weaponPrototypeId = kRocketGun;
     Queue(shot);
