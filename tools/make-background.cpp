@@ -29,8 +29,6 @@
 
 namespace {
 
-constexpr int kLargestSide = 4096;
-
 struct Colour {
     float r = 0;
     float g = 0;

@@ -189,6 +189,7 @@ TEST(AsyncTaskPool, DestroyingThePoolFinishesRunningTasksDropsPendingOnesAndJoin
     Director::getInstance();
     AsyncTaskPool* pool = AsyncTaskPool::getInstance();
     Gate started[3];
+    Gate destroying;
     std::atomic<int> finished{0};
     std::atomic<int> pendingRun{0};
     const AsyncTaskPool::TaskType types[] = {AsyncTaskPool::TASK_IO, AsyncTaskPool::TASK_NETWORK,
@@ -196,7 +197,10 @@ TEST(AsyncTaskPool, DestroyingThePoolFinishesRunningTasksDropsPendingOnesAndJoin
     for (int i = 0; i < 3; ++i) {
         pool->enqueueTask(types[i], [](void*) {}, nullptr, [&, i] {
             started[i].open();
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            // Held until the pool is being destroyed, so that no worker can
+            // reach its pending task first however late the others start.
+            destroying.wait();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
             ++finished;
         });
         pool->enqueueTask(types[i], [](void*) {}, nullptr, [&] { ++pendingRun; });
@@ -204,6 +208,7 @@ TEST(AsyncTaskPool, DestroyingThePoolFinishesRunningTasksDropsPendingOnesAndJoin
     for (Gate& gate : started)
         gate.wait();
 
+    destroying.open();
     AsyncTaskPool::destroyInstance();
 
     // Returned only after every worker ended: the running tasks are complete.
