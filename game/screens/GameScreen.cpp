@@ -14,6 +14,7 @@
 #include "game/model/SubjectEvents.h"
 #include "game/screens/HudActionButton.h"
 #include "game/screens/HudAmmunition.h"
+#include "game/screens/HudChat.h"
 #include "game/screens/HudInvitations.h"
 #include "game/screens/MenuDataGameMain.h"
 #include "game/screens/ScreenWorkers.h"
@@ -24,6 +25,7 @@
 #include "game/ui/DialogProgress.h"
 #include "game/ui/DialogText.h"
 #include "game/ui/DialogTextField.h"
+#include "game/ui/ChatMessage.h"
 #include "game/ui/Interface.h"
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
@@ -481,16 +483,15 @@ void installScreenHooks(MenuDataGameMain& s)
 
 void appendInsuranceLine(MenuDataGameMain& s, const Entity* hero)
 {
-    DialogText* display = s.chatDisplay ? s.chatDisplay->AsText() : nullptr;
-    if (!hero || !display)
+    if (!hero || !s.chatDisplay || !GlobalClient)
         return;
-    // A line of the values channel; the percent pair ends as one "%".
-    const std::string line = FormatChecked("Страховка: %d %%%%", Entity::ParamToInt(hero->GetParam(kHeroInsurance)));
-    (void)kInsuranceChannel;
-    if (display->GetCharCount(true) > 0)
-        display->AppendNewLine();
-    display->AppendReadyText(line);
-    display->Relayout();
+    // A line of the values channel, formatted as every chat line; the
+    // percent pair ends as one "%" on the screen.
+    ChatMessage message(ChatMessage::kLine, kInsuranceChannel, 0);
+    message.text = FormatChecked("Страховка: %d %%%%", Entity::ParamToInt(hero->GetParam(kHeroInsurance)));
+    std::string line;
+    GlobalClient->renderSettings.FormatChatMessage(message, line);
+    AddHudChatMessage(line);
 }
 
 void open(MenuDataGameMain& s, DialogItem* root)
@@ -535,6 +536,8 @@ void open(MenuDataGameMain& s, DialogItem* root)
     ClearTradeInvite(s);
     ClearPartyInvite(s);
     ClearClanInvite(s);
+    if (view && s.chatDisplay)
+        view->chatStore.ShowRecent(s.chatDisplay->AsText());
     installScreenHooks(s);
     InstallInvitationHooks(s);
     InstallHudActionHooks(s);
@@ -844,8 +847,7 @@ int32_t Menu_Game(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
             return kHandled;
         const int32_t key = static_cast<int32_t>(a);
         if (key == kKeyEnter || key == kKeyKeypadEnter) {
-            if (s->chatInput)
-                s->chatInput->Focus();
+            FocusHudChatInput();
         } else if (key == kKeyQ) {
             QuickSelect(*s, 8);
         } else if (key == kKeyW) {
