@@ -26,10 +26,12 @@ bool s_freeTypeInitialised = false;
 
 // The fonts holding a stroker: closing the library frees their faces but not
 // their strokers, so its shutdown frees those of the fonts still alive.
+// Never destroyed: the engine may shut FreeType down from an exit handler,
+// after static objects are gone.
 std::unordered_set<FontFreeType*>& strokedFonts()
 {
-    static std::unordered_set<FontFreeType*> s_fonts;
-    return s_fonts;
+    static auto* s_fonts = new std::unordered_set<FontFreeType*>();
+    return *s_fonts;
 }
 
 // The atlas clips a glyph to its page; a font whose glyph would render much
