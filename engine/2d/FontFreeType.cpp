@@ -641,23 +641,23 @@ unsigned char* FontFreeType::getGlyphBitmap(unsigned long code, long& outWidth, 
         std::free(outlineBitmap);
         return invalid();
     }
-    // Both boxes lie inside the blend box by construction; the checks only
-    // keep a rounding surprise from writing outside it.
-    auto put = [&](long x, long y, int channel, unsigned char value) {
-        if (x >= 0 && x < blendWidth && y >= 0 && y < blendHeight)
-            blend[(static_cast<size_t>(y) * static_cast<size_t>(blendWidth) + static_cast<size_t>(x)) * 2
-                  + static_cast<size_t>(channel)] = value;
+    // Both boxes lie inside the blend box by construction; the clipping only
+    // keeps a rounding surprise from writing outside it.
+    auto place = [&](const unsigned char* source, long width, long height, long atX, long atY, size_t channel) {
+        const long x0 = std::max(0L, -atX);
+        const long x1 = std::min(width, blendWidth - atX);
+        const long y0 = std::max(0L, -atY);
+        const long y1 = std::min(height, blendHeight - atY);
+        for (long y = y0; y < y1; ++y) {
+            const unsigned char* in = source + static_cast<size_t>(y) * static_cast<size_t>(width);
+            unsigned char* out = blend + (static_cast<size_t>(atY + y) * static_cast<size_t>(blendWidth)
+                                          + static_cast<size_t>(atX)) * 2 + channel;
+            for (long x = x0; x < x1; ++x)
+                out[static_cast<size_t>(x) * 2] = in[x];
+        }
     };
-    const long outlineX = outlineMinX - blendMinX;
-    const long outlineY = blendMaxY - outlineMaxY;
-    for (long y = 0; y < outlineHeight; ++y)
-        for (long x = 0; x < outlineWidth; ++x)
-            put(outlineX + x, outlineY + y, 0, outlineBitmap[y * outlineWidth + x]);
-    const long glyphX = glyphMinX - blendMinX;
-    const long glyphY = blendMaxY - glyphMaxY;
-    for (long y = 0; y < outHeight; ++y)
-        for (long x = 0; x < outWidth; ++x)
-            put(glyphX + x, glyphY + y, 1, glyphCopy[static_cast<size_t>(y * outWidth + x)]);
+    place(outlineBitmap, outlineWidth, outlineHeight, outlineMinX - blendMinX, blendMaxY - outlineMaxY, 0);
+    place(glyphCopy.data(), outWidth, outHeight, glyphMinX - blendMinX, blendMaxY - glyphMaxY, 1);
 
     outRect.size.width = static_cast<float>(blendWidth);
     outRect.size.height = static_cast<float>(blendHeight);
