@@ -5,6 +5,7 @@
 #include "game/client/LoginMessages.h"
 #include "game/client/LoginRequests.h"
 #include "game/client/MessageIds.h"
+#include "game/client/RequestSenders.h"
 #include "game/model/Entity.h"
 #include "game/model/ItemPrototype.h"
 #include "game/model/PrototypesManager.h"
