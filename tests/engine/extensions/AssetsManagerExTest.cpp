@@ -406,7 +406,8 @@ TEST_F(AssetsManagerExTest, ManifestPathsOutsideTheStorageFolderTouchNothing)
     std::sort(refused.begin(), refused.end());
     EXPECT_EQ(refused, (std::vector<std::string>{"abs", "victim", "x"}));
     EXPECT_EQ(readFile(dir.path() + "victim"), "beside the storage folder");
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(dir.path()).parent_path().parent_path() / "x"));
+    // The shared temporary folder may hold an "x" of someone else's.
+    EXPECT_NE(readFile((std::filesystem::path(dir.path()).parent_path().parent_path() / "x").string()), "escaped");
     EXPECT_FALSE(std::filesystem::exists("/tmp/korvant-absolute-asset"));
     EXPECT_EQ(readFile(storage + "ok"), "fine");
     EXPECT_EQ(fileRequests(), 1u);
