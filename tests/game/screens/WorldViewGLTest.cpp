@@ -9,6 +9,7 @@
 #include "game/screens/WorldView.h"
 #include "game/ui/Interface.h"
 #include "game/world/LayerGrid.h"
+#include "game/world/MaterialTable.h"
 #include "game/world/ResourceRegistry.h"
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace toolkit_testing;
@@ -187,6 +189,46 @@ TEST_F(WorldViewGL, TheSkyFillsTheViewAboveTheHorizonAndStandsOverTheEye)
     EXPECT_FLOAT_EQ(dome.GetAbsolutePosition().z, camera.eye[2] + 150000.0f);
     EXPECT_FLOAT_EQ(static_cast<const Object&>(*view.GetSkyObject(1)).GetAbsolutePosition().z, camera.eye[2]);
 
+}
+
+TEST_F(WorldViewGL, ANewSkyFromTheServerShowsOnTheDome)
+{
+    const auto sky = [this](const std::vector<uint8_t>& frame) { return fixture.pixelAt(frame, kSize / 2, kSize - 4); };
+    const auto blue = [](const Rgba& pixel) { return pixel[2] > pixel[0] + 60; };
+    ViewCamera& camera = client->interface.camera;
+    camera.eye[0] = target[0];
+    camera.eye[1] = target[1] - 2000.0f;
+    camera.eye[2] = target[2] + 1500.0f;
+    const float ahead[3] = {target[0], target[1], target[2] + 1500.0f};
+    camera.LookAt(ahead);
+    std::vector<uint8_t> frame;
+    ASSERT_TRUE(pumpUntil([&] {
+        frame = Frame();
+        return blue(sky(frame));
+    }));
+
+    // The sample's anomaly sky, the first in this world: the dome's material
+    // takes its texture in both places and looks it up at once.
+    ASSERT_TRUE(client->renderSettings.Load());
+    client->interface.ApplySkyBox(0, 0);
+    const Material* material = MaterialAt(MaterialFind("sky_clear"));
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->stages[0].textureNames, (std::vector<std::string>{"sky_anomaly", "sky_anomaly"}));
+    EXPECT_EQ(material->texturesLoaded, 1);
+    ASSERT_EQ(material->stages[0].textures.size(), 2u);
+    EXPECT_EQ(material->stages[0].textures[0], material->stages[0].textures[1]);
+
+    // One of its crimsons (tools/textures/sky_anomaly.txt) fills the sky.
+    const Rgba crimsons[] = {
+        {0x5e, 0x14, 0x38, 255}, {0x8a, 0x24, 0x52, 255}, {0xb0, 0x3a, 0x6e, 255}, {0xd8, 0x68, 0x9a, 255}};
+    const auto crimson = [&](const Rgba& pixel) {
+        return std::any_of(std::begin(crimsons), std::end(crimsons), [&](const Rgba& c) { return near(pixel, c, 8); });
+    };
+    EXPECT_TRUE(pumpUntil([&] {
+        frame = Frame();
+        return crimson(sky(frame));
+    })) << static_cast<int>(sky(frame)[0]) << " " << static_cast<int>(sky(frame)[1]) << " "
+        << static_cast<int>(sky(frame)[2]);
 }
 
 TEST_F(WorldViewGL, TheScoutShowsInItsOwnPaintAtTheCentreWhereTheCameraFollowsIt)
