@@ -22,6 +22,8 @@
 #include "game/ui/DialogInfo.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogManager.h"
+#include "game/world/MaterialTable.h"
+#include "game/world/ResourceRegistry.h"
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
 
@@ -89,6 +91,20 @@ void dropDisplayObject(std::unique_ptr<Entity>& object)
     if (object)
         object->HandleEvent(kEntityDeleted, 0, 0);
     object.reset();
+}
+
+// The material the sky dome draws with: the one its prototype's Shaders
+// entry names. Null when the prototype, the entry or the material is not
+// there, or the material has no stage to take the sky's textures.
+Material* skyMaterial(ResourceRegistry& registry)
+{
+    const EntityPrototype* prototype = GetPrototypeById(kSkyPrototypes[0]);
+    if (!prototype || !prototype->IsA(ObjectPrototype::kCode))
+        return nullptr;
+    const uint32_t entry = static_cast<const ObjectPrototype*>(prototype)->GetMaterial();
+    const char* name = registry.GetShaders().GetName(static_cast<int32_t>(entry));
+    Material* material = name ? MaterialAt(MaterialFind(name)) : nullptr;
+    return material && !material->stages.empty() ? material : nullptr;
 }
 
 bool isTransient(const Entity* entity)
@@ -552,7 +568,8 @@ void Interface::UpdateWeaponStats()
 void Interface::ApplySkyBox(uint8_t clearFlag, uint32_t value)
 {
     skyTransitionTime = 0.0f;
-    if (!GlobalClient)
+    ResourceRegistry* registry = GetResourceRegistry();
+    if (!GlobalClient || !registry)
         return;
     const RenderSettings& settings = GlobalClient->renderSettings;
     const std::vector<SkyLayer>& layers = clearFlag ? settings.clearSkyLayers : settings.anomalySkyLayers;
@@ -560,9 +577,18 @@ void Interface::ApplySkyBox(uint8_t clearFlag, uint32_t value)
         return;
     // The server's value is unsigned for the modulo.
     const SkyLayer& layer = layers[value % layers.size()];
-    const ResourceList& shaders = GlobalClient->dialogManager.GetShaders();
-    if (layer.texture < 1 || layer.texture > shaders.Size())
+    const char* texture = registry->GetShaders().GetName(layer.texture);
+    Material* material = skyMaterial(*registry);
+    if (!texture || *texture == '\0' || !material)
         return;
+
+    // The sky program blends from the second texture (the sky before) to the
+    // first; a first sky has nothing to blend from.
+    std::vector<std::string>& names = material->stages[0].textureNames;
+    if (names.size() < 2)
+        names.resize(2);
+    names[1] = _skyPlaced ? names[0] : texture;
+    names[0] = texture;
     const float colour[3] = {layer.red, layer.green, layer.blue};
     for (int i = 0; i < 3; ++i) {
         fogTarget[i] = colour[i];
@@ -572,6 +598,9 @@ void Interface::ApplySkyBox(uint8_t clearFlag, uint32_t value)
             fogColor[i] = colour[i];
     }
     skyLayer = layer.texture;
+    // Looks the stage's textures up again by their new names.
+    material->texturesLoaded = 0;
+    MaterialGet(material->name);
 }
 
 std::unique_ptr<Entity> Interface::MakeDisplayObject(int64_t prototypeId)

@@ -239,8 +239,11 @@ public:
     // --- weapons, sky, party
     // The reach and minimum range of the weapons in equipment slots 8 and 9.
     void UpdateWeaponStats();
-    // The sky layer the server chose: texture and fog colour of the
-    // "Clear" or "Anomaly" list's entry value modulo its length.
+    // The sky layer the server chose: the "Clear" or "Anomaly" list's entry
+    // value modulo its length. Its texture (an entry of the world resources'
+    // Shaders list) becomes the sky material's first, the sky before it the
+    // second, and the fog fades to its colour. Without the layer's texture
+    // or the sky material only the fade restarts.
     void ApplySkyBox(uint8_t clearFlag, uint32_t value) override;
     // Sets the player's robot's party flag, then marks by name.
     void MarkOwnPartyFlag();
@@ -277,7 +280,8 @@ public:
     float fogColor[3] = {0.67999f, 0.67999f, 0.67999f};
     float fogTarget[3] = {0.67999f, 0.67999f, 0.67999f};
     float fogPrevious[3] = {0.67999f, 0.67999f, 0.67999f};
-    // The Shaders entry of the current sky's texture; 0 none yet.
+    // The world resources' Shaders entry of the current sky's texture; 0
+    // none yet.
     int32_t skyLayer = 0;
     // Weapon 1 reach and minimum, weapon 2 reach and minimum.
     float weaponRanges[4] = {};

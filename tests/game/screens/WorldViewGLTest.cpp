@@ -9,6 +9,7 @@
 #include "game/screens/WorldView.h"
 #include "game/ui/Interface.h"
 #include "game/world/LayerGrid.h"
+#include "game/world/MaterialTable.h"
 #include "game/world/ResourceRegistry.h"
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace toolkit_testing;
@@ -69,6 +71,22 @@ protected:
         camera.eye[2] = target[2] + up;
         camera.LookAt(target);
     }
+
+    // Level along +y from 1500 above the ground: the upper half of the
+    // window looks at the sky, which the fog colour would fill without it.
+    void LookAtTheSky()
+    {
+        ViewCamera& camera = client->interface.camera;
+        camera.eye[0] = target[0];
+        camera.eye[1] = target[1] - 2000.0f;
+        camera.eye[2] = target[2] + 1500.0f;
+        const float ahead[3] = {target[0], target[1], target[2] + 1500.0f};
+        camera.LookAt(ahead);
+    }
+    // A pixel near the window's top (GL reads rows bottom-up), where the sky
+    // shows when looking at it.
+    Rgba SkyPixel(const std::vector<uint8_t>& frame) { return fixture.pixelAt(frame, kSize / 2, kSize - 4); }
+    static bool Blue(const Rgba& pixel) { return pixel[2] > pixel[0] + 60; }
 
     // The sample scout on the target's cell, placed as a server's cell
     // position places it: its middle half its height above the ground.
@@ -148,34 +166,25 @@ TEST_F(WorldViewGL, TheWorldViewDrawsTheTerrainUnderTheCamera)
 
 TEST_F(WorldViewGL, TheSkyFillsTheViewAboveTheHorizonAndStandsOverTheEye)
 {
-    // Near the window's top (GL reads rows bottom-up).
-    const auto sky = [this](const std::vector<uint8_t>& frame) { return fixture.pixelAt(frame, kSize / 2, kSize - 4); };
-    const auto blue = [](const Rgba& pixel) { return pixel[2] > pixel[0] + 60; };
     // Looking down at the ground, the terrain covers the sky.
     std::vector<uint8_t> frame = Frame();
     ASSERT_TRUE(pumpUntil([&] {
         frame = Frame();
         return Ground(frame) > kSize * kSize * 3 / 4;
     }));
-    EXPECT_FALSE(blue(sky(frame)));
+    EXPECT_FALSE(Blue(SkyPixel(frame)));
 
-    // Level along +y from 1500 above the ground: the upper half of the
-    // window looks at the sky, which the fog colour would fill without it.
-    ViewCamera& camera = client->interface.camera;
-    camera.eye[0] = target[0];
-    camera.eye[1] = target[1] - 2000.0f;
-    camera.eye[2] = target[2] + 1500.0f;
-    const float ahead[3] = {target[0], target[1], target[2] + 1500.0f};
-    camera.LookAt(ahead);
+    LookAtTheSky();
+    const ViewCamera& camera = client->interface.camera;
     ASSERT_TRUE(pumpUntil([&] {
         frame = Frame();
-        return blue(sky(frame));
+        return Blue(SkyPixel(frame));
     }));
     // One of the sample sky's blues (tools/textures/sky_clear.txt).
     const Rgba blues[] = {{0x2f, 0x5e, 0xa8, 255}, {0x3d, 0x6f, 0xb8, 255}, {0x5c, 0x8c, 0xc8, 255}, {0x8f, 0xb5, 0xdc, 255}};
-    EXPECT_TRUE(std::any_of(std::begin(blues), std::end(blues), [&](const Rgba& b) { return near(sky(frame), b, 8); }))
-        << static_cast<int>(sky(frame)[0]) << " " << static_cast<int>(sky(frame)[1]) << " "
-        << static_cast<int>(sky(frame)[2]);
+    const Rgba pixel = SkyPixel(frame);
+    EXPECT_TRUE(std::any_of(std::begin(blues), std::end(blues), [&](const Rgba& b) { return near(pixel, b, 8); }))
+        << static_cast<int>(pixel[0]) << " " << static_cast<int>(pixel[1]) << " " << static_cast<int>(pixel[2]);
 
     // The dome stands 150,000 over the eye, the second sky object at its
     // height; neither is in a world, and without snow there is no snowfall.
@@ -187,6 +196,39 @@ TEST_F(WorldViewGL, TheSkyFillsTheViewAboveTheHorizonAndStandsOverTheEye)
     EXPECT_FLOAT_EQ(dome.GetAbsolutePosition().z, camera.eye[2] + 150000.0f);
     EXPECT_FLOAT_EQ(static_cast<const Object&>(*view.GetSkyObject(1)).GetAbsolutePosition().z, camera.eye[2]);
 
+}
+
+TEST_F(WorldViewGL, ANewSkyFromTheServerShowsOnTheDome)
+{
+    LookAtTheSky();
+    std::vector<uint8_t> frame;
+    ASSERT_TRUE(pumpUntil([&] {
+        frame = Frame();
+        return Blue(SkyPixel(frame));
+    }));
+
+    // The sample's anomaly sky, the first in this world: the dome's material
+    // takes its texture in both places and looks it up at once.
+    ASSERT_TRUE(client->renderSettings.Load());
+    client->interface.ApplySkyBox(0, 0);
+    const Material* material = MaterialAt(MaterialFind("sky_clear"));
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->stages[0].textureNames, (std::vector<std::string>{"sky_anomaly", "sky_anomaly"}));
+    EXPECT_EQ(material->texturesLoaded, 1);
+    ASSERT_EQ(material->stages[0].textures.size(), 2u);
+    EXPECT_EQ(material->stages[0].textures[0], material->stages[0].textures[1]);
+
+    // One of its crimsons (tools/textures/sky_anomaly.txt) fills the sky.
+    const Rgba crimsons[] = {
+        {0x5e, 0x14, 0x38, 255}, {0x8a, 0x24, 0x52, 255}, {0xb0, 0x3a, 0x6e, 255}, {0xd8, 0x68, 0x9a, 255}};
+    const auto crimson = [&](const Rgba& pixel) {
+        return std::any_of(std::begin(crimsons), std::end(crimsons), [&](const Rgba& c) { return near(pixel, c, 8); });
+    };
+    Rgba pixel;
+    EXPECT_TRUE(pumpUntil([&] {
+        pixel = SkyPixel(Frame());
+        return crimson(pixel);
+    })) << static_cast<int>(pixel[0]) << " " << static_cast<int>(pixel[1]) << " " << static_cast<int>(pixel[2]);
 }
 
 TEST_F(WorldViewGL, TheScoutShowsInItsOwnPaintAtTheCentreWhereTheCameraFollowsIt)

@@ -8,12 +8,15 @@
 #include "game/ui/DialogInfo.h"
 #include "game/ui/DialogText.h"
 #include "game/ui/Interface.h"
+#include "game/world/MaterialTable.h"
+#include "game/world/ResourceRegistry.h"
 
 #include "tests/game/model/ObjectModelFixture.h"
 #include "tests/game/ui/UiFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,9 +60,14 @@ protected:
             PrototypeRecord("Item", kGunId, "Gun").Set("item_kind", "1").Set("values", "0 0 0 0 0 0 0 40 500"),
             // The sky dome and the snowfall; the second sky object's
             // prototype (3937) is missing.
-            PrototypeRecord("Object", 3936, "SkyDome").Set("size", "100 100 100"),
+            PrototypeRecord("Object", 3936, "SkyDome").Set("size", "100 100 100").Set("material", "4"),
             PrototypeRecord("Effect", 134, "Snow").Set("duration", "0"),
         });
+        // The skies' textures and, as entry 4, the dome's material, which
+        // starts on a single texture.
+        for (const char* name : {"sky_dawn", "sky_noon", "sky_night", "dome"})
+            registry.GetShaders().Add(name);
+        MaterialScriptLoad("dome { sky cull none { tex map sky_start } }");
         robot = Create<Robot>(GetPrototypeById(kRobotId));
         robot->SetName("Walker One");
         hero = Create<Hero>(GetPrototypeById(kHeroId));
@@ -83,7 +91,11 @@ protected:
         interface().heroServerId = -1234;
     }
 
-    ~InterfaceGameTest() override { client.dialogManager.DestroyAll(); }
+    ~InterfaceGameTest() override
+    {
+        client.dialogManager.DestroyAll();
+        MaterialsFreeAll();
+    }
 
     int32_t NextId() { return lastId += 1000; }
     Interface& interface() { return client.interface; }
@@ -94,6 +106,11 @@ protected:
         rock->SetWorldPosition(engine::Vec3(x, y, 0.0f), true);
         return rock;
     }
+
+    // The dome material's first stage: its texture names and whether its
+    // textures count as looked up.
+    static Material& Dome() { return *MaterialAt(MaterialFind("dome")); }
+    static std::vector<std::string>& DomeNames() { return Dome().stages[0].textureNames; }
 
     ClientScope scope;
     game::testing::UiFixture ui;
@@ -230,6 +247,97 @@ TEST_F(InterfaceGameTest, TheSkyTakesTheEntryModuloTheListAndFadesAfterTheFirst)
     EXPECT_EQ(interface().skyLayer, 1);
     EXPECT_FLOAT_EQ(interface().fogTarget[0], 0.1f);
     EXPECT_EQ(interface().skyTransitionTime, 0.0f);
+}
+
+TEST_F(InterfaceGameTest, TheSkyMaterialBlendsFromTheSkyBeforeToTheNewOne)
+{
+    using Names = std::vector<std::string>;
+    client.renderSettings.anomalySkyLayers = {{1, 0.1f, 0.1f, 0.1f}, {2, 0.5f, 0.6f, 0.7f}, {3, 0.9f, 0.9f, 0.9f}};
+    interface().OnEnteredGame();
+    // The first sky has nothing to blend from: both names are its own, and
+    // the single name the stage had makes room for the second.
+    Dome().texturesLoaded = 1;
+    interface().ApplySkyBox(0, 7);
+    EXPECT_EQ(DomeNames(), (Names{"sky_noon", "sky_noon"}));
+    // The textures are looked up again by their new names on the next use.
+    EXPECT_EQ(Dome().texturesLoaded, 0);
+
+    // Once the dome stands in the view, each sky blends from the one before.
+    interface().Update(0.04f);
+    ASSERT_NE(interface().GetSkyObject(0), nullptr);
+    Dome().texturesLoaded = 1;
+    interface().ApplySkyBox(0, 0);
+    EXPECT_EQ(DomeNames(), (Names{"sky_dawn", "sky_noon"}));
+    EXPECT_EQ(Dome().texturesLoaded, 0);
+    interface().ApplySkyBox(0, 5);
+    EXPECT_EQ(DomeNames(), (Names{"sky_night", "sky_dawn"}));
+
+    // A stage with more names keeps the rest.
+    DomeNames().push_back("sky_extra");
+    interface().ApplySkyBox(0, 1);
+    EXPECT_EQ(DomeNames(), (Names{"sky_noon", "sky_night", "sky_extra"}));
+    DomeNames().pop_back();
+
+    // After a teleport the dome is made again: no blend from the old world's sky.
+    interface().Reset();
+    interface().ApplySkyBox(0, 2);
+    EXPECT_EQ(DomeNames(), (Names{"sky_night", "sky_night"}));
+    EXPECT_FLOAT_EQ(interface().fogColor[0], 0.9f);
+}
+
+TEST_F(InterfaceGameTest, WithoutTheSkyTextureOrTheSkyMaterialOnlyTheFadeRestarts)
+{
+    using Names = std::vector<std::string>;
+    interface().OnEnteredGame();
+    client.renderSettings.anomalySkyLayers = {{2, 0.5f, 0.6f, 0.7f}};
+    interface().ApplySkyBox(0, 0);
+    ASSERT_EQ(DomeNames(), (Names{"sky_noon", "sky_noon"}));
+
+    struct Case {
+        const char* what;
+        std::vector<SkyLayer> layers;
+        // Run before the sky is applied.
+        std::function<void()> prepare;
+    };
+    const auto keep = [] {};
+    const Case cases[] = {
+        {"no layers", {}, keep},
+        {"texture 0", {{0, 1.0f, 1.0f, 1.0f}}, keep},
+        {"texture past the Shaders list", {{5, 1.0f, 1.0f, 1.0f}}, keep},
+        {"texture -1", {{-1, 1.0f, 1.0f, 1.0f}}, keep},
+        {"an empty texture name", {{5, 1.0f, 1.0f, 1.0f}}, [this] { registry.GetShaders().Add(""); }},
+        // The dome's entry names no material of the table.
+        {"no material", {{1, 1.0f, 1.0f, 1.0f}},
+         [this] {
+             registry.GetShaders().Clear();
+             for (const char* name : {"sky_dawn", "sky_noon", "sky_night", "nothing"})
+                 registry.GetShaders().Add(name);
+         }},
+        // Replacing the prototype frees it: the interface lets its sky go first.
+        {"a sky prototype without material", {{1, 1.0f, 1.0f, 1.0f}},
+         [this] {
+             interface().Reset();
+             AddRecords({PrototypeRecord("Object", 3936, "SkyDome")});
+         }},
+        {"no sky object prototype", {{1, 1.0f, 1.0f, 1.0f}},
+         [this] {
+             interface().Reset();
+             AddRecords({PrototypeRecord("Modifier", 3936, "NotASky")});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        Dome().texturesLoaded = 1;
+        interface().skyTransitionTime = 12.0f;
+        client.renderSettings.anomalySkyLayers = c.layers;
+        interface().ApplySkyBox(0, 0);
+        EXPECT_EQ(DomeNames(), (Names{"sky_noon", "sky_noon"}));
+        EXPECT_EQ(Dome().texturesLoaded, 1);
+        EXPECT_EQ(interface().skyLayer, 2);
+        EXPECT_FLOAT_EQ(interface().fogTarget[0], 0.5f);
+        EXPECT_EQ(interface().skyTransitionTime, 0.0f);
+    }
 }
 
 TEST_F(InterfaceGameTest, TheSkyAndTheSnowStandOverTheEyeOutsideAnyWorld)

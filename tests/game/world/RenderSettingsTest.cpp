@@ -133,7 +133,7 @@ TEST_F(RenderSettingsTest, TheSampleFileFillsEverySection)
 
     ASSERT_EQ(settings.clearSkyLayers.size(), 2u);
     ASSERT_EQ(settings.anomalySkyLayers.size(), 1u);
-    EXPECT_EQ(settings.clearSkyLayers[1].texture, 1);
+    EXPECT_EQ(settings.clearSkyLayers[1].texture, 8);
     EXPECT_NEAR(settings.clearSkyLayers[1].blue, 215 / 255.0f, 1e-6f);
 
     // The label mask covers the 3D view.
