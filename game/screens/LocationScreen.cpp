@@ -25,8 +25,8 @@ using DlgWrk::MenuDataLocationMain;
 namespace {
 
 constexpr int32_t kKeyEscape = 6;
-// The city's changes that the screen shows: its services, the money shown
-// with them and the greeting.
+// The city's change bits that make the screen show it again: 0x1 and 0x400
+// of its values, and the greeting.
 constexpr uint32_t kShownChanges = 0x1 | 0x400 | Location::kChangedCityText;
 
 const LocationService kServices[] = {
@@ -127,10 +127,7 @@ void showHeroes(MenuDataLocationMain& s, Location& city)
         return;
     list->Clear();
     if (const std::vector<uint32_t>* contents = city.GetContents(0, 0)) {
-        // A copy: nothing here should change the city, but the list is the
-        // model's.
-        const std::vector<uint32_t> handles = *contents;
-        for (uint32_t handle : handles) {
+        for (uint32_t handle : *contents) {
             const Entity* entity = handle != 0 ? GetEntityByHandle(handle) : nullptr;
             if (entity && !entity->IsReleased() && entity->IsA(Kind::kHero))
                 list->AddRow(entity->GetDisplayName(), 0, false);

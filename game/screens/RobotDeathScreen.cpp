@@ -110,8 +110,10 @@ int32_t Menu_RobotDeath(DialogItem* item, uint32_t event, intptr_t a, intptr_t p
             open(item, a);
         break;
     case kEventClosing:
-        delete state;
-        item->userPointer = nullptr;
+        if (state) {
+            delete state;
+            item->userPointer = nullptr;
+        }
         break;
     case kEventTick:
         if (state)
