@@ -3,6 +3,9 @@
 // and are checked with them.
 
 #include "game/app/XmlHelpers.h"
+#include "game/screens/LocationScreen.h"
+#include "game/ui/DialogButton.h"
+#include "game/ui/DialogList.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogItemClasses.h"
 #include "game/ui/DialogManager.h"
@@ -242,4 +245,36 @@ TEST_F(ResourceLint, EveryStyleIsDefinedForItsKindAndEveryTextFieldHasOne)
             || (kind == "TextField" && styles.textFields.count(style));
         EXPECT_TRUE(defined) << dialogName << ": " << kind << " Style " << style;
     });
+}
+
+TEST_F(ResourceLint, TheLocationAndDeathLayoutsHoldWhatTheirScreensFind)
+{
+    ASSERT_TRUE(manager.OpenDialog("Location"));
+    DialogItem* location = manager.FindItem(manager.GetDialogInfo("Location")->id);
+    ASSERT_NE(location, nullptr);
+    for (const char* name : {"NameCity", "Salutation", "Money"}) {
+        DialogItem* text = location->FindChild(name);
+        EXPECT_TRUE(text && text->AsText()) << name;
+    }
+    DialogItem* tips = location->FindChild("ToolTips");
+    EXPECT_TRUE(tips && tips->AsToolTips());
+    EXPECT_NE(dynamic_cast<DialogList*>(location->FindChild("HeroList")), nullptr);
+    // Every button is heard through its click hook; the exclusive services
+    // show which one is open by their check state.
+    const LocationService* services = GetLocationServices();
+    for (int i = 0; i < LocationServiceCount(); ++i) {
+        const LocationService& service = services[i];
+        DialogItem* item = location->FindChild(service.button);
+        DialogButton* button = item ? item->AsButton() : nullptr;
+        ASSERT_NE(button, nullptr) << service.button;
+        EXPECT_NE(button->useHooks, 0) << service.button;
+        EXPECT_EQ(button->IsCheck(), service.bits != 0) << service.button;
+        EXPECT_NE(manager.GetDialogInfo(service.dialog), nullptr) << service.dialog;
+    }
+    manager.DestroyAll();
+
+    ASSERT_TRUE(manager.OpenDialog("RobotDeath"));
+    DialogItem* ok = manager.FindItem(manager.GetDialogInfo("RobotDeath")->id + 3);
+    ASSERT_TRUE(ok && ok->AsButton());
+    EXPECT_EQ(ok->name, "Ok");
 }

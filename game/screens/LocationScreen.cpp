@@ -1,0 +1,353 @@
+#include "game/screens/LocationScreen.h"
+
+#include "game/client/Client.h"
+#include "game/model/Active.h"
+#include "game/model/Entity.h"
+#include "game/model/Hero.h"
+#include "game/model/Location.h"
+#include "game/model/ObserverDialog.h"
+#include "game/model/SubjectEvents.h"
+#include "game/screens/MenuDataLocationMain.h"
+#include "game/screens/ScreenWorkers.h"
+#include "game/ui/DialogButton.h"
+#include "game/ui/DialogInfo.h"
+#include "game/ui/DialogItem.h"
+#include "game/ui/DialogList.h"
+#include "game/ui/DialogManager.h"
+#include "game/ui/DialogText.h"
+#include "game/ui/Interface.h"
+#include "game/world/WorldManager.h"
+
+#include <iterator>
+
+using DlgWrk::MenuDataLocationMain;
+
+namespace {
+
+constexpr int32_t kKeyEscape = 6;
+// The city's change bits that make the screen show it again: 0x1 and 0x400
+// of its values, and the greeting.
+constexpr uint32_t kShownChanges = 0x1 | 0x400 | Location::kChangedCityText;
+
+const LocationService kServices[] = {
+    {"GetQuests", "LocGetQuests", 0x1},
+    {"Shop", "LocShop", 0x2},
+    {"ShopRobot", "LocShopBody", 0x4},
+    {"Insurance", "LocInsurance", 0x8},
+    {"Research", "LocResearch", 0x10 | 0x1000},
+    {"StoreHouse", "LocStoreHouse", 0x20},
+    {"StoreRobots", "LocRobotStoreHouse", 0x40},
+    {"Teleport", "LocTeleportBeforeLocation", 0x80},
+    {"Craft", "LocCraft", 0x200},
+    {"Color", "Color", 0x4000},
+    {"ChangeMoney1", "ConvertMoney1", 0},
+};
+constexpr int kServiceCount = static_cast<int>(std::size(kServices));
+static_assert(kServiceCount == DlgWrk::kLocationServices);
+// The money conversion: the last entry, not one of the exclusive services.
+constexpr int kChangeMoney = kServiceCount - 1;
+
+Interface* gameInterface()
+{
+    return GlobalClient ? &GlobalClient->interface : nullptr;
+}
+
+Entity* playerHero()
+{
+    Interface* view = gameInterface();
+    return view ? view->GetHero() : nullptr;
+}
+
+Entity* playerRobot()
+{
+    Interface* view = gameInterface();
+    return view ? view->GetRobot() : nullptr;
+}
+
+// The live entity that holds the player's robot; null without one.
+Entity* robotContainer()
+{
+    Entity* robot = playerRobot();
+    if (!robot || !robot->IsA(Kind::kActive))
+        return nullptr;
+    const uint32_t handle = static_cast<uint32_t>(static_cast<const Active*>(robot)->GetPlace().container);
+    if (handle == 0 || handle == 0xFFFFFFFFu)
+        return nullptr;
+    Entity* container = GetEntityByHandle(handle);
+    return container && !container->IsReleased() ? container : nullptr;
+}
+
+MenuDataLocationMain* openScreen()
+{
+    MenuDataLocationMain* s = DlgWrk::MenuDataLocationMainInstance;
+    return s && s->root && s->root->IsLive() ? s : nullptr;
+}
+
+DialogItem* child(DialogItem* parent, const char* name)
+{
+    return parent ? parent->FindChild(name) : nullptr;
+}
+
+DialogButton* asButton(DialogItem* item)
+{
+    return item ? item->AsButton() : nullptr;
+}
+
+void setOffered(DialogItem* item, bool offered)
+{
+    if (!item)
+        return;
+    constexpr uint32_t kShown = DialogItem::kFlagVisible | DialogItem::kFlagEnabled;
+    item->flags = offered ? item->flags | kShown : item->flags & ~kShown;
+}
+
+// Server texts: shown as they stand, never as a format.
+void showReady(DialogItem* item, const std::string& text)
+{
+    if (DialogText* shown = item ? item->AsText() : nullptr) {
+        shown->SetReadyText(text);
+        shown->Relayout();
+    }
+}
+
+void showMoney(MenuDataLocationMain& s)
+{
+    DialogText* money = s.items.money ? s.items.money->AsText() : nullptr;
+    Entity* hero = playerHero();
+    if (!money || !hero)
+        return;
+    money->SetText("%d", Entity::ParamToInt(hero->GetParam(Hero::kMoney)));
+    money->Relayout();
+}
+
+void showHeroes(MenuDataLocationMain& s, Location& city)
+{
+    auto* list = dynamic_cast<DialogList*>(s.items.heroList);
+    if (!list)
+        return;
+    list->Clear();
+    if (const std::vector<uint32_t>* contents = city.GetContents(0, 0)) {
+        for (uint32_t handle : *contents) {
+            const Entity* entity = handle != 0 ? GetEntityByHandle(handle) : nullptr;
+            if (entity && !entity->IsReleased() && entity->IsA(Kind::kHero))
+                list->AddRow(entity->GetDisplayName(), 0, false);
+        }
+    }
+    list->Relayout();
+}
+
+void refresh(MenuDataLocationMain& s)
+{
+    showMoney(s);
+    Entity* container = robotContainer();
+    if (!container || !container->IsLocation())
+        return;
+    auto& city = static_cast<Location&>(*container);
+    showReady(s.items.salutation, city.GetText());
+    showHeroes(s, city);
+}
+
+void uncheckServices(MenuDataLocationMain& s)
+{
+    for (int i = 0; i < kChangeMoney; ++i) {
+        if (DialogButton* button = asButton(s.items.services[i]))
+            button->ClearChecked();
+    }
+}
+
+void onServiceButton(DialogItem* item, intptr_t)
+{
+    MenuDataLocationMain* s = openScreen();
+    DialogButton* clicked = asButton(item);
+    if (!s || !clicked)
+        return;
+    DialogManager& manager = *s->manager;
+    int index = 0;
+    while (index < kServiceCount && s->items.services[index] != item)
+        ++index;
+    if (index == kServiceCount)
+        return;
+    if (index == kChangeMoney) {
+        if (!manager.IsOpen(kServices[index].dialog))
+            manager.OpenDialog(kServices[index].dialog);
+        return;
+    }
+    const bool chosen = clicked->GetState() == DialogButton::kChecked;
+    CloseLocationServiceDialogs(manager);
+    uncheckServices(*s);
+    // The button shows its service open even when that dialog does not
+    // check it, so that the next click closes it again.
+    if (chosen && manager.OpenDialog(kServices[index].dialog) && clicked->IsLive())
+        clicked->SetChecked();
+}
+
+void findItems(MenuDataLocationMain& s, DialogItem* root)
+{
+    MenuDataLocationMain::Items& it = s.items;
+    it.toolTips = child(root, "ToolTips");
+    it.nameCity = child(root, "NameCity");
+    it.salutation = child(root, "Salutation");
+    it.money = child(root, "Money");
+    it.heroList = child(root, "HeroList");
+    for (int i = 0; i < kServiceCount; ++i)
+        it.services[i] = child(root, kServices[i].button);
+}
+
+void open(MenuDataLocationMain& s, DialogItem* root)
+{
+    s.root = root;
+    s.manager = root->manager;
+    DialogManager& manager = *s.manager;
+    findItems(s, root);
+    s.data.Init(manager);
+    for (DialogItem* button : s.items.services) {
+        if (button)
+            button->SetHook(DialogButton::kHookClicked, onServiceButton);
+    }
+    for (const char* other : {"InvInst", "Quests", "InGame"}) {
+        if (manager.IsOpen(other))
+            manager.CloseDialog(other);
+    }
+
+    s.cityObserver.reset();
+    Entity* city = robotContainer();
+    uint32_t services = 0;
+    if (city) {
+        s.cityObserver = std::make_unique<ObserverDialog>(city, root->id);
+        showReady(s.items.nameCity, city->GetDisplayName());
+        if (city->IsLocation())
+            services = static_cast<uint32_t>(static_cast<const Location*>(city)->GetViewValue());
+    }
+    for (int i = 0; i < kServiceCount; ++i)
+        setOffered(s.items.services[i], LocationOffersService(services, kServices[i]));
+
+    refresh(s);
+    s.openedInvCargo = false;
+    if (!manager.IsOpen("InvCargo"))
+        s.openedInvCargo = manager.OpenDialog("InvCargo");
+}
+
+void close(MenuDataLocationMain& s)
+{
+    s.cityObserver.reset();
+    // The root's children are gone already.
+    s.items = {};
+    s.root = nullptr;
+    if (s.openedInvCargo && s.manager && s.manager->IsOpen("InvCargo"))
+        s.manager->CloseDialog("InvCargo");
+    s.openedInvCargo = false;
+}
+
+// The player's robot left the city: the screen gives way to the world.
+void leaveCity(MenuDataLocationMain& s)
+{
+    DialogManager& manager = *s.manager;
+    CloseLocationServiceDialogs(manager);
+    manager.CloseDialog("Location");
+    if (Interface* view = gameInterface())
+        view->viewMode = Interface::kViewWorld;
+}
+
+void observed(MenuDataLocationMain& s, int event, const ObserverRecord* record)
+{
+    if (!record || !s.cityObserver || record->observer != s.cityObserver.get())
+        return;
+    switch (event) {
+    case kSubjectDestroyed:
+        s.cityObserver.reset();
+        break;
+    case kEntityChanged:
+        if ((static_cast<uint32_t>(record->a) & kShownChanges) != 0)
+            refresh(s);
+        break;
+    case kActiveContentLeft: {
+        const Entity* robot = playerRobot();
+        if (robot && reinterpret_cast<const Entity*>(record->a) == robot)
+            leaveCity(s);
+        else
+            refresh(s);
+        break;
+    }
+    case kActiveContentEntered:
+        refresh(s);
+        break;
+    default:
+        break;
+    }
+}
+
+int32_t passKeyToGame(DialogManager& manager, intptr_t key, intptr_t p)
+{
+    DialogInfo* game = manager.GetDialogInfo("Game");
+    DialogItem* root = game ? game->openRoot : nullptr;
+    return root && root->IsLive() ? root->Call(kEventKeyDown, key, p) : kNotHandled;
+}
+
+} // namespace
+
+const LocationService* GetLocationServices()
+{
+    return kServices;
+}
+
+int LocationServiceCount()
+{
+    return kServiceCount;
+}
+
+bool LocationOffersService(uint32_t services, const LocationService& service)
+{
+    return service.bits == 0 || (services & service.bits) != 0;
+}
+
+void CloseLocationServiceDialogs(DialogManager& manager)
+{
+    for (int i = 0; i < kChangeMoney; ++i) {
+        if (manager.IsOpen(kServices[i].dialog))
+            manager.CloseDialog(kServices[i].dialog);
+    }
+}
+
+int32_t Menu_Location(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
+{
+    MenuDataLocationMain* s = DlgWrk::MenuDataLocationMainInstance;
+    if (!s)
+        return DialogItemDefaultWorker(item, event, a, p);
+    const bool current = s->root == item;
+    switch (event) {
+    case kEventOpened:
+        open(*s, item);
+        break;
+    case kEventRefresh:
+        if (current)
+            refresh(*s);
+        break;
+    case kEventClosing:
+        if (current)
+            close(*s);
+        break;
+    case kEventTick:
+        if (current)
+            showMoney(*s);
+        break;
+    case kEventKeyDown:
+        if (a != kKeyEscape)
+            return passKeyToGame(*item->manager, a, p);
+        break;
+    case kEventReport:
+        if (a == kEventPointerEntered || a == kEventPointerLeft) {
+            DialogItem* tips = current ? s->items.toolTips : nullptr;
+            return tips && tips->worker ? tips->worker(tips, kEventReport, a, p) : kNotHandled;
+        }
+        break;
+    case kEventTooltipQuery:
+        return 0;
+    case kEventObservedChange:
+        if (current)
+            observed(*s, static_cast<int>(a), reinterpret_cast<const ObserverRecord*>(p));
+        return kHandled;
+    default:
+        break;
+    }
+    return DialogItemDefaultWorker(item, event, a, p);
+}

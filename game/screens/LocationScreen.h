@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+class DialogManager;
+
+// The city screen "Location" (worker Menu_Location, ScreenWorkers.h): the
+// city's name, greeting, the hero's money, the heroes present and one check
+// button per service the city offers; at most one service dialog is open.
+
+// One service: its button in "Location", the dialog the button opens and
+// the bits of the city's services mask that offer it (0: always offered).
+struct LocationService {
+    const char* button;
+    const char* dialog;
+    uint32_t bits;
+};
+
+// The services in the order of MenuDataLocationMain::Items::services; the
+// last, the money conversion, is always offered and is no service dialog.
+const LocationService* GetLocationServices();
+int LocationServiceCount();
+
+// Whether a city with the services mask offers the service.
+bool LocationOffersService(uint32_t services, const LocationService& service);
+
+// Closes every service dialog that is open (the money conversion stays).
+void CloseLocationServiceDialogs(DialogManager& manager);
