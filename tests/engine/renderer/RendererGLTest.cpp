@@ -258,6 +258,38 @@ TEST_F(RendererGL, TrianglesOfQuadsTakeTheQuadIndicesUntilOtherTrianglesJoinThem
     EXPECT_EQ(pixel(48, 48), rgba(255, 255, 255));
 }
 
+TEST_F(RendererGL, TrianglesOfSeveralQuadsTakeTheQuadIndicesOnlyInTheQuadPattern)
+{
+    // Two quads of one command after a sprite's: the pattern goes on, no index upload.
+    const V3F_C4B_T2F_Quad left = clipQuad(-1.0f, -1.0f, 0.0f, 1.0f, kRed);
+    const V3F_C4B_T2F_Quad top = clipQuad(0.0f, 0.0f, 1.0f, 1.0f, kGreen);
+    const V3F_C4B_T2F_Quad bottom = clipQuad(0.0f, -1.0f, 1.0f, 0.0f, kBlue);
+    struct Case {
+        std::vector<unsigned short> indices;
+        uint64_t uploads;
+    };
+    const Case cases[] = {
+        {{0, 1, 2, 3, 2, 1, 4, 5, 6, 7, 6, 5}, 1u},
+        // The second quad's triangles turned around: its own indices.
+        {{0, 1, 2, 3, 2, 1, 7, 6, 5, 4, 5, 6}, 2u},
+    };
+    for (const Case& c : cases) {
+        clearScreen();
+        _renderer->addCommand(quadTriangles(left));
+        _vertexData.push_back({top.tl, top.bl, top.tr, top.br, bottom.tl, bottom.bl, bottom.tr, bottom.br});
+        _indexData.push_back(c.indices);
+        TrianglesCommand::Triangles data{_vertexData.back().data(), _indexData.back().data(), 8, 12};
+        TrianglesCommand* both = _triangleCommands.emplace_back(std::make_unique<TrianglesCommand>()).get();
+        both->init(0.0f, _white, _state, BlendFunc(), data, Mat4::IDENTITY, 0);
+        _renderer->addCommand(both);
+        EXPECT_EQ(renderCountingDraws(), 1u);
+        EXPECT_EQ(uploadCount(), c.uploads);
+        EXPECT_EQ(pixel(16, 32), rgba(255, 0, 0));
+        EXPECT_EQ(pixel(48, 48), rgba(0, 255, 0));
+        EXPECT_EQ(pixel(48, 16), rgba(0, 0, 255));
+    }
+}
+
 TEST_F(RendererGL, TrianglesLargerThanTheBatchAreLoggedAndSkipped)
 {
     _renderer->addCommand(quad(0.0f, kRed));
