@@ -18,6 +18,7 @@
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/QuadLayout.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureAtlas.h"
@@ -738,6 +739,19 @@ void Label::recordLetterInfo(const Vec2& point, char16_t utf16Char, int letterIn
 
 namespace {
 
+// The indices of glyph quads from vertex 0, quad after quad, for as many
+// quads as one batch of the renderer holds: the pattern the renderer keeps
+// for runs of quads.
+unsigned short* glyphQuadIndices()
+{
+    static std::vector<GLushort> indices = [] {
+        std::vector<GLushort> pattern(static_cast<size_t>(Renderer::BATCH_QUAD_SIZE) * 6);
+        fillQuadIndices(pattern.data(), Renderer::BATCH_QUAD_SIZE);
+        return pattern;
+    }();
+    return indices.data();
+}
+
 // The unit's definition when it is a letter with a drawable one; null for a
 // carriage return, the no-advance mark and a letter the font lacks, which
 // keep only a placeholder.
@@ -1325,6 +1339,10 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
         renderer->addCommand(&_quadCommand);
         return;
     }
+    if (_currentLabelType == LabelType::TTF) {
+        addGlyphCommands(renderer, transform, flags);
+        return;
+    }
 
     _customCommand.init(_globalZOrder, transform, flags);
     // Kept in the label rather than in the callback: a matrix in the capture
@@ -1335,11 +1353,76 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
     renderer->addCommand(&_customCommand);
 }
 
-void Label::setUniformColor(GLint location, const Color4F& color)
+void Label::addGlyphCommands(Renderer* renderer, const Mat4& transform, uint32_t flags)
 {
-    if (!_glProgramState || location < 0)
+    if (!_glProgramState)
         return;
-    _glProgramState->getGLProgram()->setUniformLocationWith4f(location, color.r, color.g, color.b, color.a);
+    using Uniform = UniformTrianglesCommand::Uniform;
+    struct Pass {
+        const Mat4* transform;
+        Uniform uniforms[UniformTrianglesCommand::kMaxUniforms];
+        int uniformCount;
+    };
+    // The colours each pass sets, in the order a pass sets them; an effect
+    // with none draws with whatever the program holds.
+    Pass passes[3];
+    int passCount = 0;
+    const bool effectUniform = _currLabelEffect == LabelEffect::OUTLINE || _currLabelEffect == LabelEffect::GLOW;
+    if (_shadowEnabled) {
+        passes[passCount++] = {&_shadowTransform,
+                               {{_uniformTextColor, _shadowColor4F},
+                                {effectUniform ? _uniformEffectColor : -1, _shadowColor4F}},
+                               2};
+        // The label's children (its letters) bring their quads up to date.
+        Node::updateTransform();
+    }
+    for (const auto& [index, letter] : _letters)
+        letter->updateTransform();
+    switch (_currLabelEffect) {
+    case LabelEffect::OUTLINE:
+        passes[passCount++] = {&transform, {{_uniformTextColor, _textColorF}, {_uniformEffectColor, _effectColorF}}, 2};
+        // The glyph alone over the outlined pass.
+        passes[passCount++] = {
+            &transform,
+            {{_uniformTextColor, _textColorF},
+             {_uniformEffectColor, Color4F(_effectColorF.r, _effectColorF.g, _effectColorF.b, 0.0f)}},
+            2};
+        break;
+    case LabelEffect::GLOW:
+        passes[passCount++] = {&transform, {{_uniformEffectColor, _effectColorF}, {_uniformTextColor, _textColorF}}, 2};
+        break;
+    case LabelEffect::NORMAL:
+        passes[passCount++] = {&transform, {{_uniformTextColor, _textColorF}}, 1};
+        break;
+    default:
+        passes[passCount++] = {&transform, {}, 0};
+        break;
+    }
+
+    size_t next = 0;
+    for (int p = 0; p < passCount; ++p) {
+        const Pass& pass = passes[p];
+        for (SpriteBatchNode* batch : _batchNodes) {
+            TextureAtlas* atlas = batch->getTextureAtlas();
+            Texture2D* texture = atlas->getTexture();
+            const GLuint textureName = texture ? texture->getName() : 0;
+            // A page beyond one batch of the renderer goes in several commands.
+            for (int32_t first = 0; first < atlas->getTotalQuads(); first += Renderer::BATCH_QUAD_SIZE) {
+                const int32_t quads = std::min(atlas->getTotalQuads() - first, Renderer::BATCH_QUAD_SIZE);
+                if (next == _glyphCommands.size())
+                    _glyphCommands.push_back(std::make_unique<UniformTrianglesCommand>());
+                UniformTrianglesCommand& command = *_glyphCommands[next++];
+                TrianglesCommand::Triangles triangles;
+                triangles.verts = &atlas->getQuads()[first].tl;
+                triangles.indices = glyphQuadIndices();
+                triangles.vertCount = quads * 4;
+                triangles.indexCount = quads * 6;
+                command.init(_globalZOrder, textureName, _glProgramState, _blendFunc, triangles, *pass.transform,
+                             flags, pass.uniforms, pass.uniformCount);
+                renderer->addCommand(&command);
+            }
+        }
+    }
 }
 
 void Label::drawPages()
@@ -1348,6 +1431,8 @@ void Label::drawPages()
         batch->getTextureAtlas()->drawQuads();
 }
 
+// Bitmap-font and character-map labels with a shadow: the shadow recolours
+// the glyph quads, so both passes draw in the renderer's turn.
 void Label::onDraw(const Mat4& transform, bool)
 {
     if (!_glProgramState)
@@ -1362,43 +1447,12 @@ void Label::onDraw(const Mat4& transform, bool)
     program->setUniformsForBuiltins(transform);
     for (const auto& [index, letter] : _letters)
         letter->updateTransform();
-
-    if (_currentLabelType == LabelType::TTF) {
-        switch (_currLabelEffect) {
-        case LabelEffect::OUTLINE:
-            setUniformColor(_uniformTextColor, _textColorF);
-            setUniformColor(_uniformEffectColor, _effectColorF);
-            drawPages();
-            // The glyph alone over the outlined pass.
-            setUniformColor(_uniformEffectColor, Color4F(_effectColorF.r, _effectColorF.g, _effectColorF.b, 0.0f));
-            break;
-        case LabelEffect::GLOW:
-            setUniformColor(_uniformEffectColor, _effectColorF);
-            setUniformColor(_uniformTextColor, _textColorF);
-            break;
-        case LabelEffect::NORMAL:
-            setUniformColor(_uniformTextColor, _textColorF);
-            break;
-        default:
-            break;
-        }
-    }
     drawPages();
 }
 
 void Label::drawShadowWithoutBlur()
 {
     GLProgram* program = _glProgramState->getGLProgram();
-    if (_currentLabelType == LabelType::TTF) {
-        setUniformColor(_uniformTextColor, _shadowColor4F);
-        if (_currLabelEffect == LabelEffect::OUTLINE || _currLabelEffect == LabelEffect::GLOW)
-            setUniformColor(_uniformEffectColor, _shadowColor4F);
-        program->setUniformsForBuiltins(_shadowTransform);
-        Node::updateTransform();
-        drawPages();
-        return;
-    }
-
     const Color3B realColor = _realColor;
     const uint8_t displayedOpacity = _displayedOpacity;
     _displayedOpacity = _shadowOpacity;

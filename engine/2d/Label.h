@@ -14,6 +14,7 @@
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/QuadCommand.h"
 #include "engine/renderer/Types.h"
+#include "engine/renderer/UniformTrianglesCommand.h"
 
 #include <GL/glew.h>
 
@@ -36,7 +37,9 @@ struct FontLetterDefinition;
 // The engine's text node. Its text comes from a TrueType font, a bitmap font
 // or a character map (laid out letter by letter and drawn from the glyph
 // pages of a shared FontAtlas, one batch per page), or from the system-font
-// renderer (the whole string in one texture shown by an inner sprite). Every
+// renderer (the whole string in one texture shown by an inner sprite).
+// TrueType glyphs join the renderer's triangle batch, so labels of one
+// font, colour and effect drawn one after another share a draw call. Every
 // change only marks the label dirty; the layout is rebuilt on the next
 // visit, content-size or bounding-box query. Main thread only.
 class Label : public Node, public LabelProtocol, public BlendProtocol {
@@ -200,11 +203,13 @@ protected:
 
     // Drawing.
     void drawSelf(bool visibleByCamera, Renderer* renderer, uint32_t flags);
+    // A TrueType label's passes (shadow, then the text; an outline's text
+    // twice), each one command per page.
+    void addGlyphCommands(Renderer* renderer, const Mat4& transform, uint32_t flags);
     void onDraw(const Mat4& transform, bool transformUpdated);
     void drawShadowWithoutBlur();
     void drawPages();
     void setProgramStateByName(const char* programName);
-    void setUniformColor(GLint location, const Color4F& color);
     void clearBatchNodes();
 
     void onPurgeFontAtlas(FontAtlas* atlas);
@@ -258,6 +263,10 @@ protected:
     Color4F _textColorF{1.0f, 1.0f, 1.0f, 1.0f};
 
     QuadCommand _quadCommand;
+    // A TrueType label's commands, pass by pass and page by page, each in a
+    // block of its own: more of them never move those the renderer already
+    // holds this frame.
+    std::vector<std::unique_ptr<UniformTrianglesCommand>> _glyphCommands;
     CustomCommand _customCommand;
     // What the custom command's callback draws with, from the last draw.
     Mat4 _drawTransform;

@@ -2,6 +2,8 @@
 
 #include <xxhash.h>
 
+#include <cstring>
+
 namespace engine {
 
 namespace {
@@ -24,6 +26,24 @@ uint32_t materialHash(GLuint program, GLuint texture, const BlendFunc& blend)
     putLittleEndian(key + 8, blend.src);
     putLittleEndian(key + 12, blend.dst);
     return XXH32(key, sizeof(key), 0);
+}
+
+uint32_t materialHash(GLuint program, GLuint texture, const BlendFunc& blend, const GLint* locations,
+                      const Color4F* values, int count)
+{
+    uint32_t hash = materialHash(program, texture, blend);
+    for (int i = 0; i < count; ++i) {
+        uint8_t key[20];
+        putLittleEndian(key, static_cast<uint32_t>(locations[i]));
+        const float channels[4] = {values[i].r, values[i].g, values[i].b, values[i].a};
+        for (int c = 0; c < 4; ++c) {
+            uint32_t bits = 0;
+            std::memcpy(&bits, &channels[c], sizeof(bits));
+            putLittleEndian(key + 4 + c * 4, bits);
+        }
+        hash = XXH32(key, sizeof(key), hash);
+    }
+    return hash;
 }
 
 } // namespace engine

@@ -13,4 +13,10 @@ namespace engine {
 // little-endian 32-bit integers. Equal keys may share one draw call.
 uint32_t materialHash(GLuint program, GLuint texture, const BlendFunc& blend);
 
+// The same key extended by vec4 uniforms the material sets: each uniform's
+// location and the bits of its four floats as five little-endian 32-bit
+// integers, hashed with the key so far as seed.
+uint32_t materialHash(GLuint program, GLuint texture, const BlendFunc& blend, const GLint* locations,
+                      const Color4F* values, int count);
+
 } // namespace engine

@@ -31,12 +31,19 @@ constexpr int kVerticesPerQuad = 4;
 constexpr int kIndicesPerQuad = 6;
 constexpr GLushort kQuadIndexPattern[kIndicesPerQuad] = {0, 1, 2, 3, 2, 1};
 
-// Triangles that are one quad in the order of the quad index pattern, as
-// sprites draw themselves.
-bool isQuad(const TrianglesCommand* command)
+// Triangles that are whole quads, quad after quad in the order of the quad
+// index pattern, as sprites and label glyph pages draw themselves; quadIndices
+// holds that pattern for at least the command's indices.
+bool isQuadRun(const TrianglesCommand* command, const GLushort* quadIndices)
 {
-    return command->getVertexCount() == kVerticesPerQuad && command->getIndexCount() == kIndicesPerQuad
-        && std::memcmp(command->getIndices(), kQuadIndexPattern, sizeof(kQuadIndexPattern)) == 0;
+    const int32_t vertexCount = command->getVertexCount();
+    const int32_t indexCount = command->getIndexCount();
+    if (vertexCount % kVerticesPerQuad != 0 || indexCount != vertexCount / kVerticesPerQuad * kIndicesPerQuad)
+        return false;
+    // One quad, as every sprite is, against the pattern at hand.
+    if (indexCount == kIndicesPerQuad)
+        return std::memcmp(command->getIndices(), kQuadIndexPattern, sizeof(kQuadIndexPattern)) == 0;
+    return std::memcmp(command->getIndices(), quadIndices, sizeof(GLushort) * static_cast<size_t>(indexCount)) == 0;
 }
 
 // Copies vertices with their positions multiplied by a model-view (column-
@@ -427,7 +434,7 @@ void Renderer::fillVerticesAndIndices(const TrianglesCommand* command)
     VertexPlacement(command->getModelView()).copy(command->getVertices(), vertexCount, _verts + _filledVertex);
 
     // A run of quads needs no indices of its own: the quad index buffer has them.
-    if (!_trianglesAreQuads || !isQuad(command)) {
+    if (!_trianglesAreQuads || !isQuadRun(command, _quadIndices)) {
         writePendingQuadIndices();
         const GLushort* source = command->getIndices();
         GLushort* indices = _indices + _filledIndex;

@@ -125,9 +125,10 @@ protected:
     GLuint _buffersVBO[2] = {0, 0};
     int32_t _filledVertex = 0;
     int32_t _filledIndex = 0;
-    // Every pending triangles command is a quad (four vertices, the indices
-    // 0, 1, 2, 3, 2, 1): their indices are those of the quad index buffer,
-    // which then serves in place of an upload of _indices.
+    // Every pending triangles command is quads (four vertices each, the
+    // indices 0, 1, 2, 3, 2, 1 of the first and so on): their indices are
+    // those of the quad index buffer, which then serves in place of an upload
+    // of _indices.
     bool _trianglesAreQuads = true;
 
     V3F_C4B_T2F _quadVerts[VBO_SIZE];

@@ -35,7 +35,7 @@ public:
 
     // Binds the texture, sets the blend function and applies the whole
     // program state.
-    void useMaterial() const;
+    virtual void useMaterial() const;
 
     uint32_t getMaterialID() const { return _materialID; }
     GLuint getTextureID() const { return _textureID; }
@@ -49,7 +49,7 @@ public:
     const Mat4& getModelView() const { return _mv; }
 
 protected:
-    void generateMaterialID();
+    virtual void generateMaterialID();
 
     uint32_t _materialID = 0;
     GLuint _textureID = 0;

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,110 @@ TEST_F(LabelGLTest, TextColourTintsTrueTypeGlyphs)
     }
     EXPECT_EQ(other, 0);
     EXPECT_GT(green, 50);
+}
+
+TEST_F(LabelGLTest, TrueTypeLabelsInARowShareADrawCallAndKeepTheirColours)
+{
+    // White, white, green, white: the two first share a draw, the green one
+    // does not join them, and the last white one follows the green one.
+    struct Case {
+        Vec2 position;
+        Color4B color;
+    };
+    const Case cases[] = {
+        {Vec2(2.0f, 2.0f), Color4B(255, 255, 255, 255)},
+        {Vec2(66.0f, 2.0f), Color4B(255, 255, 255, 255)},
+        {Vec2(2.0f, 34.0f), Color4B(0, 255, 0, 255)},
+        {Vec2(66.0f, 34.0f), Color4B(255, 255, 255, 255)},
+    };
+    std::vector<Label*> labels;
+    for (const Case& c : cases) {
+        Label* label = Label::createWithTTF("HH", kDejaVuSans, 24);
+        ASSERT_NE(label, nullptr);
+        label->setAnchorPoint(Vec2::ZERO);
+        label->setPosition(c.position);
+        label->setTextColor(c.color);
+        scene->addChild(label);
+        labels.push_back(label);
+    }
+
+    uint64_t draws = 0;
+    const std::vector<uint8_t> frame = drawCounting(&draws);
+    EXPECT_EQ(draws, 3u);
+    for (size_t i = 0; i < labels.size(); ++i) {
+        const Rect box = labels[i]->getBoundingBox();
+        int full = 0;
+        int wrong = 0;
+        const int left = static_cast<int>(box.origin.x);
+        const int bottom = static_cast<int>(box.origin.y);
+        for (int y = bottom; y < std::min(kHeight, bottom + static_cast<int>(box.size.height)); ++y) {
+            for (int x = left; x < std::min(kWidth, left + static_cast<int>(box.size.width)); ++x) {
+                const std::vector<uint8_t> p = at(frame, x, y);
+                full += p[1] == 255 ? 1 : 0;
+                // Coverage scales the colour: a green glyph never has red.
+                wrong += cases[i].color.r == 0 && p[0] > 0 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(full, 20) << i;
+        EXPECT_EQ(wrong, 0) << i;
+    }
+}
+
+TEST_F(LabelGLTest, TrueTypeLabelBetweenTwoSpritesIsDrawnBetweenThem)
+{
+    Label* label = Label::createWithTTF("HHHH", kDejaVuSans, 40);
+    ASSERT_NE(label, nullptr);
+    label->setAnchorPoint(Vec2::ZERO);
+    label->setPosition(Vec2(4.0f, 4.0f));
+    scene->addChild(label);
+    // The pixels the glyphs cover fully, alone on black.
+    const std::vector<uint8_t> alone = fixture.drawFrame();
+
+    auto square = [](const Color3B& color, const Vec2& position, float side) {
+        std::vector<uint8_t> texels(4 * 4 * 4);
+        for (size_t i = 0; i < texels.size(); i += 4) {
+            texels[i] = color.r;
+            texels[i + 1] = color.g;
+            texels[i + 2] = color.b;
+            texels[i + 3] = 255;
+        }
+        auto* texture = new Texture2D;
+        EXPECT_TRUE(texture->initWithData(texels.data(), static_cast<int>(texels.size()), PixelFormat::RGBA8888, 4,
+                                          4, Size(4.0f, 4.0f)));
+        Sprite* sprite = Sprite::createWithTexture(texture);
+        texture->release();
+        sprite->setAnchorPoint(Vec2::ZERO);
+        sprite->setPosition(position);
+        sprite->setScale(side / 4.0f);
+        return sprite;
+    };
+    // Red under the whole label, blue over its right half.
+    Sprite* below = square(Color3B(255, 0, 0), Vec2::ZERO, 128.0f);
+    Sprite* above = square(Color3B(0, 0, 255), Vec2(64.0f, 0.0f), 64.0f);
+    scene->addChild(below, -1);
+    scene->addChild(above, 1);
+
+    uint64_t draws = 0;
+    const std::vector<uint8_t> frame = drawCounting(&draws);
+    EXPECT_EQ(draws, 3u);
+    int white = 0;
+    int blue = 0;
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            if (at(alone, x, y) != std::vector<uint8_t>{255, 255, 255, 255})
+                continue;
+            const std::vector<uint8_t> p = at(frame, x, y);
+            if (x >= 64)
+                blue += p == std::vector<uint8_t>{0, 0, 255, 255} ? 1 : 0;
+            else
+                white += p == std::vector<uint8_t>{255, 255, 255, 255} ? 1 : 0;
+            wrong += p != std::vector<uint8_t>{0, 0, 255, 255} && p != std::vector<uint8_t>{255, 255, 255, 255};
+        }
+    }
+    EXPECT_GT(white, 20);
+    EXPECT_GT(blue, 20);
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(LabelGLTest, OutlineDrawsEveryPageTwiceAndShadowOnceMore)

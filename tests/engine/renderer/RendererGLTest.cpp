@@ -7,6 +7,7 @@
 #include "engine/renderer/QuadCommand.h"
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/TrianglesCommand.h"
+#include "engine/renderer/UniformTrianglesCommand.h"
 #include "tests/engine/renderer/RendererGLFixture.h"
 
 #include <gtest/gtest.h>
@@ -256,6 +257,88 @@ TEST_F(RendererGL, TrianglesOfQuadsTakeTheQuadIndicesUntilOtherTrianglesJoinThem
     EXPECT_EQ(pixel(48, 16), rgba(0, 255, 0));
     EXPECT_EQ(pixel(16, 48), rgba(0, 0, 255));
     EXPECT_EQ(pixel(48, 48), rgba(255, 255, 255));
+}
+
+TEST_F(RendererGL, TrianglesOfSeveralQuadsTakeTheQuadIndicesOnlyInTheQuadPattern)
+{
+    // Two quads of one command after a sprite's: the pattern goes on, no index upload.
+    const V3F_C4B_T2F_Quad left = clipQuad(-1.0f, -1.0f, 0.0f, 1.0f, kRed);
+    const V3F_C4B_T2F_Quad top = clipQuad(0.0f, 0.0f, 1.0f, 1.0f, kGreen);
+    const V3F_C4B_T2F_Quad bottom = clipQuad(0.0f, -1.0f, 1.0f, 0.0f, kBlue);
+    struct Case {
+        std::vector<unsigned short> indices;
+        uint64_t uploads;
+    };
+    const Case cases[] = {
+        {{0, 1, 2, 3, 2, 1, 4, 5, 6, 7, 6, 5}, 1u},
+        // The second quad's triangles turned around: its own indices.
+        {{0, 1, 2, 3, 2, 1, 7, 6, 5, 4, 5, 6}, 2u},
+    };
+    for (const Case& c : cases) {
+        clearScreen();
+        _renderer->addCommand(quadTriangles(left));
+        _vertexData.push_back({top.tl, top.bl, top.tr, top.br, bottom.tl, bottom.bl, bottom.tr, bottom.br});
+        _indexData.push_back(c.indices);
+        TrianglesCommand::Triangles data{_vertexData.back().data(), _indexData.back().data(), 8, 12};
+        TrianglesCommand* both = _triangleCommands.emplace_back(std::make_unique<TrianglesCommand>()).get();
+        both->init(0.0f, _white, _state, BlendFunc(), data, Mat4::IDENTITY, 0);
+        _renderer->addCommand(both);
+        EXPECT_EQ(renderCountingDraws(), 1u);
+        EXPECT_EQ(uploadCount(), c.uploads);
+        EXPECT_EQ(pixel(16, 32), rgba(255, 0, 0));
+        EXPECT_EQ(pixel(48, 48), rgba(0, 255, 0));
+        EXPECT_EQ(pixel(48, 16), rgba(0, 0, 255));
+    }
+}
+
+TEST_F(RendererGL, TrianglesCarryingTheirUniformsShareADrawOnlyWithEqualValues)
+{
+    // A program of its own model-view and a uniform colour, shared by every
+    // command: the uniform records of its state do not keep them apart.
+    GLProgramState* label = GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_LABEL_NORMAL);
+    ASSERT_NE(label, nullptr);
+    ASSERT_GT(label->getUniformCount(), 0u);
+    const GLint textColor = label->getGLProgram()->getUniformLocation("u_textColor");
+    ASSERT_GE(textColor, 0);
+
+    std::deque<UniformTrianglesCommand> commands;
+    // Quarter-screen quads at the left, moved by their model-view to where they show.
+    auto add = [&](float dx, float dy, const Color4F& color, GLint location) {
+        const V3F_C4B_T2F_Quad q = clipQuad(-1.0f, -1.0f, 0.0f, 0.0f, kWhite);
+        _vertexData.push_back({q.tl, q.bl, q.tr, q.br});
+        _indexData.push_back({0, 1, 2, 3, 2, 1});
+        Mat4 mv;
+        mv.translate(dx, dy, 0.0f);
+        const UniformTrianglesCommand::Uniform uniforms[] = {{-1, Color4F(1.0f, 1.0f, 1.0f, 1.0f)},
+                                                             {location, color}};
+        UniformTrianglesCommand& command = commands.emplace_back();
+        command.init(0.0f, _white, label, BlendFunc(), {_vertexData.back().data(), _indexData.back().data(), 4, 6}, mv,
+                     0, uniforms, 2);
+        _renderer->addCommand(&command);
+        return &command;
+    };
+    const Color4F red(1.0f, 0.0f, 0.0f, 1.0f);
+    const Color4F green(0.0f, 1.0f, 0.0f, 1.0f);
+    const UniformTrianglesCommand* first = add(0.0f, 0.0f, red, textColor);
+    const UniformTrianglesCommand* second = add(1.0f, 0.0f, red, textColor);
+    const UniformTrianglesCommand* third = add(0.0f, 1.0f, green, textColor);
+    EXPECT_EQ(first->getUniformCount(), 1);
+    EXPECT_NE(first->getMaterialID(), 0u);
+    EXPECT_EQ(first->getMaterialID(), second->getMaterialID());
+    EXPECT_NE(first->getMaterialID(), third->getMaterialID());
+
+    EXPECT_EQ(renderCountingDraws(), 2u);
+    // Placed once, on the CPU: the program's model-view is the identity.
+    EXPECT_EQ(pixel(16, 16), rgba(255, 0, 0));
+    EXPECT_EQ(pixel(48, 16), rgba(255, 0, 0));
+    EXPECT_EQ(pixel(16, 48), rgba(0, 255, 0));
+    EXPECT_EQ(pixel(48, 48), rgba(0, 0, 0));
+
+    // A new value renews the material; the same value again keeps it.
+    commands.front().init(0.0f, _white, label, BlendFunc(), first->getTriangles(), Mat4::IDENTITY, 0,
+                          std::vector<UniformTrianglesCommand::Uniform>{{textColor, green}}.data(), 1);
+    EXPECT_EQ(first->getMaterialID(), third->getMaterialID());
+    _renderer->clean();
 }
 
 TEST_F(RendererGL, TrianglesLargerThanTheBatchAreLoggedAndSkipped)
