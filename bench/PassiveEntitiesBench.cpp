@@ -282,6 +282,9 @@ BENCHMARK(BM_PrepareMovedObjects)->Apply(pairArgs);
 
 int main(int argc, char** argv)
 {
+    // A round's buffers (the file, the flat records) would otherwise come
+    // from fresh pages in some rounds and not in others.
+    keepFreedMemory();
     SampleFile sample;
     return runPairedBenchmarks(argc, argv, [&](const PairReporter& reporter) {
         reporter.printRatio("50,000 passive entities (aim <= 3)", "BM_LoadPassiveEntities",

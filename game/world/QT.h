@@ -4,7 +4,7 @@
 
 #include "engine/math/Vec3.h"
 
-#include <memory>
+#include <cstddef>
 #include <stdexcept>
 #include <vector>
 
@@ -19,11 +19,19 @@ public:
 
 // The quadtree of a world's passive objects, by their integer boxes. All
 // nodes are built up front: (-65536, -65536)-(65536, 65536) with 5 levels
-// below the root, leaves 4,096 units square, 1,365 nodes.
+// below the root, leaves 4,096 units square, 1,365 nodes. They lie in one
+// array, level by level (the children of node i are 4i + 1 to 4i + 4), so
+// that finding a box's node reads no node at all and a load's inserts touch
+// one small block of memory.
 class QT {
 public:
     static constexpr int32_t kExtent = 65536;
     static constexpr int kLevels = 5;
+
+    // Results of locating a box.
+    static constexpr int kNoOverlap = 0;
+    static constexpr int kOverlap = 1;
+    static constexpr int kFound = 2;
 
     QT();
     QT(const QTRect& root, int levels);
@@ -42,13 +50,41 @@ public:
     // truncated; the lower corner takes the smaller value of each axis.
     void Query(const engine::Vec3& lower, const engine::Vec3& upper, std::vector<Object*>& out) const;
 
-    const QTNode& GetRoot() const { return *_root; }
+    // Adds in bulk, for a load of about `expected` objects: until
+    // EndDeferredAdds, Add locates the node (and raises) as before but keeps
+    // the object aside; the objects then go into their nodes all at once,
+    // each node sorted once. Every other operation applies the adds kept
+    // aside first, so nothing can tell the difference.
+    void BeginDeferredAdds(size_t expected);
+    void EndDeferredAdds();
+
+    const QTNode& GetRoot() const
+    {
+        ApplyDeferredAdds();
+        return _nodes.front();
+    }
     // The node holding the object, null when none does (for tests and checks).
     const QTNode* FindHolder(Object* object) const;
 
 private:
+    // The deepest node that contains the box: kFound with `index` set, else
+    // whether the box overlaps the root at all. A box on a child boundary
+    // stays in the parent.
+    int Locate(const QTRect& box, size_t& index) const;
     // The node of the box; QTError with the operation's name when none holds it.
-    QTNode& LocateOrRaise(const char* operation, const QTRect& box, const Object* object) const;
+    QTNode& LocateOrRaise(const char* operation, const QTRect& box, const Object* object);
+    // Puts the adds kept aside into their nodes.
+    void ApplyDeferredAdds() const;
 
-    std::unique_ptr<QTNode> _root;
+    struct DeferredAdd {
+        size_t node;
+        Object* object;
+    };
+
+    // The nodes and the adds kept aside for them are one state, which a
+    // reader settles first: hence mutable.
+    mutable std::vector<QTNode> _nodes;
+    mutable std::vector<DeferredAdd> _deferred;
+    int _levels = 0;
+    bool _deferring = false;
 };

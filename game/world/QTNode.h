@@ -1,8 +1,7 @@
 #pragma once
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 class Object;
@@ -15,33 +14,42 @@ struct QTRect {
     int32_t y2 = 0;
 };
 
-// One node of the quadtree of passive objects. Every node but a leaf has its
-// four children from construction; the objects are kept sorted by address so
-// that removal is a binary search.
 // The box the object model keeps for an object.
 QTRect ObjectBox(const Object* object);
 
+// One node of the quadtree of passive objects. The quadtree keeps all its
+// nodes in one array, each non-leaf's four children side by side; the
+// objects are kept sorted by address so that removal is a binary search.
 class QTNode {
 public:
-    // Results of Locate.
-    static constexpr int kNoOverlap = 0;
-    static constexpr int kOverlap = 1;
-    static constexpr int kFound = 2;
+    explicit QTNode(const QTRect& rect)
+        : _rect(rect)
+    {
+    }
 
-    // Builds the node and, below it, `levels` further levels of children.
-    QTNode(const QTRect& rect, int levels);
-    ~QTNode();
-
+    QTNode(QTNode&&) noexcept = default;
+    QTNode& operator=(QTNode&&) noexcept = default;
     QTNode(const QTNode&) = delete;
     QTNode& operator=(const QTNode&) = delete;
 
     // The rectangle of child 0 to 3 (0 upper left, 1 upper right, 2 lower
     // right, 3 lower left).
-    QTRect GetQuadrant(int child) const;
-    // The deepest node that contains the box: kFound with `node` set, else
-    // whether the box overlaps this node at all. A box on a child boundary
-    // stays in the parent.
-    int Locate(const QTRect& box, QTNode*& node);
+    QTRect GetQuadrant(int child) const { return Quadrant(_rect, child); }
+    static QTRect Quadrant(const QTRect& rect, int child)
+    {
+        // The x extent serves both axes: nodes are square.
+        const int32_t h = (rect.x2 - rect.x1) / 2;
+        switch (child) {
+        case 0:
+            return {rect.x1, rect.y1 + h, rect.x1 + h, rect.y2};
+        case 1:
+            return {rect.x1 + h, rect.y1 + h, rect.x2, rect.y2};
+        case 2:
+            return {rect.x1 + h, rect.y1, rect.x2, rect.y1 + h};
+        default:
+            return {rect.x1, rect.y1, rect.x1 + h, rect.y1 + h};
+        }
+    }
     // Appends the objects whose boxes overlap the rectangle (strictly), the
     // children first.
     void Query(const QTRect& rect, std::vector<Object*>& out) const;
@@ -52,9 +60,9 @@ public:
     bool Holds(Object* object) const;
 
     const QTRect& GetRect() const { return _rect; }
-    const QTNode* GetChild(int child) const { return _children[child].get(); }
+    const QTNode* GetChild(int child) const { return _children ? _children + child : nullptr; }
     const std::vector<Object*>& GetObjects() const { return _objects; }
-    bool IsLeaf() const { return !_children[0]; }
+    bool IsLeaf() const { return !_children; }
     // This node and all below it.
     size_t CountNodes() const;
 
@@ -69,10 +77,14 @@ public:
     }
 
 private:
-    // Locate for a box that lies within this node: kFound or kNoOverlap.
-    int LocateWithin(const QTRect& box, QTNode*& node);
+    friend class QT;
+
+    // Sorts what was appended after the first `sorted` objects into them,
+    // keeping each object once.
+    void SortAppended(size_t sorted);
 
     QTRect _rect;
-    std::array<std::unique_ptr<QTNode>, 4> _children;
+    // The first of the four children in the quadtree's array; null for a leaf.
+    QTNode* _children = nullptr;
     std::vector<Object*> _objects;
 };

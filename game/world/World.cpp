@@ -342,6 +342,28 @@ void World::ForgetVisible(const Entity* entity)
     std::erase_if(_staticActives, [entity](const Object* object) { return object == entity; });
 }
 
+namespace {
+
+// A file's entities lie apart in memory, more of them than the caches hold,
+// and each pass of a load reads every one: asking for the memory of one a
+// few places ahead hides most of the wait for it.
+constexpr size_t kPrefetchAhead = 24;
+constexpr size_t kCacheLine = 64;
+
+// The first `bytes` of the entity (at least one line), when there is one;
+// for writing, when the pass will write them.
+template <bool kForWriting>
+void PrefetchEntity(const Entity* entity, size_t bytes)
+{
+    if (!entity)
+        return;
+    const char* base = reinterpret_cast<const char*>(entity);
+    for (size_t offset = 0; offset < bytes; offset += kCacheLine)
+        __builtin_prefetch(base + offset, kForWriting ? 1 : 0);
+}
+
+} // namespace
+
 bool World::LoadPassiveEntities(const std::string& path)
 {
     FileBuffer file;
@@ -358,7 +380,10 @@ void World::InitPassiveEntities()
     _passiveEntityCount = 0;
     // Entities that registering or event 5 creates are not loaded ones.
     const size_t loadedCount = _entities.GetSize();
+    // The quadtree takes the whole file's objects in one go.
+    _quadtree->BeginDeferredAdds(loadedCount);
     for (size_t i = 0; i < loadedCount; ++i) {
+        PrefetchEntity<true>(_entities.GetAt(i + kPrefetchAhead), sizeof(Object));
         Entity* entity = _entities.GetAt(i);
         if (!entity)
             continue;
@@ -372,7 +397,9 @@ void World::InitPassiveEntities()
             engine::log("World: passive entity %zu left out of the index: %s", i + 1, error.what());
         }
     }
+    _quadtree->EndDeferredAdds();
     for (size_t i = 0; i < loadedCount; ++i) {
+        PrefetchEntity<false>(_entities.GetAt(i + kPrefetchAhead), 1);
         Entity* entity = _entities.GetAt(i);
         if (!entity)
             continue;

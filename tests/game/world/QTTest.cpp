@@ -18,7 +18,10 @@ protected:
     QTTest()
     {
         AddRecords({PrototypeRecord("Object", 20, "Crate").Set("size", "100 100 10"),
-                    PrototypeRecord("Object", 21, "Fence").Set("size", "0 4900 10")});
+                    PrototypeRecord("Object", 21, "Fence").Set("size", "0 4900 10"),
+                    PrototypeRecord("Object", 22, "Block").Set("size", "4096 4096 10"),
+                    PrototypeRecord("Object", 23, "Wall").Set("size", "8192 0 10"),
+                    PrototypeRecord("Object", 24, "Post").Set("size", "0 0 10")});
     }
 
     Object* At(int32_t prototypeId, float x, float y)
@@ -47,6 +50,36 @@ protected:
 
     QT tree;
 };
+
+// The node-by-node search that the quadtree's answers are held to: a child
+// that holds the box is searched (and passed over when nothing in it is
+// found), the first child the box only overlaps keeps it in the parent.
+int ReferenceLocate(const QTNode& node, const QTRect& box, const QTNode*& found)
+{
+    if (node.IsLeaf()) {
+        found = &node;
+        return QT::kFound;
+    }
+    for (int child = 0; child < 4; ++child) {
+        const QTNode& quadrant = *node.GetChild(child);
+        if (QTNode::Contains(quadrant.GetRect(), box)) {
+            if (ReferenceLocate(quadrant, box, found) == QT::kFound)
+                return QT::kFound;
+        } else if (QTNode::Overlaps(box, quadrant.GetRect())) {
+            found = &node;
+            return QT::kFound;
+        }
+    }
+    return QT::kNoOverlap;
+}
+
+// Every node's objects, in the order of the nodes.
+void CollectNodes(const QTNode& node, std::vector<std::vector<Object*>>& out)
+{
+    out.push_back(node.GetObjects());
+    for (int child = 0; child < 4 && !node.IsLeaf(); ++child)
+        CollectNodes(*node.GetChild(child), out);
+}
 
 TEST_F(QTTest, AllNodesAreBuiltUpFrontWithLeavesOf4096Units)
 {
@@ -145,6 +178,98 @@ TEST_F(QTTest, QueriesOverlapStrictly)
     EXPECT_EQ(Query(1200.0f, 1100.0f, 1000.0f, 1000.0f), std::vector<Object*>{crate});
     const std::vector<Object*> all = Query(-65536.0f, -65536.0f, 65536.0f, 65536.0f);
     EXPECT_EQ(all.size(), 2u);
+}
+
+TEST_F(QTTest, BoxesGoWhereTheNodeByNodeSearchPutsThem)
+{
+    // Boxes of area and of none, on and beside the boundaries of several
+    // levels, inside and across the root's edges.
+    const std::vector<float> bases{-65536.0f, -32768.0f, -4096.0f, 0.0f, 2048.0f, 4096.0f, 6144.0f, 65536.0f};
+    const std::vector<float> offsets{-50.0f, 0.0f, 2.0f, 50.0f};
+    std::vector<float> coordinates;
+    for (float base : bases) {
+        for (float offset : offsets)
+            coordinates.push_back(base + offset);
+    }
+    const QTRect root = tree.GetRoot().GetRect();
+    int found = 0;
+    int refused = 0;
+    for (int32_t prototype : {20, 21, 22, 23, 24}) {
+        for (float x : coordinates) {
+            for (float y : coordinates) {
+                Object* object = At(prototype, x, y);
+                const QTRect box = ObjectBox(object);
+                const QTNode* expected = nullptr;
+                int result = QT::kNoOverlap;
+                if (QTNode::Contains(root, box))
+                    result = ReferenceLocate(tree.GetRoot(), box, expected);
+                else if (QTNode::Overlaps(box, root))
+                    result = QT::kOverlap;
+                const std::string raised = Raised([&] { tree.Add(object); });
+                if (result == QT::kFound) {
+                    ++found;
+                    EXPECT_EQ(raised, "") << box.x1 << " " << box.y1 << " " << box.x2 << " " << box.y2;
+                    EXPECT_EQ(tree.FindHolder(object), expected)
+                        << box.x1 << " " << box.y1 << " " << box.x2 << " " << box.y2;
+                } else {
+                    ++refused;
+                    EXPECT_EQ(raised.rfind("QT::Add collideRes = " + std::to_string(result) + ",", 0), 0u)
+                        << raised << " for " << box.x1 << " " << box.y1 << " " << box.x2 << " " << box.y2;
+                }
+            }
+        }
+    }
+    // Both kinds of answer were put to the test.
+    EXPECT_GT(found, 1000);
+    EXPECT_GT(refused, 100);
+}
+
+TEST_F(QTTest, DeferredAddsLeaveTheTreeAsSingleAddsDo)
+{
+    std::vector<Object*> objects;
+    for (int i = 0; i < 300; ++i) {
+        const float x = static_cast<float>((i * 7919) % 120000 - 60000);
+        const float y = static_cast<float>((i * 104729) % 120000 - 60000);
+        objects.push_back(At(i % 7 == 0 ? 22 : 20, x, y));
+    }
+    objects.push_back(At(20, 0.0f, 0.0f)); // the root's
+    QT deferred;
+    // One object is in its node before, and is added again.
+    tree.Add(objects[5]);
+    deferred.Add(objects[5]);
+
+    deferred.BeginDeferredAdds(objects.size());
+    // From the last object back, and every third one twice.
+    for (size_t i = objects.size(); i-- > 0;) {
+        tree.Add(objects[i]);
+        deferred.Add(objects[i]);
+        if (i % 3 == 0)
+            deferred.Add(objects[i]);
+        if (i == 150) {
+            // A reader in between sees every add so far, once each.
+            EXPECT_NE(deferred.FindHolder(objects[200]), nullptr);
+            std::vector<Object*> found;
+            deferred.Query({-65536.0f, -65536.0f, 0.0f}, {65536.0f, 65536.0f, 0.0f}, found);
+            EXPECT_EQ(found.size(), objects.size() - 150 + 1);
+        }
+    }
+    // A box no node holds is refused at once, as without deferring.
+    Object* outside = At(20, 65500.0f, 0.0f);
+    EXPECT_EQ(Raised([&] { deferred.Add(outside); }), "QT::Add collideRes = 1, size 65450 -50 65550 50, rObj.prot 20");
+    deferred.EndDeferredAdds();
+
+    std::vector<std::vector<Object*>> expected;
+    std::vector<std::vector<Object*>> actual;
+    CollectNodes(tree.GetRoot(), expected);
+    CollectNodes(deferred.GetRoot(), actual);
+    EXPECT_EQ(actual, expected);
+    EXPECT_EQ(deferred.FindHolder(objects.back()), &deferred.GetRoot());
+    // The nodes still find and remove their objects.
+    deferred.Del(objects[42]);
+    EXPECT_EQ(deferred.FindHolder(objects[42]), nullptr);
+    deferred.Move(objects[43], 1000.0f, 1000.0f);
+    objects[43]->StorePosition({1000.0f, 1000.0f, 0.0f});
+    EXPECT_NE(deferred.FindHolder(objects[43]), nullptr);
 }
 
 } // namespace
