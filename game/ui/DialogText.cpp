@@ -1,6 +1,6 @@
 #include "game/ui/DialogText.h"
 
-#include "game/screens/ChatOptionMenuStandIn.h"
+#include "game/screens/OptionMenus.h"
 #include "game/ui/DialogManager.h"
 #include "game/ui/TextMarkup.h"
 #include "game/ui/XmlAttributes.h"
