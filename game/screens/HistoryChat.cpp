@@ -231,8 +231,13 @@ void HistoryChatAddLine(const std::string& line, int32_t channel, int32_t separa
     if (count == 0)
         return;
     // Once the channel is full its oldest line goes with every new one, and
-    // every row's position with it: the rows are made anew, so that a row
-    // still names its own line.
+    // every line's position moves up by one: the oldest row goes too and the
+    // others' values follow, so that a row still names its own line.
+    while (list->GetRowCount() > 0 && static_cast<size_t>(list->GetRowCount()) >= count) {
+        list->RemoveRow(0);
+        for (DialogList::Row& row : list->rows)
+            --row.value;
+    }
     if (static_cast<size_t>(list->GetRowCount()) + 1 != count) {
         Refill(*s);
         return;

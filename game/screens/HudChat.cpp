@@ -297,8 +297,10 @@ void AddHudChatMessage(const std::string& line)
         display->AppendNewLine();
     display->AppendReadyText(line);
     display->Relayout();
-    if (display->GetTextExtent().height > static_cast<float>(display->h - 2 * display->innerBorderH) && GlobalClient)
-        GlobalClient->interface.chatStore.ShowRecent(display);
+    // The display holds the newest shown lines in order, so dropping its
+    // oldest until the rest fits shows what a rebuild from the chat store
+    // would, for a fraction of the layouts.
+    display->DropLinesToFit();
 }
 
 void OfferHudChatText(const std::string& text)

@@ -29,7 +29,8 @@ void OpenHudChat(DlgWrk::MenuDataGameMain& panel);
 // command goes on channel 2), any other line goes on the chosen channel.
 void SendHudChatMessage();
 // Appends a ready line to the chat display ("%%" shows as "%"); when the
-// display then overflows its inner height it is rebuilt from the chat store.
+// display then overflows its inner height its oldest lines go until the
+// rest fits (one line that does not fit stays).
 void AddHudChatMessage(const std::string& line);
 // Offers a text (a unit's name) to the chat input: it goes in at the
 // cursor and the input takes the focus.

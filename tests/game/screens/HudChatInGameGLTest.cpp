@@ -401,3 +401,32 @@ TEST_F(HudChatInGame, TheHistoryViewerFollowsTheChannelAndDeletesCopiesKeepsAndQ
     EXPECT_FALSE(dialogs().IsOpen("HistoryChat"));
     EXPECT_FALSE(Checked(openHistory));
 }
+
+// A full channel drops its oldest line with every new one: the rows follow,
+// so that a row still names its own line.
+TEST_F(HudChatInGame, RowsOfAFullChannelStillNameTheirLines)
+{
+    ChatHistory& history = client().interface.chatHistory;
+    const std::deque<ChatHistory::Line>& lines = history.GetLines(2);
+    while (lines.size() < ChatHistory::kLineLimit)
+        history.AddLine("old " + std::to_string(lines.size()), 2);
+    ASSERT_TRUE(dialogs().OpenDialog("HistoryChat"));
+    const DlgWrk::MenuDataHistoryChatMain& viewer = *DlgWrk::MenuDataHistoryChatMainInstance;
+    auto* list = static_cast<DialogList*>(viewer.messageList);
+    ASSERT_EQ(list->GetRowCount(), static_cast<int32_t>(ChatHistory::kLineLimit));
+
+    Say("newest");
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(lines.size(), ChatHistory::kLineLimit);
+    ASSERT_EQ(list->GetRowCount(), static_cast<int32_t>(lines.size()));
+    for (int32_t row = 0; row < list->GetRowCount(); ++row) {
+        ASSERT_EQ(list->rows[static_cast<size_t>(row)].value, row);
+        ASSERT_EQ(list->GetRowText(row), lines[static_cast<size_t>(row)].text) << row;
+    }
+    const int32_t last = list->GetRowCount() - 1;
+    list->GetRowButton(last)->Click(false);
+    ASSERT_EQ(list->GetSelected(), last);
+    ItemOf("HistoryChat", {"Delete"})->AsButton()->Click(false);
+    EXPECT_EQ(lines.size(), ChatHistory::kLineLimit - 1);
+    EXPECT_TRUE(StripTextMarkup(lines.back().text).ends_with("old 998")) << lines.back().text;
+}
