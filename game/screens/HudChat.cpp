@@ -112,9 +112,13 @@ void ChooseChannel(MenuDataGameMain& panel, DialogItem* chosen)
 {
     const int32_t channel = ChannelOf(chosen);
     panel.data.chatChannel = channel;
+    // A channel without a background picture of its own keeps the one shown.
+    const int32_t background = GlobalClient && channel >= 1 && channel <= RenderSettings::kChatChannels
+                                   ? GlobalClient->renderSettings.chatChannels[static_cast<size_t>(channel - 1)].background
+                                   : 0;
     if (DialogImage* back = panel.items.chatShaderBack ? panel.items.chatShaderBack->AsImage() : nullptr;
-        back && GlobalClient && channel >= 1 && channel <= RenderSettings::kChatChannels)
-        back->SetShader(GlobalClient->renderSettings.chatChannels[static_cast<size_t>(channel - 1)].background);
+        back && background > 0)
+        back->SetShader(background);
     for (DialogItem* choice : panel.items.channelSelects) {
         if (DialogButton* button = AsButton(choice))
             button->ClearChecked();
