@@ -536,8 +536,7 @@ void open(MenuDataGameMain& s, DialogItem* root)
     ClearTradeInvite(s);
     ClearPartyInvite(s);
     ClearClanInvite(s);
-    if (view && s.chatDisplay)
-        view->chatStore.ShowRecent(s.chatDisplay->AsText());
+    OpenHudChat(s);
     installScreenHooks(s);
     InstallInvitationHooks(s);
     InstallHudActionHooks(s);
@@ -554,12 +553,6 @@ void open(MenuDataGameMain& s, DialogItem* root)
     if (view && view->newPlayerFlag) {
         view->newPlayerFlag = 0;
         s.manager->OpenDialog("StartMsg");
-    }
-    if (DialogButton* notification = asButton(s.items.changeNotification)) {
-        if (GlobalClient && GlobalClient->settings.chatSystemNotification)
-            notification->SetChecked();
-        else
-            notification->ClearChecked();
     }
     OpenInvitationPanels(s);
     OpenQuickSelect(s);

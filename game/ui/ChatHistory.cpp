@@ -1,7 +1,7 @@
 #include "game/ui/ChatHistory.h"
 
 #include "game/app/LocalDateTime.h"
-#include "game/screens/HistoryChatStandIn.h"
+#include "game/screens/HistoryChat.h"
 #include "game/ui/DialogList.h"
 
 #include "engine/platform/FileUtils.h"
@@ -148,6 +148,23 @@ void ChatHistory::Append(int32_t channel, Line line)
     while (lines.size() > kLineLimit)
         lines.pop_front();
     HistoryChatAddLine(lines.back().text, channel, lines.back().separator);
+}
+
+bool ChatHistory::RemoveLine(int32_t channel, int32_t position)
+{
+    if (!ValidChannel(channel))
+        return false;
+    std::deque<Line>& lines = _channels[static_cast<size_t>(channel)];
+    if (position < 0 || static_cast<size_t>(position) >= lines.size())
+        return false;
+    lines.erase(lines.begin() + position);
+    return true;
+}
+
+void ChatHistory::ClearChannel(int32_t channel)
+{
+    if (ValidChannel(channel))
+        _channels[static_cast<size_t>(channel)].clear();
 }
 
 std::string ChatHistory::AddLine(const std::string& text, int32_t channel)

@@ -46,6 +46,11 @@ public:
     // The channel's lines as rows of the list, oldest first: the value is
     // the position, the prototype number the separator flag.
     void FillList(DialogList* list, int32_t channel) const;
+    // Removes the line at a position of the channel (0 the oldest); false
+    // for a channel or a position out of range. The logs save the change.
+    bool RemoveLine(int32_t channel, int32_t position);
+    // Removes every line of the channel.
+    void ClearChannel(int32_t channel);
 
     // The path of a channel's log of an account.
     static std::string LogPath(const std::string& accountFolder, int32_t channel);

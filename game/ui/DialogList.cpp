@@ -130,7 +130,7 @@ int32_t DialogList::AddRow(std::string_view text, int32_t value, bool selectable
     row->y = (previous ? previous->y + previous->h : y) + gap;
     row->Invalidate();
     manager->PlaceBefore(row->id, id);
-    row->Relayout();
+    row->PlaceRuns();
     contentHeight += row->h + gap;
     ClearSelection();
     return row->h;
@@ -150,6 +150,21 @@ void DialogList::Clear()
     rows.clear();
     contentHeight = 0;
     selected = -1;
+}
+
+void DialogList::RemoveRow(int32_t index)
+{
+    if (index < 0 || index >= GetRowCount())
+        return;
+    ClearSelection();
+    if (DialogButton* row = GetRowButton(index))
+        manager->DestroyItem(row);
+    contentHeight -= rows[static_cast<size_t>(index)].height + gap;
+    rows.erase(rows.begin() + index);
+    for (auto i = static_cast<size_t>(index); i < rows.size(); ++i) {
+        if (DialogButton* row = GetRowButton(static_cast<int32_t>(i)))
+            row->userPointer = reinterpret_cast<void*>(static_cast<intptr_t>(i));
+    }
 }
 
 void DialogList::ClearSelection()
@@ -185,8 +200,11 @@ int32_t DialogList::PlaceRows()
             row->Invalidate();
             if (listHidden)
                 row->Hide();
+            // Only a row in view needs its text placed, and a row's text
+            // only moved: a long list (the chat history) places a handful
+            // of rows and lays out none.
+            row->PlaceRuns();
         }
-        row->Relayout();
         rowY += row->h + gap;
     }
     return rowY;

@@ -44,6 +44,9 @@ public:
     int32_t AddRowText(const char* text, int32_t value, bool selectable);
     // Destroys every row.
     void Clear();
+    // Destroys one row; the rows after it move up at the next Relayout or
+    // SetScroll. Nothing for an index out of range.
+    void RemoveRow(int32_t index);
     // Clamps to 0..1, forgets the selection, places the rows and reports 31.
     void SetScroll(float newScroll);
     void ClearSelection();

@@ -1,6 +1,6 @@
 #include "game/ui/DialogText.h"
 
-#include "game/screens/ChatOptionMenuStandIn.h"
+#include "game/screens/OptionMenus.h"
 #include "game/ui/DialogManager.h"
 #include "game/ui/TextMarkup.h"
 #include "game/ui/XmlAttributes.h"
@@ -286,6 +286,11 @@ void DialogText::Relayout()
     const float scale = manager->GetScale();
     const std::string_view laidOut = _source.empty() ? std::string_view() : std::string_view(_shown);
     _runs.Build(laidOut, GetColor(), GetLabelFont(), static_cast<float>(size) * scale, scale);
+    PlaceRuns();
+}
+
+void DialogText::PlaceRuns()
+{
     ComputeOrigin();
     const DialogRect window = manager->UiToScreen(_origin.x, _origin.y, 0.0f, 0.0f);
     _runs.Place(engine::Vec2(window.x, window.y));

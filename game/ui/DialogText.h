@@ -63,6 +63,9 @@ public:
     virtual void DeleteChar(size_t index);
     // Builds the shown text (masked, replaced), the runs and their places.
     virtual void Relayout();
+    // Places the runs of the last layout for the item's position again
+    // without laying the text out anew: for a text that only moved.
+    void PlaceRuns();
 
     // ClearText, then AppendText; a format of 47 or more characters that
     // begins "<?xml" builds the dynamic menu of this item's dialog instead.

@@ -26,7 +26,6 @@
 #include "game/ui/DialogManager.h"
 #include "game/screens/HudChat.h"
 #include "game/screens/GameScreen.h"
-#include "game/screens/HudStandIn.h"
 #include "game/world/Nation.h"
 #include "game/world/ToolkitMath.h"
 #include "game/world/ToolkitState.h"

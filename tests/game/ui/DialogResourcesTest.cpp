@@ -1,3 +1,4 @@
+#include "game/client/CommandGameRegistry.h"
 #include "game/ui/DialogManager.h"
 #include "tests/game/ui/UiFixture.h"
 #include "tests/support/LogCapture.h"
@@ -7,8 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <tinyxml2.h>
+
 #include <numeric>
+#include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 using game::testing::UiFixture;
 
@@ -199,5 +205,91 @@ TEST(DialogResources, FontSetsFollowTheWindowsHeight)
         EXPECT_EQ(ui.manager.GetFonts()[0].weight, 700);
         EXPECT_EQ(ui.manager.GetFonts()[1].weight, 1);
         EXPECT_EQ(ui.manager.GetFonts()[1].italic, 1);
+    }
+}
+
+// The chat pop-ups and the history viewer of the sample set: their items,
+// the history's channel buttons numbered right after "FlagsChannel" (the
+// viewer reads the channel from the id), and the chat input's worker.
+TEST(DialogResources, TheChatLayoutsHoldWhatTheirWorkersFind)
+{
+    engine::FileUtils::getInstance()->setSearchPaths({KORVANT_RESOURCES});
+    DialogManager manager;
+    manager.Init();
+    ASSERT_TRUE(manager.LoadUi());
+
+    for (const char* popUp : {"ChatOption", "EntityOption"}) {
+        ASSERT_TRUE(manager.OpenDialog(popUp)) << popUp;
+        DialogItem* root = manager.GetDialogInfo(popUp)->openRoot;
+        const DialogItem* prototype = root->FindChild("Prototype");
+        ASSERT_NE(prototype, nullptr) << popUp;
+        EXPECT_GT(prototype->w, 0) << popUp;
+        EXPECT_GT(prototype->h, 0) << popUp;
+        EXPECT_FALSE(prototype->IsVisible()) << popUp;
+        EXPECT_NE(root->FindChild("Back"), nullptr) << popUp;
+    }
+
+    ASSERT_TRUE(manager.OpenDialog("HistoryChat"));
+    DialogItem* history = manager.GetDialogInfo("HistoryChat")->openRoot;
+    const DialogItem* flags = history->FindChild("FlagsChannel");
+    ASSERT_NE(flags, nullptr);
+    for (int channel = 0; channel < 12; ++channel) {
+        const DialogItem* button = flags->FindChild("Ch" + std::to_string(channel));
+        ASSERT_NE(button, nullptr) << channel;
+        EXPECT_EQ(button->id, flags->id + 1 + channel) << channel;
+    }
+    const DialogItem* list = history->FindChild("MessageList");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetType(), DialogItem::kKindList);
+    for (const char* name : {"Prototype", "Prototype_1", "Slider"})
+        EXPECT_TRUE(list->HasChild(name)) << name;
+    for (const char* name : {"Quote", "SelectedWorks", "Delete", "Clear"})
+        EXPECT_TRUE(history->HasChild(name)) << name;
+    // Every item of the viewer has an id of its own.
+    std::set<int32_t> ids;
+    size_t items = 0;
+    for (const DialogItem* item : manager.GetDrawOrder()) {
+        if (item->IsLive() && manager.GetRootId(item->id) == history->id) {
+            ids.insert(item->id);
+            ++items;
+        }
+    }
+    EXPECT_EQ(ids.size(), items);
+
+    ASSERT_NE(manager.GetDialogInfo("Game"), nullptr);
+    ASSERT_TRUE(manager.OpenDialog("Game"));
+    DialogItem* chat = manager.GetDialogInfo("Game")->openRoot->FindChild("Chat");
+    ASSERT_NE(chat, nullptr);
+    ASSERT_NE(chat->FindChild("Message"), nullptr);
+    EXPECT_EQ(chat->FindChild("Message")->workerName, "Edit_Chat");
+    const DialogItem* select = chat->FindChild("SelectChannel");
+    ASSERT_NE(select, nullptr);
+    for (const char* choice : {"Ch1", "Ch2", "Ch3", "Ch4", "Ch5", "Ch6", "Ch11"})
+        EXPECT_TRUE(select->HasChild(choice)) << choice;
+    manager.DestroyAll();
+    engine::FileUtils::getInstance()->setSearchPaths({});
+}
+
+// The option menus title every command by its "command_<name>" key.
+TEST(DialogResources, EveryGameCommandHasATitleInBothLanguages)
+{
+    CommandGameRegistry registry;
+    RegisterAllGameCommands(registry);
+    std::vector<CommandGame*> commands;
+    registry.ListByType(CommandGame::kTypeUnit, commands);
+    registry.ListByType(CommandGame::kTypeChatLine, commands);
+    ASSERT_FALSE(commands.empty());
+    for (const char* language : {"en", "ru"}) {
+        tinyxml2::XMLDocument document;
+        const std::string path = std::string(KORVANT_RESOURCES) + "ui/localization/" + language + ".xml";
+        ASSERT_EQ(document.LoadFile(path.c_str()), tinyxml2::XML_SUCCESS) << path;
+        std::set<std::string> keys;
+        for (const tinyxml2::XMLElement* text = document.RootElement()->FirstChildElement("Text"); text;
+             text = text->NextSiblingElement("Text")) {
+            if (const char* key = text->Attribute("Key"))
+                keys.insert(key);
+        }
+        for (const CommandGame* command : commands)
+            EXPECT_TRUE(keys.count(command->GetKey())) << language << ": " << command->GetKey();
     }
 }

@@ -1,0 +1,21 @@
+#include "game/screens/FindDescendant.h"
+
+#include "game/ui/DialogItem.h"
+#include "game/ui/DialogManager.h"
+
+#include <vector>
+
+DialogItem* FindDescendant(const DialogItem& item, const std::string& itemName)
+{
+    std::vector<DialogItem*> children;
+    item.manager->GetChildren(item.id, children);
+    for (DialogItem* child : children) {
+        if (child->IsLive() && child->name == itemName)
+            return child;
+    }
+    for (DialogItem* child : children) {
+        if (DialogItem* found = child->IsLive() ? FindDescendant(*child, itemName) : nullptr)
+            return found;
+    }
+    return nullptr;
+}

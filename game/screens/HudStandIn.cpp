@@ -1,3 +1,0 @@
-#include "game/screens/HudStandIn.h"
-
-void OfferHudChatText(const std::string&) {}

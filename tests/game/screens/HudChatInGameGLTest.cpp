@@ -1,0 +1,432 @@
+#include "game/app/StartupValues.h"
+#include "game/client/ChatMessages.h"
+#include "game/client/RequestRecords.h"
+#include "game/client/RequestSenders.h"
+#include "game/screens/HudChat.h"
+#include "game/screens/MenuDataGameMain.h"
+#include "game/screens/MenuDataHistoryChatMain.h"
+#include "game/ui/ChatHistory.h"
+#include "game/ui/DialogList.h"
+#include "game/ui/ChatStore.h"
+#include "game/ui/DialogButton.h"
+#include "game/ui/DialogTextField.h"
+#include "game/ui/Interface.h"
+#include "game/ui/TextMarkup.h"
+#include "tests/game/screens/InGameFixture.h"
+#include "tests/support/DirectorGLFixture.h"
+#include "tests/support/GLTestContext.h"
+
+#include "engine/base/EventKeyboard.h"
+#include "engine/platform/GLViewImpl.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using game::testing::InGameTest;
+
+namespace {
+
+using KeyCode = engine::EventKeyboard::KeyCode;
+constexpr int32_t kKeyEnter = static_cast<int32_t>(KeyCode::KEY_ENTER);
+constexpr int32_t kKeyUp = static_cast<int32_t>(KeyCode::KEY_UP_ARROW);
+constexpr int32_t kKeyDown = static_cast<int32_t>(KeyCode::KEY_DOWN_ARROW);
+constexpr int32_t kKeyCtrl = static_cast<int32_t>(KeyCode::KEY_LEFT_CTRL);
+constexpr int32_t kKeyC = static_cast<int32_t>(KeyCode::KEY_C);
+constexpr uint32_t kBob = 70;
+
+// The player in game with another player's robot "Bob" beside the own, in
+// the engine's window (the chat input's text field and the clipboard need
+// it); the chat lines the player types go in through the keyboard of the
+// dialogs.
+class HudChatInGame : public InGameTest {
+protected:
+    void SetUp() override
+    {
+        gl = std::make_unique<engine::testing::DirectorGLFixture>(800, 600);
+        KORVANT_REQUIRE_GL_CONTEXT(*gl);
+        // The client's window is the fixture's: the dialogs' scale is 1.
+        savedWidth = WindowWidth;
+        savedHeight = WindowHeight;
+        WindowWidth = 800;
+        WindowHeight = 600;
+        InGameTest::SetUp();
+        ScriptPlayer();
+        ScriptRobot(kBob, At(kRobotCellX + 2, kRobotCellY), "Bob");
+        ASSERT_TRUE(EnterGame());
+        ASSERT_NE(Input(), nullptr);
+        ASSERT_NE(Input()->GetInput(), nullptr);
+    }
+    void TearDown() override
+    {
+        if (gl && gl->ok())
+            InGameTest::TearDown();
+        gl.reset();
+        WindowWidth = savedWidth;
+        WindowHeight = savedHeight;
+    }
+
+    DialogTextField* Input()
+    {
+        DialogItem* item = ItemOf("Game", {"Chat", "Message"});
+        return item ? item->AsTextField() : nullptr;
+    }
+    DialogButton* Button(std::initializer_list<const char*> path)
+    {
+        DialogItem* item = ItemOf("Game", path);
+        return item ? item->AsButton() : nullptr;
+    }
+    DialogButton* Choice(int channel)
+    {
+        return Button({"Chat", "SelectChannel", ("Ch" + std::to_string(channel)).c_str()});
+    }
+    DialogButton* Filter(int channel)
+    {
+        return Button({"Chat", "FlagsChannel", ("Ch" + std::to_string(channel)).c_str()});
+    }
+    static bool Checked(const DialogButton* button) { return button && button->GetState() == DialogButton::kChecked; }
+    ChatStore& Store() { return client().interface.chatStore; }
+
+    void Key(int32_t key)
+    {
+        dialogs().OnKey(kEventKeyDown, key);
+        dialogs().OnKey(kEventKeyUp, key);
+    }
+    // The player types a line into the focused chat input and presses Enter.
+    void Type(const std::string& text)
+    {
+        FocusHudChatInput();
+        ASSERT_EQ(dialogs().focusedId, Input()->id);
+        Input()->SetText(text);
+        ASSERT_EQ(Input()->GetText(), text);
+        Key(kKeyEnter);
+    }
+    // The next chat request the server reads.
+    ChatRequest NextLine()
+    {
+        ChatRequest line;
+        EXPECT_TRUE(server.WaitForRequest(line, _linesRead++));
+        return line;
+    }
+    // No further chat request reached the server.
+    void ExpectNoMoreLines()
+    {
+        ASSERT_TRUE(Settle());
+        EXPECT_EQ(server.MessagesWithId(ChatRequest::kId).size(), _linesRead);
+    }
+    static void ExpectLine(const ChatRequest& line, const std::string& text, uint8_t channel)
+    {
+        EXPECT_EQ(line.text, text);
+        EXPECT_EQ(line.channel, channel);
+        // No unit is named and none is selected: no speaker.
+        EXPECT_FALSE(line.speaks);
+        EXPECT_EQ(line.unitId, 0u);
+    }
+
+    // The chat display's lines without markup.
+    std::vector<std::string> Shown()
+    {
+        std::vector<std::string> lines;
+        DialogItem* display = ItemOf("Game", {"Chat", "ChatDisplay"});
+        const std::string text = display ? display->AsText()->GetSourceText() : std::string();
+        for (size_t start = 0; !text.empty();) {
+            const size_t end = text.find("\\n", start);
+            lines.push_back(StripTextMarkup(text.substr(start, end - start)));
+            if (end == std::string::npos)
+                break;
+            start = end + 2;
+        }
+        return lines;
+    }
+    // A line of the server's chat from Bob.
+    void Say(const std::string& text, uint8_t channel = 2)
+    {
+        ChatLineMessage message;
+        message.senderId = kBob;
+        message.line.kind = ChatMessage::kLine;
+        message.line.channel = channel;
+        message.line.text = text;
+        Send(message);
+    }
+
+    std::unique_ptr<engine::testing::DirectorGLFixture> gl;
+    int32_t savedWidth = 0;
+    int32_t savedHeight = 0;
+    size_t _linesRead = 0;
+};
+
+} // namespace
+
+TEST_F(HudChatInGame, AHashLineChoosesItsChannelAndSendsTheTextFromItsBlank)
+{
+    EXPECT_EQ(GetHudChatChannel(), 2);
+    EXPECT_TRUE(Checked(Choice(2)));
+
+    Type("#8 hi");
+    ExpectLine(NextLine(), " hi", 2);
+    EXPECT_EQ(GetHudChatChannel(), 2);
+    EXPECT_TRUE(Input()->GetText().empty());
+
+    Type("#3 hello");
+    ExpectLine(NextLine(), " hello", 3);
+    EXPECT_EQ(GetHudChatChannel(), 3);
+    EXPECT_TRUE(Checked(Choice(3)));
+    EXPECT_FALSE(Checked(Choice(2)));
+
+    Type("plain");
+    ExpectLine(NextLine(), "plain", 3);
+
+    // Without a blank the channel changes and nothing goes; no number, or
+    // one beyond 32 bits, changes nothing.
+    Type("#5");
+    EXPECT_EQ(GetHudChatChannel(), 5);
+    Type("#x1 a");
+    Type("#4294967299 b");
+    ExpectLine(NextLine(), " a", 5);
+    ExpectLine(NextLine(), " b", 5);
+    EXPECT_EQ(GetHudChatChannel(), 5);
+    // A chat command of the client runs here.
+    Type("/calc 2 + 3");
+    ExpectNoMoreLines();
+}
+
+TEST_F(HudChatInGame, OnThePrivateChannelALineIsWhisperedToTheFireTarget)
+{
+    Choice(4)->Click(false);
+    EXPECT_EQ(GetHudChatChannel(), 4);
+    EXPECT_TRUE(Checked(Choice(4)));
+    EXPECT_EQ(dialogs().focusedId, Input()->id);
+
+    // No fire target: nothing goes.
+    Type("hi");
+    ExpectNoMoreLines();
+
+    Entity* bob = Find(kBob);
+    ASSERT_NE(bob, nullptr);
+    client().interface.fireTarget = bob->GetHandle();
+    Type("hi");
+    ExpectLine(NextLine(), "/w Bob hi", 4);
+    Type("/x");
+    ExpectLine(NextLine(), "/x", 2);
+    // A typed percent sign stays as it is.
+    Type("100%s");
+    ExpectLine(NextLine(), "/w Bob 100%s", 4);
+    ExpectNoMoreLines();
+}
+
+TEST_F(HudChatInGame, UpAndDownWalkTheSentLines)
+{
+    Type("first");
+    Type("second");
+    Type("first");
+    EXPECT_EQ(Store().GetSentLines(), (std::vector<std::string>{"second", "first"}));
+
+    FocusHudChatInput();
+    Key(kKeyUp);
+    EXPECT_EQ(Input()->GetText(), "first");
+    Key(kKeyUp);
+    EXPECT_EQ(Input()->GetText(), "second");
+    Key(kKeyUp);
+    EXPECT_EQ(Input()->GetText(), "second");
+    Key(kKeyDown);
+    EXPECT_EQ(Input()->GetText(), "first");
+    Key(kKeyDown);
+    EXPECT_TRUE(Input()->GetText().empty());
+
+    for (int i = 0; i < 10; ++i)
+        Type("line " + std::to_string(i));
+    ASSERT_EQ(Store().GetSentLines().size(), 9u);
+    EXPECT_EQ(Store().GetSentLines().front(), "line 1");
+    FocusHudChatInput();
+    Key(kKeyUp);
+    EXPECT_EQ(Input()->GetText(), "line 9");
+}
+
+TEST_F(HudChatInGame, FilterButtonsShowAndHideChannelsButNineAndTenStayShown)
+{
+    for (int channel = 1; channel <= 11; ++channel)
+        EXPECT_TRUE(Checked(Filter(channel))) << channel;
+
+    const uint32_t all = Store().mask;
+    Filter(10)->Click(false);
+    EXPECT_TRUE(Checked(Filter(10)));
+    EXPECT_EQ(Store().mask, all);
+
+    Say("before", 3);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Shown().back(), "Bob> before");
+
+    Filter(3)->Click(false);
+    EXPECT_FALSE(Checked(Filter(3)));
+    EXPECT_EQ(Store().mask, all & ~ChatStore::ChannelBit(3));
+    for (const std::string& line : Shown())
+        EXPECT_NE(line, "Bob> before");
+
+    // A line of the hidden channel flashes its button and marks it once;
+    // showing the channel again clears the mark.
+    Say("hidden", 3);
+    ASSERT_TRUE(Settle());
+    EXPECT_TRUE(Filter(3)->IsFlashing());
+    EXPECT_NE(Filter(3)->userPointer, nullptr);
+    Filter(3)->Click(false);
+    EXPECT_TRUE(Checked(Filter(3)));
+    EXPECT_EQ(Store().mask, all);
+    EXPECT_EQ(Filter(3)->userPointer, nullptr);
+    EXPECT_EQ(Shown().back(), "Bob> hidden");
+}
+
+TEST_F(HudChatInGame, ServerLinesShowLiterallyAndCutOnesShowNothing)
+{
+    Say("%s%n%x and \x01\x07 bells");
+    ASSERT_TRUE(Settle());
+    ASSERT_FALSE(Shown().empty());
+    EXPECT_EQ(Shown().back(), "Bob> %s%n%x and \x01\x07 bells");
+
+    ChatLineMessage message;
+    message.senderId = kBob;
+    message.line.channel = 2;
+    message.line.text = "a whole line";
+    netkit::BitStream whole;
+    message.Write(whole);
+    const std::vector<uint8_t> bytes(whole.GetData(), whole.GetData() + whole.GetNumberOfBytesUsed());
+    const std::vector<std::string> before = Shown();
+    const size_t logged = client().interface.chatHistory.GetLines(2).size();
+    for (size_t length = 1; length < bytes.size(); ++length)
+        SendBytes(game::testing::MessageBytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(length)));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Shown(), before);
+    EXPECT_EQ(client().interface.chatHistory.GetLines(2).size(), logged);
+
+    // Still usable afterwards.
+    Send(message);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Shown().back(), "Bob> a whole line");
+    Type("still here");
+    ExpectLine(NextLine(), "still here", 2);
+}
+
+TEST_F(HudChatInGame, TheHistoryViewerFollowsTheChannelAndDeletesCopiesKeepsAndQuotesTheChosenRow)
+{
+    DialogButton* openHistory = Button({"Chat", "OpenHistory"});
+    ASSERT_NE(openHistory, nullptr);
+    openHistory->Click(false);
+    ASSERT_TRUE(dialogs().IsOpen("HistoryChat"));
+    EXPECT_TRUE(Checked(openHistory));
+    const DlgWrk::MenuDataHistoryChatMain& viewer = *DlgWrk::MenuDataHistoryChatMainInstance;
+    EXPECT_EQ(viewer.shownChannel, 2);
+    EXPECT_TRUE(Checked(viewer.channels[2]->AsButton()));
+    auto* list = static_cast<DialogList*>(viewer.messageList);
+    ChatHistory& history = client().interface.chatHistory;
+    const std::deque<ChatHistory::Line>& lines = history.GetLines(2);
+
+    // Lines of the shown channel come in as rows whose value is their
+    // position; another channel's do not.
+    Say("hello from Bob");
+    Say("elsewhere", 3);
+    Say("second line");
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(list->GetRowCount(), static_cast<int32_t>(lines.size()));
+    ASSERT_GE(list->GetRowCount(), 2);
+    const auto rowOf = [&](const std::string& words) {
+        for (int32_t row = 0; row < list->GetRowCount(); ++row) {
+            if (StripTextMarkup(list->GetRowText(row)).ends_with(words))
+                return row;
+        }
+        return -1;
+    };
+    const int32_t hello = rowOf("Bob> hello from Bob");
+    ASSERT_GE(hello, 0);
+    EXPECT_EQ(list->rows[static_cast<size_t>(hello)].value, hello);
+    EXPECT_EQ(rowOf("elsewhere"), -1);
+    const auto choose = [&](int32_t row) {
+        list->ClearSelection();
+        list->GetRowButton(row)->Click(false);
+        ASSERT_EQ(list->GetSelected(), row);
+    };
+
+    // Ctrl+C copies the chosen row without markup, nothing without a choice.
+    engine::SetClipboardString("before");
+    list->ClearSelection();
+    dialogs().OnKey(kEventKeyDown, kKeyCtrl);
+    dialogs().OnKey(kEventKeyDown, kKeyC);
+    dialogs().OnKey(kEventKeyUp, kKeyC);
+    ASSERT_NE(engine::GetClipboardString(), nullptr);
+    EXPECT_STREQ(engine::GetClipboardString(), "before");
+    choose(hello);
+    dialogs().OnKey(kEventKeyDown, kKeyC);
+    dialogs().OnKey(kEventKeyUp, kKeyC);
+    dialogs().OnKey(kEventKeyUp, kKeyCtrl);
+    const std::string copied = engine::GetClipboardString() ? engine::GetClipboardString() : "";
+    EXPECT_TRUE(copied.ends_with("  Bob> hello from Bob")) << copied;
+    EXPECT_EQ(copied, StripTextMarkup(list->GetRowText(hello)));
+
+    // Quote: the whole row in double quotes into the chat input.
+    Input()->ClearText();
+    ItemOf("HistoryChat", {"Quote"})->AsButton()->Click(false);
+    EXPECT_EQ(Input()->GetText(), "\"" + copied + "\"");
+
+    // Keep: the line goes to channel 0 as it is.
+    const size_t kept = history.GetLines(0).size();
+    choose(hello);
+    ItemOf("HistoryChat", {"SelectedWorks"})->AsButton()->Click(false);
+    ASSERT_EQ(history.GetLines(0).size(), kept + 1);
+    EXPECT_EQ(history.GetLines(0).back().text, lines[static_cast<size_t>(hello)].text);
+
+    // Delete removes exactly that line; the rows follow.
+    const size_t before = lines.size();
+    choose(hello);
+    ItemOf("HistoryChat", {"Delete"})->AsButton()->Click(false);
+    EXPECT_EQ(lines.size(), before - 1);
+    EXPECT_EQ(rowOf("Bob> hello from Bob"), -1);
+    EXPECT_GE(rowOf("Bob> second line"), 0);
+    EXPECT_EQ(list->GetRowCount(), static_cast<int32_t>(lines.size()));
+    // Nothing chosen: nothing goes.
+    list->ClearSelection();
+    ItemOf("HistoryChat", {"Delete"})->AsButton()->Click(false);
+    EXPECT_EQ(lines.size(), before - 1);
+
+    // Another channel's button shows that channel; Clear empties it.
+    viewer.channels[3]->AsButton()->Click(false);
+    EXPECT_EQ(viewer.shownChannel, 3);
+    EXPECT_FALSE(Checked(viewer.channels[2]->AsButton()));
+    EXPECT_GE(rowOf("Bob> elsewhere"), 0);
+    ItemOf("HistoryChat", {"Clear"})->AsButton()->Click(false);
+    EXPECT_TRUE(history.GetLines(3).empty());
+    EXPECT_EQ(list->GetRowCount(), 0);
+
+    // The HUD's button closes it again.
+    openHistory->Click(false);
+    EXPECT_FALSE(dialogs().IsOpen("HistoryChat"));
+    EXPECT_FALSE(Checked(openHistory));
+}
+
+// A full channel drops its oldest line with every new one: the rows follow,
+// so that a row still names its own line.
+TEST_F(HudChatInGame, RowsOfAFullChannelStillNameTheirLines)
+{
+    ChatHistory& history = client().interface.chatHistory;
+    const std::deque<ChatHistory::Line>& lines = history.GetLines(2);
+    while (lines.size() < ChatHistory::kLineLimit)
+        history.AddLine("old " + std::to_string(lines.size()), 2);
+    ASSERT_TRUE(dialogs().OpenDialog("HistoryChat"));
+    const DlgWrk::MenuDataHistoryChatMain& viewer = *DlgWrk::MenuDataHistoryChatMainInstance;
+    auto* list = static_cast<DialogList*>(viewer.messageList);
+    ASSERT_EQ(list->GetRowCount(), static_cast<int32_t>(ChatHistory::kLineLimit));
+
+    Say("newest");
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(lines.size(), ChatHistory::kLineLimit);
+    ASSERT_EQ(list->GetRowCount(), static_cast<int32_t>(lines.size()));
+    for (int32_t row = 0; row < list->GetRowCount(); ++row) {
+        ASSERT_EQ(list->rows[static_cast<size_t>(row)].value, row);
+        ASSERT_EQ(list->GetRowText(row), lines[static_cast<size_t>(row)].text) << row;
+    }
+    const int32_t last = list->GetRowCount() - 1;
+    list->GetRowButton(last)->Click(false);
+    ASSERT_EQ(list->GetSelected(), last);
+    ItemOf("HistoryChat", {"Delete"})->AsButton()->Click(false);
+    EXPECT_EQ(lines.size(), ChatHistory::kLineLimit - 1);
+    EXPECT_TRUE(StripTextMarkup(lines.back().text).ends_with("old 998")) << lines.back().text;
+}
