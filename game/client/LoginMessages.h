@@ -16,6 +16,7 @@ class BitStream;
 
 // 152: log in with the login name and the salted digest.
 struct LoginRequest {
+    static constexpr uint8_t kId = kMsgLoginRequest;
     static constexpr uint8_t kVersionByte = 1;
     static constexpr uint16_t kVersionNumber = 74;
     static constexpr uint8_t kFinalByte = 3;
@@ -75,6 +76,7 @@ struct LoginResponse {
 
 // 150: play the hero of an entry.
 struct LoginHeroRequest {
+    static constexpr uint8_t kId = kMsgLoginHero;
     uint8_t type = 0;
     uint32_t id = 0;
 
@@ -84,6 +86,7 @@ struct LoginHeroRequest {
 
 // 151: create a hero.
 struct CreateHeroRequest {
+    static constexpr uint8_t kId = kMsgCreateHero;
     std::string heroName;
     uint8_t choice = 0;
     std::string passwordDigest;

@@ -4,6 +4,7 @@
 #include "game/client/Client.h"
 #include "game/client/EntityMessages.h"
 #include "game/client/MessageIds.h"
+#include "game/client/RequestRecords.h"
 
 #include "engine/platform/FileUtils.h"
 #include "game/app/RandomRange.h"
@@ -47,6 +48,14 @@ void HandOn(Client* client, const netkit::BitStream& stream)
         Tap()(stream);
     if (client)
         client->Send(stream);
+}
+
+template <typename Record>
+void HandOnRecord(const Record& record)
+{
+    netkit::BitStream stream;
+    record.Write(stream);
+    HandOn(GlobalClient, stream);
 }
 
 // A new message of the id, handed to the client when done.
@@ -135,9 +144,17 @@ bool RobotMayWalk()
     return !(prototype && prototype->HasFlags(kPrototypeFlagDisabled));
 }
 
-bool SendContainerRequest(uint8_t id, uint32_t handle, bool flag)
+template <typename Record>
+bool SendContainerRequest(uint32_t handle, bool flag)
 {
-    return SendEntity(id, handle, [flag](netkit::BitStream& stream) { stream.Write(flag); });
+    const Entity* container = Sendable(handle);
+    if (!container)
+        return false;
+    Record request;
+    request.containerId = ServerIdOf(*container);
+    request.flag = flag;
+    HandOnRecord(request);
+    return true;
 }
 
 void WritePoints(netkit::BitStream& stream, const PointsRecord& record)
@@ -245,14 +262,15 @@ void Client::SendChatMessage(const char* text, uint8_t channel, uint32_t unitHan
     if (!text || !*text)
         return;
     const Entity* unit = GetEntityByHandle(unitHandle != 0 ? unitHandle : interface.selectedHandle);
-    Request request(kMsgChatRequest);
-    BitStreamWriteCString(*request, text);
-    request->WriteCompressed(channel);
-    const bool speaks = unit && unit->IsRobot() && HasServerId(unit);
-    request->Write(speaks);
-    if (speaks)
-        WriteEntityId(*request, *unit);
-    HandOn(this, *request);
+    ChatRequest request;
+    request.text = text;
+    request.channel = channel;
+    request.speaks = unit && unit->IsRobot() && HasServerId(unit);
+    if (request.speaks)
+        request.unitId = ServerIdOf(*unit);
+    netkit::BitStream stream;
+    request.Write(stream);
+    HandOn(this, stream);
 }
 
 void SendChatRequest(const char* text)
@@ -268,17 +286,23 @@ void SendEnterLocation(uint32_t locationHandle)
 
 bool SendAttachContainer(uint32_t handle, bool flag)
 {
-    return SendContainerRequest(kMsgAttachContainer, handle, flag);
+    return SendContainerRequest<AttachContainerRequest>(handle, flag);
 }
 
 bool SendDetachContainer(uint32_t handle, bool flag)
 {
-    return SendContainerRequest(kMsgDetachContainer, handle, flag);
+    return SendContainerRequest<DetachContainerRequest>(handle, flag);
 }
 
 void SendDropItem(uint32_t itemHandle, uint32_t amount)
 {
-    SendEntity(kMsgDropItem, itemHandle, [amount](netkit::BitStream& stream) { stream.WriteCompressed(amount); });
+    const Entity* item = Sendable(itemHandle);
+    if (!item)
+        return;
+    DropItemRequest request;
+    request.itemId = ServerIdOf(*item);
+    request.amount = amount;
+    HandOnRecord(request);
 }
 
 void SendApplyParams(const PointsRecord& first, const PointsRecord& second)
@@ -298,7 +322,12 @@ void SendBuyBody(uint32_t handle)
 
 void SendUseItem(uint32_t handle)
 {
-    SendEntity(kMsgUseItem, handle);
+    const Entity* item = Sendable(handle);
+    if (!item)
+        return;
+    UseItemRequest request;
+    request.itemId = ServerIdOf(*item);
+    HandOnRecord(request);
 }
 
 void SendExtract()
@@ -325,7 +354,7 @@ void SendInsure(uint8_t level)
 
 void SendRespawn()
 {
-    SendBare(kMsgRespawn);
+    HandOnRecord(RespawnRequest());
 }
 
 void SendGetQuest(uint32_t value)
@@ -352,14 +381,13 @@ void SendReplaceItem(uint32_t itemHandle, uint32_t amount, const ItemPlace& sour
     Entity* to = Sendable(destination.container);
     if (!item || !from || !to)
         return;
-    Request request(kMsgReplaceItem);
-    WriteEntityId(*request, *to);
-    const uint8_t kind = static_cast<uint8_t>(destination.kind);
-    request->WriteBits(&kind, 4);
-    WriteItemPlaceIndex(*request, destination.slot);
-    WriteEntityId(*request, *item);
-    request->WriteCompressed(amount);
-    request.Send();
+    ReplaceItemRequest request;
+    request.containerId = ServerIdOf(*to);
+    request.kind = static_cast<uint8_t>(destination.kind);
+    request.index = destination.slot;
+    request.itemId = ServerIdOf(*item);
+    request.amount = amount;
+    HandOnRecord(request);
 }
 
 void SendScriptAnswer(uint32_t question, uint32_t first, uint32_t second, bool flag)

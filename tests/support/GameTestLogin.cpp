@@ -14,14 +14,19 @@ netkit::BitStream Written(const auto& record)
 
 } // namespace
 
+netkit::BitStream GameTestLogin::ServerText(const std::string& text)
+{
+    netkit::BitStream stream;
+    const uint8_t id = kMsgServerText;
+    stream.WriteBits(&id, 8);
+    BitStreamWriteString(stream, text);
+    return stream;
+}
+
 void GameTestLogin::Play()
 {
     _server.OnMessage(kMsgNewIncomingConnection, [this](GameTestServer& server, const GameTestServer::Message& message) {
-        netkit::BitStream stream;
-        const uint8_t id = kMsgServerText;
-        stream.WriteBits(&id, 8);
-        BitStreamWriteString(stream, serverText);
-        server.Send(stream, message.client);
+        server.Send(ServerText(serverText), message.client);
     });
     _server.OnMessage(kMsgLoginRequest, [this](GameTestServer& server, const GameTestServer::Message& message) {
         for (const netkit::BitStream& stream : beforeLoginResponse)

@@ -20,6 +20,8 @@ public:
     }
 
     void Play();
+    // The server text (51).
+    static netkit::BitStream ServerText(const std::string& text);
 
     std::string serverText = "salt";
     // Sent just before the login response, in order.

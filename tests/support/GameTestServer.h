@@ -30,6 +30,17 @@ public:
         uint8_t Id() const { return bytes.empty() ? 0 : bytes[0]; }
         // The whole message, read offset at its first bit (the id).
         netkit::BitStream Stream() const;
+        // The body read with the message's own record; false when the id
+        // is another or the body does not read.
+        template <typename Record>
+        bool Read(Record& record) const
+        {
+            if (Id() != Record::kId)
+                return false;
+            netkit::BitStream body = Stream();
+            body.SetReadOffset(8);
+            return record.Read(body);
+        }
     };
 
     // Runs on the server's thread; may send, close and read the record.
@@ -69,6 +80,14 @@ public:
     bool WaitForMessage(uint8_t id, Message* message = nullptr, size_t skip = 0,
                         std::chrono::milliseconds deadline = kDefaultWait) const;
     bool WaitForCount(uint8_t id, size_t count, std::chrono::milliseconds deadline = kDefaultWait) const;
+    // The same message read with its record: false when it does not come or
+    // does not read.
+    template <typename Record>
+    bool WaitForRequest(Record& record, size_t skip = 0, std::chrono::milliseconds deadline = kDefaultWait) const
+    {
+        Message message;
+        return WaitForMessage(Record::kId, &message, skip, deadline) && message.Read(record);
+    }
     // The first client whose connection was accepted.
     bool WaitForClient(netkit::SystemAddress* client = nullptr,
                        std::chrono::milliseconds deadline = kDefaultWait) const;

@@ -71,13 +71,14 @@ inline void WriteActiveState(netkit::BitStream& out, const std::string& name, co
 // A location's state: the active part, a city's text, the two location
 // values and the view value.
 inline void WriteLocationState(netkit::BitStream& out, const std::string& name, const NewPlace& place,
-                               bool city = true)
+                               bool city = true, const std::string& cityText = "", uint32_t firstValue = 0,
+                               uint32_t secondValue = 0)
 {
     WriteActiveState(out, name, place);
     if (city)
-        BitStreamWriteString(out, "");
-    out.WriteCompressed(uint32_t{0});
-    out.WriteCompressed(uint32_t{0});
+        BitStreamWriteString(out, cityText);
+    out.WriteCompressed(firstValue);
+    out.WriteCompressed(secondValue);
     out.WriteCompressed(uint32_t{1024}); // view value
 }
 
@@ -101,12 +102,13 @@ inline void WriteRobotState(netkit::BitStream& out, const std::string& name, con
     out.Write(false); // stealth
 }
 
-inline void WriteItemState(netkit::BitStream& out, const NewPlace& place, bool loads, uint16_t magazine)
+inline void WriteItemState(netkit::BitStream& out, const NewPlace& place, bool loads, uint16_t magazine,
+                           uint32_t stack = 1)
 {
     WriteActiveState(out, "", place);
     out.Write(false); // not destructed
     out.Write(false); // not bound
-    out.WriteCompressed(uint32_t{1}); // stack
+    out.WriteCompressed(stack);
     if (loads)
         out.WriteCompressed(magazine);
     out.Write(uint8_t{0}); // modifiers

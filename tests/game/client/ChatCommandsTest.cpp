@@ -1,8 +1,8 @@
 #include "game/client/ChatCommands.h"
 
-#include "game/client/BitStreamStrings.h"
 #include "game/client/CommandBuffer.h"
 #include "game/client/ConsoleCommands.h"
+#include "game/client/RequestRecords.h"
 #include "game/model/Entity.h"
 #include "game/world/World.h"
 #include "tests/game/app/WorkingFolder.h"
@@ -184,17 +184,11 @@ TEST_F(ChatExecOnLoopback, EveryLineOfTheFileGoesToTheServerOnChannel2AndTheFile
     const std::vector<GameTestServer::Message> sent = server.MessagesWithId(203);
     ASSERT_EQ(sent.size(), expected.size());
     for (size_t i = 0; i < sent.size(); ++i) {
-        netkit::BitStream body = sent[i].Stream();
-        body.SetReadOffset(8);
-        std::string text;
-        uint8_t channel = 0;
-        bool unit = true;
-        ASSERT_TRUE(BitStreamReadString(body, text));
-        ASSERT_TRUE(body.ReadCompressed(channel));
-        ASSERT_TRUE(body.Read(unit));
-        EXPECT_EQ(text, expected[i]);
-        EXPECT_EQ(channel, 2);
-        EXPECT_FALSE(unit);
+        ChatRequest line;
+        ASSERT_TRUE(sent[i].Read(line));
+        EXPECT_EQ(line.text, expected[i]);
+        EXPECT_EQ(line.channel, 2);
+        EXPECT_FALSE(line.speaks);
     }
 
     // Without the delete word the file stays.

@@ -102,12 +102,8 @@ TEST_F(Login, FromConnectionToGameEnterOnLoopback)
 
     SendLoginRequest(account);
     EXPECT_EQ(client().receiveMode, 2);
-    GameTestServer::Message request;
-    ASSERT_TRUE(server.WaitForMessage(kMsgLoginRequest, &request));
-    netkit::BitStream requestStream = request.Stream();
-    requestStream.SetReadOffset(8);
     LoginRequest decoded;
-    ASSERT_TRUE(decoded.Read(requestStream));
+    ASSERT_TRUE(server.WaitForRequest(decoded));
     EXPECT_EQ(decoded.versionByte, 1);
     EXPECT_EQ(decoded.versionNumber, 74);
     EXPECT_EQ(decoded.login, "player1");
@@ -149,12 +145,8 @@ TEST_F(Login, AHeroCreatedReadyPreparesTheWorldAsAChosenOne)
     client().connectionState = 2;
     account.heroChoice = 2;
     SendCreateHero(account, "Zed", true);
-    GameTestServer::Message created;
-    ASSERT_TRUE(server.WaitForMessage(kMsgCreateHero, &created));
-    netkit::BitStream stream = created.Stream();
-    stream.SetReadOffset(8);
     CreateHeroRequest request;
-    ASSERT_TRUE(request.Read(stream));
+    ASSERT_TRUE(server.WaitForRequest(request));
     EXPECT_EQ(request.heroName, "Zed");
     EXPECT_EQ(request.choice, 2);
     EXPECT_EQ(request.passwordDigest, account.passwordDigest);
@@ -364,10 +356,8 @@ TEST_F(LoginIntoTheWorld, AClickOnTheGroundReachesTheServerAsAMoveAndTheServerWa
     std::vector<RobotWalkRequest> orders;
     std::mutex ordersMutex;
     server.OnMessage(kMsgRobotWalk, [&](GameTestServer& host, const GameTestServer::Message& message) {
-        netkit::BitStream body = message.Stream();
-        body.SetReadOffset(8);
         RobotWalkRequest order;
-        if (!order.Read(body) || order.direction != RobotWalkRequest::kToCell)
+        if (!message.Read(order) || order.direction != RobotWalkRequest::kToCell)
             return;
         {
             std::lock_guard<std::mutex> lock(ordersMutex);

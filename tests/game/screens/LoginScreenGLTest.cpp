@@ -325,12 +325,8 @@ TEST_F(LoginScreenGL, HeroRowsOfTypeZeroWithoutNumberCannotBeChosen)
     EXPECT_TRUE(server.MessagesWithId(kMsgLoginHero).empty());
 
     clickItem(userList()->GetRowButton(1));
-    GameTestServer::Message choice;
-    ASSERT_TRUE(server.WaitForMessage(kMsgLoginHero, &choice));
-    netkit::BitStream stream = choice.Stream();
-    stream.SetReadOffset(8);
     LoginHeroRequest request;
-    ASSERT_TRUE(request.Read(stream));
+    ASSERT_TRUE(server.WaitForRequest(request));
     EXPECT_EQ(request.type, 2);
     EXPECT_FALSE(shown("LGN_RSP_HERO_LOAD"));
     ASSERT_TRUE(framesUntil([&] { return shown("LGN_RSP_HERO_BUSY"); }));
@@ -389,12 +385,8 @@ TEST_F(LoginScreenGL, TheRegistrationPanelAndTheLoginPanelTakeTurns)
     EXPECT_EQ(screen().hintKey, "login_reg_wrong_symbols");
     field(screen().items.nameHero)->SetText("Hero_1");
     LoginOnCreateHero(nullptr, 0);
-    GameTestServer::Message created;
-    ASSERT_TRUE(server.WaitForMessage(kMsgCreateHero, &created));
-    netkit::BitStream stream = created.Stream();
-    stream.SetReadOffset(8);
     CreateHeroRequest request;
-    ASSERT_TRUE(request.Read(stream));
+    ASSERT_TRUE(server.WaitForRequest(request));
     EXPECT_EQ(request.heroName, "Hero_1");
     EXPECT_EQ(request.login, "player1");
     EXPECT_EQ(request.passwordDigest, Md5Hex("secret1"));

@@ -134,10 +134,8 @@ protected:
         login.afterGameEnter.push_back(out);
 
         server.OnMessage(kMsgRobotWalk, [this](GameTestServer& host, const GameTestServer::Message& message) {
-            netkit::BitStream body = message.Stream();
-            body.SetReadOffset(8);
             RobotWalkRequest order;
-            if (!order.Read(body) || order.direction != RobotWalkRequest::kToCell)
+            if (!message.Read(order) || order.direction != RobotWalkRequest::kToCell)
                 return;
             MoveConfirmMessage confirm;
             confirm.cellX = order.cellX;
