@@ -62,9 +62,23 @@ void showWeight(MenuDataInvCargoMain& s, const Active& robot)
     weight->AppendText("%d", static_cast<int32_t>(limit));
 }
 
-void refresh(MenuDataInvCargoMain& s)
+// The pages the items fill. The page count shown always counts the current
+// page, so it cannot tell that page lies past the last item.
+int32_t filledPages(Active& robot, InventoryPanel& panel)
+{
+    const int32_t page = panel.page;
+    panel.page = 0;
+    const int32_t pages = CountSlotPages(robot, panel);
+    panel.page = page;
+    return pages;
+}
+
+// Gone: a robot that is telling its observers of its end, shown as none.
+void refresh(MenuDataInvCargoMain& s, const Entity* gone = nullptr)
 {
     Active* robot = PlayerRobot();
+    if (robot == gone)
+        robot = nullptr;
     if (!robot) {
         for (DialogItem* slot : s.panel.slots)
             slot->Call(kEventScreenQuery, INV_QUERY_SET_ITEM, 0);
@@ -72,17 +86,16 @@ void refresh(MenuDataInvCargoMain& s)
     }
     if (!s.panel.observerA)
         s.panel.observerA = new ObserverDialog(robot, s.root->id);
-    int32_t pages = 1;
     // A page past the last one steps back once and lays the page again.
     for (int pass = 0; pass < 2; ++pass) {
         FillSlotPage(*robot, kPlaceContents, s.panel, *s.manager, idOf(s.items.prev), idOf(s.items.next), 0);
-        pages = CountSlotPages(*robot, s.panel);
+        const int32_t pages = filledPages(*robot, s.panel);
         if (pages >= s.panel.page + 1)
             break;
         s.panel.page = std::max(pages - 1, 0);
     }
     if (DialogText* text = textOf(s.items.pages))
-        text->SetText("%d/%d", s.panel.page + 1, pages);
+        text->SetText("%d/%d", s.panel.page + 1, CountSlotPages(*robot, s.panel));
     showWeight(s, *robot);
 }
 
@@ -208,7 +221,7 @@ void observed(MenuDataInvCargoMain& s, intptr_t event, intptr_t p)
             delete s.panel.observerA;
             s.panel.observerA = nullptr;
             if (GlobalClient && GlobalClient->interface.viewMode != Interface::kViewNone)
-                refresh(s);
+                refresh(s, reinterpret_cast<const Entity*>(record->a));
         } else if (from && from == s.panel.observerB) {
             delete s.panel.observerB;
             s.panel.observerB = nullptr;

@@ -37,9 +37,12 @@ void showSlot(DialogItem* slot, uint32_t robot, int32_t placeKind, int32_t index
     slot->Call(kEventScreenQuery, INV_QUERY_SET_ITEM, static_cast<intptr_t>(entry));
 }
 
-void refresh(MenuDataInvInstMain& s)
+// Gone: a robot that is telling its observers of its end, shown as none.
+void refresh(MenuDataInvInstMain& s, const Entity* gone = nullptr)
 {
     Active* robot = PlayerRobot();
+    if (robot == gone)
+        robot = nullptr;
     const std::vector<uint32_t>* installed = robot ? robot->GetContents(Robot::kPlaceSlots, 0) : nullptr;
     const std::vector<uint32_t>* fixed = robot ? robot->GetContents(Robot::kPlaceSecondSlots, 0) : nullptr;
     if (robot && !s.panel.observerA)
@@ -113,7 +116,7 @@ void observed(MenuDataInvInstMain& s, intptr_t event, intptr_t p)
             delete s.panel.observerA;
             s.panel.observerA = nullptr;
             if (GlobalClient && GlobalClient->interface.viewMode != Interface::kViewNone)
-                refresh(s);
+                refresh(s, reinterpret_cast<const Entity*>(record->a));
         }
         break;
     case kEntityChanged:

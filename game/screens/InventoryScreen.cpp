@@ -212,9 +212,12 @@ void CollectDropList(DialogManager& manager, InventoryPanel& panel, std::initial
 {
     panel.dropList.clear();
     for (const char* name : dialogs) {
-        const DialogInfo* info = manager.IsOpen(name) ? manager.GetDialogInfo(name) : nullptr;
-        if (info && info->openRoot)
-            panel.dropList.push_back(info->openRoot->id);
+        // A dialog counts as open from its opening on, before the manager
+        // records it: its root stands at the declared id.
+        const DialogInfo* info = manager.GetDialogInfo(name);
+        const DialogItem* root = info ? FindLiveItem(manager, info->id) : nullptr;
+        if (root && root->parentId == 0)
+            panel.dropList.push_back(root->id);
     }
 }
 

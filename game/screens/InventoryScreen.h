@@ -15,7 +15,8 @@ class InventoryPanel;
 DialogItem* FindLiveItem(DialogManager& manager, int32_t id);
 // The named child of the parent; null without either.
 DialogItem* FindNamedChild(DialogItem* parent, const char* name);
-// The drop list: the roots of the named dialogs that are open now.
+// The drop list: the roots of the named dialogs that are open now or being
+// opened.
 void CollectDropList(DialogManager& manager, InventoryPanel& panel, std::initializer_list<const char*> dialogs);
 // The slot list: the live children of the slots' parent, in layout order.
 void CollectSlots(DialogManager& manager, DialogItem* slotsParent, InventoryPanel& panel);

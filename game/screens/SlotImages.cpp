@@ -130,8 +130,10 @@ int32_t query(DialogItem* item, SlotItemData& data, intptr_t code, intptr_t p)
 {
     switch (code) {
     case INV_QUERY_ACCEPTS_SOURCE: {
+        // A slot marked as unable to take the item (its mark enabled over
+        // it) refuses the drop too, rather than hand it on to the server.
         const auto* drop = reinterpret_cast<const DropQuery*>(p);
-        return drop && drop->sourceId != item->id ? 1 : 0;
+        return drop && drop->sourceId != item->id && item->IsEnabled() ? 1 : 0;
     }
     case INV_QUERY_SOURCE_PLACE: {
         auto* place = reinterpret_cast<DropPlace*>(p);
@@ -185,8 +187,10 @@ void observed(DialogItem* item, SlotItemData& data, intptr_t event, intptr_t p)
     const auto* record = reinterpret_cast<const ObserverRecord*>(p);
     switch (event) {
     case kSubjectDestroyed:
+        // The entity is still in the table while it tells of its end.
         delete data.observer;
         data.observer = nullptr;
+        data.item = 0;
         refreshSlot(item);
         break;
     case kEntityChanged:
