@@ -293,11 +293,8 @@ int32_t Menu_InvCargo(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
         PassKeyToGame(*item->manager, a);
         return kHandled;
     case kEventReport:
-        if (a == kEventPointerEntered || a == kEventPointerLeft) {
-            if (s->items.toolTips && s->items.toolTips->worker)
-                return s->items.toolTips->worker(s->items.toolTips, kEventReport, a, p);
-            return kNotHandled;
-        }
+        if (a == kEventPointerEntered || a == kEventPointerLeft)
+            return ReportToToolTips(s->items.toolTips, a, p);
         break;
     case kEventTooltipQuery:
         return 0;

@@ -248,11 +248,8 @@ int32_t Menu_InvContainer(DialogItem* item, uint32_t event, intptr_t a, intptr_t
         PassKeyToGame(*item->manager, a);
         return kHandled;
     case kEventReport:
-        if (a == kEventPointerEntered || a == kEventPointerLeft) {
-            if (s->items.toolTips && s->items.toolTips->worker)
-                return s->items.toolTips->worker(s->items.toolTips, kEventReport, a, p);
-            return kNotHandled;
-        }
+        if (a == kEventPointerEntered || a == kEventPointerLeft)
+            return ReportToToolTips(s->items.toolTips, a, p);
         break;
     case kEventTooltipQuery:
         return 0;

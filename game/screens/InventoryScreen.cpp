@@ -228,6 +228,13 @@ void CollectSlots(DialogManager& manager, DialogItem* slotsParent, InventoryPane
         manager.GetChildren(slotsParent->id, panel.slots);
 }
 
+int32_t ReportToToolTips(DialogItem* toolTips, intptr_t code, intptr_t childId)
+{
+    if (!toolTips || !toolTips->worker)
+        return kNotHandled;
+    return toolTips->worker(toolTips, kEventReport, code, childId);
+}
+
 void PassKeyToGame(DialogManager& manager, intptr_t key)
 {
     if (!manager.IsOpen("Game"))

@@ -20,6 +20,9 @@ DialogItem* FindNamedChild(DialogItem* parent, const char* name);
 void CollectDropList(DialogManager& manager, InventoryPanel& panel, std::initializer_list<const char*> dialogs);
 // The slot list: the live children of the slots' parent, in layout order.
 void CollectSlots(DialogManager& manager, DialogItem* slotsParent, InventoryPanel& panel);
+// A child's report of the pointer entering or leaving it, for the screen's
+// tooltip; the tooltip's answer, -1 without one.
+int32_t ReportToToolTips(DialogItem* toolTips, intptr_t code, intptr_t childId);
 // A key down for the in-game panel's root, when it is open.
 void PassKeyToGame(DialogManager& manager, intptr_t key);
 // The in-game panel's button checked or not.
