@@ -667,7 +667,9 @@ void observed(MenuDataGameMain& s, int event, const ObserverRecord* record)
             s.worldObserver.reset();
         if (fromRobot) {
             s.robotObserver.reset();
-            if (view && view->viewMode != Interface::kViewNone)
+            // The robot still stands as the player's while it tells of its
+            // end: binding to it again would hear the same end forever.
+            if (view && view->viewMode != Interface::kViewNone && robot != reinterpret_cast<const Entity*>(record->a))
                 refresh(s);
         }
         break;

@@ -3,6 +3,9 @@
 #include "game/screens/InventoryDialogData.h"
 #include "game/screens/InventoryPanel.h"
 
+class DialogItem;
+class DialogManager;
+
 namespace DlgWrk {
 
 // The state of the cargo inventory ("InvCargo"),
@@ -21,6 +24,24 @@ struct MenuDataInvCargoMain {
 
     Data data;
     InventoryPanel panel;
+    // Set while the dialog is open.
+    DialogManager* manager = nullptr;
+    DialogItem* root = nullptr;
+    struct Items {
+        DialogItem* mainPanel = nullptr;
+        DialogItem* toolTips = nullptr;
+        DialogItem* next = nullptr;
+        DialogItem* prev = nullptr;
+        DialogItem* outAll = nullptr;
+        DialogItem* confirmOutAll = nullptr;
+        DialogItem* ok = nullptr;
+        DialogItem* cancel = nullptr;
+        DialogItem* rootCargo = nullptr;
+        DialogItem* weight = nullptr;
+        DialogItem* pages = nullptr;
+    } items;
+    // An observed change waits for the next tick's refresh.
+    bool dirty = false;
 };
 
 // The object while it exists, else null.

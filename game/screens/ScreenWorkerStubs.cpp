@@ -4,22 +4,7 @@
 
 // Screens that are not built yet: every event goes to the default worker.
 
-int32_t Image_DragItem(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
-int32_t Image_SlotItem(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
 int32_t Image_SlotItemRepair(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
-int32_t Image_SlotRobot(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
     return DialogItemDefaultWorker(item, event, a, p);
 }
@@ -60,26 +45,6 @@ int32_t Menu_ParamsHero(DialogItem* item, uint32_t event, intptr_t a, intptr_t p
 }
 
 int32_t Menu_ParamsRobot(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
-int32_t Menu_Inventory(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
-int32_t Menu_InvCargo(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
-int32_t Menu_InvContainer(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
-int32_t Menu_InvInst(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
     return DialogItemDefaultWorker(item, event, a, p);
 }
@@ -170,11 +135,6 @@ int32_t Menu_RobotBuyConfirm(DialogItem* item, uint32_t event, intptr_t a, intpt
 }
 
 int32_t Menu_RobotSellConfirm(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
-int32_t Menu_ItemsAmount(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
     return DialogItemDefaultWorker(item, event, a, p);
 }

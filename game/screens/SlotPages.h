@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/screens/InventoryQueries.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -10,7 +12,7 @@ class InventoryPanel;
 struct SlotItemData;
 
 // The query code that makes a slot image show an item (0 empty).
-constexpr intptr_t kInvQuerySetItem = 14;
+constexpr intptr_t kInvQuerySetItem = INV_QUERY_SET_ITEM;
 
 // Place kinds of the lists the screens show: a container's contents, a
 // hero's storehouse and a hero's stored robots.

@@ -8,6 +8,7 @@
 #include "game/model/Active.h"
 #include "game/model/Entity.h"
 #include "game/model/ObserverDialog.h"
+#include "game/screens/InventoryQueries.h"
 #include "game/screens/Minimap.h"
 #include "game/screens/ScreenWorkers.h"
 #include "game/ui/DialogEvents.h"
@@ -86,7 +87,8 @@ bool isPointerEvent(uint32_t event)
 // May the dragged entity be dropped on the world?
 int32_t answerDrop(DialogItem* item, intptr_t a, intptr_t p)
 {
-    const Entity* entity = GetEntityByHandle(static_cast<uint32_t>(p));
+    const auto* drop = reinterpret_cast<const DropQuery*>(p);
+    const Entity* entity = drop ? GetEntityByHandle(drop->item) : nullptr;
     if (!entity)
         return 0;
     if (entity->IsA(Kind::kActive)) {

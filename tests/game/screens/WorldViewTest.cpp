@@ -1,6 +1,7 @@
 #include "game/model/Hero.h"
 #include "game/model/Robot.h"
 #include "game/model/SubjectEvents.h"
+#include "game/screens/InventoryQueries.h"
 #include "game/screens/Minimap.h"
 #include "game/screens/ScreenWorkers.h"
 #include "game/screens/WorldView.h"
@@ -260,7 +261,8 @@ TEST_F(WorldViewTest, TheUseQueryAttachesToAnObjectInReachAndOpensItsContainer)
     EXPECT_TRUE(client.dialogManager.IsOpen("InvContainer"));
 
     // Drops and drags: nothing dragged that is gone may land here.
-    EXPECT_EQ(Item_WorldView(view, kEventScreenQuery, 4, 0xDEAD), 0);
+    DropQuery gone{0xDEAD, 0, 0};
+    EXPECT_EQ(Item_WorldView(view, kEventScreenQuery, 4, reinterpret_cast<intptr_t>(&gone)), 0);
     EXPECT_EQ(Item_WorldView(view, kEventScreenQuery, 6, 0), 2);
     EXPECT_EQ(Item_WorldView(view, kEventScreenQuery, 7, 0), 2);
 }

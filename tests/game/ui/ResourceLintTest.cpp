@@ -277,4 +277,60 @@ TEST_F(ResourceLint, TheLocationAndDeathLayoutsHoldWhatTheirScreensFind)
     DialogItem* ok = manager.FindItem(manager.GetDialogInfo("RobotDeath")->id + 3);
     ASSERT_TRUE(ok && ok->AsButton());
     EXPECT_EQ(ok->name, "Ok");
+TEST_F(ResourceLint, InventoryLayoutsHoldWhatTheirScreensFind)
+{
+    struct Case {
+        const char* dialog;
+        size_t slots;
+        std::vector<const char*> panelChildren;
+    };
+    const std::vector<Case> cases = {
+        {"InvCargo", 20, {"ToolTips", "Next", "Prev", "OutAll", "ConfirmOutAll", "RootCargo", "Weight", "Pages"}},
+        {"InvContainer", 20, {"ToolTips", "Next", "Prev", "PickAll", "RootCargo", "Weight", "Pages"}},
+        {"InvInst", 22, {"ToolTips", "RootCargo"}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(manager.OpenDialog(c.dialog)) << c.dialog;
+        const int32_t base = manager.GetDialogInfo(c.dialog)->id;
+        DialogItem* drag = manager.FindItem(base + 1);
+        ASSERT_NE(drag, nullptr) << c.dialog;
+        EXPECT_EQ(drag->workerName, "Image_DragItem") << c.dialog;
+        DialogItem* panel = manager.FindItem(base)->FindChild("MainPanel");
+        ASSERT_NE(panel, nullptr) << c.dialog;
+        for (const char* name : c.panelChildren)
+            EXPECT_TRUE(panel->HasChild(name)) << c.dialog << " lacks " << name;
+        std::vector<DialogItem*> slots;
+        manager.GetChildren(panel->FindChild("RootCargo")->id, slots);
+        EXPECT_EQ(slots.size(), c.slots) << c.dialog;
+        for (DialogItem* slot : slots)
+            EXPECT_EQ(slot->workerName, "Image_SlotItem") << c.dialog;
+        if (DialogItem* confirm = panel->FindChild("ConfirmOutAll")) {
+            EXPECT_TRUE(confirm->HasChild("Ok"));
+            EXPECT_TRUE(confirm->HasChild("Cancel"));
+        }
+        manager.CloseDialog(c.dialog);
+        manager.Update();
+    }
+
+    // The amount chooser's items by local id, and the buttons that close it.
+    ASSERT_TRUE(manager.OpenDialog("ItemsAmount"));
+    const int32_t base = manager.GetDialogInfo("ItemsAmount")->id;
+    EXPECT_EQ(manager.FindItem(base + 1)->workerName, "Image_DragItem");
+    const std::vector<std::pair<int32_t, uint32_t>> kinds = {
+        {4, DialogItem::kKindButton}, {5, DialogItem::kKindButton}, {6, DialogItem::kKindImage},
+        {9, DialogItem::kKindSlider}, {10, DialogItem::kKindButton}, {11, DialogItem::kKindButton},
+        {12, DialogItem::kKindTextField},
+    };
+    for (const auto& [local, kind] : kinds) {
+        DialogItem* item = manager.FindItem(base + local);
+        ASSERT_NE(item, nullptr) << local;
+        EXPECT_EQ(item->GetType(), kind) << local;
+    }
+    for (int32_t local : {4, 5}) {
+        auto* button = manager.FindItem(base + local)->AsButton();
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->command, "delete_menu ItemsAmount") << local;
+    }
+    manager.CloseDialog("ItemsAmount");
+    manager.Update();
 }

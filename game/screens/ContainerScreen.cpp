@@ -1,0 +1,269 @@
+#include "game/client/Client.h"
+#include "game/model/Active.h"
+#include "game/model/Item.h"
+#include "game/model/ObserverDialog.h"
+#include "game/model/SubjectEvents.h"
+#include "game/screens/InventoryQueries.h"
+#include "game/screens/InventoryScreen.h"
+#include "game/screens/MenuDataInvContainerMain.h"
+#include "game/screens/ScreenWorkers.h"
+#include "game/screens/SlotPages.h"
+#include "game/ui/DialogButton.h"
+#include "game/ui/DialogItem.h"
+#include "game/ui/DialogManager.h"
+#include "game/ui/DialogText.h"
+#include "game/ui/Interface.h"
+#include "game/world/WorldManager.h"
+
+#include <algorithm>
+
+// The items of the container the player has opened ("InvContainer"), beside
+// the cargo.
+
+using DlgWrk::MenuDataInvContainerMain;
+
+namespace {
+
+constexpr int32_t kKeyEscape = 6;
+constexpr int kParamWeight = 49;
+
+MenuDataInvContainerMain* openContainer()
+{
+    MenuDataInvContainerMain* s = DlgWrk::MenuDataInvContainerMainInstance;
+    return s && s->root ? s : nullptr;
+}
+
+Container* attachedContainer()
+{
+    return GlobalClient ? &GlobalClient->interface.GetContainer() : nullptr;
+}
+
+// The attached container's entity when it is a live active.
+Active* openedEntity()
+{
+    Container* container = attachedContainer();
+    if (!container || container->GetState() != Container::kAttached)
+        return nullptr;
+    Entity* entity = GetEntityByHandle(container->GetAttachedHandle());
+    return entity && entity->IsA(Kind::kActive) ? static_cast<Active*>(entity) : nullptr;
+}
+
+int32_t idOf(const DialogItem* item)
+{
+    return item ? item->id : 0;
+}
+
+void refresh(MenuDataInvContainerMain& s)
+{
+    Active* opened = openedEntity();
+    if (!opened)
+        return;
+    FillSlotPage(*opened, kPlaceContents, s.panel, *s.manager, idOf(s.items.prev), idOf(s.items.next), 0);
+    int32_t weight = 0;
+    if (const std::vector<uint32_t>* contents = opened->GetContents(kPlaceContents, 0)) {
+        for (const uint32_t handle : *contents) {
+            const Entity* item = handle != 0 ? GetEntityByHandle(handle) : nullptr;
+            if (item && item->IsItem())
+                weight += static_cast<int32_t>(item->ApplyModifiers(kParamWeight, 0.0, 1));
+        }
+    }
+    if (DialogText* text = s.items.weight ? s.items.weight->AsText() : nullptr)
+        text->SetText("%d", weight);
+    if (DialogText* text = s.items.pages ? s.items.pages->AsText() : nullptr)
+        text->SetText("%d/%d", s.panel.page + 1, CountSlotPages(*opened, s.panel));
+}
+
+void close(MenuDataInvContainerMain& s)
+{
+    s.manager->CloseDialog("InvContainer");
+}
+
+void onNext(DialogItem*, intptr_t)
+{
+    if (MenuDataInvContainerMain* s = openContainer()) {
+        ++s->panel.page;
+        refresh(*s);
+    }
+}
+
+void onPrev(DialogItem*, intptr_t)
+{
+    if (MenuDataInvContainerMain* s = openContainer()) {
+        s->panel.page = std::max(s->panel.page - 1, 0);
+        refresh(*s);
+    }
+}
+
+void onPickAll(DialogItem*, intptr_t)
+{
+    Active* opened = openedEntity();
+    if (!openContainer() || !opened)
+        return;
+    const std::vector<uint32_t>* contents = opened->GetContents(kPlaceContents, 0);
+    if (!contents)
+        return;
+    const std::vector<uint32_t> items = *contents;
+    for (size_t position = 0; position < items.size(); ++position) {
+        const Entity* item = items[position] != 0 ? GetEntityByHandle(items[position]) : nullptr;
+        if (item && item->IsItem())
+            TakeIntoRobot(*item, static_cast<int32_t>(position), opened->GetHandle());
+    }
+}
+
+void hook(DialogItem* button, DialogHook callback)
+{
+    if (button)
+        button->SetHook(DialogButton::kHookClicked, callback);
+}
+
+void opened(DialogItem* root, MenuDataInvContainerMain& s)
+{
+    DialogManager& manager = *root->manager;
+    s.manager = &manager;
+    s.root = root;
+    s.openedCargo = false;
+    s.dirty = false;
+    auto& items = s.items;
+    items = {};
+    items.mainPanel = FindNamedChild(root, "MainPanel");
+    items.toolTips = FindNamedChild(items.mainPanel, "ToolTips");
+    items.next = FindNamedChild(items.mainPanel, "Next");
+    items.prev = FindNamedChild(items.mainPanel, "Prev");
+    items.pickAll = FindNamedChild(items.mainPanel, "PickAll");
+    items.rootCargo = FindNamedChild(items.mainPanel, "RootCargo");
+    items.weight = FindNamedChild(items.mainPanel, "Weight");
+    items.pages = FindNamedChild(items.mainPanel, "Pages");
+    s.data.Init(manager);
+    hook(items.next, onNext);
+    hook(items.prev, onPrev);
+    hook(items.pickAll, onPickAll);
+    s.panel.Release();
+    s.panel.Reset();
+
+    Container* container = attachedContainer();
+    if (!container || container->GetState() != Container::kAttached)
+        return;
+    manager.CloseDialog("InvInst");
+    manager.CloseDialog("InGame");
+    if (!manager.IsOpen("InvCargo")) {
+        manager.OpenDialog("InvCargo");
+        s.openedCargo = true;
+    }
+    const uint32_t handle = container->GetAttachedHandle();
+    if (handle == 0)
+        return;
+    const Entity* entity = GetEntityByHandle(handle);
+    if (!entity || entity->IsLocation()) {
+        close(s);
+        return;
+    }
+    root->userPointer = &s.panel;
+    CollectDropList(manager, s.panel, {"InvInst", "InvCargo", "InvContainer", "LocShop"});
+    CollectSlots(manager, items.rootCargo, s.panel);
+    s.panel.observerA = new ObserverDialog(container, root->id);
+    if (Entity* hero = GlobalClient->interface.GetHero())
+        s.panel.observerB = new ObserverDialog(hero, root->id);
+    refresh(s);
+}
+
+void closing(DialogItem* root, MenuDataInvContainerMain& s)
+{
+    Container* container = attachedContainer();
+    if (container && container->GetState() == Container::kAttached)
+        container->RequestDetach(0);
+    if (s.openedCargo)
+        root->manager->CloseDialog("InvCargo");
+    s.openedCargo = false;
+    s.panel.Release();
+    root->userPointer = nullptr;
+    s.root = nullptr;
+    s.items = {};
+}
+
+void observed(MenuDataInvContainerMain& s, intptr_t event, intptr_t p)
+{
+    const auto* record = reinterpret_cast<const ObserverRecord*>(p);
+    const Observer* from = record ? record->observer : nullptr;
+    switch (event) {
+    case kSubjectDestroyed:
+        if (from && from == s.panel.observerA) {
+            delete s.panel.observerA;
+            s.panel.observerA = nullptr;
+            close(s);
+        } else if (from && from == s.panel.observerB) {
+            delete s.panel.observerB;
+            s.panel.observerB = nullptr;
+        }
+        break;
+    case kEntityChanged:
+    case kActiveContentLeft:
+    case kActiveContentEntered:
+        s.dirty = true;
+        break;
+    case kContainerDetached:
+        close(s);
+        break;
+    case kContainerDetachRequested:
+        s.manager->DeactivateItem(s.root->id, true);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+int32_t Menu_InvContainer(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
+{
+    MenuDataInvContainerMain* s = DlgWrk::MenuDataInvContainerMainInstance;
+    if (!s)
+        return DialogItemDefaultWorker(item, event, a, p);
+    switch (event) {
+    case kEventOpened:
+        opened(item, *s);
+        break;
+    case kEventRefresh:
+        if (s->root == item)
+            refresh(*s);
+        return kHandled;
+    case kEventClosing:
+        if (s->root == item)
+            closing(item, *s);
+        break;
+    case kEventTick:
+        if (s->root == item && s->dirty) {
+            refresh(*s);
+            s->dirty = false;
+        }
+        break;
+    case kEventKeyDown:
+        if (a == kKeyEscape) {
+            item->manager->CloseDialog("InvContainer");
+            return kHandled;
+        }
+        if (s->items.pickAll && a == s->items.pickAll->key) {
+            s->items.pickAll->CallHook(DialogButton::kHookClicked, 0);
+            return kHandled;
+        }
+        PassKeyToGame(*item->manager, a);
+        return kHandled;
+    case kEventReport:
+        if (a == kEventPointerEntered || a == kEventPointerLeft)
+            return ReportToToolTips(s->items.toolTips, a, p);
+        break;
+    case kEventTooltipQuery:
+        return 0;
+    case kEventScreenQuery:
+        // The screen's background takes no drops and names no place.
+        if (a == INV_QUERY_ACCEPTS_SOURCE || a == INV_QUERY_SOURCE_PLACE || a == INV_QUERY_TARGET_PLACE)
+            return 0;
+        break;
+    case kEventObservedChange:
+        if (s->root == item)
+            observed(*s, a, p);
+        return kHandled;
+    default:
+        break;
+    }
+    return Menu_Inventory(item, event, a, p);
+}

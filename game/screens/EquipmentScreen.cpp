@@ -1,0 +1,175 @@
+#include "game/client/Client.h"
+#include "game/model/Active.h"
+#include "game/model/ObserverDialog.h"
+#include "game/model/Robot.h"
+#include "game/model/SubjectEvents.h"
+#include "game/screens/InventoryQueries.h"
+#include "game/screens/InventoryScreen.h"
+#include "game/screens/MenuDataInvInstMain.h"
+#include "game/screens/ScreenWorkers.h"
+#include "game/screens/SlotItemData.h"
+#include "game/ui/DialogItem.h"
+#include "game/ui/DialogManager.h"
+#include "game/ui/Interface.h"
+
+#include <algorithm>
+#include <iterator>
+
+// The robot's equipment ("InvInst"): one slot per equipment slot, showing
+// the installed item or, where none is, the fixed one.
+
+using DlgWrk::MenuDataInvInstMain;
+
+namespace {
+
+constexpr int32_t kKeyEscape = 6;
+constexpr size_t kEquipmentSlots = std::size(EQUIPMENT_SLOT_TYPES);
+
+void showSlot(DialogItem* slot, uint32_t robot, int32_t placeKind, int32_t index, uint32_t entry)
+{
+    if (auto* data = static_cast<SlotItemData*>(slot->userPointer)) {
+        data->container = robot;
+        data->placeKind = placeKind;
+        data->slotIndex = index;
+        data->acceptMode = SlotItemData::kAcceptSlotType;
+        data->acceptedType = EQUIPMENT_SLOT_TYPES[index];
+    }
+    slot->Call(kEventScreenQuery, INV_QUERY_SET_ITEM, static_cast<intptr_t>(entry));
+}
+
+// Gone: a robot that is telling its observers of its end, shown as none.
+void refresh(MenuDataInvInstMain& s, const Entity* gone = nullptr)
+{
+    Active* robot = PlayerRobot();
+    if (robot == gone)
+        robot = nullptr;
+    const std::vector<uint32_t>* installed = robot ? robot->GetContents(Robot::kPlaceSlots, 0) : nullptr;
+    const std::vector<uint32_t>* fixed = robot ? robot->GetContents(Robot::kPlaceSecondSlots, 0) : nullptr;
+    if (robot && !s.panel.observerA)
+        s.panel.observerA = new ObserverDialog(robot, s.root->id);
+    const size_t filled = installed && fixed ? std::min({kEquipmentSlots, installed->size(), fixed->size()}) : 0;
+    for (size_t i = 0; i < s.panel.slots.size(); ++i) {
+        DialogItem* slot = s.panel.slots[i];
+        if (i >= filled) {
+            // A slot the robot's lists do not reach shows empty and takes nothing.
+            if (auto* data = static_cast<SlotItemData*>(slot->userPointer)) {
+                data->container = robot ? robot->GetHandle() : 0;
+                data->placeKind = Robot::kPlaceSecondSlots;
+                data->slotIndex = static_cast<int32_t>(i);
+                data->acceptMode = 2;
+            }
+            slot->Call(kEventScreenQuery, INV_QUERY_SET_ITEM, 0);
+            continue;
+        }
+        const uint32_t inSlot = (*installed)[i];
+        const uint32_t inFixed = (*fixed)[i];
+        const auto index = static_cast<int32_t>(i);
+        if (inSlot != 0 || inFixed == 0)
+            showSlot(slot, robot->GetHandle(), Robot::kPlaceSlots, index, inSlot);
+        else
+            showSlot(slot, robot->GetHandle(), Robot::kPlaceSecondSlots, index, inFixed);
+    }
+}
+
+void opened(DialogItem* root, MenuDataInvInstMain& s)
+{
+    DialogManager& manager = *root->manager;
+    s.manager = &manager;
+    s.root = root;
+    s.openedCargo = false;
+    s.items = {};
+    s.items.mainPanel = FindNamedChild(root, "MainPanel");
+    s.items.toolTips = FindNamedChild(s.items.mainPanel, "ToolTips");
+    s.items.rootCargo = FindNamedChild(s.items.mainPanel, "RootCargo");
+    s.data.Init(manager);
+    s.panel.Release();
+    s.panel.Reset();
+    root->userPointer = &s.panel;
+    CollectDropList(manager, s.panel, {"InvInst", "InvCargo", "InvContainer", "LocShop"});
+    CollectSlots(manager, s.items.rootCargo, s.panel);
+    if (!manager.IsOpen("InvCargo")) {
+        manager.OpenDialog("InvCargo");
+        s.openedCargo = true;
+    }
+    SetGameButtonChecked("OpenInvInst", true);
+    refresh(s);
+}
+
+void closing(DialogItem* root, MenuDataInvInstMain& s)
+{
+    SetGameButtonChecked("OpenInvInst", false);
+    if (s.openedCargo)
+        root->manager->CloseDialog("InvCargo");
+    s.openedCargo = false;
+    s.panel.Release();
+    root->userPointer = nullptr;
+    s.root = nullptr;
+    s.items = {};
+}
+
+void observed(MenuDataInvInstMain& s, intptr_t event, intptr_t p)
+{
+    const auto* record = reinterpret_cast<const ObserverRecord*>(p);
+    switch (event) {
+    case kSubjectDestroyed:
+        if (record && record->observer == s.panel.observerA) {
+            delete s.panel.observerA;
+            s.panel.observerA = nullptr;
+            if (GlobalClient && GlobalClient->interface.viewMode != Interface::kViewNone)
+                refresh(s, reinterpret_cast<const Entity*>(record->a));
+        }
+        break;
+    case kEntityChanged:
+    case kActiveContentLeft:
+    case kActiveContentEntered:
+        refresh(s);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
+
+int32_t Menu_InvInst(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
+{
+    MenuDataInvInstMain* s = DlgWrk::MenuDataInvInstMainInstance;
+    if (!s)
+        return DialogItemDefaultWorker(item, event, a, p);
+    switch (event) {
+    case kEventOpened:
+        opened(item, *s);
+        break;
+    case kEventRefresh:
+        if (s->root == item)
+            refresh(*s);
+        return kHandled;
+    case kEventClosing:
+        if (s->root == item)
+            closing(item, *s);
+        break;
+    case kEventKeyDown:
+        if (a == kKeyEscape)
+            item->manager->CloseDialog("InvInst");
+        else
+            PassKeyToGame(*item->manager, a);
+        return kHandled;
+    case kEventReport:
+        if (a == kEventPointerEntered || a == kEventPointerLeft)
+            return ReportToToolTips(s->items.toolTips, a, p);
+        break;
+    case kEventTooltipQuery:
+        return 0;
+    case kEventScreenQuery:
+        if (a == INV_QUERY_ACCEPTS_SOURCE)
+            return 0;
+        break;
+    case kEventObservedChange:
+        if (s->root == item)
+            observed(*s, a, p);
+        return kHandled;
+    default:
+        break;
+    }
+    return Menu_Inventory(item, event, a, p);
+}

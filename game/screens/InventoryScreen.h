@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+class Active;
+class DialogItem;
+class DialogManager;
+class Entity;
+class InventoryPanel;
+
+// What the inventory screens (cargo, equipment, opened container) share.
+
+// The live item of the id; null for a dead or unknown id.
+DialogItem* FindLiveItem(DialogManager& manager, int32_t id);
+// The named child of the parent; null without either.
+DialogItem* FindNamedChild(DialogItem* parent, const char* name);
+// The drop list: the roots of the named dialogs that are open now or being
+// opened.
+void CollectDropList(DialogManager& manager, InventoryPanel& panel, std::initializer_list<const char*> dialogs);
+// The slot list: the live children of the slots' parent, in layout order.
+void CollectSlots(DialogManager& manager, DialogItem* slotsParent, InventoryPanel& panel);
+// A child's report of the pointer entering or leaving it, for the screen's
+// tooltip; the tooltip's answer, -1 without one.
+int32_t ReportToToolTips(DialogItem* toolTips, intptr_t code, intptr_t childId);
+// A key down for the in-game panel's root, when it is open.
+void PassKeyToGame(DialogManager& manager, intptr_t key);
+// The in-game panel's button checked or not.
+void SetGameButtonChecked(const char* name, bool checked);
+// The player's robot when it is a live robot.
+Active* PlayerRobot();
+// "Replace item" of the whole stack at the position of the container's
+// contents into the player's robot: onto a stack of its contents that can
+// take it, else to any free position.
+void TakeIntoRobot(const Entity& item, int32_t position, uint32_t containerHandle);
