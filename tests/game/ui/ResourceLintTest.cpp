@@ -277,6 +277,8 @@ TEST_F(ResourceLint, TheLocationAndDeathLayoutsHoldWhatTheirScreensFind)
     DialogItem* ok = manager.FindItem(manager.GetDialogInfo("RobotDeath")->id + 3);
     ASSERT_TRUE(ok && ok->AsButton());
     EXPECT_EQ(ok->name, "Ok");
+}
+
 TEST_F(ResourceLint, InventoryLayoutsHoldWhatTheirScreensFind)
 {
     struct Case {
