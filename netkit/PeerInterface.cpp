@@ -860,6 +860,12 @@ void PeerInterface::Accepted(Connection& connection)
 {
     connection.phase = Connection::Phase::Connected;
     connection.connectedAt = Clock::now();
+    // A connected peer has a round trip from its handshake already; the
+    // figures' next refresh would leave it at -1 ("not connected") until then.
+    if (connection.peer) {
+        connection.lastPing = static_cast<int>(connection.peer->lastRoundTripTime);
+        connection.averagePing = static_cast<int>(connection.peer->roundTripTime);
+    }
 }
 
 void PeerInterface::HandleDisconnect(ENetPeer* peer, uint32_t data)
