@@ -23,12 +23,12 @@
 
 #include "bench/PairReporter.h"
 #include "bench/PairedRuns.h"
+#include "bench/SampleClient.h"
 #include "bench/SceneWindow.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,20 +62,10 @@ Bench& bench()
 
 bool Open(Bench& b)
 {
-    const std::string working = (std::filesystem::temp_directory_path() / "korvant-bench-chat/").string();
-    std::filesystem::create_directories(working);
-    engine::FileUtils::getInstance()->setWritablePath(working);
-    b.client = std::make_unique<Client>();
-    Client& client = *b.client;
-    GlobalClient = &client;
-    client.screenWidth = kWidth;
-    client.screenHeight = kHeight;
-    client.dialogManager.Init();
-    if (!client.dialogManager.LoadUi()) {
-        b.error = "the sample interface does not load";
+    b.client = MakeSampleClient("korvant-bench-chat", kWidth, kHeight, b.error);
+    if (!b.client)
         return false;
-    }
-    client.renderSettings.Load();
+    Client& client = *b.client;
     Interface& view = client.interface;
     view.Reset();
     view.viewMode = Interface::kViewWorld;

@@ -31,13 +31,13 @@
 #include "bench/FrameRuns.h"
 #include "bench/PairReporter.h"
 #include "bench/PairedRuns.h"
+#include "bench/SampleClient.h"
 #include "bench/SceneWindow.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,20 +84,10 @@ const EntityPrototype* firstOfKind(PrototypesManager& prototypes, uint32_t kind)
 // weapon slot, and the panel open over them.
 bool OpenPanel(Bench& b)
 {
-    const std::string working = (std::filesystem::temp_directory_path() / "korvant-bench-hud/").string();
-    std::filesystem::create_directories(working);
-    engine::FileUtils::getInstance()->setWritablePath(working);
-    b.client = std::make_unique<Client>();
-    Client& client = *b.client;
-    GlobalClient = &client;
-    client.screenWidth = kWidth;
-    client.screenHeight = kHeight;
-    client.dialogManager.Init();
-    if (!client.dialogManager.LoadUi()) {
-        b.error = "the sample interface does not load";
+    b.client = MakeSampleClient("korvant-bench-hud", kWidth, kHeight, b.error);
+    if (!b.client)
         return false;
-    }
-    client.renderSettings.Load();
+    Client& client = *b.client;
     WorldManager& worlds = client.worldManager;
     worlds.LoadPrototypes();
     if (!worlds.LoadWorld("Sample")) {

@@ -37,11 +37,6 @@ MenuDataInvCargoMain* openCargo()
     return s && s->root ? s : nullptr;
 }
 
-int32_t idOf(const DialogItem* item)
-{
-    return item ? item->id : 0;
-}
-
 DialogText* textOf(DialogItem* item)
 {
     return item ? item->AsText() : nullptr;
@@ -88,7 +83,7 @@ void refresh(MenuDataInvCargoMain& s, const Entity* gone = nullptr)
         s.panel.observerA = new ObserverDialog(robot, s.root->id);
     // A page past the last one steps back once and lays the page again.
     for (int pass = 0; pass < 2; ++pass) {
-        FillSlotPage(*robot, kPlaceContents, s.panel, *s.manager, idOf(s.items.prev), idOf(s.items.next), 0);
+        FillSlotPage(*robot, kPlaceContents, s.panel, *s.manager, ItemIdOf(s.items.prev), ItemIdOf(s.items.next), 0);
         const int32_t pages = filledPages(*robot, s.panel);
         if (pages >= s.panel.page + 1)
             break;
@@ -151,12 +146,6 @@ void onOutAllCancel(DialogItem*, intptr_t)
         s->items.confirmOutAll->Hide();
 }
 
-void hook(DialogItem* button, DialogHook callback)
-{
-    if (button)
-        button->SetHook(DialogButton::kHookClicked, callback);
-}
-
 void opened(DialogItem* root, MenuDataInvCargoMain& s)
 {
     DialogManager& manager = *root->manager;
@@ -178,11 +167,11 @@ void opened(DialogItem* root, MenuDataInvCargoMain& s)
     if (items.confirmOutAll)
         items.confirmOutAll->Hide();
     s.data.Init(manager);
-    hook(items.next, onNext);
-    hook(items.prev, onPrev);
-    hook(items.outAll, onOutAll);
-    hook(items.ok, onOutAllOk);
-    hook(items.cancel, onOutAllCancel);
+    HookClick(items.next, onNext);
+    HookClick(items.prev, onPrev);
+    HookClick(items.outAll, onOutAll);
+    HookClick(items.ok, onOutAllOk);
+    HookClick(items.cancel, onOutAllCancel);
 
     s.panel.Release();
     s.panel.Reset();

@@ -48,17 +48,12 @@ Active* openedEntity()
     return entity && entity->IsA(Kind::kActive) ? static_cast<Active*>(entity) : nullptr;
 }
 
-int32_t idOf(const DialogItem* item)
-{
-    return item ? item->id : 0;
-}
-
 void refresh(MenuDataInvContainerMain& s)
 {
     Active* opened = openedEntity();
     if (!opened)
         return;
-    FillSlotPage(*opened, kPlaceContents, s.panel, *s.manager, idOf(s.items.prev), idOf(s.items.next), 0);
+    FillSlotPage(*opened, kPlaceContents, s.panel, *s.manager, ItemIdOf(s.items.prev), ItemIdOf(s.items.next), 0);
     int32_t weight = 0;
     if (const std::vector<uint32_t>* contents = opened->GetContents(kPlaceContents, 0)) {
         for (const uint32_t handle : *contents) {
@@ -110,12 +105,6 @@ void onPickAll(DialogItem*, intptr_t)
     }
 }
 
-void hook(DialogItem* button, DialogHook callback)
-{
-    if (button)
-        button->SetHook(DialogButton::kHookClicked, callback);
-}
-
 void opened(DialogItem* root, MenuDataInvContainerMain& s)
 {
     DialogManager& manager = *root->manager;
@@ -134,9 +123,9 @@ void opened(DialogItem* root, MenuDataInvContainerMain& s)
     items.weight = FindNamedChild(items.mainPanel, "Weight");
     items.pages = FindNamedChild(items.mainPanel, "Pages");
     s.data.Init(manager);
-    hook(items.next, onNext);
-    hook(items.prev, onPrev);
-    hook(items.pickAll, onPickAll);
+    HookClick(items.next, onNext);
+    HookClick(items.prev, onPrev);
+    HookClick(items.pickAll, onPickAll);
     s.panel.Release();
     s.panel.Reset();
 

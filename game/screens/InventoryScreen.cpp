@@ -235,6 +235,17 @@ int32_t ReportToToolTips(DialogItem* toolTips, intptr_t code, intptr_t childId)
     return toolTips->worker(toolTips, kEventReport, code, childId);
 }
 
+int32_t ItemIdOf(const DialogItem* item)
+{
+    return item ? item->id : 0;
+}
+
+void HookClick(DialogItem* button, DialogHook callback)
+{
+    if (button)
+        button->SetHook(DialogButton::kHookClicked, callback);
+}
+
 void PassKeyToGame(DialogManager& manager, intptr_t key)
 {
     if (!manager.IsOpen("Game"))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/ui/DialogEvents.h"
+
 #include <cstdint>
 #include <initializer_list>
 
@@ -13,6 +15,10 @@ class InventoryPanel;
 
 // The live item of the id; null for a dead or unknown id.
 DialogItem* FindLiveItem(DialogManager& manager, int32_t id);
+// The item's id; 0 without one.
+int32_t ItemIdOf(const DialogItem* item);
+// The button's click hook, when there is a button.
+void HookClick(DialogItem* button, DialogHook callback);
 // The named child of the parent; null without either.
 DialogItem* FindNamedChild(DialogItem* parent, const char* name);
 // The drop list: the roots of the named dialogs that are open now or being
