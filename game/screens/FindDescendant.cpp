@@ -19,3 +19,8 @@ DialogItem* FindDescendant(const DialogItem& item, const std::string& itemName)
     }
     return nullptr;
 }
+
+DialogItem* FindNamedChild(DialogItem* parent, const char* name)
+{
+    return parent ? parent->FindChild(name) : nullptr;
+}

@@ -7,6 +7,7 @@
 #include "game/model/ItemPlace.h"
 #include "game/model/ItemPrototype.h"
 #include "game/model/Robot.h"
+#include "game/screens/FindDescendant.h"
 #include "game/screens/InventoryPanel.h"
 #include "game/screens/InventoryQueries.h"
 #include "game/screens/MenuDataGameMain.h"
@@ -201,11 +202,6 @@ DialogItem* FindLiveItem(DialogManager& manager, int32_t id)
 {
     DialogItem* item = id != 0 ? manager.FindItem(id) : nullptr;
     return item && item->IsLive() ? item : nullptr;
-}
-
-DialogItem* FindNamedChild(DialogItem* parent, const char* name)
-{
-    return parent ? parent->FindChild(name) : nullptr;
 }
 
 void CollectDropList(DialogManager& manager, InventoryPanel& panel, std::initializer_list<const char*> dialogs)

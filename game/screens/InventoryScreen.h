@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/screens/FindDescendant.h"
 #include "game/ui/DialogEvents.h"
 
 #include <cstdint>
@@ -19,8 +20,6 @@ DialogItem* FindLiveItem(DialogManager& manager, int32_t id);
 int32_t ItemIdOf(const DialogItem* item);
 // The button's click hook, when there is a button.
 void HookClick(DialogItem* button, DialogHook callback);
-// The named child of the parent; null without either.
-DialogItem* FindNamedChild(DialogItem* parent, const char* name);
 // The drop list: the roots of the named dialogs that are open now or being
 // opened.
 void CollectDropList(DialogManager& manager, InventoryPanel& panel, std::initializer_list<const char*> dialogs);

@@ -7,6 +7,7 @@
 #include "game/model/Location.h"
 #include "game/model/ObserverDialog.h"
 #include "game/model/SubjectEvents.h"
+#include "game/screens/FindDescendant.h"
 #include "game/screens/MenuDataLocationMain.h"
 #include "game/screens/ScreenWorkers.h"
 #include "game/ui/DialogButton.h"
@@ -81,11 +82,6 @@ MenuDataLocationMain* openScreen()
 {
     MenuDataLocationMain* s = DlgWrk::MenuDataLocationMainInstance;
     return s && s->root && s->root->IsLive() ? s : nullptr;
-}
-
-DialogItem* child(DialogItem* parent, const char* name)
-{
-    return parent ? parent->FindChild(name) : nullptr;
 }
 
 DialogButton* asButton(DialogItem* item)
@@ -184,13 +180,13 @@ void onServiceButton(DialogItem* item, intptr_t)
 void findItems(MenuDataLocationMain& s, DialogItem* root)
 {
     MenuDataLocationMain::Items& it = s.items;
-    it.toolTips = child(root, "ToolTips");
-    it.nameCity = child(root, "NameCity");
-    it.salutation = child(root, "Salutation");
-    it.money = child(root, "Money");
-    it.heroList = child(root, "HeroList");
+    it.toolTips = FindNamedChild(root, "ToolTips");
+    it.nameCity = FindNamedChild(root, "NameCity");
+    it.salutation = FindNamedChild(root, "Salutation");
+    it.money = FindNamedChild(root, "Money");
+    it.heroList = FindNamedChild(root, "HeroList");
     for (int i = 0; i < kServiceCount; ++i)
-        it.services[i] = child(root, kServices[i].button);
+        it.services[i] = FindNamedChild(root, kServices[i].button);
 }
 
 void open(MenuDataLocationMain& s, DialogItem* root)
