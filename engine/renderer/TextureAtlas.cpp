@@ -82,7 +82,9 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, int32_t capacity)
         std::memset(_indices, 0, kIndexBytesPerQuad * count);
     }
     setupIndices();
-    mapBuffers();
+    // The GL buffers wait for the first draw: many atlases (a text's glyph
+    // pages, hidden list rows) are never drawn.
+    _buffersStale = true;
     _dirty = true;
     return true;
 }
@@ -112,6 +114,7 @@ void TextureAtlas::mapBuffers()
     glcall::bufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(kIndexBytesPerQuad) * count, _indices,
                        GL_STATIC_DRAW);
     glcall::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    _buffersStale = false;
 }
 
 void TextureAtlas::updateQuad(const V3F_C4B_T2F_Quad* quad, int32_t index)
@@ -209,7 +212,7 @@ bool TextureAtlas::resizeCapacity(int32_t newCapacity)
     }
 
     setupIndices();
-    mapBuffers();
+    _buffersStale = true;
     _dirty = true;
     return true;
 }
@@ -229,6 +232,8 @@ void TextureAtlas::drawNumberOfQuads(int32_t n)
 
     GL::bindTexture2D(_texture ? _texture->getName() : 0);
 
+    if (_buffersStale)
+        mapBuffers();
     glcall::bindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     if (_dirty) {
         glcall::bufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(kQuadBytes) * _totalQuads, _quads);

@@ -70,6 +70,8 @@ protected:
 
     GLushort* _indices = nullptr;
     GLuint _buffersVBO[2] = {0, 0};
+    // The buffers do not match the capacity yet (made at the next draw).
+    bool _buffersStale = false;
     bool _dirty = false;
     int32_t _totalQuads = 0;
     int32_t _capacity = 0;

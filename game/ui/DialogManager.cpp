@@ -417,17 +417,21 @@ void DialogManager::BringToFront(int32_t id)
 
 void DialogManager::PlaceBefore(int32_t id, int32_t otherId)
 {
-    auto liveWithId = [](int32_t wanted) {
-        return [wanted](const DialogItem* item) { return item->IsLive() && item->id == wanted; };
-    };
-    auto itemAt = std::find_if(_drawOrder.begin(), _drawOrder.end(), liveWithId(id));
-    auto otherAt = std::find_if(_drawOrder.begin(), _drawOrder.end(), liveWithId(otherId));
-    if (itemAt == _drawOrder.end() || otherAt == _drawOrder.end() || itemAt == otherAt)
+    DialogItem* item = _itemMap.Find(id);
+    DialogItem* other = _itemMap.Find(otherId);
+    if (!item || !other || item == other)
         return;
-    DialogItem* item = *itemAt;
-    DialogItem* other = *otherAt;
-    _drawOrder.erase(itemAt);
-    _drawOrder.insert(std::find(_drawOrder.begin(), _drawOrder.end(), other), item);
+    // Pointer searches touch no item; a new list row, the common caller,
+    // stands at the end.
+    const auto fromBack = std::find(_drawOrder.rbegin(), _drawOrder.rend(), item);
+    const auto otherAt = std::find(_drawOrder.begin(), _drawOrder.end(), other);
+    if (fromBack == _drawOrder.rend() || otherAt == _drawOrder.end())
+        return;
+    const auto itemAt = std::prev(fromBack.base());
+    if (itemAt > otherAt)
+        std::rotate(otherAt, itemAt, itemAt + 1);
+    else
+        std::rotate(itemAt, itemAt + 1, otherAt);
 }
 
 void DialogManager::DeactivateItem(int32_t id, bool recursive)

@@ -131,17 +131,26 @@ engine::Sprite* SpriteSheetManager::CreateSprite(const std::string& name)
         if (engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name))
             return engine::Sprite::createWithSpriteFrame(frame);
     }
+    engine::TextureCache* textures = engine::Director::getInstance()->getTextureCache();
+    if (engine::Texture2D* texture = textures->getTextureForKey(name, false))
+        return engine::Sprite::createWithTexture(texture);
+    if (const auto found = _foundFiles.find(name); found != _foundFiles.end()) {
+        if (engine::Texture2D* texture = textures->addImage(found->second))
+            return engine::Sprite::createWithTexture(texture);
+        _foundFiles.erase(found);
+    }
     if (engine::Texture2D* texture = FindCachedTexture(name))
         return engine::Sprite::createWithTexture(texture);
     engine::FileUtils* files = engine::FileUtils::getInstance();
-    engine::TextureCache* textures = engine::Director::getInstance()->getTextureCache();
     // The sample resource set keeps its single pictures under "textures/".
     for (const std::string& path : {name, name + ".jpg", name + ".png", "textures/" + name + ".jpg",
                                     "textures/" + name + ".png"}) {
         if (!files->isFileExist(path))
             continue;
-        if (engine::Texture2D* texture = textures->addImage(path))
+        if (engine::Texture2D* texture = textures->addImage(path)) {
+            _foundFiles[name] = path;
             return engine::Sprite::createWithTexture(texture);
+        }
     }
     return nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -55,6 +56,9 @@ private:
     Completion _completion;
     // The load whose completions count; older ones are void.
     unsigned _generation = 0;
+    // The file each name was found in: later sprites of the name skip the
+    // lookups that miss (a list adds one row after another).
+    std::unordered_map<std::string, std::string> _foundFiles;
 };
 
 // The texture cache's texture under the key; null when it holds none.

@@ -236,6 +236,35 @@ TEST_F(TextureAtlasGL, DrawingAPrefixOfADirtyAtlasUploadsEveryQuadInUse)
     EXPECT_EQ(glcall::callCount(glcall::Fn::BufferSubData), 0u);
 }
 
+TEST_F(TextureAtlasGL, TheGLBuffersWaitForTheFirstDrawAndFollowAResize)
+{
+    glcall::resetCallCounts();
+    ASSERT_TRUE(_atlas->initWithTexture(_texture, 4));
+    fill(4);
+    EXPECT_EQ(glcall::callCount(glcall::Fn::GenBuffers), 0u);
+    EXPECT_EQ(glcall::callCount(glcall::Fn::BufferData), 0u);
+
+    _atlas->drawQuads();
+    EXPECT_EQ(glcall::callCount(glcall::Fn::GenBuffers), 1u);
+    EXPECT_EQ(glcall::callCount(glcall::Fn::BufferData), 2u);
+    EXPECT_EQ(glcall::drawCallCount(), 1u);
+
+    glcall::resetCallCounts();
+    ASSERT_TRUE(_atlas->resizeCapacity(8));
+    fill(8);
+    EXPECT_EQ(glcall::callCount(glcall::Fn::BufferData), 0u);
+    _atlas->drawQuads();
+    EXPECT_EQ(glcall::callCount(glcall::Fn::GenBuffers), 0u);
+    EXPECT_EQ(glcall::callCount(glcall::Fn::BufferData), 2u);
+
+    std::vector<V3F_C4B_T2F_Quad> uploaded(8);
+    glBindBuffer(GL_ARRAY_BUFFER, _atlas->vertexBuffer());
+    glGetBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F_Quad) * 8), uploaded.data());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(tagOf(uploaded[static_cast<size_t>(i)]), i + 1) << "slot " << i;
+}
+
 TEST_F(TextureAtlasGL, ADrawOfMoreQuadsThanAreInUseIsClamped)
 {
     ASSERT_TRUE(_atlas->initWithTexture(_texture, 16));

@@ -300,6 +300,13 @@ TEST(DialogFactory, DrawOrderMovesKeepSubtreesAndIgnoreDeadIds)
     EXPECT_EQ(ids(ui.manager), (std::vector<int32_t>{1000, 1002, 1003, 1001}));
     ui.manager.PlaceBefore(1002, 4242);
     EXPECT_EQ(ids(ui.manager), (std::vector<int32_t>{1000, 1002, 1003, 1001}));
+    // Forward: the item lands just before the other one.
+    ui.manager.PlaceBefore(1000, 1001);
+    EXPECT_EQ(ids(ui.manager), (std::vector<int32_t>{1002, 1003, 1000, 1001}));
+    ui.manager.PlaceBefore(1000, 1002);
+    EXPECT_EQ(ids(ui.manager), (std::vector<int32_t>{1000, 1002, 1003, 1001}));
+    ui.manager.PlaceBefore(1003, 1003);
+    EXPECT_EQ(ids(ui.manager), (std::vector<int32_t>{1000, 1002, 1003, 1001}));
     ui.manager.DeactivateItem(1001, true);
     EXPECT_FALSE(ui.Item(1002)->IsVisible());
     EXPECT_FALSE(ui.Item(1001)->IsEnabled());

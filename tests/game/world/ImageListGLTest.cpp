@@ -162,6 +162,12 @@ TEST_F(ImagesGL, SpritesComeFromAFrameTheCacheAFileThenJpgAndPng)
     EXPECT_EQ(SizeOf(sheets->CreateSprite("pictures/plain.png")), engine::Size(3.0f, 2.0f));
     EXPECT_EQ(SizeOf(sheets->CreateSprite("pictures/second")), engine::Size(5.0f, 4.0f));
     EXPECT_EQ(SizeOf(sheets->CreateSprite("pictures/third")), engine::Size(11.0f, 10.0f));
+    // A name found once comes from its file again, also after its texture
+    // left the cache.
+    EXPECT_EQ(SizeOf(sheets->CreateSprite("pictures/third")), engine::Size(11.0f, 10.0f));
+    engine::TextureCache* cache = engine::Director::getInstance()->getTextureCache();
+    cache->removeTexture(cache->addImage("pictures/third.png"));
+    EXPECT_EQ(SizeOf(sheets->CreateSprite("pictures/third")), engine::Size(11.0f, 10.0f));
     EXPECT_EQ(sheets->CreateSprite("pictures/missing"), nullptr);
     EXPECT_EQ(sheets->CreateSprite(""), nullptr);
 }
