@@ -8,7 +8,7 @@
 #include "game/model/Item.h"
 #include "game/model/ItemPrototype.h"
 #include "game/model/ObserverDialog.h"
-#include "game/model/PrototypeAs.h"
+#include "game/model/PrototypesManager.h"
 #include "game/model/SubjectEvents.h"
 #include "game/screens/InventoryQueries.h"
 #include "game/screens/MenuDataCraftMain.h"
@@ -33,10 +33,6 @@ constexpr int32_t kKeyEscape = 6;
 constexpr int32_t kOpenSound = 3;
 // The upgrade request's value for an item upgraded at the workshop.
 constexpr uint32_t kWorkshopUpgrade = 31;
-// A design's words: what it makes, how many, the engineering skill it needs.
-constexpr int kDesignResult = 0;
-constexpr int kDesignResultAmount = 1;
-constexpr int kDesignEngineering = 2;
 
 MenuDataCraftMain* openScreen()
 {
@@ -55,12 +51,6 @@ bool havePlayer()
     return hero && GlobalClient->interface.GetRobot(hero);
 }
 
-int64_t heroValue(uint32_t parameter)
-{
-    Entity* hero = playerHero();
-    return hero ? static_cast<int64_t>(hero->GetParam(parameter)) : 0;
-}
-
 const ResourceList* itemPictures()
 {
     return GlobalClient ? &GlobalClient->resourceRegistry.GetShaders() : nullptr;
@@ -76,14 +66,6 @@ void setVisible(DialogItem* item, bool visible)
 {
     if (item)
         item->flags = visible ? item->flags | DialogItem::kFlagVisible : item->flags & ~DialogItem::kFlagVisible;
-}
-
-void clearText(DialogText* text)
-{
-    if (text) {
-        text->ClearText();
-        text->Relayout();
-    }
 }
 
 // The item in the design slot, null when it is empty.
@@ -108,40 +90,36 @@ DialogButton* locationCraftButton(DialogManager& manager)
 
 void reset(MenuDataCraftMain& s)
 {
-    clearText(s.needMoney);
-    clearText(s.needMoney1);
-    clearText(s.needEngineering);
-    CopyLook(s.result.frame, s.looks.empty);
+    ClearRequirementText(s.needMoney);
+    ClearRequirementText(s.needMoney1);
+    ClearRequirementText(s.needEngineering);
+    CopyPattern(s.result.frame, s.patterns.empty);
     if (s.result.amount) {
-        clearText(s.result.amount);
+        ClearRequirementText(s.result.amount);
         setVisible(s.result.amount, false);
     }
-    CopyLook(s.designPicture, s.looks.empty);
+    CopyPattern(s.designPicture, s.patterns.empty);
     setVisible(s.result.picture, false);
-    DestroyDisplayInstance(s.result.picture);
+    DestroyDisplayItem(s.result.picture);
     for (const RequirementRow& row : s.rows)
-        ResetRequirementRow(row, s.looks);
+        ResetRequirementRow(row, s.patterns);
 }
 
 // The result picture shows a display instance of the prototype, at full
-// durability; CopyTo first when it previews an existing item.
+// durability; a copy of the item it previews when there is one.
 void showResult(MenuDataCraftMain& s, const ItemPrototype& prototype, const Item* copyOf)
 {
-    DialogImage* picture = s.result.picture;
-    if (!picture)
-        return;
-    DestroyDisplayInstance(picture);
-    std::unique_ptr<Entity> instance = prototype.CreateInstance();
+    Entity* instance = AttachDisplayItem(s.result.picture, prototype);
     if (!instance)
         return;
-    if (copyOf)
+    if (copyOf) {
         copyOf->CopyTo(*instance);
-    instance->SetPrototype(&prototype);
+        instance->SetPrototype(&prototype);
+    }
     prototype.ApplyTo(*instance, 0);
     instance->SetParam(Active::kParamDurability, instance->ApplyModifiers(Active::kModMaxDurability, 0.0, 1), false);
-    picture->userPointer = instance.release();
-    showPicture(picture, prototype);
-    setVisible(picture, true);
+    showPicture(s.result.picture, prototype);
+    setVisible(s.result.picture, true);
 }
 
 void showRecipe(MenuDataCraftMain& s, const LocCraftMessage& recipe)
@@ -151,30 +129,29 @@ void showRecipe(MenuDataCraftMain& s, const LocCraftMessage& recipe)
         return;
     bool met = true;
     if (recipe.money > 0)
-        met &= ShowCost(s.needMoney, recipe.money, heroValue(Hero::kMoney));
+        met &= ShowHeroRequirement(s.needMoney, recipe.money, Hero::kMoney);
     if (recipe.money1 >= 1)
-        met &= ShowCost(s.needMoney1, recipe.money1, heroValue(Hero::kSecondMoney));
+        met &= ShowHeroRequirement(s.needMoney1, recipe.money1, Hero::kSecondMoney);
     for (size_t i = 0; i < recipe.components.size() && i < s.rows.size(); ++i) {
         const auto& [id, amount] = recipe.components[i];
-        if (const ItemPrototype* component = ItemPrototypeOf(id))
-            met &= FillRequirementRow(s.rows[i], *component, amount, s.looks);
+        met &= FillRequirementRow(s.rows[i], id, amount, PlayerRobotHolder(), s.patterns) != RequirementFill::kMissing;
     }
-    const ItemPrototype* design = ItemPrototypeOf(recipe.design);
+    const ItemPrototype* design = GetPrototypeAs<ItemPrototype>(recipe.design);
     if (!design || !isDesign(*design))
         return;
-    met &= ShowCost(s.needEngineering, design->GetWord(kDesignEngineering), heroValue(Hero::kEngineering));
+    met &= ShowHeroRequirement(s.needEngineering, design->GetDesignEngineering(), Hero::kEngineering);
     showPicture(s.designPicture, *design);
-    const ItemPrototype* made = ItemPrototypeOf(design->GetWord(kDesignResult));
+    const ItemPrototype* made = GetPrototypeAs<ItemPrototype>(design->GetDesignResult());
     if (!made)
         return;
     showResult(s, *made, nullptr);
-    const int32_t resultAmount = design->GetWord(kDesignResultAmount);
+    const int32_t resultAmount = design->GetDesignResultAmount();
     if (resultAmount >= 1 && s.result.amount) {
         s.result.amount->SetText("%d", resultAmount);
         s.result.amount->Relayout();
         setVisible(s.result.amount, true);
     }
-    CopyLook(s.result.frame, met ? s.looks.green : s.looks.red);
+    CopyPattern(s.result.frame, met ? s.patterns.green : s.patterns.red);
 }
 
 void showUpgrade(MenuDataCraftMain& s, const Item& item)
@@ -183,21 +160,25 @@ void showUpgrade(MenuDataCraftMain& s, const Item& item)
     const ItemPrototype* own = item.GetItemPrototype();
     if (!own || !havePlayer())
         return;
-    const ItemPrototype* upgradeItem = own->GetRecipe() != 0 ? ItemPrototypeOf(own->GetRecipe()) : nullptr;
-    RequirementGroup group;
-    if (!upgradeItem || !ReadRequirementGroup(upgradeItem->GetRequirementsGroup(), group))
+    // Id 0 names no upgrade here, not the default prototype.
+    const int32_t upgradeId = own->GetUpgradePrototype();
+    const ItemPrototype* upgradeItem = upgradeId != 0 ? GetPrototypeAs<ItemPrototype>(upgradeId) : nullptr;
+    GroupRequirements group;
+    if (!upgradeItem || !ReadGroupRequirements(upgradeItem->GetRequirementsGroup(), group))
         return;
     bool met = true;
     for (size_t i = 0; i < group.items.size() && i < s.rows.size(); ++i)
-        met &= FillRequirementRow(s.rows[i], *group.items[i].first, group.items[i].second, s.looks);
+        met &= FillRequirementRow(s.rows[i], group.items[i].prototypeId, group.items[i].amount, PlayerRobotHolder(),
+                                  s.patterns)
+               != RequirementFill::kMissing;
     if (group.money >= 1)
-        met &= ShowCost(s.needMoney, group.money, heroValue(Hero::kMoney));
+        met &= ShowHeroRequirement(s.needMoney, group.money, Hero::kMoney);
     if (group.money1 >= 1)
-        met &= ShowCost(s.needMoney1, group.money1, heroValue(Hero::kSecondMoney));
-    met &= ShowCost(s.needEngineering, group.engineering, heroValue(Hero::kEngineering));
+        met &= ShowHeroRequirement(s.needMoney1, group.money1, Hero::kSecondMoney);
+    met &= ShowHeroRequirement(s.needEngineering, group.engineering, Hero::kEngineering);
     showPicture(s.designPicture, *own);
     showResult(s, *upgradeItem, &item);
-    CopyLook(s.result.frame, met ? s.looks.green : s.looks.red);
+    CopyPattern(s.result.frame, met ? s.patterns.green : s.patterns.red);
 }
 
 void onCraftClicked(DialogItem*, intptr_t)
@@ -209,7 +190,7 @@ void onCraftClicked(DialogItem*, intptr_t)
         return;
     if (isDesign(*prototype))
         SendCraft(item->GetHandle());
-    else if (prototype->GetRecipe() != 0)
+    else if (prototype->GetUpgradePrototype() != 0)
         SendUpgradeItem(item->GetHandle(), kWorkshopUpgrade, 0);
 }
 
@@ -219,7 +200,7 @@ void open(MenuDataCraftMain& s, DialogItem* root)
     s.data.Init(*s.manager);
     if (s.craft)
         s.craft->SetHook(DialogButton::kHookClicked, onCraftClicked);
-    CopyLook(s.designFrame, s.looks.red);
+    CopyPattern(s.designFrame, s.patterns.red);
     s.manager->PlaySound(kOpenSound);
     // A fresh opening holds no design.
     s.designObserver.reset();
@@ -251,14 +232,14 @@ void drop(MenuDataCraftMain& s, uint32_t handle)
         return;
     auto& item = static_cast<Item&>(*entity);
     const ItemPrototype* prototype = item.GetItemPrototype();
-    if (!prototype || (!isDesign(*prototype) && prototype->GetRecipe() == 0))
+    if (!prototype || (!isDesign(*prototype) && prototype->GetUpgradePrototype() == 0))
         return;
     s.designPicture->SetShader(0);
-    CopyLook(s.designFrame, s.looks.red);
+    CopyPattern(s.designFrame, s.patterns.red);
     s.designObserver = std::make_unique<ObserverDialog>(&item, s.root->id);
     showPicture(s.designPicture, *prototype);
     s.designPicture->userPointer = &item;
-    CopyLook(s.designFrame, s.looks.green);
+    CopyPattern(s.designFrame, s.patterns.green);
     if (isDesign(*prototype))
         SendCraftComponentList(static_cast<uint32_t>(prototype->GetId()));
     else
@@ -286,7 +267,7 @@ void designDeleted(MenuDataCraftMain& s)
     s.designObserver.reset();
     if (s.designPicture) {
         s.designPicture->userPointer = nullptr;
-        CopyLook(s.designPicture, s.looks.empty);
+        CopyPattern(s.designPicture, s.patterns.empty);
     }
     reset(s);
 }
@@ -305,6 +286,21 @@ void PassReportToToolTips(DialogItem* toolTips, intptr_t code, intptr_t p)
 {
     if (toolTips && toolTips->IsLive() && toolTips->worker && (code == kEventPointerEntered || code == kEventPointerLeft))
         toolTips->worker(toolTips, kEventReport, code, p);
+}
+
+const Active* PlayerRobotHolder()
+{
+    const Entity* robot = GlobalClient ? GlobalClient->interface.GetRobot() : nullptr;
+    return robot && robot->IsA(Kind::kActive) ? static_cast<const Active*>(robot) : nullptr;
+}
+
+bool ShowHeroRequirement(DialogText* text, int64_t required, uint32_t heroParameter)
+{
+    const Entity* hero = GlobalClient ? GlobalClient->interface.GetHero() : nullptr;
+    const bool met = ShowRequirementText(text, required, hero ? hero->GetParam(heroParameter) : 0.0);
+    if (text)
+        text->flags |= DialogItem::kFlagEnabled;
+    return met;
 }
 
 void CraftShowRecipe(const LocCraftMessage& recipe)
@@ -339,7 +335,7 @@ int32_t Menu_Craft(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
             PassReportToToolTips(s->toolTips, a, p);
         break;
     case kEventTooltipQuery:
-        return RequirementSlotTooltip(*item->manager, a, p);
+        return DescribeSlotItem(*item->manager, a, p);
     case kEventScreenQuery:
         if (a == INV_QUERY_ACCEPTS_SOURCE || a == INV_QUERY_TARGET_PLACE)
             return current ? query(*s, item, a, p) : 0;
@@ -363,7 +359,7 @@ int32_t Menu_Craft(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 int32_t Menu_CraftSlotItem(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
     if (event == kEventClosing) {
-        DestroyDisplayInstance(item);
+        DestroyDisplayItem(item);
         return kHandled;
     }
     return DialogImageWorker(item, event, a, p);

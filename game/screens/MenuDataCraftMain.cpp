@@ -38,11 +38,12 @@ void MenuDataCraftMain::Bind(DialogItem* rootItem)
     needMoney = textChild(rootItem, "NeedMoney");
     needMoney1 = textChild(rootItem, "NeedMoney1");
     needEngineering = textChild(rootItem, "NeedEngineering");
-    looks = BindRequirementLooks(rootItem);
+    patterns = BindRequirementPatterns(rootItem);
     DialogItem* design = FindNamedChild(rootItem, "SlotDesign");
     designPicture = imageChild(design, "Slot");
     designFrame = imageChild(design, "State");
-    result = BindRequirementRow(FindNamedChild(rootItem, "SlotItem"));
+    DialogItem* made = FindNamedChild(rootItem, "SlotItem");
+    result = {imageChild(made, "Slot"), imageChild(made, "State"), textChild(made, "Amount")};
     rows = BindRequirementRows(rootItem);
     DialogItem* button = FindNamedChild(rootItem, "Craft");
     craft = button ? button->AsButton() : nullptr;

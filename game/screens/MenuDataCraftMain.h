@@ -1,9 +1,10 @@
 #pragma once
 
 #include "game/screens/DialogData.h"
-#include "game/screens/RowsStandIn.h"
+#include "game/screens/RequirementRows.h"
 
 #include <memory>
+#include <vector>
 
 class DialogButton;
 class DialogImage;
@@ -36,7 +37,7 @@ struct MenuDataCraftMain {
     DialogText* needMoney = nullptr;
     DialogText* needMoney1 = nullptr;
     DialogText* needEngineering = nullptr;
-    RequirementLooks looks;
+    RequirementPatterns patterns;
     DialogImage* designPicture = nullptr;
     DialogImage* designFrame = nullptr;
     RequirementRow result;

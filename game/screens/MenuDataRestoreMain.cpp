@@ -27,7 +27,7 @@ void MenuDataRestoreMain::Bind(DialogItem* rootItem)
     needMoney = textChild(rootItem, "NeedMoney");
     needMoney1 = textChild(rootItem, "NeedMoney1");
     needEngineering = textChild(rootItem, "NeedEngineering");
-    looks = BindRequirementLooks(rootItem);
+    patterns = BindRequirementPatterns(rootItem);
     rows = BindRequirementRows(rootItem);
     DialogItem* button = FindNamedChild(rootItem, "Restore");
     restore = button ? button->AsButton() : nullptr;

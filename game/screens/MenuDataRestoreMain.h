@@ -1,7 +1,7 @@
 #pragma once
 
 #include "game/screens/DialogData.h"
-#include "game/screens/RowsStandIn.h"
+#include "game/screens/RequirementRows.h"
 
 #include <cstdint>
 #include <vector>
@@ -30,7 +30,7 @@ struct MenuDataRestoreMain {
     DialogText* needMoney = nullptr;
     DialogText* needMoney1 = nullptr;
     DialogText* needEngineering = nullptr;
-    RequirementLooks looks;
+    RequirementPatterns patterns;
     std::vector<RequirementRow> rows;
     DialogButton* restore = nullptr;
     Data data;

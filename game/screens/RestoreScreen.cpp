@@ -31,51 +31,39 @@ MenuDataRestoreMain* openScreen()
     return s && s->root && s->root->IsLive() ? s : nullptr;
 }
 
-int64_t heroValue(uint32_t parameter)
-{
-    Entity* hero = GlobalClient ? GlobalClient->interface.GetHero() : nullptr;
-    return hero ? static_cast<int64_t>(hero->GetParam(parameter)) : 0;
-}
-
 int32_t restoreGroupOf(const Entity& wreck)
 {
     const RobotPrototype* prototype = wreck.IsRobot() ? static_cast<const Robot&>(wreck).GetRobotPrototype() : nullptr;
     return prototype ? prototype->GetRestoreRequirements() : 0;
 }
 
-void clearText(DialogText* text)
-{
-    if (text) {
-        text->ClearText();
-        text->Relayout();
-    }
-}
-
 void reset(MenuDataRestoreMain& s)
 {
-    clearText(s.needMoney);
-    clearText(s.needMoney1);
-    clearText(s.needEngineering);
+    ClearRequirementText(s.needMoney);
+    ClearRequirementText(s.needMoney1);
+    ClearRequirementText(s.needEngineering);
     for (const RequirementRow& row : s.rows)
-        ResetRequirementRow(row, s.looks);
+        ResetRequirementRow(row, s.patterns);
 }
 
 void show(MenuDataRestoreMain& s, const Entity& wreck)
 {
     reset(s);
-    RequirementGroup group;
-    if (!ReadRequirementGroup(restoreGroupOf(wreck), group))
+    GroupRequirements group;
+    if (!ReadGroupRequirements(restoreGroupOf(wreck), group))
         return;
     s.wreck = wreck.GetHandle();
     bool met = true;
     if (group.engineering >= 1)
-        met &= ShowCost(s.needEngineering, group.engineering, heroValue(Hero::kEngineering));
+        met &= ShowHeroRequirement(s.needEngineering, group.engineering, Hero::kEngineering);
     if (group.money >= 1)
-        met &= ShowCost(s.needMoney, group.money, heroValue(Hero::kMoney));
+        met &= ShowHeroRequirement(s.needMoney, group.money, Hero::kMoney);
     if (group.money1 >= 1)
-        met &= ShowCost(s.needMoney1, group.money1, heroValue(Hero::kSecondMoney));
+        met &= ShowHeroRequirement(s.needMoney1, group.money1, Hero::kSecondMoney);
     for (size_t i = 0; i < group.items.size() && i < s.rows.size(); ++i)
-        met &= FillRequirementRow(s.rows[i], *group.items[i].first, group.items[i].second, s.looks);
+        met &= FillRequirementRow(s.rows[i], group.items[i].prototypeId, group.items[i].amount, PlayerRobotHolder(),
+                                  s.patterns)
+               != RequirementFill::kMissing;
     if (s.restore)
         s.restore->flags = met ? s.restore->flags | DialogItem::kFlagEnabled : s.restore->flags & ~DialogItem::kFlagEnabled;
 }
@@ -158,7 +146,7 @@ int32_t Menu_Restore(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
             PassReportToToolTips(s->toolTips, a, p);
         break;
     case kEventTooltipQuery:
-        return RequirementSlotTooltip(*item->manager, a, p);
+        return DescribeSlotItem(*item->manager, a, p);
     default:
         break;
     }
