@@ -37,7 +37,7 @@ constexpr uint32_t kWorkshopUpgrade = 31;
 MenuDataCraftMain* openScreen()
 {
     MenuDataCraftMain* s = DlgWrk::MenuDataCraftMainInstance;
-    return s && s->root && s->root->IsLive() ? s : nullptr;
+    return s && s->items.root && s->items.root->IsLive() ? s : nullptr;
 }
 
 Entity* playerHero()
@@ -90,19 +90,15 @@ DialogButton* locationCraftButton(DialogManager& manager)
 
 void reset(MenuDataCraftMain& s)
 {
-    ClearRequirementText(s.needMoney);
-    ClearRequirementText(s.needMoney1);
-    ClearRequirementText(s.needEngineering);
-    CopyPattern(s.result.frame, s.patterns.empty);
+    s.items.Reset();
+    CopyPattern(s.result.frame, s.items.patterns.empty);
     if (s.result.amount) {
         ClearRequirementText(s.result.amount);
         setVisible(s.result.amount, false);
     }
-    CopyPattern(s.designPicture, s.patterns.empty);
+    CopyPattern(s.designPicture, s.items.patterns.empty);
     setVisible(s.result.picture, false);
     DestroyDisplayItem(s.result.picture);
-    for (const RequirementRow& row : s.rows)
-        ResetRequirementRow(row, s.patterns);
 }
 
 // The result picture shows a display instance of the prototype, at full
@@ -129,17 +125,15 @@ void showRecipe(MenuDataCraftMain& s, const LocCraftMessage& recipe)
         return;
     bool met = true;
     if (recipe.money > 0)
-        met &= ShowHeroRequirement(s.needMoney, recipe.money, Hero::kMoney);
+        met &= ShowHeroRequirement(s.items.needMoney, recipe.money, Hero::kMoney);
     if (recipe.money1 >= 1)
-        met &= ShowHeroRequirement(s.needMoney1, recipe.money1, Hero::kSecondMoney);
-    for (size_t i = 0; i < recipe.components.size() && i < s.rows.size(); ++i) {
-        const auto& [id, amount] = recipe.components[i];
-        met &= FillRequirementRow(s.rows[i], id, amount, PlayerRobotHolder(), s.patterns) != RequirementFill::kMissing;
-    }
+        met &= ShowHeroRequirement(s.items.needMoney1, recipe.money1, Hero::kSecondMoney);
+    for (size_t i = 0; i < recipe.components.size() && i < s.items.rows.size(); ++i)
+        met &= s.items.ShowItem(i, recipe.components[i].first, recipe.components[i].second);
     const ItemPrototype* design = GetPrototypeAs<ItemPrototype>(recipe.design);
     if (!design || !isDesign(*design))
         return;
-    met &= ShowHeroRequirement(s.needEngineering, design->GetDesignEngineering(), Hero::kEngineering);
+    met &= ShowHeroRequirement(s.items.needEngineering, design->GetDesignEngineering(), Hero::kEngineering);
     showPicture(s.designPicture, *design);
     const ItemPrototype* made = GetPrototypeAs<ItemPrototype>(design->GetDesignResult());
     if (!made)
@@ -151,7 +145,7 @@ void showRecipe(MenuDataCraftMain& s, const LocCraftMessage& recipe)
         s.result.amount->Relayout();
         setVisible(s.result.amount, true);
     }
-    CopyPattern(s.result.frame, met ? s.patterns.green : s.patterns.red);
+    CopyPattern(s.result.frame, met ? s.items.patterns.green : s.items.patterns.red);
 }
 
 void showUpgrade(MenuDataCraftMain& s, const Item& item)
@@ -166,19 +160,15 @@ void showUpgrade(MenuDataCraftMain& s, const Item& item)
     GroupRequirements group;
     if (!upgradeItem || !ReadGroupRequirements(upgradeItem->GetRequirementsGroup(), group))
         return;
-    bool met = true;
-    for (size_t i = 0; i < group.items.size() && i < s.rows.size(); ++i)
-        met &= FillRequirementRow(s.rows[i], group.items[i].prototypeId, group.items[i].amount, PlayerRobotHolder(),
-                                  s.patterns)
-               != RequirementFill::kMissing;
+    bool met = s.items.ShowItems(group.items);
     if (group.money >= 1)
-        met &= ShowHeroRequirement(s.needMoney, group.money, Hero::kMoney);
+        met &= ShowHeroRequirement(s.items.needMoney, group.money, Hero::kMoney);
     if (group.money1 >= 1)
-        met &= ShowHeroRequirement(s.needMoney1, group.money1, Hero::kSecondMoney);
-    met &= ShowHeroRequirement(s.needEngineering, group.engineering, Hero::kEngineering);
+        met &= ShowHeroRequirement(s.items.needMoney1, group.money1, Hero::kSecondMoney);
+    met &= ShowHeroRequirement(s.items.needEngineering, group.engineering, Hero::kEngineering);
     showPicture(s.designPicture, *own);
     showResult(s, *upgradeItem, &item);
-    CopyPattern(s.result.frame, met ? s.patterns.green : s.patterns.red);
+    CopyPattern(s.result.frame, met ? s.items.patterns.green : s.items.patterns.red);
 }
 
 void onCraftClicked(DialogItem*, intptr_t)
@@ -197,16 +187,16 @@ void onCraftClicked(DialogItem*, intptr_t)
 void open(MenuDataCraftMain& s, DialogItem* root)
 {
     s.Bind(root);
-    s.data.Init(*s.manager);
+    s.data.Init(*s.items.manager);
     if (s.craft)
         s.craft->SetHook(DialogButton::kHookClicked, onCraftClicked);
-    CopyPattern(s.designFrame, s.patterns.red);
-    s.manager->PlaySound(kOpenSound);
+    CopyPattern(s.designFrame, s.items.patterns.red);
+    s.items.manager->PlaySound(kOpenSound);
     // A fresh opening holds no design.
     s.designObserver.reset();
     if (s.designPicture)
         s.designPicture->userPointer = nullptr;
-    if (DialogButton* button = locationCraftButton(*s.manager)) {
+    if (DialogButton* button = locationCraftButton(*s.items.manager)) {
         button->SetChecked();
         button->Relayout();
     }
@@ -214,7 +204,7 @@ void open(MenuDataCraftMain& s, DialogItem* root)
 
 void close(MenuDataCraftMain& s)
 {
-    if (DialogButton* button = s.manager ? locationCraftButton(*s.manager) : nullptr) {
+    if (DialogButton* button = s.items.manager ? locationCraftButton(*s.items.manager) : nullptr) {
         button->ClearChecked();
         button->Relayout();
     }
@@ -235,11 +225,11 @@ void drop(MenuDataCraftMain& s, uint32_t handle)
     if (!prototype || (!isDesign(*prototype) && prototype->GetUpgradePrototype() == 0))
         return;
     s.designPicture->SetShader(0);
-    CopyPattern(s.designFrame, s.patterns.red);
-    s.designObserver = std::make_unique<ObserverDialog>(&item, s.root->id);
+    CopyPattern(s.designFrame, s.items.patterns.red);
+    s.designObserver = std::make_unique<ObserverDialog>(&item, s.items.root->id);
     showPicture(s.designPicture, *prototype);
     s.designPicture->userPointer = &item;
-    CopyPattern(s.designFrame, s.patterns.green);
+    CopyPattern(s.designFrame, s.items.patterns.green);
     if (isDesign(*prototype))
         SendCraftComponentList(static_cast<uint32_t>(prototype->GetId()));
     else
@@ -267,7 +257,7 @@ void designDeleted(MenuDataCraftMain& s)
     s.designObserver.reset();
     if (s.designPicture) {
         s.designPicture->userPointer = nullptr;
-        CopyPattern(s.designPicture, s.patterns.empty);
+        CopyPattern(s.designPicture, s.items.patterns.empty);
     }
     reset(s);
 }
@@ -284,23 +274,9 @@ void PassKeyToHud(DialogManager& manager, intptr_t key, intptr_t p)
 
 void PassReportToToolTips(DialogItem* toolTips, intptr_t code, intptr_t p)
 {
-    if (toolTips && toolTips->IsLive() && toolTips->worker && (code == kEventPointerEntered || code == kEventPointerLeft))
+    const bool pointer = code == kEventPointerEntered || code == kEventPointerLeft;
+    if (pointer && toolTips && toolTips->IsLive() && toolTips->worker)
         toolTips->worker(toolTips, kEventReport, code, p);
-}
-
-const Active* PlayerRobotHolder()
-{
-    const Entity* robot = GlobalClient ? GlobalClient->interface.GetRobot() : nullptr;
-    return robot && robot->IsA(Kind::kActive) ? static_cast<const Active*>(robot) : nullptr;
-}
-
-bool ShowHeroRequirement(DialogText* text, int64_t required, uint32_t heroParameter)
-{
-    const Entity* hero = GlobalClient ? GlobalClient->interface.GetHero() : nullptr;
-    const bool met = ShowRequirementText(text, required, hero ? hero->GetParam(heroParameter) : 0.0);
-    if (text)
-        text->flags |= DialogItem::kFlagEnabled;
-    return met;
 }
 
 void CraftShowRecipe(const LocCraftMessage& recipe)
@@ -314,7 +290,7 @@ int32_t Menu_Craft(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
     MenuDataCraftMain* s = DlgWrk::MenuDataCraftMainInstance;
     if (!s)
         return DialogItemDefaultWorker(item, event, a, p);
-    const bool current = s->root == item;
+    const bool current = s->items.root == item;
     switch (event) {
     case kEventOpened:
         open(*s, item);
@@ -332,7 +308,7 @@ int32_t Menu_Craft(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
         break;
     case kEventReport:
         if (current)
-            PassReportToToolTips(s->toolTips, a, p);
+            PassReportToToolTips(s->items.toolTips, a, p);
         break;
     case kEventTooltipQuery:
         return DescribeSlotItem(*item->manager, a, p);

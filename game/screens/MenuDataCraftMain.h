@@ -1,16 +1,13 @@
 #pragma once
 
 #include "game/screens/DialogData.h"
-#include "game/screens/RequirementRows.h"
+#include "game/screens/RequirementScreen.h"
 
 #include <memory>
-#include <vector>
 
 class DialogButton;
 class DialogImage;
 class DialogItem;
-class DialogManager;
-class DialogText;
 class ObserverDialog;
 
 namespace DlgWrk {
@@ -31,17 +28,10 @@ struct MenuDataCraftMain {
     // Looks the items up from the root; the component rows are rebuilt.
     void Bind(DialogItem* rootItem);
 
-    DialogManager* manager = nullptr;
-    DialogItem* root = nullptr;
-    DialogItem* toolTips = nullptr;
-    DialogText* needMoney = nullptr;
-    DialogText* needMoney1 = nullptr;
-    DialogText* needEngineering = nullptr;
-    RequirementPatterns patterns;
+    RequirementScreen items;
     DialogImage* designPicture = nullptr;
     DialogImage* designFrame = nullptr;
     RequirementRow result;
-    std::vector<RequirementRow> rows;
     DialogButton* craft = nullptr;
     Data data;
     std::unique_ptr<ObserverDialog> designObserver;

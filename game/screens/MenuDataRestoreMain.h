@@ -1,15 +1,12 @@
 #pragma once
 
 #include "game/screens/DialogData.h"
-#include "game/screens/RequirementRows.h"
+#include "game/screens/RequirementScreen.h"
 
 #include <cstdint>
-#include <vector>
 
 class DialogButton;
 class DialogItem;
-class DialogManager;
-class DialogText;
 
 namespace DlgWrk {
 
@@ -24,14 +21,7 @@ struct MenuDataRestoreMain {
     // Looks the items up from the root; the component rows are rebuilt.
     void Bind(DialogItem* rootItem);
 
-    DialogManager* manager = nullptr;
-    DialogItem* root = nullptr;
-    DialogItem* toolTips = nullptr;
-    DialogText* needMoney = nullptr;
-    DialogText* needMoney1 = nullptr;
-    DialogText* needEngineering = nullptr;
-    RequirementPatterns patterns;
-    std::vector<RequirementRow> rows;
+    RequirementScreen items;
     DialogButton* restore = nullptr;
     Data data;
     uint32_t wreck = 0;

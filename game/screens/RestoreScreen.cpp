@@ -28,7 +28,7 @@ constexpr uint8_t kRepairModeRestore = 6;
 MenuDataRestoreMain* openScreen()
 {
     MenuDataRestoreMain* s = DlgWrk::MenuDataRestoreMainInstance;
-    return s && s->root && s->root->IsLive() ? s : nullptr;
+    return s && s->items.root && s->items.root->IsLive() ? s : nullptr;
 }
 
 int32_t restoreGroupOf(const Entity& wreck)
@@ -37,40 +37,29 @@ int32_t restoreGroupOf(const Entity& wreck)
     return prototype ? prototype->GetRestoreRequirements() : 0;
 }
 
-void reset(MenuDataRestoreMain& s)
-{
-    ClearRequirementText(s.needMoney);
-    ClearRequirementText(s.needMoney1);
-    ClearRequirementText(s.needEngineering);
-    for (const RequirementRow& row : s.rows)
-        ResetRequirementRow(row, s.patterns);
-}
-
 void show(MenuDataRestoreMain& s, const Entity& wreck)
 {
-    reset(s);
+    s.items.Reset();
     GroupRequirements group;
     if (!ReadGroupRequirements(restoreGroupOf(wreck), group))
         return;
     s.wreck = wreck.GetHandle();
     bool met = true;
     if (group.engineering >= 1)
-        met &= ShowHeroRequirement(s.needEngineering, group.engineering, Hero::kEngineering);
+        met &= ShowHeroRequirement(s.items.needEngineering, group.engineering, Hero::kEngineering);
     if (group.money >= 1)
-        met &= ShowHeroRequirement(s.needMoney, group.money, Hero::kMoney);
+        met &= ShowHeroRequirement(s.items.needMoney, group.money, Hero::kMoney);
     if (group.money1 >= 1)
-        met &= ShowHeroRequirement(s.needMoney1, group.money1, Hero::kSecondMoney);
-    for (size_t i = 0; i < group.items.size() && i < s.rows.size(); ++i)
-        met &= FillRequirementRow(s.rows[i], group.items[i].prototypeId, group.items[i].amount, PlayerRobotHolder(),
-                                  s.patterns)
-               != RequirementFill::kMissing;
+        met &= ShowHeroRequirement(s.items.needMoney1, group.money1, Hero::kSecondMoney);
+    met &= s.items.ShowItems(group.items);
     if (s.restore)
-        s.restore->flags = met ? s.restore->flags | DialogItem::kFlagEnabled : s.restore->flags & ~DialogItem::kFlagEnabled;
+        s.restore->flags = met ? s.restore->flags | DialogItem::kFlagEnabled
+                               : s.restore->flags & ~DialogItem::kFlagEnabled;
 }
 
 void refresh(MenuDataRestoreMain& s)
 {
-    reset(s);
+    s.items.Reset();
     if (const Entity* wreck = FindRestorableWreck())
         show(s, *wreck);
 }
@@ -91,11 +80,11 @@ void onRestoreClicked(DialogItem*, intptr_t)
 void open(MenuDataRestoreMain& s, DialogItem* root)
 {
     s.Bind(root);
-    s.data.Init(*s.manager);
+    s.data.Init(*s.items.manager);
     if (s.restore)
         s.restore->SetHook(DialogButton::kHookClicked, onRestoreClicked);
     s.wreck = 0;
-    s.manager->PlaySound(kOpenSound);
+    s.items.manager->PlaySound(kOpenSound);
     refresh(s);
 }
 
@@ -121,7 +110,7 @@ int32_t Menu_Restore(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
     MenuDataRestoreMain* s = DlgWrk::MenuDataRestoreMainInstance;
     if (!s)
         return DialogItemDefaultWorker(item, event, a, p);
-    const bool current = s->root == item;
+    const bool current = s->items.root == item;
     switch (event) {
     case kEventOpened:
         open(*s, item);
@@ -143,7 +132,7 @@ int32_t Menu_Restore(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
         break;
     case kEventReport:
         if (current)
-            PassReportToToolTips(s->toolTips, a, p);
+            PassReportToToolTips(s->items.toolTips, a, p);
         break;
     case kEventTooltipQuery:
         return DescribeSlotItem(*item->manager, a, p);

@@ -82,7 +82,9 @@ protected:
         if (!image)
             return "(none)";
         const std::string& names = image->GetSpriteNames();
-        return names == "ui/slot_green" ? "green" : names == "ui/slot_red" ? "red" : names == "ui/slot_empty" ? "empty" : names;
+        if (names == "ui/slot_green" || names == "ui/slot_red" || names == "ui/slot_empty")
+            return names.substr(std::string("ui/slot_").size());
+        return names;
     }
     // What a picture row shows: "-" when its picture is hidden, else the
     // prototype of its item; then its frame's picture and its amount when

@@ -35,9 +35,11 @@ protected:
     {
         ScriptPlayer();
         ScriptItem(kOreItem, kOre, In(kRobot, 0, 1));
-        for (const auto& [id, prototype] : {std::pair{kWreck, kWreckPrototype}, std::pair{kCheapWreck, kCheapWreckPrototype}}) {
+        for (const auto& [id, prototype] :
+             {std::pair{kWreck, kWreckPrototype}, std::pair{kCheapWreck, kCheapWreckPrototype}}) {
             Script(game::testing::Created(id, prototype, [&](netkit::BitStream& out) {
-                game::testing::WriteRobotState(out, "Wreck" + std::to_string(id), At(kRobotCellX + 1, kRobotCellY), 0, 0);
+                game::testing::WriteRobotState(out, "Wreck" + std::to_string(id), At(kRobotCellX + 1, kRobotCellY), 0,
+                                               0);
             }));
         }
         ASSERT_TRUE(EnterGame());
