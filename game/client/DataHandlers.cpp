@@ -1,13 +1,16 @@
 #include "game/app/StringHash.h"
 #include "game/client/Client.h"
 #include "game/client/DataMessages.h"
+#include "game/screens/CraftScreen.h"
 #include "game/screens/ScreenDataStandIn.h"
 
 bool Client::OnLocCraft(PacketQueueEntry& entry)
 {
+    // A short message still shows what it held: the fields it lacks are 0.
     LocCraftMessage recipe;
-    if (recipe.Read(entry.stream) && dialogManager.IsOpen("LocCraft"))
-        FillLocCraft(recipe);
+    recipe.Read(entry.stream);
+    if (dialogManager.IsOpen("LocCraft"))
+        CraftShowRecipe(recipe);
     return true;
 }
 

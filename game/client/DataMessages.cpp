@@ -8,17 +8,30 @@
 bool LocCraftMessage::Read(netkit::BitStream& stream)
 {
     *this = {};
-    return stream.Read(firstValue) && stream.ReadCompressed(secondValue) && stream.ReadCompressed(thirdValue)
-           && ReadPairList(stream, components);
+    uint32_t count = 0;
+    if (!stream.Read(design) || !stream.ReadCompressed(money) || !stream.ReadCompressed(money1)
+        || !stream.ReadCompressed(count))
+        return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        std::pair<int32_t, uint32_t> pair;
+        if (!stream.Read(pair.first) || !stream.ReadCompressed(pair.second))
+            return false;
+        components.push_back(pair);
+    }
+    return true;
 }
 
 void LocCraftMessage::Write(netkit::BitStream& stream) const
 {
     stream.Write(kId);
-    stream.Write(firstValue);
-    stream.WriteCompressed(secondValue);
-    stream.WriteCompressed(thirdValue);
-    WritePairList(stream, components);
+    stream.Write(design);
+    stream.WriteCompressed(money);
+    stream.WriteCompressed(money1);
+    stream.WriteCompressed(static_cast<uint32_t>(components.size()));
+    for (const auto& [prototype, amount] : components) {
+        stream.Write(prototype);
+        stream.WriteCompressed(amount);
+    }
 }
 
 bool ClanPoliticMessage::Read(netkit::BitStream& stream)

@@ -18,14 +18,17 @@ class BitStream;
 // allocated, read-driven lists stop on a failed read), Write writes the id
 // byte and the body.
 
-// 141: what a craft recipe takes.
+// 141: what a craft recipe takes: the design's prototype id, the two money
+// costs and the components' {prototype id, amount}. Its pairs are read while
+// the message holds whole ones, up to the count (a count larger than the
+// data allocates nothing for it); Read is false when the message ended
+// early, and keeps what it read.
 struct LocCraftMessage {
     static constexpr uint8_t kId = 141;
-    int32_t firstValue = 0;
-    uint32_t secondValue = 0;
-    uint32_t thirdValue = 0;
-    // (plain 32-bit, compressed 32-bit) pairs.
-    std::vector<std::pair<int32_t, int32_t>> components;
+    int32_t design = 0;
+    uint32_t money = 0;
+    uint32_t money1 = 0;
+    std::vector<std::pair<int32_t, uint32_t>> components;
     bool Read(netkit::BitStream& stream);
     void Write(netkit::BitStream& stream) const;
 };

@@ -90,3 +90,58 @@ void ReplaceItemRequest::Write(netkit::BitStream& stream) const
     stream.WriteCompressed(itemId);
     stream.WriteCompressed(amount);
 }
+
+bool RepairRequest::Read(netkit::BitStream& stream)
+{
+    *this = {};
+    uint32_t count = 0;
+    if (!stream.ReadCompressed(mode) || !stream.ReadCompressed(count))
+        return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t id = 0;
+        if (!stream.ReadCompressed(id))
+            return false;
+        ids.push_back(id);
+    }
+    return true;
+}
+
+void RepairRequest::Write(netkit::BitStream& stream) const
+{
+    stream.Write(kId);
+    stream.WriteCompressed(mode);
+    stream.WriteCompressed(static_cast<uint32_t>(ids.size()));
+    for (uint32_t id : ids)
+        stream.WriteCompressed(id);
+}
+
+bool UpgradeItemRequest::Read(netkit::BitStream& stream)
+{
+    *this = {};
+    return stream.ReadCompressed(itemId) && stream.ReadCompressed(value) && stream.ReadCompressed(secondItemId);
+}
+
+void UpgradeItemRequest::Write(netkit::BitStream& stream) const
+{
+    stream.Write(kId);
+    stream.WriteCompressed(itemId);
+    stream.WriteCompressed(value);
+    stream.WriteCompressed(secondItemId);
+}
+
+template <uint8_t Id>
+bool ValueRequest<Id>::Read(netkit::BitStream& stream)
+{
+    *this = {};
+    return stream.ReadCompressed(value);
+}
+
+template <uint8_t Id>
+void ValueRequest<Id>::Write(netkit::BitStream& stream) const
+{
+    stream.Write(kId);
+    stream.WriteCompressed(value);
+}
+
+template struct ValueRequest<kMsgCraft>;
+template struct ValueRequest<kMsgCraftComponentList>;

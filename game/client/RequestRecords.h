@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace netkit {
 class BitStream;
@@ -75,3 +76,35 @@ struct ReplaceItemRequest {
     bool Read(netkit::BitStream& stream);
     void Write(netkit::BitStream& stream) const;
 };
+
+// 212: repair, reload or restore (the mode) for a list of server ids.
+struct RepairRequest {
+    static constexpr uint8_t kId = kMsgRepair;
+    uint8_t mode = 0;
+    std::vector<uint32_t> ids;
+    // Stops at the end of the message, whatever the count says.
+    bool Read(netkit::BitStream& stream);
+    void Write(netkit::BitStream& stream) const;
+};
+
+// 223: improve an item by a value, with a second item that helps (0 none).
+struct UpgradeItemRequest {
+    static constexpr uint8_t kId = kMsgUpgradeItem;
+    uint32_t itemId = 0;
+    uint32_t value = 0;
+    uint32_t secondItemId = 0;
+    bool Read(netkit::BitStream& stream);
+    void Write(netkit::BitStream& stream) const;
+};
+
+// The requests that are one compressed value: 233 craft a design (its
+// server id), 234 ask for a design's recipe (its prototype id).
+template <uint8_t Id>
+struct ValueRequest {
+    static constexpr uint8_t kId = Id;
+    uint32_t value = 0;
+    bool Read(netkit::BitStream& stream);
+    void Write(netkit::BitStream& stream) const;
+};
+using CraftRequest = ValueRequest<kMsgCraft>;
+using CraftComponentListRequest = ValueRequest<kMsgCraftComponentList>;

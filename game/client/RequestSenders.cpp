@@ -337,12 +337,10 @@ void SendExtract()
 
 void SendRepair(uint8_t mode, const std::vector<uint32_t>& values)
 {
-    Request request(kMsgRepair);
-    request->WriteCompressed(mode);
-    request->WriteCompressed(static_cast<uint32_t>(values.size()));
-    for (uint32_t value : values)
-        request->WriteCompressed(value);
-    request.Send();
+    RepairRequest request;
+    request.mode = mode;
+    request.ids = values;
+    HandOnRecord(request);
 }
 
 void SendInsure(uint8_t level)
@@ -422,11 +420,11 @@ void SendUpgradeItem(uint32_t itemHandle, uint32_t value, uint32_t secondItemHan
     const Entity* item = Sendable(itemHandle);
     if (!item)
         return;
-    Request request(kMsgUpgradeItem);
-    request->WriteCompressed(ServerIdOf(*item));
-    request->WriteCompressed(value);
-    request->WriteCompressed(ServerIdOrZero(secondItemHandle));
-    request.Send();
+    UpgradeItemRequest request;
+    request.itemId = ServerIdOf(*item);
+    request.value = value;
+    request.secondItemId = ServerIdOrZero(secondItemHandle);
+    HandOnRecord(request);
 }
 
 void SendRequireUpgrade(uint32_t handle, uint32_t value)
@@ -501,13 +499,18 @@ void SendOfferRobotTrade(uint32_t handle)
 void SendCraft(uint32_t handle)
 {
     const Entity* entity = Sendable(handle);
-    if (entity)
-        SendValue(kMsgCraft, ServerIdOf(*entity));
+    if (!entity)
+        return;
+    CraftRequest request;
+    request.value = ServerIdOf(*entity);
+    HandOnRecord(request);
 }
 
 void SendCraftComponentList(uint32_t value)
 {
-    SendValue(kMsgCraftComponentList, value);
+    CraftComponentListRequest request;
+    request.value = value;
+    HandOnRecord(request);
 }
 
 void SendRobotAction236()

@@ -24,11 +24,6 @@ ScreenDataFills& GetScreenDataFills()
     return fills;
 }
 
-void FillLocCraft(const LocCraftMessage&)
-{
-    ++GetScreenDataFills().craft;
-}
-
 void FillLocQuests()
 {
     ++GetScreenDataFills().quests;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-// What the craft, clan politics, quest offer and poll screens keep of the
+// What the clan politics, quest offer and poll screens keep of the
 // server's data, and their fill routines. The screens replace this file;
 // the fills here are counted.
 
@@ -33,13 +33,11 @@ struct PollScreenData {
 PollScreenData& GetPollScreenData();
 
 // The fills of the open screens.
-void FillLocCraft(const LocCraftMessage& recipe);
 void FillLocQuests();
 void FillClanPolitic();
 void FillPolls();
 
 struct ScreenDataFills {
-    int craft = 0;
     int quests = 0;
     int clanPolitic = 0;
     int polls = 0;

@@ -83,9 +83,9 @@ inline void WriteLocationState(netkit::BitStream& out, const std::string& name, 
 }
 
 inline void WriteRobotState(netkit::BitStream& out, const std::string& name, const NewPlace& place,
-                            uint32_t clanId = 0)
+                            uint32_t clanId = 0, uint32_t durability = 100)
 {
-    WriteActiveState(out, name, place);
+    WriteActiveState(out, name, place, durability);
     out.WriteCompressed(uint16_t{0}); // model parts
     out.WriteCompressed(uint16_t{0});
     out.WriteCompressed(uint32_t{100}); // speed
@@ -411,7 +411,7 @@ inline std::vector<MessageBytes> UpdateMessages()
     clanDeleted.clanId = kSceneOtherClan;
     messages.push_back(BytesOf(clanDeleted));
     LocCraftMessage craft;
-    craft.firstValue = -1;
+    craft.design = -1;
     craft.components = {{kBlaster, 2}};
     messages.push_back(BytesOf(craft));
     ClanPoliticMessage politic;
