@@ -34,11 +34,6 @@ int32_t Item_RobotDeath(DialogItem* item, uint32_t event, intptr_t a, intptr_t p
     return DialogItemDefaultWorker(item, event, a, p);
 }
 
-int32_t Menu_Teleportation(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
 int32_t Menu_ParamsHero(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
     return DialogItemDefaultWorker(item, event, a, p);
@@ -55,11 +50,6 @@ int32_t Menu_Shop(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 }
 
 int32_t Menu_ShopBody(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
-int32_t Menu_Insurance(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
     return DialogItemDefaultWorker(item, event, a, p);
 }
@@ -94,11 +84,6 @@ int32_t Menu_Restore(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
     return DialogItemDefaultWorker(item, event, a, p);
 }
 
-int32_t Menu_TeleportBeforeLocation(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
 int32_t Menu_StoreHouse(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
     return DialogItemDefaultWorker(item, event, a, p);
@@ -110,11 +95,6 @@ int32_t Menu_StoreRobotsHouse(DialogItem* item, uint32_t event, intptr_t a, intp
 }
 
 int32_t Menu_Options(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
-int32_t Menu_Disconnect(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
     return DialogItemDefaultWorker(item, event, a, p);
 }
@@ -149,11 +129,6 @@ int32_t Menu_Poll(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
     return DialogItemDefaultWorker(item, event, a, p);
 }
 
-int32_t Menu_QuestionMsg(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
 int32_t Menu_Repair(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
     return DialogItemDefaultWorker(item, event, a, p);
@@ -175,11 +150,6 @@ int32_t Menu_OfferMoney(DialogItem* item, uint32_t event, intptr_t a, intptr_t p
 }
 
 int32_t Menu_OfferMoney1(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
-int32_t Menu_ConvertMoney1(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
     return DialogItemDefaultWorker(item, event, a, p);
 }
