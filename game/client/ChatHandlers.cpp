@@ -159,8 +159,8 @@ bool Client::OnDetachTradeContainer(PacketQueueEntry&)
 bool Client::OnTeleportLocations(PacketQueueEntry& entry)
 {
     TeleportLocationsMessage message;
-    if (!message.Read(entry.stream))
-        return true;
+    // A short body still lists the whole entries it holds.
+    message.Read(entry.stream);
     for (TeleportDestination& destination : message.destinations) {
         // The worker copies each entry; it may close its dialog meanwhile.
         if (DialogItem* root = OpenRoot(dialogManager, "LocTeleportBeforeLocation"))

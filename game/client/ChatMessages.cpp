@@ -237,9 +237,11 @@ bool TeleportLocationsMessage::Read(netkit::BitStream& stream)
 {
     *this = {};
     uint8_t count = 0;
-    if (!stream.Read(count) || !CountFits(stream, count, kMinStringBits + 96))
+    if (!stream.Read(count))
         return false;
-    destinations.reserve(count);
+    // A count beyond the body keeps the whole entries before the end.
+    if (CountFits(stream, count, kMinStringBits + 96))
+        destinations.reserve(count);
     for (uint8_t i = 0; i < count; ++i) {
         TeleportDestination destination;
         if (!BitStreamReadString(stream, destination.name) || !stream.Read(destination.destinationId)

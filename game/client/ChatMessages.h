@@ -94,7 +94,8 @@ struct TeleportDestination {
     int32_t secondPrice = 0;
 };
 
-// 132: the destinations of a teleport (at most 255).
+// 132: the destinations of a teleport (at most 255). A short body reads
+// false and keeps the whole entries before its end.
 struct TeleportLocationsMessage {
     static constexpr uint8_t kId = 132;
     std::vector<TeleportDestination> destinations;

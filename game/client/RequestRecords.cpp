@@ -145,3 +145,88 @@ void ValueRequest<Id>::Write(netkit::BitStream& stream) const
 
 template struct ValueRequest<kMsgCraft>;
 template struct ValueRequest<kMsgCraftComponentList>;
+
+void GameEnterRequest::Write(netkit::BitStream& stream) const
+{
+    stream.Write(kId);
+}
+
+bool InsureRequest::Read(netkit::BitStream& stream)
+{
+    *this = {};
+    return stream.ReadBits(&level, 8);
+}
+
+void InsureRequest::Write(netkit::BitStream& stream) const
+{
+    stream.Write(kId);
+    stream.WriteBits(&level, 8);
+}
+
+bool ScriptAnswerRequest::Read(netkit::BitStream& stream)
+{
+    *this = {};
+    return stream.Read(scriptId) && stream.ReadCompressed(valueA) && stream.ReadCompressed(valueB) && stream.Read(yes);
+}
+
+void ScriptAnswerRequest::Write(netkit::BitStream& stream) const
+{
+    stream.Write(kId);
+    stream.Write(scriptId);
+    stream.WriteCompressed(valueA);
+    stream.WriteCompressed(valueB);
+    stream.Write(yes);
+}
+
+bool ConvertJetsRequest::Read(netkit::BitStream& stream)
+{
+    *this = {};
+    return stream.ReadCompressed(amount);
+}
+
+void ConvertJetsRequest::Write(netkit::BitStream& stream) const
+{
+    stream.Write(kId);
+    stream.WriteCompressed(amount);
+}
+
+namespace {
+
+bool ReadOptionalTeleport(netkit::BitStream& stream, bool& hasTeleport, uint32_t& teleportId)
+{
+    return stream.Read(hasTeleport) && (!hasTeleport || stream.ReadCompressed(teleportId));
+}
+
+void WriteOptionalTeleport(netkit::BitStream& stream, bool hasTeleport, uint32_t teleportId)
+{
+    stream.Write(hasTeleport);
+    if (hasTeleport)
+        stream.WriteCompressed(teleportId);
+}
+
+} // namespace
+
+bool GetTeleportLocationsRequest::Read(netkit::BitStream& stream)
+{
+    *this = {};
+    return ReadOptionalTeleport(stream, hasTeleport, teleportId);
+}
+
+void GetTeleportLocationsRequest::Write(netkit::BitStream& stream) const
+{
+    stream.Write(kId);
+    WriteOptionalTeleport(stream, hasTeleport, teleportId);
+}
+
+bool TeleportToLocationRequest::Read(netkit::BitStream& stream)
+{
+    *this = {};
+    return stream.Read(destinationId) && ReadOptionalTeleport(stream, hasTeleport, teleportId);
+}
+
+void TeleportToLocationRequest::Write(netkit::BitStream& stream) const
+{
+    stream.Write(kId);
+    stream.Write(destinationId);
+    WriteOptionalTeleport(stream, hasTeleport, teleportId);
+}

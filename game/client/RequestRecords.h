@@ -108,3 +108,59 @@ struct ValueRequest {
 };
 using CraftRequest = ValueRequest<kMsgCraft>;
 using CraftComponentListRequest = ValueRequest<kMsgCraftComponentList>;
+
+// 200: the client has the world loaded and enters the game; no body.
+struct GameEnterRequest {
+    static constexpr uint8_t kId = kMsgGameEnter;
+    bool Read(netkit::BitStream&) { return true; }
+    void Write(netkit::BitStream& stream) const;
+};
+
+// 213: buy an insurance level (0, 1 or 2; 8 raw bits).
+struct InsureRequest {
+    static constexpr uint8_t kId = kMsgInsure;
+    uint8_t level = 0;
+    bool Read(netkit::BitStream& stream);
+    void Write(netkit::BitStream& stream) const;
+};
+
+// 219: the answer to a script's question: its id (plain 32 bits), the two
+// values it came with (compressed) and yes or no.
+struct ScriptAnswerRequest {
+    static constexpr uint8_t kId = kMsgScriptAnswer;
+    uint32_t scriptId = 0;
+    uint32_t valueA = 0;
+    uint32_t valueB = 0;
+    bool yes = false;
+    bool Read(netkit::BitStream& stream);
+    void Write(netkit::BitStream& stream) const;
+};
+
+// 226: turn an amount of the first currency into the second (compressed).
+struct ConvertJetsRequest {
+    static constexpr uint8_t kId = kMsgConvertJets;
+    uint32_t amount = 0;
+    bool Read(netkit::BitStream& stream);
+    void Write(netkit::BitStream& stream) const;
+};
+
+// 227: the destinations of a teleport: a bit, set when a teleport entity is
+// named, then its id.
+struct GetTeleportLocationsRequest {
+    static constexpr uint8_t kId = kMsgGetTeleportLocations;
+    bool hasTeleport = false;
+    uint32_t teleportId = 0;
+    bool Read(netkit::BitStream& stream);
+    void Write(netkit::BitStream& stream) const;
+};
+
+// 228: go to a destination: its id (plain 32 bits), then the teleport as in
+// 227.
+struct TeleportToLocationRequest {
+    static constexpr uint8_t kId = kMsgTeleportToLocation;
+    int32_t destinationId = 0;
+    bool hasTeleport = false;
+    uint32_t teleportId = 0;
+    bool Read(netkit::BitStream& stream);
+    void Write(netkit::BitStream& stream) const;
+};

@@ -169,19 +169,17 @@ void WritePoints(netkit::BitStream& stream, const PointsRecord& record)
     }
 }
 
-// The flag bit, then the id when the handle names an entity; false (nothing
-// to send) when it names a missing one.
-bool WriteOptionalEntity(netkit::BitStream& stream, uint32_t handle)
+// Whether a request may name the handle's entity: 0 names none; another
+// handle must be an entity the server knows (false: nothing to send).
+bool OptionalEntityId(uint32_t handle, bool& named, uint32_t& id)
 {
-    if (handle == 0) {
-        stream.Write(false);
+    named = handle != 0;
+    if (!named)
         return true;
-    }
     Entity* entity = Sendable(handle);
     if (!entity)
         return false;
-    stream.Write(true);
-    WriteEntityId(stream, *entity);
+    id = ServerIdOf(*entity);
     return true;
 }
 
@@ -204,7 +202,7 @@ uint32_t PointsRecord::Mask() const
 
 void SendGameEnter()
 {
-    SendBare(kMsgGameEnter);
+    HandOnRecord(GameEnterRequest());
 }
 
 bool SendRobotWalk(uint8_t direction)
@@ -345,9 +343,9 @@ void SendRepair(uint8_t mode, const std::vector<uint32_t>& values)
 
 void SendInsure(uint8_t level)
 {
-    Request request(kMsgInsure);
-    request->WriteBits(&level, 8);
-    request.Send();
+    InsureRequest request;
+    request.level = level;
+    HandOnRecord(request);
 }
 
 void SendRespawn()
@@ -390,12 +388,12 @@ void SendReplaceItem(uint32_t itemHandle, uint32_t amount, const ItemPlace& sour
 
 void SendScriptAnswer(uint32_t question, uint32_t first, uint32_t second, bool flag)
 {
-    Request request(kMsgScriptAnswer);
-    request->Write(question);
-    request->WriteCompressed(first);
-    request->WriteCompressed(second);
-    request->Write(flag);
-    request.Send();
+    ScriptAnswerRequest request;
+    request.scriptId = question;
+    request.valueA = first;
+    request.valueB = second;
+    request.yes = flag;
+    HandOnRecord(request);
 }
 
 void SendSellRobot(uint32_t handle)
@@ -448,22 +446,24 @@ void SendMoneyTrade(uint32_t amount, bool flag)
 
 void SendConvertJets(uint32_t amount)
 {
-    SendValue(kMsgConvertJets, amount);
+    ConvertJetsRequest request;
+    request.amount = amount;
+    HandOnRecord(request);
 }
 
 void SendGetTeleportLocations(uint32_t handle)
 {
-    Request request(kMsgGetTeleportLocations);
-    if (WriteOptionalEntity(*request, handle))
-        request.Send();
+    GetTeleportLocationsRequest request;
+    if (OptionalEntityId(handle, request.hasTeleport, request.teleportId))
+        HandOnRecord(request);
 }
 
 void SendTeleportToLocation(uint32_t value, uint32_t handle)
 {
-    Request request(kMsgTeleportToLocation);
-    request->Write(value);
-    if (WriteOptionalEntity(*request, handle))
-        request.Send();
+    TeleportToLocationRequest request;
+    request.destinationId = static_cast<int32_t>(value);
+    if (OptionalEntityId(handle, request.hasTeleport, request.teleportId))
+        HandOnRecord(request);
 }
 
 void SendSetClanIcon(const std::string& fileName)

@@ -24,3 +24,11 @@ DialogItem* FindNamedChild(DialogItem* parent, const char* name)
 {
     return parent ? parent->FindChild(name) : nullptr;
 }
+
+DialogItem* FindLocalItem(const DialogItem* root, int32_t localId)
+{
+    if (!root || !root->manager)
+        return nullptr;
+    DialogItem* item = root->manager->FindItem(root->id + localId);
+    return item && item->IsLive() ? item : nullptr;
+}

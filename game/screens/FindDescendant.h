@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class DialogItem;
@@ -9,3 +10,6 @@ class DialogItem;
 DialogItem* FindDescendant(const DialogItem& item, const std::string& itemName);
 // The named direct child of the parent; null without either.
 DialogItem* FindNamedChild(DialogItem* parent, const char* name);
+// The live item of a dialog by its local id (its id less the root's); null
+// without a root or such an item.
+DialogItem* FindLocalItem(const DialogItem* root, int32_t localId);

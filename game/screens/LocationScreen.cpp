@@ -347,3 +347,16 @@ int32_t Menu_Location(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
     }
     return DialogItemDefaultWorker(item, event, a, p);
 }
+
+void SetLocationServiceChecked(DialogManager& manager, const char* button, bool checked)
+{
+    DialogInfo* info = manager.GetDialogInfo("Location");
+    DialogItem* root = info ? info->openRoot : nullptr;
+    DialogButton* shown = root && root->IsLive() ? asButton(FindNamedChild(root, button)) : nullptr;
+    if (!shown)
+        return;
+    if (checked)
+        shown->SetChecked();
+    else
+        shown->ClearChecked();
+}

@@ -26,3 +26,7 @@ bool LocationOffersService(uint32_t services, const LocationService& service);
 
 // Closes every service dialog that is open (the money conversion stays).
 void CloseLocationServiceDialogs(DialogManager& manager);
+
+// A service dialog shows on the open Location screen whether it is open: its
+// button checked or not. Nothing while the screen is closed.
+void SetLocationServiceChecked(DialogManager& manager, const char* button, bool checked);
