@@ -90,3 +90,28 @@ void ReplaceItemRequest::Write(netkit::BitStream& stream) const
     stream.WriteCompressed(itemId);
     stream.WriteCompressed(amount);
 }
+
+bool MoneyTradeRequest::Read(netkit::BitStream& stream)
+{
+    *this = {};
+    return stream.ReadCompressed(amount) && stream.Read(secondCurrency);
+}
+
+void MoneyTradeRequest::Write(netkit::BitStream& stream) const
+{
+    stream.Write(kId);
+    stream.WriteCompressed(amount);
+    stream.Write(secondCurrency);
+}
+
+bool OfferRobotTradeRequest::Read(netkit::BitStream& stream)
+{
+    *this = {};
+    return stream.ReadCompressed(robotId);
+}
+
+void OfferRobotTradeRequest::Write(netkit::BitStream& stream) const
+{
+    stream.Write(kId);
+    stream.WriteCompressed(robotId);
+}
