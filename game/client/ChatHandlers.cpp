@@ -6,7 +6,7 @@
 #include "game/client/SystemMessageTexts.h"
 #include "game/client/UpdateHandlerSupport.h"
 #include "game/model/EntityPrototype.h"
-#include "game/screens/TradeScreenStandIn.h"
+#include "game/screens/TradeScreen.h"
 #include "game/ui/DialogInfo.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/MessageBoxData.h"

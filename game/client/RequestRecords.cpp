@@ -230,3 +230,28 @@ void TeleportToLocationRequest::Write(netkit::BitStream& stream) const
     stream.Write(destinationId);
     WriteOptionalTeleport(stream, hasTeleport, teleportId);
 }
+
+bool MoneyTradeRequest::Read(netkit::BitStream& stream)
+{
+    *this = {};
+    return stream.ReadCompressed(amount) && stream.Read(secondCurrency);
+}
+
+void MoneyTradeRequest::Write(netkit::BitStream& stream) const
+{
+    stream.Write(kId);
+    stream.WriteCompressed(amount);
+    stream.Write(secondCurrency);
+}
+
+bool OfferRobotTradeRequest::Read(netkit::BitStream& stream)
+{
+    *this = {};
+    return stream.ReadCompressed(robotId);
+}
+
+void OfferRobotTradeRequest::Write(netkit::BitStream& stream) const
+{
+    stream.Write(kId);
+    stream.WriteCompressed(robotId);
+}

@@ -164,3 +164,22 @@ struct TeleportToLocationRequest {
     bool Read(netkit::BitStream& stream);
     void Write(netkit::BitStream& stream) const;
 };
+
+// 225: offer an amount of money in a trade; the flag names the second
+// currency.
+struct MoneyTradeRequest {
+    static constexpr uint8_t kId = kMsgMoneyTrade;
+    uint32_t amount = 0;
+    bool secondCurrency = false;
+    bool Read(netkit::BitStream& stream);
+    void Write(netkit::BitStream& stream) const;
+};
+
+// 232: offer one of the hero's stored robots in a trade; 0 withdraws the
+// offer.
+struct OfferRobotTradeRequest {
+    static constexpr uint8_t kId = kMsgOfferRobotTrade;
+    uint32_t robotId = 0;
+    bool Read(netkit::BitStream& stream);
+    void Write(netkit::BitStream& stream) const;
+};

@@ -438,10 +438,10 @@ void SendRequireUpgrade(uint32_t handle, uint32_t value)
 
 void SendMoneyTrade(uint32_t amount, bool flag)
 {
-    Request request(kMsgMoneyTrade);
-    request->WriteCompressed(amount);
-    request->Write(flag);
-    request.Send();
+    MoneyTradeRequest request;
+    request.amount = amount;
+    request.secondCurrency = flag;
+    HandOnRecord(request);
 }
 
 void SendConvertJets(uint32_t amount)
@@ -493,7 +493,9 @@ void SendRequestRobotUpgrade(uint32_t value)
 
 void SendOfferRobotTrade(uint32_t handle)
 {
-    SendValue(kMsgOfferRobotTrade, ServerIdOrZero(handle));
+    OfferRobotTradeRequest request;
+    request.robotId = ServerIdOrZero(handle);
+    HandOnRecord(request);
 }
 
 void SendCraft(uint32_t handle)

@@ -125,21 +125,6 @@ int32_t Menu_UpgradeRobot(DialogItem* item, uint32_t event, intptr_t a, intptr_t
     return DialogItemDefaultWorker(item, event, a, p);
 }
 
-int32_t Menu_Trade(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
-int32_t Menu_OfferMoney(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
-int32_t Menu_OfferMoney1(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
 int32_t Menu_ClanMain(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
     return DialogItemDefaultWorker(item, event, a, p);

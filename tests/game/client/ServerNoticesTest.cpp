@@ -2,7 +2,7 @@
 #include "game/client/ClanMessages.h"
 #include "game/client/DataMessages.h"
 #include "game/screens/ScreenDataStandIn.h"
-#include "game/screens/TradeScreenStandIn.h"
+#include "game/screens/TradeScreen.h"
 #include "tests/game/client/ServerUpdateFixture.h"
 #include "tests/support/RecordingObserver.h"
 
@@ -58,7 +58,10 @@ TEST_F(ServerNotices, TheContainersRefusalsSetAndKeepItsState)
     EXPECT_EQ(log, (std::vector<std::string>{"container:45", "container:46"}));
 }
 
-TEST_F(ServerNotices, TradeOpensOnlyBetweenTwoStaticActives)
+// The screen itself is tried in game (TradeScreenTest.cpp); this client
+// declares no dialogs, so even a valid trade cannot open and its state is
+// freed at once (the sanitizer sees any leak).
+TEST_F(ServerNotices, TradeStateIsFreedWhenTheScreenCannotOpen)
 {
     NewPlace a;
     a.cellX = 10;
@@ -68,25 +71,16 @@ TEST_F(ServerNotices, TradeOpensOnlyBetweenTwoStaticActives)
     Create(50, kGate, [&](netkit::BitStream& out) { WriteActiveState(out, "Gate", a); });
     Create(51, kTown, [&](netkit::BitStream& out) { WriteLocationState(out, "Town", b); });
     CreateRobot(7, 12, 8);
-    const TradeState* before = GetOpenedTradeState();
 
     TradeAttachedMessage trade;
     trade.firstId = 50;
-    trade.secondId = 7;
     trade.tradeKind = 3;
-    Dispatch(trade);
-    trade.secondId = 52;
-    Dispatch(trade);
-    EXPECT_EQ(GetOpenedTradeState(), before);
-
-    trade.secondId = 51;
-    Dispatch(trade);
-    const TradeState* opened = GetOpenedTradeState();
-    ASSERT_NE(opened, nullptr);
-    EXPECT_NE(opened, before);
-    EXPECT_EQ(opened->tradeKind, 3);
-    EXPECT_EQ(opened->firstContainer, client->worldManager.FindEntityById(50)->GetHandle());
-    EXPECT_EQ(opened->secondContainer, client->worldManager.FindEntityById(51)->GetHandle());
+    for (const uint32_t second : {7u, 52u, 51u}) {
+        trade.secondId = second;
+        Dispatch(trade);
+        EXPECT_EQ(GetOpenTradeState(), nullptr) << second;
+    }
+    EXPECT_FALSE(CloseTradeScreen(client->dialogManager));
 }
 
 TEST_F(ServerNotices, PartyPositionsReplaceTheMarkersInWireOrder)

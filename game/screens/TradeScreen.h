@@ -6,9 +6,10 @@
 
 class DialogManager;
 
-// Opens "Trade" with the state and the trade kind. Until the trade screen
-// takes the state over, the last one opened is kept here.
+// Opens "Trade" with the state, which the screen then owns. When the screen
+// cannot open (or does not take the state) the state is freed here.
 bool OpenTradeScreen(DialogManager& dialogs, std::unique_ptr<TradeState> state);
-const TradeState* GetOpenedTradeState();
 // Closes the trade screen when it is open; true when it was.
 bool CloseTradeScreen(DialogManager& dialogs);
+// The state of the open trade screen; null while none is open.
+const TradeState* GetOpenTradeState();
