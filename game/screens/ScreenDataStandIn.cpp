@@ -1,21 +1,9 @@
 #include "game/screens/ScreenDataStandIn.h"
 
-std::vector<QuestOffer>& GetLocationQuestOffers()
-{
-    static std::vector<QuestOffer> offers;
-    return offers;
-}
-
 ClanPoliticLists& GetClanPoliticLists()
 {
     static ClanPoliticLists lists;
     return lists;
-}
-
-PollScreenData& GetPollScreenData()
-{
-    static PollScreenData data;
-    return data;
 }
 
 ScreenDataFills& GetScreenDataFills()
@@ -29,17 +17,7 @@ void FillLocCraft(const LocCraftMessage&)
     ++GetScreenDataFills().craft;
 }
 
-void FillLocQuests()
-{
-    ++GetScreenDataFills().quests;
-}
-
 void FillClanPolitic()
 {
     ++GetScreenDataFills().clanPolitic;
-}
-
-void FillPolls()
-{
-    ++GetScreenDataFills().polls;
 }

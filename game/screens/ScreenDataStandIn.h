@@ -7,12 +7,9 @@
 #include <string>
 #include <vector>
 
-// What the craft, clan politics, quest offer and poll screens keep of the
-// server's data, and their fill routines. The screens replace this file;
-// the fills here are counted.
-
-// The "GetQuest" menu data's offers of the location.
-std::vector<QuestOffer>& GetLocationQuestOffers();
+// What the craft and clan politics screens keep of the server's data, and
+// their fill routines. The screens replace this file; the fills here are
+// counted.
 
 // The clan politics screen's maps of clan name to clan id.
 struct ClanPoliticLists {
@@ -22,26 +19,12 @@ struct ClanPoliticLists {
 };
 ClanPoliticLists& GetClanPoliticLists();
 
-// The poll screen's record.
-struct PollScreenData {
-    std::vector<PollListEntry> list;
-    uint32_t listToken = 0;
-    PollDetails details;
-    std::string shownTitle;
-    uint32_t nameHash = 0;
-};
-PollScreenData& GetPollScreenData();
-
 // The fills of the open screens.
 void FillLocCraft(const LocCraftMessage& recipe);
-void FillLocQuests();
 void FillClanPolitic();
-void FillPolls();
 
 struct ScreenDataFills {
     int craft = 0;
-    int quests = 0;
     int clanPolitic = 0;
-    int polls = 0;
 };
 ScreenDataFills& GetScreenDataFills();
