@@ -261,6 +261,15 @@ TEST_F(PollScreenInGame, AVoteNamesTheChosenAnswerAndAsksForThePollAgain)
     EXPECT_EQ(again.second, 11u);
     EXPECT_EQ(List("ContentList")->GetSelected(), -1);
 
+    // The wheel moves the slider a row's share, and the slider both lists.
+    ASSERT_EQ(Root("Poll")->Call(kEventWheelForward), kHandled);
+    EXPECT_FLOAT_EQ(List("ContentList")->GetScroll(), 1.0f / 3.0f);
+    EXPECT_FLOAT_EQ(List("ContentListRang")->GetScroll(), 1.0f / 3.0f);
+    Root("Poll")->Call(kEventWheelBack);
+    Root("Poll")->Call(kEventWheelBack);
+    EXPECT_FLOAT_EQ(List("ContentList")->GetScroll(), 0.0f);
+    EXPECT_FLOAT_EQ(List("ContentListRang")->GetScroll(), 0.0f);
+
     // Alt held: the flag is set; mode 1 votes by the answer's text.
     SendDetails(Details(kHostile, 1, {Variant("a %n", 1, 0, 3, false, false)}));
     ClickRow("ContentList", 1);
