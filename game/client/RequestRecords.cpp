@@ -255,3 +255,86 @@ void OfferRobotTradeRequest::Write(netkit::BitStream& stream) const
     stream.Write(kId);
     stream.WriteCompressed(robotId);
 }
+
+namespace {
+
+bool ReadQuestId(netkit::BitStream& stream, uint32_t& questId)
+{
+    questId = 0;
+    return stream.ReadCompressed(questId);
+}
+
+void WriteQuestId(netkit::BitStream& stream, uint8_t id, uint32_t questId)
+{
+    stream.Write(id);
+    stream.WriteCompressed(questId);
+}
+
+} // namespace
+
+bool GetQuestRequest::Read(netkit::BitStream& stream)
+{
+    return ReadQuestId(stream, questId);
+}
+
+void GetQuestRequest::Write(netkit::BitStream& stream) const
+{
+    WriteQuestId(stream, kId, questId);
+}
+
+bool CancelQuestRequest::Read(netkit::BitStream& stream)
+{
+    return ReadQuestId(stream, questId);
+}
+
+void CancelQuestRequest::Write(netkit::BitStream& stream) const
+{
+    WriteQuestId(stream, kId, questId);
+}
+
+void GetQuestListRequest::Write(netkit::BitStream& stream) const
+{
+    stream.Write(kId);
+}
+
+bool DescUpdateRequest::Read(netkit::BitStream& stream)
+{
+    return ReadQuestId(stream, questId);
+}
+
+void DescUpdateRequest::Write(netkit::BitStream& stream) const
+{
+    WriteQuestId(stream, kId, questId);
+}
+
+bool PollOpRequest::Read(netkit::BitStream& stream)
+{
+    *this = {};
+    if (!stream.Read(operation) || !stream.ReadCompressed(first))
+        return false;
+    switch (operation) {
+    case kList:
+        return true;
+    case kDetails:
+        return stream.ReadCompressed(second);
+    case kVoteById:
+        return stream.ReadCompressed(second) && stream.Read(flag);
+    case kVoteByText:
+        return BitStreamReadString(stream, text) && stream.Read(flag);
+    default:
+        return false;
+    }
+}
+
+void PollOpRequest::Write(netkit::BitStream& stream) const
+{
+    stream.Write(kId);
+    stream.Write(operation);
+    stream.WriteCompressed(first);
+    if (operation == kDetails || operation == kVoteById)
+        stream.WriteCompressed(second);
+    if (operation == kVoteByText)
+        BitStreamWriteString(stream, text);
+    if (operation == kVoteById || operation == kVoteByText)
+        stream.Write(flag);
+}

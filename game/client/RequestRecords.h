@@ -183,3 +183,54 @@ struct OfferRobotTradeRequest {
     bool Read(netkit::BitStream& stream);
     void Write(netkit::BitStream& stream) const;
 };
+
+// 215: take a quest a location offers, by its quest id.
+struct GetQuestRequest {
+    static constexpr uint8_t kId = kMsgGetQuest;
+    uint32_t questId = 0;
+    bool Read(netkit::BitStream& stream);
+    void Write(netkit::BitStream& stream) const;
+};
+
+// 221: give up a quest the hero holds.
+struct CancelQuestRequest {
+    static constexpr uint8_t kId = kMsgCancelQuest;
+    uint32_t questId = 0;
+    bool Read(netkit::BitStream& stream);
+    void Write(netkit::BitStream& stream) const;
+};
+
+// 241: the quests the location offers; no body.
+struct GetQuestListRequest {
+    static constexpr uint8_t kId = kMsgGetQuestList;
+    bool Read(netkit::BitStream&) { return true; }
+    void Write(netkit::BitStream& stream) const;
+};
+
+// 242: a fresh description of a quest the hero holds.
+struct DescUpdateRequest {
+    static constexpr uint8_t kId = kMsgDescUpdate;
+    uint32_t questId = 0;
+    bool Read(netkit::BitStream& stream);
+    void Write(netkit::BitStream& stream) const;
+};
+
+// 243: the poll operations, an 8-bit operation, then: 0 the list (token);
+// 1 a poll (name hash, poll token); 2 a vote by variant id (name hash, id,
+// flag); 3 a vote or an answer by text (name hash, text, flag).
+struct PollOpRequest {
+    static constexpr uint8_t kId = kMsgPollOp;
+    static constexpr uint8_t kList = 0;
+    static constexpr uint8_t kDetails = 1;
+    static constexpr uint8_t kVoteById = 2;
+    static constexpr uint8_t kVoteByText = 3;
+    uint8_t operation = 0;
+    // The list token (0) or the poll's name hash (1 to 3).
+    uint32_t first = 0;
+    // The poll token (1) or the variant id (2).
+    uint32_t second = 0;
+    std::string text;
+    bool flag = false;
+    bool Read(netkit::BitStream& stream);
+    void Write(netkit::BitStream& stream) const;
+};

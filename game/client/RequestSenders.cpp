@@ -355,7 +355,9 @@ void SendRespawn()
 
 void SendGetQuest(uint32_t value)
 {
-    SendValue(kMsgGetQuest, value);
+    GetQuestRequest request;
+    request.questId = value;
+    HandOnRecord(request);
 }
 
 void SendTeleport(uint32_t locationHandle)
@@ -404,8 +406,11 @@ void SendSellRobot(uint32_t handle)
 void SendCancelQuest(uint32_t questHandle)
 {
     const Entity* quest = Sendable(questHandle);
-    if (quest && quest->IsA(Kind::kQuest))
-        SendEntity(kMsgCancelQuest, questHandle);
+    if (!quest || !quest->IsA(Kind::kQuest))
+        return;
+    CancelQuestRequest request;
+    request.questId = ServerIdOf(*quest);
+    HandOnRecord(request);
 }
 
 void SendPositionInParty()
@@ -541,58 +546,52 @@ void SendNearRobotAction(uint32_t handle)
 
 void SendGetQuestList()
 {
-    SendBare(kMsgGetQuestList);
+    HandOnRecord(GetQuestListRequest());
 }
 
 void SendDescUpdate(uint32_t handle)
 {
     const Entity* entity = Sendable(handle);
-    if (entity)
-        SendValue(kMsgDescUpdate, ServerIdOf(*entity));
+    if (!entity)
+        return;
+    DescUpdateRequest request;
+    request.questId = ServerIdOf(*entity);
+    HandOnRecord(request);
 }
 
 namespace {
 
-Request PollOp(uint8_t operation)
+void SendPollOp(uint8_t operation, uint32_t first, uint32_t second, const std::string& text, bool flag)
 {
-    Request request(kMsgPollOp);
-    request->WriteBits(&operation, 8);
-    return request;
+    PollOpRequest request;
+    request.operation = operation;
+    request.first = first;
+    request.second = second;
+    request.text = text;
+    request.flag = flag;
+    HandOnRecord(request);
 }
 
 } // namespace
 
 void SendPollOp0(uint32_t value)
 {
-    Request request = PollOp(0);
-    request->WriteCompressed(value);
-    request.Send();
+    SendPollOp(PollOpRequest::kList, value, 0, {}, false);
 }
 
 void SendPollOp1(uint32_t first, uint32_t second)
 {
-    Request request = PollOp(1);
-    request->WriteCompressed(first);
-    request->WriteCompressed(second);
-    request.Send();
+    SendPollOp(PollOpRequest::kDetails, first, second, {}, false);
 }
 
 void SendPollOp2(uint32_t first, uint32_t second, bool flag)
 {
-    Request request = PollOp(2);
-    request->WriteCompressed(first);
-    request->WriteCompressed(second);
-    request->Write(flag);
-    request.Send();
+    SendPollOp(PollOpRequest::kVoteById, first, second, {}, flag);
 }
 
 void SendPollOp3(uint32_t value, const std::string& text, bool flag)
 {
-    Request request = PollOp(3);
-    request->WriteCompressed(value);
-    BitStreamWriteString(*request, text);
-    request->Write(flag);
-    request.Send();
+    SendPollOp(PollOpRequest::kVoteByText, value, 0, text, flag);
 }
 
 void UpdateKeepAlive()

@@ -1,7 +1,12 @@
 #include "game/screens/MenuDataQuestsMain.h"
 
+#include "game/model/ObserverDialog.h"
+
 namespace DlgWrk {
 
 MenuDataQuestsMain* MenuDataQuestsMainInstance = nullptr;
+
+MenuDataQuestsMain::MenuDataQuestsMain() = default;
+MenuDataQuestsMain::~MenuDataQuestsMain() = default;
 
 } // namespace DlgWrk

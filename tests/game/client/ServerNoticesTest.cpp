@@ -1,6 +1,8 @@
 #include "game/client/ChatMessages.h"
 #include "game/client/ClanMessages.h"
 #include "game/client/DataMessages.h"
+#include "game/screens/MenuDataGetQuestMain.h"
+#include "game/screens/MenuDataPollMain.h"
 #include "game/screens/ScreenDataStandIn.h"
 #include "game/screens/TradeScreen.h"
 #include "tests/game/client/ServerUpdateFixture.h"
@@ -299,10 +301,11 @@ TEST_F(ScreenData, QuestOffersAndPollsReachTheirScreensData)
             Queue(netkit::BitStream(message.data(), static_cast<uint32_t>(message.size())));
     }
     Dispatch();
-    ASSERT_EQ(GetLocationQuestOffers().size(), 1u);
-    EXPECT_EQ(GetLocationQuestOffers()[0].description, "Bring ore");
-    EXPECT_EQ(GetLocationQuestOffers()[0].questId, 3u);
-    const PollScreenData& poll = GetPollScreenData();
+    const std::vector<QuestOffer>& offers = DlgWrk::MenuDataGetQuestMainInstance->offers;
+    ASSERT_EQ(offers.size(), 1u);
+    EXPECT_EQ(offers[0].description, "Bring ore");
+    EXPECT_EQ(offers[0].questId, 3u);
+    const DlgWrk::MenuDataPollMain& poll = *DlgWrk::MenuDataPollMainInstance;
     ASSERT_EQ(poll.list.size(), 1u);
     EXPECT_EQ(poll.list[0].category, "Town");
     EXPECT_EQ(poll.listToken, 9u);
