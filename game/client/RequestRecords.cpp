@@ -90,3 +90,27 @@ void ReplaceItemRequest::Write(netkit::BitStream& stream) const
     stream.WriteCompressed(itemId);
     stream.WriteCompressed(amount);
 }
+
+bool RepairRequest::Read(netkit::BitStream& stream)
+{
+    *this = {};
+    uint32_t count = 0;
+    // Every id takes at least one bit: a count beyond the rest is a lie.
+    if (!stream.ReadCompressed(mode) || !stream.ReadCompressed(count) || count > stream.GetNumberOfUnreadBits())
+        return false;
+    ids.resize(count);
+    for (uint32_t& id : ids) {
+        if (!stream.ReadCompressed(id))
+            return false;
+    }
+    return true;
+}
+
+void RepairRequest::Write(netkit::BitStream& stream) const
+{
+    stream.Write(kId);
+    stream.WriteCompressed(mode);
+    stream.WriteCompressed(static_cast<uint32_t>(ids.size()));
+    for (uint32_t id : ids)
+        stream.WriteCompressed(id);
+}

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace netkit {
 class BitStream;
@@ -72,6 +73,17 @@ struct ReplaceItemRequest {
     int32_t index = -1;
     uint32_t itemId = 0;
     uint32_t amount = 0;
+    bool Read(netkit::BitStream& stream);
+    void Write(netkit::BitStream& stream) const;
+};
+
+// 212: a repair, a reload or a restore, by mode (compressed 8 bits), with
+// the server ids of the items or of the wreck it is about (a compressed
+// count, then the ids).
+struct RepairRequest {
+    static constexpr uint8_t kId = kMsgRepair;
+    uint8_t mode = 0;
+    std::vector<uint32_t> ids;
     bool Read(netkit::BitStream& stream);
     void Write(netkit::BitStream& stream) const;
 };

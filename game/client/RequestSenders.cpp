@@ -337,12 +337,10 @@ void SendExtract()
 
 void SendRepair(uint8_t mode, const std::vector<uint32_t>& values)
 {
-    Request request(kMsgRepair);
-    request->WriteCompressed(mode);
-    request->WriteCompressed(static_cast<uint32_t>(values.size()));
-    for (uint32_t value : values)
-        request->WriteCompressed(value);
-    request.Send();
+    RepairRequest request;
+    request.mode = mode;
+    request.ids = values;
+    HandOnRecord(request);
 }
 
 void SendInsure(uint8_t level)
