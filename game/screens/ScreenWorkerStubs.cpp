@@ -4,11 +4,6 @@
 
 // Screens that are not built yet: every event goes to the default worker.
 
-int32_t Image_SlotItemRepair(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
 int32_t Menu_GlobalMap(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
     return DialogItemDefaultWorker(item, event, a, p);
@@ -150,11 +145,6 @@ int32_t Menu_Poll(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 }
 
 int32_t Menu_QuestionMsg(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
-int32_t Menu_Repair(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
     return DialogItemDefaultWorker(item, event, a, p);
 }
