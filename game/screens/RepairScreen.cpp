@@ -431,24 +431,6 @@ void refreshSlot(DialogItem* slot)
         showPrices(*s);
 }
 
-// Shows the item of the handle (0 or a dead handle: empty) and follows it.
-void setSlotItem(DialogItem* slot, SlotItemData& data, uint32_t handle)
-{
-    Entity* entity = handle != 0 ? GetEntityByHandle(handle) : nullptr;
-    if (entity && !entity->IsReleased()) {
-        if (handle != data.item || !data.observer) {
-            data.item = handle;
-            delete data.observer;
-            data.observer = new ObserverDialog(entity, slot->id);
-        }
-    } else {
-        data.item = 0;
-        delete data.observer;
-        data.observer = nullptr;
-    }
-    slot->Call(kEventRefresh);
-}
-
 // Empties the first slot beside this one (itself included) that shows the
 // item: an item is shown in one repair slot at a time.
 void emptySlotShowing(DialogItem* slot, uint32_t handle)
@@ -486,7 +468,8 @@ int32_t slotQuery(DialogItem* slot, SlotItemData& data, intptr_t code, intptr_t 
     case INV_QUERY_DRAGGABLE_ITEM:
         return data.placeKind == Item::kPlaceSecondSlots ? 0 : static_cast<int32_t>(data.item);
     case INV_QUERY_SET_ITEM:
-        setSlotItem(slot, data, static_cast<uint32_t>(p));
+        SetSlotDataItem(data, static_cast<uint32_t>(p), slot->id);
+        slot->Call(kEventRefresh);
         return 1;
     default:
         return DialogImageWorker(slot, kEventScreenQuery, code, p);
@@ -585,13 +568,8 @@ int32_t Image_SlotItemRepair(DialogItem* item, uint32_t event, intptr_t a, intpt
         freeSlotData(item);
         break;
     case kEventTooltipQuery:
-        if (p == item->id) {
-            Item* shown = data ? liveItem(data->item) : nullptr;
-            if (!shown || a == 0)
-                return 0;
-            shown->HandleEvent(kEntityDescribe, a, 0);
-            return 1;
-        }
+        if (p == item->id)
+            return DescribeSlotItem(data, a);
         break;
     case kEventScreenQuery:
         if (data)
