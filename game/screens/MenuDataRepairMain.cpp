@@ -1,7 +1,12 @@
 #include "game/screens/MenuDataRepairMain.h"
 
+#include "game/model/ObserverDialog.h"
+
 namespace DlgWrk {
 
 MenuDataRepairMain* MenuDataRepairMainInstance = nullptr;
+
+MenuDataRepairMain::MenuDataRepairMain() = default;
+MenuDataRepairMain::~MenuDataRepairMain() = default;
 
 } // namespace DlgWrk

@@ -4,11 +4,6 @@
 
 // Screens that are not built yet: every event goes to the default worker.
 
-int32_t Image_SlotItemRepair(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
 int32_t Menu_GlobalMap(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
     return DialogItemDefaultWorker(item, event, a, p);
@@ -96,11 +91,6 @@ int32_t Menu_RobotSellConfirm(DialogItem* item, uint32_t event, intptr_t a, intp
 }
 
 int32_t Menu_Help(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
-int32_t Menu_Repair(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
     return DialogItemDefaultWorker(item, event, a, p);
 }

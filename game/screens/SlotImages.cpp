@@ -89,21 +89,9 @@ void refreshSlot(DialogItem* item)
         setShown(children[kCannotEquipChild], entity && playerCannotEquip(*entity));
 }
 
-// Shows the item of the handle (0 or a dead handle: empty) and follows it.
 void setItem(DialogItem* item, SlotItemData& data, uint32_t handle)
 {
-    Entity* entity = handle != 0 ? GetEntityByHandle(handle) : nullptr;
-    if (entity) {
-        if (handle != data.item || !data.observer) {
-            data.item = handle;
-            delete data.observer;
-            data.observer = new ObserverDialog(entity, item->id);
-        }
-    } else {
-        data.item = 0;
-        delete data.observer;
-        data.observer = nullptr;
-    }
+    SetSlotDataItem(data, handle, item->id);
     refreshSlot(item);
 }
 
@@ -209,6 +197,31 @@ void observed(DialogItem* item, SlotItemData& data, intptr_t event, intptr_t p)
 
 } // namespace
 
+void SetSlotDataItem(SlotItemData& data, uint32_t handle, int32_t slotId)
+{
+    Entity* entity = handle != 0 ? GetEntityByHandle(handle) : nullptr;
+    if (entity) {
+        if (handle != data.item || !data.observer) {
+            data.item = handle;
+            delete data.observer;
+            data.observer = new ObserverDialog(entity, slotId);
+        }
+    } else {
+        data.item = 0;
+        delete data.observer;
+        data.observer = nullptr;
+    }
+}
+
+int32_t DescribeSlotItem(const SlotItemData* data, intptr_t text)
+{
+    Entity* entity = data && data->item != 0 ? GetEntityByHandle(data->item) : nullptr;
+    if (!entity || !entity->IsItem() || text == 0)
+        return 0;
+    entity->HandleEvent(kEntityDescribe, text, 0);
+    return 1;
+}
+
 int32_t Image_SlotItem(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
     SlotItemData* data = slotData(item);
@@ -231,13 +244,8 @@ int32_t Image_SlotItem(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
         }
         break;
     case kEventTooltipQuery:
-        if (p == item->id) {
-            Entity* entity = data && data->item != 0 ? GetEntityByHandle(data->item) : nullptr;
-            if (!entity || !entity->IsItem() || a == 0)
-                return 0;
-            entity->HandleEvent(kEntityDescribe, a, 0);
-            return 1;
-        }
+        if (p == item->id)
+            return DescribeSlotItem(data, a);
         break;
     case kEventScreenQuery:
         if (data)

@@ -25,3 +25,11 @@ struct SlotItemData {
     // Reports the item's changes to the slot; owned.
     ObserverDialog* observer = nullptr;
 };
+
+// Shows the item of the handle (0 or a dead handle: empty) and follows it:
+// a new observer, reporting to the slot of the id, when the item changed or
+// had none.
+void SetSlotDataItem(SlotItemData& data, uint32_t handle, int32_t slotId);
+// A slot's tooltip query: its item, when it is an item, describes itself
+// into the tooltip text (a DialogText*); 1 when it did, else 0.
+int32_t DescribeSlotItem(const SlotItemData* data, intptr_t text);

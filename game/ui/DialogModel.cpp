@@ -1,5 +1,8 @@
 #include "game/ui/DialogModel.h"
 
+#include "game/model/Entity.h"
+#include "game/model/Person.h"
+#include "game/model/RobotPrototype.h"
 #include "game/ui/DialogManager.h"
 #include "game/ui/WidgetDrawing.h"
 #include "game/ui/XmlAttributes.h"
@@ -10,6 +13,7 @@
 #include "game/world/Render3D.h"
 #include "game/world/RenderLayers.h"
 #include "game/world/ResourceList.h"
+#include "game/world/ResourceRegistry.h"
 #include "game/world/ToolkitMath.h"
 #include "game/world/ToolkitState.h"
 
@@ -78,6 +82,44 @@ int32_t DialogModel::GetSecondShaderHandle() const
 int32_t DialogModel::GetModelHandle() const
 {
     return handleOf(Models(), model);
+}
+
+void DialogModel::ShowRobot(Entity& robot)
+{
+    if (ResourceRegistry* registry = GetResourceRegistry()) {
+        modelList = &registry->GetModels();
+        shaderList = &registry->GetShaders();
+    }
+    const EntityPrototype* base = robot.GetPrototype();
+    if (base && base->IsA(RobotPrototype::kCode)) {
+        const auto* prototype = static_cast<const RobotPrototype*>(base);
+        model = static_cast<int32_t>(prototype->GetModel());
+        shader = static_cast<int32_t>(prototype->GetMaterial());
+        secondShader = static_cast<int32_t>(prototype->GetSecondMaterial());
+        drawOption = prototype->GetSecondMaterialMode();
+        const engine::Vec3& factors = prototype->GetScale();
+        sizeFactors[0] = factors.x;
+        sizeFactors[1] = factors.y;
+        sizeFactors[2] = factors.z;
+    }
+    if (!robot.IsA(Person::kCode))
+        return;
+    auto& person = static_cast<Person&>(robot);
+    if (!person.GetOwnModel())
+        person.BuildModel(true);
+    ownModel = person.GetOwnModel();
+}
+
+void DialogModel::Turn(float halfAngle)
+{
+    const float turn[4] = {0.0f, 0.0f, std::sin(halfAngle), std::cos(halfAngle)};
+    Matrix4x4 rotation;
+    QuaternionToMatrix(turn, rotation.data());
+    const float origin[3] = {0.0f, 0.0f, 0.0f};
+    Matrix4x4 matrix;
+    Matrix4FromAxes(axes[0], axes[1], axes[2], origin, matrix.data());
+    Matrix4Multiply(matrix.data(), rotation.data(), matrix.data());
+    Matrix4GetAxes(matrix.data(), axes[0], axes[1], axes[2], nullptr);
 }
 
 bool DialogModel::PrepareInstance(ModelInstance& record)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class Entity;
 class ResourceList;
 struct ModelInstance;
 
@@ -34,6 +35,12 @@ public:
     // False, and nothing to draw, without a model and a shader or while the
     // model is not fully loaded.
     bool PrepareInstance(ModelInstance& record);
+    // Shows the robot as it looks in the world: the world's lists, its
+    // prototype's model, materials and size factors, and its own built
+    // model (built first when it has none).
+    void ShowRobot(Entity& robot);
+    // Turns the model about its up (third) axis by twice the half angle.
+    void Turn(float halfAngle);
 
     // The interface's lists when none.
     ResourceList* modelList = nullptr;

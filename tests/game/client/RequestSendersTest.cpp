@@ -1,5 +1,6 @@
 #include "game/client/Client.h"
 #include "game/client/MessageIds.h"
+#include "game/client/RequestRecords.h"
 #include "game/client/RequestSenders.h"
 #include "tests/game/client/ClientFixture.h"
 #include "tests/support/SentRequests.h"
@@ -267,4 +268,23 @@ TEST_F(RequestSenders, TheKeepAliveSpeaksOnceAfterLongSilence)
     // The server's 146 every 60 s keeps it silent.
     EXPECT_EQ(runFor(200000, 60000), 0u);
     DlgWrk::MenuDataGameMainInstance = nullptr;
+}
+
+TEST_F(RequestSenders, TheRepairRequestReadsBackAndRefusesACountBeyondItsBody)
+{
+    const Bytes sent = Sent([] { SendRepair(5, {7, 300, 70000}); });
+    ASSERT_FALSE(sent.empty());
+    netkit::BitStream body = SentRequests::Body(sent);
+    RepairRequest request;
+    ASSERT_TRUE(request.Read(body));
+    EXPECT_EQ(request.mode, 5);
+    EXPECT_EQ(request.ids, (std::vector<uint32_t>{7, 300, 70000}));
+
+    // A count of a billion ids in a body of a few bytes.
+    netkit::BitStream lying;
+    lying.WriteCompressed(uint8_t{3});
+    lying.WriteCompressed(uint32_t{1000000000});
+    lying.WriteCompressed(uint32_t{1});
+    EXPECT_FALSE(request.Read(lying));
+    EXPECT_TRUE(request.ids.empty());
 }
