@@ -75,3 +75,15 @@ struct ReplaceItemRequest {
     bool Read(netkit::BitStream& stream);
     void Write(netkit::BitStream& stream) const;
 };
+
+// 209, 217 and 220: buy a hull, drive a stored robot, sell a stored robot.
+template <uint8_t Id>
+struct RobotRequest {
+    static constexpr uint8_t kId = Id;
+    uint32_t robotId = 0;
+    bool Read(netkit::BitStream& stream);
+    void Write(netkit::BitStream& stream) const;
+};
+using BuyBodyRequest = RobotRequest<kMsgBuyBody>;
+using ChangeBodyRequest = RobotRequest<kMsgChangeBody>;
+using SellRobotRequest = RobotRequest<kMsgSellRobot>;
