@@ -1,5 +1,7 @@
 #include "game/ui/DialogModel.h"
 
+#include "game/model/Person.h"
+#include "game/model/RobotPrototype.h"
 #include "game/ui/DialogManager.h"
 #include "game/ui/WidgetDrawing.h"
 #include "game/ui/XmlAttributes.h"
@@ -124,6 +126,39 @@ bool DialogModel::PrepareInstance(ModelInstance& record)
     }
     record.transforms.push_back(transform);
     return true;
+}
+
+void DialogModel::ShowRobot(Entity* robot)
+{
+    const EntityPrototype* base = robot ? robot->GetPrototype() : nullptr;
+    if (!robot || !robot->IsRobot() || !base || !base->IsA(RobotPrototype::kCode)) {
+        model = 0;
+        ownModel = nullptr;
+        return;
+    }
+    const auto& prototype = static_cast<const RobotPrototype&>(*base);
+    model = static_cast<int32_t>(prototype.GetModel());
+    shader = static_cast<int32_t>(prototype.GetMaterial());
+    const engine::Vec3& factors = prototype.GetScale();
+    sizeFactors[0] = factors.x;
+    sizeFactors[1] = factors.y;
+    sizeFactors[2] = factors.z;
+    auto& person = static_cast<Person&>(*robot);
+    if (!person.GetOwnModel())
+        person.BuildModel(true);
+    ownModel = person.GetOwnModel();
+}
+
+void DialogModel::TurnAboutVertical(float halfAngle)
+{
+    const float turn[4] = {0.0f, 0.0f, std::sin(halfAngle), std::cos(halfAngle)};
+    Matrix4x4 rotation;
+    QuaternionToMatrix(turn, rotation.data());
+    const float origin[3] = {0.0f, 0.0f, 0.0f};
+    Matrix4x4 turned;
+    Matrix4FromAxes(axes[0], axes[1], axes[2], origin, turned.data());
+    Matrix4Multiply(turned.data(), rotation.data(), turned.data());
+    Matrix4GetAxes(turned.data(), axes[0], axes[1], axes[2], nullptr);
 }
 
 void DialogModelShow(DialogItem* item)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class Entity;
 class ResourceList;
 struct ModelInstance;
 
@@ -34,6 +35,15 @@ public:
     // False, and nothing to draw, without a model and a shader or while the
     // model is not fully loaded.
     bool PrepareInstance(ModelInstance& record);
+
+    // Shows the robot as its prototype draws it: the prototype's model and
+    // texture entries at its scale, with the robot's own built model (built
+    // first when it has none). Without a robot of a robot prototype the view
+    // shows nothing.
+    void ShowRobot(Entity* robot);
+    // One step of the slow turn about the vertical axis: the axes turned by
+    // the quaternion of the half angle about z.
+    void TurnAboutVertical(float halfAngle);
 
     // The interface's lists when none.
     ResourceList* modelList = nullptr;

@@ -96,17 +96,8 @@ void fillParameter(DialogItem& tooltip, Entity& robot, const char* childName, in
 void turnModel(DialogItem& tooltip)
 {
     DialogItem* child = tooltip.FindChild("Model");
-    if (!child || child->GetType() != DialogItem::kKindModel)
-        return;
-    auto& model = static_cast<DialogModel&>(*child);
-    const float turn[4] = {0.0f, 0.0f, std::sin(kTurnHalfAngle), std::cos(kTurnHalfAngle)};
-    Matrix4x4 rotation;
-    QuaternionToMatrix(turn, rotation.data());
-    const float origin[3] = {0.0f, 0.0f, 0.0f};
-    Matrix4x4 axes;
-    Matrix4FromAxes(model.axes[0], model.axes[1], model.axes[2], origin, axes.data());
-    Matrix4Multiply(axes.data(), rotation.data(), axes.data());
-    Matrix4GetAxes(axes.data(), model.axes[0], model.axes[1], model.axes[2], nullptr);
+    if (child && child->GetType() == DialogItem::kKindModel)
+        static_cast<DialogModel&>(*child).TurnAboutVertical(kTurnHalfAngle);
 }
 
 } // namespace
@@ -267,19 +258,10 @@ void FillRobotTooltip(DialogItem& tooltip, Entity& robot)
         view.shaderList = &registry->GetShaders();
     }
     if (prototype) {
-        view.model = static_cast<int32_t>(prototype->GetModel());
-        view.shader = static_cast<int32_t>(prototype->GetMaterial());
         view.secondShader = static_cast<int32_t>(prototype->GetSecondMaterial());
         view.drawOption = prototype->GetSecondMaterialMode();
-        const engine::Vec3& factors = prototype->GetScale();
-        view.sizeFactors[0] = factors.x;
-        view.sizeFactors[1] = factors.y;
-        view.sizeFactors[2] = factors.z;
     }
-    auto& person = static_cast<Person&>(robot);
-    if (!person.GetOwnModel())
-        person.BuildModel(true);
-    view.ownModel = person.GetOwnModel();
+    view.ShowRobot(&robot);
 }
 
 int32_t ToolTipsRobotFunction(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
