@@ -5,6 +5,7 @@
 #include "game/model/Entity.h"
 #include "game/model/Hero.h"
 #include "game/model/Location.h"
+#include "game/model/LocationPrototype.h"
 #include "game/model/ObserverDialog.h"
 #include "game/model/SubjectEvents.h"
 #include "game/screens/FindDescendant.h"
@@ -346,4 +347,40 @@ int32_t Menu_Location(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
         break;
     }
     return DialogItemDefaultWorker(item, event, a, p);
+}
+
+Entity* GetPlayerRobotHolder()
+{
+    return robotContainer();
+}
+
+Entity* FindLocationOfType(Entity* holder, int32_t type)
+{
+    if (!holder || !holder->IsA(Kind::kActive))
+        return nullptr;
+    const std::vector<uint32_t>* contents = static_cast<Active*>(holder)->GetContents(0, 0);
+    if (!contents)
+        return nullptr;
+    for (const uint32_t handle : *contents) {
+        Entity* entity = handle != 0 ? GetEntityByHandle(handle) : nullptr;
+        if (!entity || entity->IsReleased() || (entity->KindCode() & 0xFFFF0000u) != Kind::kLocation)
+            continue;
+        const auto* prototype = dynamic_cast<const LocationPrototype*>(entity->GetPrototype());
+        if (prototype && prototype->GetLocationType() == type)
+            return entity;
+    }
+    return nullptr;
+}
+
+void SetServiceButtonChecked(DialogManager& manager, const char* button, bool checked)
+{
+    DialogInfo* info = manager.GetDialogInfo("Location");
+    DialogItem* root = info ? info->openRoot : nullptr;
+    DialogButton* shown = root && root->IsLive() ? asButton(FindNamedChild(root, button)) : nullptr;
+    if (!shown)
+        return;
+    if (checked)
+        shown->SetChecked();
+    else
+        shown->ClearChecked();
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 class DialogManager;
+class Entity;
 
 // The city screen "Location" (worker Menu_Location, ScreenWorkers.h): the
 // city's name, greeting, the hero's money, the heroes present and one check
@@ -26,3 +27,15 @@ bool LocationOffersService(uint32_t services, const LocationService& service);
 
 // Closes every service dialog that is open (the money conversion stays).
 void CloseLocationServiceDialogs(DialogManager& manager);
+
+// The live entity that holds the player's robot (the city it is in); null
+// without one.
+Entity* GetPlayerRobotHolder();
+
+// The first entity of the holder's contents that is a location of exactly
+// the location kind whose prototype has the location type (2 item shop, 5
+// hull shop); null when there is none.
+Entity* FindLocationOfType(Entity* holder, int32_t type);
+
+// The service's button in the open "Location" screen checked or not.
+void SetServiceButtonChecked(DialogManager& manager, const char* button, bool checked);
