@@ -90,21 +90,3 @@ void ReplaceItemRequest::Write(netkit::BitStream& stream) const
     stream.WriteCompressed(itemId);
     stream.WriteCompressed(amount);
 }
-
-template <uint8_t Id>
-bool RobotRequest<Id>::Read(netkit::BitStream& stream)
-{
-    *this = {};
-    return stream.ReadCompressed(robotId);
-}
-
-template <uint8_t Id>
-void RobotRequest<Id>::Write(netkit::BitStream& stream) const
-{
-    stream.Write(kId);
-    stream.WriteCompressed(robotId);
-}
-
-template struct RobotRequest<kMsgBuyBody>;
-template struct RobotRequest<kMsgChangeBody>;
-template struct RobotRequest<kMsgSellRobot>;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/client/EntityMessages.h"
 #include "game/client/MessageIds.h"
 
 #include <cstdint>
@@ -76,14 +77,8 @@ struct ReplaceItemRequest {
     void Write(netkit::BitStream& stream) const;
 };
 
-// 209, 217 and 220: buy a hull, drive a stored robot, sell a stored robot.
-template <uint8_t Id>
-struct RobotRequest {
-    static constexpr uint8_t kId = Id;
-    uint32_t robotId = 0;
-    bool Read(netkit::BitStream& stream);
-    void Write(netkit::BitStream& stream) const;
-};
-using BuyBodyRequest = RobotRequest<kMsgBuyBody>;
-using ChangeBodyRequest = RobotRequest<kMsgChangeBody>;
-using SellRobotRequest = RobotRequest<kMsgSellRobot>;
+// 209, 217 and 220: buy a hull, drive a stored robot, sell a stored robot;
+// the robot's id and nothing else.
+using BuyBodyRequest = EntityRefMessage<kMsgBuyBody>;
+using ChangeBodyRequest = EntityRefMessage<kMsgChangeBody>;
+using SellRobotRequest = EntityRefMessage<kMsgSellRobot>;

@@ -152,7 +152,7 @@ void SendRobotRequest(uint32_t handle)
     if (!robot)
         return;
     Record request;
-    request.robotId = ServerIdOf(*robot);
+    request.entityId = ServerIdOf(*robot);
     HandOnRecord(request);
 }
 

@@ -6,6 +6,7 @@
 #include "game/client/EntityMessages.h"
 #include "game/model/ItemPlace.h"
 #include "game/ui/DialogList.h"
+#include "game/ui/DialogModel.h"
 #include "game/ui/DialogText.h"
 #include "tests/game/screens/InventoryScreensFixture.h"
 
@@ -46,6 +47,7 @@ constexpr uint32_t kServiceOwnStoreHouse = 0x8000;
 // Local ids.
 constexpr int32_t kShopNext = 31;
 constexpr int32_t kRobotCounter = 8;
+constexpr int32_t kModelView = 9;
 constexpr int32_t kRobotName = 20;
 constexpr int32_t kRobotClass = 47;
 constexpr int32_t kRobotPrevious = 10;
@@ -178,6 +180,12 @@ protected:
             game::testing::WriteRobotState(out, name, place);
         }));
     }
+    // The message cut short at every length.
+    void SendEveryTruncation(const game::testing::MessageBytes& whole)
+    {
+        for (size_t length = 1; length < whole.size(); ++length)
+            SendBytes(game::testing::MessageBytes(whole.begin(), whole.begin() + static_cast<long>(length)));
+    }
     // Frames past the first refresh, a second after the opening.
     void PastFirstRefresh() { Frames(30); }
     void CheckStoreHouse(uint32_t services, uint32_t expected);
@@ -295,13 +303,10 @@ TEST_F(ShopScreens, BrokenOrUnknownAttachmentsAndGoodsLeaveTheShopWaitingAndUsab
 
     ContainerAttachedMessage attached;
     attached.entityId = kShop;
-    const game::testing::MessageBytes whole = game::testing::BytesOf(attached);
-    for (size_t length = 1; length < whole.size(); ++length)
-        SendBytes(game::testing::MessageBytes(whole.begin(), whole.begin() + static_cast<long>(length)));
+    SendEveryTruncation(game::testing::BytesOf(attached));
     Attached(999);
     const game::testing::MessageBytes item = ItemCreated(kKnife, kKnifePrototype, kShop, 0, 0);
-    for (size_t length = 1; length < item.size(); ++length)
-        SendBytes(game::testing::MessageBytes(item.begin(), item.begin() + static_cast<long>(length)));
+    SendEveryTruncation(item);
     SendBytes(ItemCreated(kNeedles, kNeedlePrototype, 998, 0, 0));
     ASSERT_TRUE(Settle());
     PastFirstRefresh();
@@ -384,14 +389,22 @@ TEST_F(ShopScreens, TheHullShopStepsThroughItsHullsAndBuysTheOneShownAfterTheCon
     EXPECT_FALSE(attach.flag);
     EXPECT_EQ(TextOf("LocShopBody", kRobotCounter), "-");
     EXPECT_EQ(TextOf("LocShopBody", kRobotName), "");
+    EXPECT_EQ(static_cast<DialogModel*>(Local("LocShopBody", kModelView))->model, 0);
 
     Attached(kHullYard);
     ScriptRobotNow(kScoutHull, game::testing::kScout, "Scout hull");
     ScriptRobotNow(kHaulerHull, kHaulerPrototype, "Hauler hull");
     ASSERT_TRUE(FramesUntil([&] { return TextOf("LocShopBody", kRobotName) == "Scout"; }));
-    // The scout's price and class.
+    // The scout's price and class, and its model turning in the view.
     EXPECT_EQ(TextOf("LocShopBody", kRobotCounter), "5000");
     EXPECT_EQ(TextOf("LocShopBody", kRobotClass), "Scout");
+    auto* view = dynamic_cast<DialogModel*>(Local("LocShopBody", kModelView));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->model, 1);
+    EXPECT_EQ(view->sizeFactors[0], 8.0f);
+    const float facing = view->axes[0][0];
+    Frames(10);
+    EXPECT_LT(view->axes[0][0], facing);
 
     Click(Local("LocShopBody", kRobotNext));
     EXPECT_EQ(TextOf("LocShopBody", kRobotName), "Hauler");
@@ -411,7 +424,7 @@ TEST_F(ShopScreens, TheHullShopStepsThroughItsHullsAndBuysTheOneShownAfterTheCon
     Click(Local("RobotBuyConfirm", kConfirm));
     BuyBodyRequest buy;
     ASSERT_TRUE(server.WaitForRequest(buy));
-    EXPECT_EQ(buy.robotId, kScoutHull);
+    EXPECT_EQ(buy.entityId, kScoutHull);
     RunCommands();
     EXPECT_FALSE(dialogs().IsOpen("RobotBuyConfirm"));
 
@@ -450,14 +463,14 @@ TEST_F(ShopScreens, TheRobotStorehouseDoesNothingWithoutRobotsAndUsesOrSellsTheO
     Click(Local("LocRobotStoreHouse", kBuyOrUse));
     ChangeBodyRequest use;
     ASSERT_TRUE(server.WaitForRequest(use));
-    EXPECT_EQ(use.robotId, kStoredRobot);
+    EXPECT_EQ(use.entityId, kStoredRobot);
 
     Click(Local("LocRobotStoreHouse", kSell));
     ASSERT_TRUE(dialogs().IsOpen("RobotSellConfirm"));
     Click(Local("RobotSellConfirm", kConfirm));
     SellRobotRequest sale;
     ASSERT_TRUE(server.WaitForRequest(sale));
-    EXPECT_EQ(sale.robotId, kStoredRobot);
+    EXPECT_EQ(sale.entityId, kStoredRobot);
     RunCommands();
     EXPECT_FALSE(dialogs().IsOpen("RobotSellConfirm"));
 
