@@ -28,10 +28,8 @@
 
 namespace {
 
-constexpr int32_t kKeyEscape = 6;
 // Local ids shared by both layouts.
 constexpr int32_t kSlotsParent = 100;
-constexpr int32_t kToolTips = 700;
 // The shop's list of item kinds.
 constexpr int32_t kKindList = 40;
 // What the service sends arrives after the attachment: the first refresh
@@ -216,9 +214,7 @@ void opened(DialogItem* root, const ServiceKind& kind)
 
 void closing(DialogItem* root, ServiceState* s)
 {
-    Container* container = playerContainer();
-    if (container && container->GetState() == Container::kAttached)
-        container->RequestDetach(s->kind->attachArgument);
+    DetachPlayerContainer(s->kind->attachArgument);
     SetServiceButtonChecked(*root->manager, s->kind->button, false);
     root->userPointer = nullptr;
     delete s;
@@ -334,6 +330,8 @@ int32_t serviceWorker(const ServiceKind& kind, DialogItem* item, uint32_t event,
     ServiceState* s = item->userPointer ? stateOf(item) : nullptr;
     if (!s)
         return DialogItemDefaultWorker(item, event, a, p);
+    if (int32_t answer = 0; HandleServiceDialogInput(item, event, a, p, answer))
+        return answer;
     switch (event) {
     case kEventClosing:
         closing(item, s);
@@ -355,17 +353,7 @@ int32_t serviceWorker(const ServiceKind& kind, DialogItem* item, uint32_t event,
             kindChosen(item, *s);
             return kHandled;
         }
-        if (a == kEventPointerEntered || a == kEventPointerLeft)
-            return ReportToToolTips(FindLiveItem(*item->manager, item->id + kToolTips), a, p);
         break;
-    case kEventKeyDown:
-        if (a != kKeyEscape) {
-            PassKeyToGame(*item->manager, a);
-            return kHandled;
-        }
-        break;
-    case kEventTooltipQuery:
-        return 0;
     case kEventScreenQuery:
         return query(item, *s, a, p);
     case kEventObservedChange:

@@ -9,8 +9,10 @@
 #include "game/model/ObserverDialog.h"
 #include "game/model/SubjectEvents.h"
 #include "game/screens/FindDescendant.h"
+#include "game/screens/InventoryScreen.h"
 #include "game/screens/MenuDataLocationMain.h"
 #include "game/screens/ScreenWorkers.h"
+#include "game/ui/Container.h"
 #include "game/ui/DialogButton.h"
 #include "game/ui/DialogInfo.h"
 #include "game/ui/DialogItem.h"
@@ -383,4 +385,34 @@ void SetServiceButtonChecked(DialogManager& manager, const char* button, bool ch
         shown->SetChecked();
     else
         shown->ClearChecked();
+}
+
+void DetachPlayerContainer(int32_t argument)
+{
+    Interface* view = gameInterface();
+    if (view && view->GetContainer().GetState() == Container::kAttached)
+        view->GetContainer().RequestDetach(argument);
+}
+
+bool HandleServiceDialogInput(DialogItem* root, uint32_t event, intptr_t a, intptr_t p, int32_t& answer)
+{
+    constexpr int32_t kToolTips = 700;
+    switch (event) {
+    case kEventKeyDown:
+        if (a == kKeyEscape)
+            return false;
+        PassKeyToGame(*root->manager, a);
+        answer = kHandled;
+        return true;
+    case kEventReport:
+        if (a != kEventPointerEntered && a != kEventPointerLeft)
+            return false;
+        answer = ReportToToolTips(FindLiveItem(*root->manager, root->id + kToolTips), a, p);
+        return true;
+    case kEventTooltipQuery:
+        answer = 0;
+        return true;
+    default:
+        return false;
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+class DialogItem;
 class DialogManager;
 class Entity;
 
@@ -39,3 +40,11 @@ Entity* FindLocationOfType(Entity* holder, int32_t type);
 
 // The service's button in the open "Location" screen checked or not.
 void SetServiceButtonChecked(DialogManager& manager, const char* button, bool checked);
+
+// What the service dialogs share besides: ending the player's attachment to
+// a container when there is one, and their input: keys but Escape go to the
+// in-game panel, a child's report of the pointer entering or leaving it goes
+// to the dialog's tooltip (local id 700), and they show no tooltip of their
+// own. True when the event was one of those, with the worker's answer.
+void DetachPlayerContainer(int32_t argument);
+bool HandleServiceDialogInput(DialogItem* root, uint32_t event, intptr_t a, intptr_t p, int32_t& answer);

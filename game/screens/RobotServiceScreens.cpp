@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr int32_t kKeyEscape = 6;
 // Local ids of both layouts.
 constexpr int32_t kCounter = 8;
 constexpr int32_t kModelView = 9;
@@ -41,7 +40,6 @@ constexpr int32_t kName = 20;
 constexpr int32_t kNumber = 21;
 constexpr int32_t kCapacity = 25;
 constexpr int32_t kClass = 47;
-constexpr int32_t kToolTips = 700;
 // The confirmations' button.
 constexpr int32_t kConfirm = 4;
 
@@ -261,9 +259,7 @@ void opened(DialogItem* root, const RobotScreenKind& kind)
 
 void closing(DialogItem* root, RobotScreenState* s)
 {
-    Container* container = playerContainer();
-    if (container && container->GetState() == Container::kAttached)
-        container->RequestDetach(0);
+    DetachPlayerContainer(0);
     SetServiceButtonChecked(*root->manager, s->kind->button, false);
     root->userPointer = nullptr;
     delete s;
@@ -343,6 +339,8 @@ int32_t robotScreenWorker(const RobotScreenKind& kind, DialogItem* item, uint32_
     RobotScreenState* s = stateOf(item);
     if (!s)
         return DialogItemDefaultWorker(item, event, a, p);
+    if (int32_t answer = 0; HandleServiceDialogInput(item, event, a, p, answer))
+        return answer;
     switch (event) {
     case kEventClosing:
         closing(item, s);
@@ -361,17 +359,7 @@ int32_t robotScreenWorker(const RobotScreenKind& kind, DialogItem* item, uint32_
             clicked(item, *s, LocalIdOf(*item, p));
             return kHandled;
         }
-        if (a == kEventPointerEntered || a == kEventPointerLeft)
-            return ReportToToolTips(FindLiveItem(*item->manager, item->id + kToolTips), a, p);
         break;
-    case kEventKeyDown:
-        if (a != kKeyEscape) {
-            PassKeyToGame(*item->manager, a);
-            return kHandled;
-        }
-        break;
-    case kEventTooltipQuery:
-        return 0;
     case kEventObservedChange:
         observed(item, *s, a, p);
         return kHandled;
