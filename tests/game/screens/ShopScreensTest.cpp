@@ -478,3 +478,32 @@ TEST_F(ShopScreens, TheRobotStorehouseDoesNothingWithoutRobotsAndUsesOrSellsTheO
     EXPECT_FALSE(dialogs().IsOpen("LocRobotStoreHouse"));
     EXPECT_FALSE(ServiceChecked("StoreRobots"));
 }
+
+TEST_F(ShopScreens, AServiceLocationTheServerDeletesClosesItsScreen)
+{
+    ScriptCity(kServiceShop | kServiceHulls);
+    ScriptService(kShop, kMarketPrototype, "Market");
+    ScriptService(kHullYard, kHullYardPrototype, "HullYard");
+    ScriptPlayer();
+    ASSERT_TRUE(EnterGame());
+    ASSERT_TRUE(EnterCity());
+
+    ClickService("Shop");
+    Attached(kShop);
+    SendBytes(ItemCreated(kKnife, kKnifePrototype, kShop, 0, 0));
+    ASSERT_TRUE(FramesUntil([&] { return Shown("LocShop", 0) == kKnife; }));
+    Delete(kShop);
+    EXPECT_FALSE(dialogs().IsOpen("LocShop"));
+    EXPECT_FALSE(ServiceChecked("Shop"));
+
+    ClickService("ShopRobot");
+    ASSERT_TRUE(dialogs().IsOpen("LocShopBody"));
+    Attached(kHullYard);
+    ScriptRobotNow(kScoutHull, game::testing::kScout, "Scout hull");
+    ASSERT_TRUE(FramesUntil([&] { return TextOf("LocShopBody", kRobotName) == "Scout"; }));
+    Delete(kScoutHull);
+    EXPECT_EQ(TextOf("LocShopBody", kRobotCounter), "-");
+    Delete(kHullYard);
+    EXPECT_FALSE(dialogs().IsOpen("LocShopBody"));
+    EXPECT_FALSE(ServiceChecked("ShopRobot"));
+}
