@@ -2,6 +2,7 @@
 
 #include "game/client/BitStreamStrings.h"
 #include "game/client/MessageFields.h"
+#include "game/client/MessageIds.h"
 
 #include "netkit/BitStream.h"
 
@@ -23,6 +24,10 @@ template struct EntityRefMessage<102>;
 template struct EntityRefMessage<107>;
 template struct EntityRefMessage<109>;
 template struct EntityRefMessage<110>;
+// The requests of the same form (RequestRecords.h).
+template struct EntityRefMessage<kMsgBuyBody>;
+template struct EntityRefMessage<kMsgChangeBody>;
+template struct EntityRefMessage<kMsgSellRobot>;
 template struct EntityRefMessage<120>;
 template struct EntityRefMessage<121>;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/client/EntityMessages.h"
 #include "game/client/MessageIds.h"
 
 #include <cstdint>
@@ -234,3 +235,9 @@ struct PollOpRequest {
     bool Read(netkit::BitStream& stream);
     void Write(netkit::BitStream& stream) const;
 };
+
+// 209, 217 and 220: buy a hull, drive a stored robot, sell a stored robot;
+// the robot's id and nothing else.
+using BuyBodyRequest = EntityRefMessage<kMsgBuyBody>;
+using ChangeBodyRequest = EntityRefMessage<kMsgChangeBody>;
+using SellRobotRequest = EntityRefMessage<kMsgSellRobot>;

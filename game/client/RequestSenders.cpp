@@ -144,6 +144,18 @@ bool RobotMayWalk()
     return !(prototype && prototype->HasFlags(kPrototypeFlagDisabled));
 }
 
+// The requests about one robot; nothing for a robot the server does not know.
+template <typename Record>
+void SendRobotRequest(uint32_t handle)
+{
+    const Entity* robot = Sendable(handle);
+    if (!robot)
+        return;
+    Record request;
+    request.entityId = ServerIdOf(*robot);
+    HandOnRecord(request);
+}
+
 template <typename Record>
 bool SendContainerRequest(uint32_t handle, bool flag)
 {
@@ -315,7 +327,7 @@ void SendApplyParams(const PointsRecord& first, const PointsRecord& second)
 
 void SendBuyBody(uint32_t handle)
 {
-    SendEntity(kMsgBuyBody, handle);
+    SendRobotRequest<BuyBodyRequest>(handle);
 }
 
 void SendUseItem(uint32_t handle)
@@ -369,7 +381,7 @@ void SendTeleport(uint32_t locationHandle)
 
 void SendChangeBody(uint32_t handle)
 {
-    SendEntity(kMsgChangeBody, handle);
+    SendRobotRequest<ChangeBodyRequest>(handle);
 }
 
 void SendReplaceItem(uint32_t itemHandle, uint32_t amount, const ItemPlace& source, const ItemPlace& destination)
@@ -400,7 +412,7 @@ void SendScriptAnswer(uint32_t question, uint32_t first, uint32_t second, bool f
 
 void SendSellRobot(uint32_t handle)
 {
-    SendEntity(kMsgSellRobot, handle);
+    SendRobotRequest<SellRobotRequest>(handle);
 }
 
 void SendCancelQuest(uint32_t questHandle)

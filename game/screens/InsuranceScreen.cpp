@@ -117,7 +117,7 @@ void opened(DialogItem* root)
         s->heroObserver = std::make_unique<ObserverDialog>(hero, root->id);
     if (manager.IsOpen("InvInst"))
         manager.CloseDialog("InvInst");
-    SetLocationServiceChecked(manager, "Insurance", true);
+    SetServiceButtonChecked(manager, "Insurance", true);
     refresh(root);
 }
 
@@ -125,7 +125,7 @@ void closing(DialogItem* root)
 {
     delete stateOf(root);
     root->userPointer = nullptr;
-    SetLocationServiceChecked(*root->manager, "Insurance", false);
+    SetServiceButtonChecked(*root->manager, "Insurance", false);
 }
 
 void buy(DialogItem* root)

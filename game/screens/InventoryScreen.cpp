@@ -19,6 +19,7 @@
 #include "game/ui/Interface.h"
 #include "game/world/WorldManager.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -234,6 +235,14 @@ int32_t ReportToToolTips(DialogItem* toolTips, intptr_t code, intptr_t childId)
 int32_t ItemIdOf(const DialogItem* item)
 {
     return item ? item->id : 0;
+}
+
+int32_t LocalIdOf(const DialogItem& root, intptr_t id)
+{
+    const int64_t local = static_cast<int64_t>(id) - root.id;
+    if (local <= 0 || local > INT32_MAX || root.manager->GetRootId(static_cast<int32_t>(id)) != root.id)
+        return 0;
+    return static_cast<int32_t>(local);
 }
 
 void HookClick(DialogItem* button, DialogHook callback)

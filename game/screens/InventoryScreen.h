@@ -18,6 +18,9 @@ class InventoryPanel;
 DialogItem* FindLiveItem(DialogManager& manager, int32_t id);
 // The item's id; 0 without one.
 int32_t ItemIdOf(const DialogItem* item);
+// The local id in the root's dialog of the item with the id; 0 for an item
+// outside it or a run-time item (a list's rows take negative ids).
+int32_t LocalIdOf(const DialogItem& root, intptr_t id);
 // The button's click hook, when there is a button.
 void HookClick(DialogItem* button, DialogHook callback);
 // The drop list: the roots of the named dialogs that are open now or being

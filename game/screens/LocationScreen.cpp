@@ -5,11 +5,14 @@
 #include "game/model/Entity.h"
 #include "game/model/Hero.h"
 #include "game/model/Location.h"
+#include "game/model/LocationPrototype.h"
 #include "game/model/ObserverDialog.h"
 #include "game/model/SubjectEvents.h"
 #include "game/screens/FindDescendant.h"
+#include "game/screens/InventoryScreen.h"
 #include "game/screens/MenuDataLocationMain.h"
 #include "game/screens/ScreenWorkers.h"
+#include "game/ui/Container.h"
 #include "game/ui/DialogButton.h"
 #include "game/ui/DialogInfo.h"
 #include "game/ui/DialogItem.h"
@@ -348,7 +351,30 @@ int32_t Menu_Location(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
     return DialogItemDefaultWorker(item, event, a, p);
 }
 
-void SetLocationServiceChecked(DialogManager& manager, const char* button, bool checked)
+Entity* GetPlayerRobotHolder()
+{
+    return robotContainer();
+}
+
+Entity* FindLocationOfType(Entity* holder, int32_t type)
+{
+    if (!holder || !holder->IsA(Kind::kActive))
+        return nullptr;
+    const std::vector<uint32_t>* contents = static_cast<Active*>(holder)->GetContents(0, 0);
+    if (!contents)
+        return nullptr;
+    for (const uint32_t handle : *contents) {
+        Entity* entity = handle != 0 ? GetEntityByHandle(handle) : nullptr;
+        if (!entity || entity->IsReleased() || (entity->KindCode() & 0xFFFF0000u) != Kind::kLocation)
+            continue;
+        const auto* prototype = dynamic_cast<const LocationPrototype*>(entity->GetPrototype());
+        if (prototype && prototype->GetLocationType() == type)
+            return entity;
+    }
+    return nullptr;
+}
+
+void SetServiceButtonChecked(DialogManager& manager, const char* button, bool checked)
 {
     DialogInfo* info = manager.GetDialogInfo("Location");
     DialogItem* root = info ? info->openRoot : nullptr;
@@ -359,4 +385,34 @@ void SetLocationServiceChecked(DialogManager& manager, const char* button, bool 
         shown->SetChecked();
     else
         shown->ClearChecked();
+}
+
+void DetachPlayerContainer(int32_t argument)
+{
+    Interface* view = gameInterface();
+    if (view && view->GetContainer().GetState() == Container::kAttached)
+        view->GetContainer().RequestDetach(argument);
+}
+
+bool HandleServiceDialogInput(DialogItem* root, uint32_t event, intptr_t a, intptr_t p, int32_t& answer)
+{
+    constexpr int32_t kToolTips = 700;
+    switch (event) {
+    case kEventKeyDown:
+        if (a == kKeyEscape)
+            return false;
+        PassKeyToGame(*root->manager, a);
+        answer = kHandled;
+        return true;
+    case kEventReport:
+        if (a != kEventPointerEntered && a != kEventPointerLeft)
+            return false;
+        answer = ReportToToolTips(FindLiveItem(*root->manager, root->id + kToolTips), a, p);
+        return true;
+    case kEventTooltipQuery:
+        answer = 0;
+        return true;
+    default:
+        return false;
+    }
 }

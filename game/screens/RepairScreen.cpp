@@ -304,7 +304,7 @@ void open(MenuDataRepairMain& s, DialogItem* root)
     watchRobot(s);
     Active* robot = liveRobot();
     if (DialogModel* view = modelView(s); view && robot)
-        view->ShowRobot(*robot);
+        view->ShowRobot(robot);
     s.ticks = 0;
     s.durabilityAtOpening = robot ? static_cast<float>(durability(*robot)) : 0.0f;
     setProgress(s.items.repairRobot, 1.0f);

@@ -39,16 +39,6 @@ int32_t Menu_ParamsRobot(DialogItem* item, uint32_t event, intptr_t a, intptr_t 
     return DialogItemDefaultWorker(item, event, a, p);
 }
 
-int32_t Menu_Shop(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
-int32_t Menu_ShopBody(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
 int32_t Menu_Research(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
     return DialogItemDefaultWorker(item, event, a, p);
@@ -64,27 +54,7 @@ int32_t Menu_Color(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
     return DialogItemDefaultWorker(item, event, a, p);
 }
 
-int32_t Menu_StoreHouse(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
-int32_t Menu_StoreRobotsHouse(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
 int32_t Menu_Options(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
-int32_t Menu_RobotBuyConfirm(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
-int32_t Menu_RobotSellConfirm(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
     return DialogItemDefaultWorker(item, event, a, p);
 }

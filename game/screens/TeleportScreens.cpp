@@ -166,7 +166,7 @@ void openDestinations(DialogItem* root, uint32_t teleport)
         manager.CloseDialog("InvInst");
     hidePrices(*s);
     if (teleport == 0)
-        SetLocationServiceChecked(manager, "Teleport", true);
+        SetServiceButtonChecked(manager, "Teleport", true);
     askDestinations(*s);
 }
 
@@ -174,7 +174,7 @@ void closeDestinations(DialogItem* root)
 {
     DestinationState* s = destinationsOf(root);
     if (s && s->teleport == 0)
-        SetLocationServiceChecked(*root->manager, "Teleport", false);
+        SetServiceButtonChecked(*root->manager, "Teleport", false);
     delete s;
     root->userPointer = nullptr;
 }

@@ -84,32 +84,6 @@ int32_t DialogModel::GetModelHandle() const
     return handleOf(Models(), model);
 }
 
-void DialogModel::ShowRobot(Entity& robot)
-{
-    if (ResourceRegistry* registry = GetResourceRegistry()) {
-        modelList = &registry->GetModels();
-        shaderList = &registry->GetShaders();
-    }
-    const EntityPrototype* base = robot.GetPrototype();
-    if (base && base->IsA(RobotPrototype::kCode)) {
-        const auto* prototype = static_cast<const RobotPrototype*>(base);
-        model = static_cast<int32_t>(prototype->GetModel());
-        shader = static_cast<int32_t>(prototype->GetMaterial());
-        secondShader = static_cast<int32_t>(prototype->GetSecondMaterial());
-        drawOption = prototype->GetSecondMaterialMode();
-        const engine::Vec3& factors = prototype->GetScale();
-        sizeFactors[0] = factors.x;
-        sizeFactors[1] = factors.y;
-        sizeFactors[2] = factors.z;
-    }
-    if (!robot.IsA(Person::kCode))
-        return;
-    auto& person = static_cast<Person&>(robot);
-    if (!person.GetOwnModel())
-        person.BuildModel(true);
-    ownModel = person.GetOwnModel();
-}
-
 void DialogModel::Turn(float halfAngle)
 {
     const float turn[4] = {0.0f, 0.0f, std::sin(halfAngle), std::cos(halfAngle)};
@@ -166,6 +140,33 @@ bool DialogModel::PrepareInstance(ModelInstance& record)
     }
     record.transforms.push_back(transform);
     return true;
+}
+
+void DialogModel::ShowRobot(Entity* robot)
+{
+    if (ResourceRegistry* registry = GetResourceRegistry()) {
+        modelList = &registry->GetModels();
+        shaderList = &registry->GetShaders();
+    }
+    const EntityPrototype* base = robot ? robot->GetPrototype() : nullptr;
+    if (!robot || !robot->IsRobot() || !base || !base->IsA(RobotPrototype::kCode)) {
+        model = 0;
+        ownModel = nullptr;
+        return;
+    }
+    const auto& prototype = static_cast<const RobotPrototype&>(*base);
+    model = static_cast<int32_t>(prototype.GetModel());
+    shader = static_cast<int32_t>(prototype.GetMaterial());
+    secondShader = static_cast<int32_t>(prototype.GetSecondMaterial());
+    drawOption = prototype.GetSecondMaterialMode();
+    const engine::Vec3& factors = prototype.GetScale();
+    sizeFactors[0] = factors.x;
+    sizeFactors[1] = factors.y;
+    sizeFactors[2] = factors.z;
+    auto& person = static_cast<Person&>(*robot);
+    if (!person.GetOwnModel())
+        person.BuildModel(true);
+    ownModel = person.GetOwnModel();
 }
 
 void DialogModelShow(DialogItem* item)

@@ -37,8 +37,9 @@ public:
     bool PrepareInstance(ModelInstance& record);
     // Shows the robot as it looks in the world: the world's lists, its
     // prototype's model, materials and size factors, and its own built
-    // model (built first when it has none).
-    void ShowRobot(Entity& robot);
+    // model (built first when it has none). Without a robot of a robot
+    // prototype the view shows nothing.
+    void ShowRobot(Entity* robot);
     // Turns the model about its up (third) axis by twice the half angle.
     void Turn(float halfAngle);
 

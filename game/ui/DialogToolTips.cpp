@@ -248,7 +248,7 @@ void FillRobotTooltip(DialogItem& tooltip, Entity& robot)
     DialogItem* child = tooltip.FindChild("Model");
     if (!child || child->GetType() != DialogItem::kKindModel)
         return;
-    static_cast<DialogModel&>(*child).ShowRobot(robot);
+    static_cast<DialogModel&>(*child).ShowRobot(&robot);
 }
 
 int32_t ToolTipsRobotFunction(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)

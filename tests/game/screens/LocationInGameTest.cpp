@@ -18,6 +18,8 @@ using game::testing::InGameTest;
 namespace {
 
 constexpr uint32_t kCity = 60;
+constexpr uint32_t kMarket = 61;
+constexpr uint32_t kMarketPrototype = 501;
 constexpr uint32_t kOtherRobot = 8;
 constexpr uint32_t kOtherHero = 1008;
 constexpr uint32_t kShopAndResearch = 0x2 | 0x1000;
@@ -209,6 +211,10 @@ TEST_F(LocationInGame, HeroesComeAndGoAndOnlyThePlayersRobotLeavingClosesTheScre
 TEST_F(LocationInGame, TruncatedOrUnknownReplacementsChangeNothingShown)
 {
     ScriptCity(kShopAndResearch);
+    // The shop stays open while it waits for its attachment.
+    Script(game::testing::Created(kMarket, kMarketPrototype, [](netkit::BitStream& out) {
+        game::testing::WriteLocationState(out, "Market", In(kCity), false);
+    }));
     ScriptPlayer();
     ScriptHero(kOtherHero, In(kCity));
     ASSERT_TRUE(EnterGame());

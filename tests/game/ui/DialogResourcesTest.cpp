@@ -293,3 +293,71 @@ TEST(DialogResources, EveryGameCommandHasATitleInBothLanguages)
             EXPECT_TRUE(keys.count(command->GetKey())) << language << ": " << command->GetKey();
     }
 }
+
+// The shops and storehouses find their items by local id; every item has an
+// id of its own, so none is left out as defined twice.
+TEST(DialogResources, TheServiceLayoutsHoldTheItemsTheirWorkersFindById)
+{
+    engine::FileUtils::getInstance()->setSearchPaths({KORVANT_RESOURCES});
+    DialogManager manager;
+    manager.Init();
+    ASSERT_TRUE(manager.LoadUi());
+
+    constexpr uint32_t kImage = DialogItem::kKindImage;
+    constexpr uint32_t kText = DialogItem::kKindText;
+    constexpr uint32_t kButton = DialogItem::kKindButton;
+    const std::vector<std::pair<int32_t, uint32_t>> robotScreen = {
+        {8, kText},  {9, DialogItem::kKindModel}, {10, kButton}, {11, kButton}, {12, kButton}, {20, kText},
+        {21, kText}, {23, kText}, {25, kText}, {27, kText}, {32, kText}, {34, kText}, {43, kText}, {45, kText},
+        {47, kText}, {700, DialogItem::kKindToolTips}};
+    struct Layout {
+        const char* dialog;
+        std::vector<std::pair<int32_t, uint32_t>> items;
+        size_t slots;
+    };
+    std::vector<Layout> layouts = {
+        {"LocShop", {{1, kImage}, {30, kButton}, {31, kButton}, {40, DialogItem::kKindList}, {100, DialogItem::kKindItem}, {700, DialogItem::kKindToolTips}}, 20},
+        {"LocStoreHouse", {{1, kImage}, {5, kButton}, {6, kButton}, {100, DialogItem::kKindItem}, {700, DialogItem::kKindToolTips}}, 20},
+        {"LocShopBody", robotScreen, 0},
+        {"LocRobotStoreHouse", robotScreen, 0},
+        {"RobotBuyConfirm", {{4, kButton}}, 0},
+        {"RobotSellConfirm", {{4, kButton}}, 0},
+    };
+    layouts[2].items.push_back({49, kText});
+    layouts[3].items.push_back({13, kButton});
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.dialog);
+        ASSERT_TRUE(manager.OpenDialog(layout.dialog));
+        const DialogItem* root = manager.GetDialogInfo(layout.dialog)->openRoot;
+        ASSERT_NE(root, nullptr);
+        for (const auto& [local, kind] : layout.items) {
+            const DialogItem* item = manager.FindItem(root->id + local);
+            ASSERT_NE(item, nullptr) << local;
+            EXPECT_EQ(item->GetType(), kind) << local;
+        }
+        if (layout.slots != 0) {
+            std::vector<DialogItem*> slots;
+            manager.GetChildren(root->id + 100, slots);
+            EXPECT_EQ(slots.size(), layout.slots);
+        }
+        size_t items = 0;
+        for (const DialogItem* item : manager.GetDrawOrder())
+            items += item->IsLive() && item->id > 0 && manager.GetRootId(item->id) == root->id ? 1 : 0;
+        tinyxml2::XMLDocument file;
+        ASSERT_EQ(file.LoadFile((std::string(KORVANT_RESOURCES) + "ui/dialogs/" + layout.dialog + ".xml").c_str()),
+                  tinyxml2::XML_SUCCESS);
+        size_t elements = 0;
+        const auto count = [&elements](const tinyxml2::XMLElement* element, const auto& self) -> void {
+            ++elements;
+            for (const auto* child = element->FirstChildElement(); child; child = child->NextSiblingElement())
+                self(child, self);
+        };
+        count(file.RootElement(), count);
+        EXPECT_EQ(items, elements);
+        manager.CloseDialog(layout.dialog);
+    }
+    for (const char* key : {"shop_item_type_used", "shop_item_type_all", "robot_case_miner"})
+        EXPECT_NE(manager.GetLocalization().Get(key), key) << key;
+    manager.DestroyAll();
+    engine::FileUtils::getInstance()->setSearchPaths({});
+}
