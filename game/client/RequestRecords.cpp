@@ -90,3 +90,47 @@ void ReplaceItemRequest::Write(netkit::BitStream& stream) const
     stream.WriteCompressed(itemId);
     stream.WriteCompressed(amount);
 }
+
+bool UpgradeItemRequest::Read(netkit::BitStream& stream)
+{
+    *this = {};
+    return stream.ReadCompressed(itemId) && stream.ReadCompressed(value) && stream.ReadCompressed(secondItemId);
+}
+
+void UpgradeItemRequest::Write(netkit::BitStream& stream) const
+{
+    stream.Write(kId);
+    stream.WriteCompressed(itemId);
+    stream.WriteCompressed(value);
+    stream.WriteCompressed(secondItemId);
+}
+
+bool RequireUpgradeRequest::Read(netkit::BitStream& stream)
+{
+    *this = {};
+    return stream.ReadCompressed(itemId) && stream.ReadCompressed(value);
+}
+
+void RequireUpgradeRequest::Write(netkit::BitStream& stream) const
+{
+    stream.Write(kId);
+    stream.WriteCompressed(itemId);
+    stream.WriteCompressed(value);
+}
+
+template <uint8_t Id>
+bool ValueRequest<Id>::Read(netkit::BitStream& stream)
+{
+    *this = {};
+    return stream.ReadCompressed(value);
+}
+
+template <uint8_t Id>
+void ValueRequest<Id>::Write(netkit::BitStream& stream) const
+{
+    stream.Write(kId);
+    stream.WriteCompressed(value);
+}
+
+template struct ValueRequest<kMsgUpgradeRobot>;
+template struct ValueRequest<kMsgRequestRobotUpgrade>;

@@ -75,3 +75,34 @@ struct ReplaceItemRequest {
     bool Read(netkit::BitStream& stream);
     void Write(netkit::BitStream& stream) const;
 };
+
+// 223: improve an item by a value, with a second item that helps (0 none).
+struct UpgradeItemRequest {
+    static constexpr uint8_t kId = kMsgUpgradeItem;
+    uint32_t itemId = 0;
+    uint32_t value = 0;
+    uint32_t secondItemId = 0;
+    bool Read(netkit::BitStream& stream);
+    void Write(netkit::BitStream& stream) const;
+};
+
+// 224: the price of improving an item by a value.
+struct RequireUpgradeRequest {
+    static constexpr uint8_t kId = kMsgRequireUpgrade;
+    uint32_t itemId = 0;
+    uint32_t value = 0;
+    bool Read(netkit::BitStream& stream);
+    void Write(netkit::BitStream& stream) const;
+};
+
+// The requests that are one compressed value: 230 upgrade the robot's
+// quality of an upgrade slot, 231 ask for that upgrade's price.
+template <uint8_t Id>
+struct ValueRequest {
+    static constexpr uint8_t kId = Id;
+    uint32_t value = 0;
+    bool Read(netkit::BitStream& stream);
+    void Write(netkit::BitStream& stream) const;
+};
+using UpgradeRobotRequest = ValueRequest<kMsgUpgradeRobot>;
+using RequestRobotUpgradeRequest = ValueRequest<kMsgRequestRobotUpgrade>;

@@ -422,11 +422,11 @@ void SendUpgradeItem(uint32_t itemHandle, uint32_t value, uint32_t secondItemHan
     const Entity* item = Sendable(itemHandle);
     if (!item)
         return;
-    Request request(kMsgUpgradeItem);
-    request->WriteCompressed(ServerIdOf(*item));
-    request->WriteCompressed(value);
-    request->WriteCompressed(ServerIdOrZero(secondItemHandle));
-    request.Send();
+    UpgradeItemRequest request;
+    request.itemId = ServerIdOf(*item);
+    request.value = value;
+    request.secondItemId = ServerIdOrZero(secondItemHandle);
+    HandOnRecord(request);
 }
 
 void SendRequireUpgrade(uint32_t handle, uint32_t value)
@@ -434,10 +434,10 @@ void SendRequireUpgrade(uint32_t handle, uint32_t value)
     const Entity* entity = Sendable(handle);
     if (!entity)
         return;
-    Request request(kMsgRequireUpgrade);
-    request->WriteCompressed(ServerIdOf(*entity));
-    request->WriteCompressed(value);
-    request.Send();
+    RequireUpgradeRequest request;
+    request.itemId = ServerIdOf(*entity);
+    request.value = value;
+    HandOnRecord(request);
 }
 
 void SendMoneyTrade(uint32_t amount, bool flag)
@@ -485,12 +485,16 @@ void SendSetClanIcon(const std::string& fileName)
 
 void SendUpgradeRobot(uint32_t value)
 {
-    SendValue(kMsgUpgradeRobot, value);
+    UpgradeRobotRequest request;
+    request.value = value;
+    HandOnRecord(request);
 }
 
 void SendRequestRobotUpgrade(uint32_t value)
 {
-    SendValue(kMsgRequestRobotUpgrade, value);
+    RequestRobotUpgradeRequest request;
+    request.value = value;
+    HandOnRecord(request);
 }
 
 void SendOfferRobotTrade(uint32_t handle)
