@@ -3,6 +3,7 @@
 #include "game/app/RandomRange.h"
 #include "game/model/ActivePrototype.h"
 #include "game/model/FileFields.h"
+#include "game/model/Item.h"
 #include "game/model/PlayerContext.h"
 #include "game/model/PrototypesManager.h"
 #include "game/model/SubjectEvents.h"
@@ -165,6 +166,17 @@ int32_t Active::SumContentsParam(int flag) const
             sum += ParamToInt(entity->ApplyModifiers(kModWeight, 0.0, flag));
     }
     return ParamToInt(static_cast<double>(sum));
+}
+
+bool Active::HasItemAmount(int64_t prototypeId, int64_t amount) const
+{
+    int64_t pieces = 0;
+    for (const uint32_t handle : _contents) {
+        const Entity* entity = ResolveEntityHandle(handle, GetWorld());
+        if (entity && entity->IsItem() && entity->GetPrototype() && entity->GetPrototype()->GetId() == prototypeId)
+            pieces += static_cast<const Item*>(entity)->GetStackAmount();
+    }
+    return pieces >= amount;
 }
 
 bool Active::MarksGridCells() const

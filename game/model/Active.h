@@ -91,6 +91,9 @@ public:
     void SetPlace(const ItemPlace& place) { _place = place; }
     const ItemPlace& GetNetworkPlace() const { return _networkPlace; }
     const std::vector<uint32_t>& GetContentList() const { return _contents; }
+    // Whether the stack amounts of the contents' items of the prototype add
+    // up to at least the amount.
+    bool HasItemAmount(int64_t prototypeId, int64_t amount) const;
     ActiveVariables& GetVariables() { return _variables; }
     const ActiveVariables& GetVariables() const { return _variables; }
 

@@ -34,6 +34,7 @@ bool ItemPrototype::ReadFromFile(FileBuffer& file)
     ReadField(file, _robotCase);
     ReadField(file, _minHeroLevel);
     ReadKindBody(file);
+    TakeMaxLevelsFromKindBytes();
     uint32_t count = 0;
     ReadField(file, count);
     count = BoundCount(count, file, 4);
@@ -86,6 +87,38 @@ void ItemPrototype::ApplyTo(Entity& instance, intptr_t argument) const
 int32_t ItemPrototype::GetWord(int index) const
 {
     return index >= 0 && index < ItemBodyLayout::kWords ? static_cast<int32_t>(_words[index]) : 0;
+}
+
+uint8_t ItemPrototype::GetMaxUpgradeLevel(int32_t slot) const
+{
+    return slot >= 0 && slot < kUpgradeSlots ? _maxLevels[static_cast<size_t>(slot)] : 0;
+}
+
+void ItemPrototype::SetMaxUpgradeLevel(int32_t slot, uint8_t level)
+{
+    if (slot >= 0 && slot < kUpgradeSlots)
+        _maxLevels[static_cast<size_t>(slot)] = level;
+}
+
+void ItemPrototype::TakeMaxLevelsFromKindBytes()
+{
+    _maxLevels.fill(0);
+    // The first slot of the kind's bytes.
+    int32_t first = -1;
+    switch (_itemKind) {
+    case kWeapon: first = 0; break;
+    case kArmour: first = 5; break;
+    case kShield: first = 6; break;
+    case kCargoModule: first = 7; break;
+    case kKind6: first = 8; break;
+    case kGenerator: first = 9; break;
+    case kAccumulator: first = 10; break;
+    case kEngine: first = 11; break;
+    case kKind18: first = 13; break;
+    default: return;
+    }
+    for (size_t i = 0; i < _kindBytes.size() && first + static_cast<int32_t>(i) < kUpgradeSlots; ++i)
+        _maxLevels[static_cast<size_t>(first) + i] = _kindBytes[i];
 }
 
 float ItemPrototype::GetWordFloat(int index) const

@@ -71,6 +71,25 @@ public:
     float GetWordFloat(int index) const;
     const std::vector<uint8_t>& GetKindBytes() const { return _kindBytes; }
 
+    // The upgrade slots 0-17 of items and robots.
+    static constexpr int kUpgradeSlots = 18;
+    // The maximum level of an upgrade slot; 0 when the slot cannot be
+    // upgraded (and for a slot outside 0-17). The per-kind bytes are the
+    // maximum levels of the kind's slots, read with the body: a weapon's
+    // five its damages, range, fire time and cost (0-4), armour 5, shield
+    // 6, cargo 7, kind 6 slot 8, generator 9, accumulator 10, engine 11,
+    // and kind 18's five the robot's armour, shield, health, speed and
+    // capacity (13-17).
+    uint8_t GetMaxUpgradeLevel(int32_t slot) const;
+    // The prototype an upgrade turns the item into (0: none); the same
+    // field names a craft recipe.
+    int32_t GetUpgradePrototype() const { return _recipe; }
+    // A design's (kind 20) product, the amount made and the engineering
+    // skill it needs; 0 for other kinds.
+    int32_t GetDesignResult() const { return _itemKind == kSkillBook ? GetWord(0) : 0; }
+    int32_t GetDesignResultAmount() const { return _itemKind == kSkillBook ? GetWord(1) : 0; }
+    int32_t GetDesignEngineering() const { return _itemKind == kSkillBook ? GetWord(2) : 0; }
+
     // Word 8 of a weapon, word 0 of ammunition, else 0.
     int32_t GetWeaponType() const;
     // Types that fly as rockets.
@@ -100,9 +119,16 @@ public:
     void SetRobotCase(int32_t robotCase) { _robotCase = robotCase; }
     void SetMinHeroLevel(uint8_t level) { _minHeroLevel = level; }
     void SetModifiers(std::vector<uint32_t> modifiers) { _modifiers = std::move(modifiers); }
+    void SetKindBytes(std::vector<uint8_t> bytes)
+    {
+        _kindBytes = std::move(bytes);
+        TakeMaxLevelsFromKindBytes();
+    }
+    void SetMaxUpgradeLevel(int32_t slot, uint8_t level);
 
 private:
     void ReadKindBody(FileBuffer& file);
+    void TakeMaxLevelsFromKindBytes();
 
     int32_t _itemKind = 0;
     int32_t _slotCategory = 0;
@@ -118,4 +144,5 @@ private:
     int32_t _requirementsGroup = 0;
     std::array<uint32_t, ItemBodyLayout::kWords> _words{};
     std::vector<uint8_t> _kindBytes;
+    std::array<uint8_t, kUpgradeSlots> _maxLevels{};
 };

@@ -197,6 +197,20 @@ Hero* Robot::FindHero() const
     return nullptr;
 }
 
+uint32_t RequirementHeroParam(int32_t prototypeId)
+{
+    const PrototypesManager* store = GetWorldManager() ? &GetWorldManager()->GetPrototypes() : nullptr;
+    if (!store || prototypeId == 0)
+        return 0;
+    if (prototypeId == store->FindIdByName(kEngineeringRequirement))
+        return Hero::kEngineering;
+    if (prototypeId == store->FindIdByName(kMoneyRequirement))
+        return Hero::kMoney;
+    if (prototypeId == store->FindIdByName(kSecondMoneyRequirement))
+        return Hero::kSecondMoney;
+    return 0;
+}
+
 bool Robot::MeetsRequirements(int64_t groupPrototypeId) const
 {
     if (groupPrototypeId < 1 || groupPrototypeId > 3999)
@@ -205,34 +219,16 @@ bool Robot::MeetsRequirements(int64_t groupPrototypeId) const
     if (!IsGroupPrototype(prototype))
         return false;
     const auto* group = static_cast<const GroupPrototype*>(prototype);
-    const PrototypesManager* store = GetWorldManager() ? &GetWorldManager()->GetPrototypes() : nullptr;
-    const int32_t engineering = store ? store->FindIdByName(kEngineeringRequirement) : 0;
-    const int32_t money = store ? store->FindIdByName(kMoneyRequirement) : 0;
-    const int32_t secondMoney = store ? store->FindIdByName(kSecondMoneyRequirement) : 0;
     const Hero* hero = FindHero();
     for (const GroupMember& member : group->GetMembers()) {
         if (member.prototypeId == 0)
             continue;
-        uint32_t heroParam = 0;
-        if (member.prototypeId == engineering)
-            heroParam = Hero::kEngineering;
-        else if (member.prototypeId == money)
-            heroParam = Hero::kMoney;
-        else if (member.prototypeId == secondMoney)
-            heroParam = Hero::kSecondMoney;
-        if (heroParam != 0) {
+        if (const uint32_t heroParam = RequirementHeroParam(member.prototypeId)) {
             if (!hero || hero->GetParam(heroParam) < member.amount)
                 return false;
             continue;
         }
-        int64_t pieces = 0;
-        for (uint32_t handle : GetContentList()) {
-            const Entity* entity = ResolveEntityHandle(handle, GetWorld());
-            if (entity && entity->IsItem() && entity->GetPrototype() &&
-                entity->GetPrototype()->GetId() == member.prototypeId)
-                pieces += static_cast<const Item*>(entity)->GetStackAmount();
-        }
-        if (pieces < member.amount)
+        if (!HasItemAmount(member.prototypeId, member.amount))
             return false;
     }
     return true;

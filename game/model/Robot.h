@@ -185,3 +185,8 @@ private:
 // against the hero's level and, for a weapon, against the level of the
 // hero's skill in its weapon type.
 bool RobotCanEquipItem(const Robot& robot, const Item& item);
+
+// The hero parameter a requirement-group entry stands for: engineering for
+// "Ex_HeroSkillEngineering", money for "Ex_HeroMoney1", the second money
+// for "Ex_HeroMoney2"; 0 for any other entry (an item requirement).
+uint32_t RequirementHeroParam(int32_t prototypeId);

@@ -158,8 +158,9 @@ TEST_F(InventoryScreens, OutAllDropsEverythingAfterTheConfirmationButNothingInsi
     // Inside the town the button does nothing.
     Move(kRobot, kTownId, 0, -1);
     ASSERT_TRUE(Find(kRobot)->IsContained());
-    if (!dialogs().IsOpen("InvCargo"))
+    if (!dialogs().IsOpen("InvCargo")) {
         ASSERT_TRUE(dialogs().OpenDialog("InvCargo"));
+    }
     confirm = ItemOf("InvCargo", {"MainPanel", "ConfirmOutAll"});
     Click(ItemOf("InvCargo", {"MainPanel", "OutAll"}));
     EXPECT_FALSE(confirm->IsVisible());
