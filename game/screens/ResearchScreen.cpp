@@ -45,12 +45,9 @@ constexpr int32_t kKeyEscape = 6;
 constexpr int32_t kOpenSound = 3;
 // The location's service bit of skill research.
 constexpr uint32_t kSkillResearch = 0x1000;
-// The dialog event through which the client hands the screen the answer.
-constexpr intptr_t kQueryUpgradeData = 20;
 // The item parameters whose presence offers a weapon's damage rows.
 constexpr int32_t kEnergyDamageMax = 36;
 constexpr int32_t kImpactDamageMax = 34;
-constexpr int32_t kParamPrice = 0;
 
 // The bonus item of each research stage, by prototype id.
 constexpr int32_t kStageBonusItems[] = {3586, 3587, 3588, 3715, 3895};

@@ -45,10 +45,8 @@ namespace {
 
 constexpr int32_t kKeyEscape = 6;
 constexpr int32_t kOpenSound = 3;
-constexpr intptr_t kQueryUpgradeData = 20;
 constexpr uint32_t kUpgradeCell = 0x100;
 constexpr int kLevelSlot = 13;
-constexpr int32_t kParamPrice = 0;
 
 // The robot's qualities by upgrade slot, in the order the list shows them:
 // health, armour, shield, capacity, speed.

@@ -11,6 +11,12 @@ class DialogText;
 // What the research and robot upgrade screens share: their list rows, the
 // chosen row and the costs they show against what the player's hero holds.
 
+// The screens' query (event 34) with which the client hands them the
+// server's answer, a LocResearchData.
+constexpr intptr_t kQueryUpgradeData = 20;
+// The entity parameter of a price.
+constexpr int32_t kParamPrice = 0;
+
 // Appends a selectable row of the value: the localised text of the key (the
 // key itself when the table lacks it) followed by the formatted suffix, cut
 // to 2047 bytes. The localised text is shown as it stands, never as a
