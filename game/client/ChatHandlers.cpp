@@ -171,9 +171,9 @@ bool Client::OnTeleportLocations(PacketQueueEntry& entry)
 
 bool Client::OnRobotUpgradeData(PacketQueueEntry& entry)
 {
+    // A message cut short keeps what it holds; the rest stays zero.
     RobotUpgradeDataMessage message;
-    if (!message.Read(entry.stream))
-        return true;
+    message.Read(entry.stream);
     const uint32_t location = interface.upgradeRequirements.locationHandle;
     interface.upgradeRequirements = std::move(message.requirements);
     interface.upgradeRequirements.locationHandle = location;
@@ -184,15 +184,16 @@ bool Client::OnRobotUpgradeData(PacketQueueEntry& entry)
 
 bool Client::OnLocResearch(PacketQueueEntry& entry)
 {
+    // A message cut short keeps what it holds; the rest stays zero. An
+    // entity the client does not know is stored as handle 0.
     LocResearchMessage message;
-    if (!message.Read(entry.stream))
-        return true;
-    // The location must be known: its handle is what the screen uses.
-    Entity* location = worldManager.FindEntityById(static_cast<int32_t>(message.locationId));
-    if (!location)
-        return true;
+    message.Read(entry.stream);
+    const Entity* entity =
+        message.locationId != 0 ? worldManager.FindEntityById(static_cast<int32_t>(message.locationId)) : nullptr;
     interface.upgradeRequirements = std::move(message.requirements);
-    interface.upgradeRequirements.locationHandle = location->GetHandle();
+    interface.upgradeRequirements.locationHandle = entity ? entity->GetHandle() : 0;
+    // The screen shows the answer for its design item; it may adjust the
+    // record (a bonus item waives the costs).
     if (DialogItem* root = OpenRoot(dialogManager, "LocResearch"))
         root->Call(kDialogEventData, kUpgradeData, reinterpret_cast<intptr_t>(&interface.upgradeRequirements));
     return true;

@@ -33,14 +33,15 @@ inline bool CountFits(const netkit::BitStream& stream, uint64_t count, uint64_t 
 
 // A count (compressed 32-bit) and that many pairs of a plain and a
 // compressed 32-bit value; the list is emptied first and keeps the pairs
-// read whole.
+// read whole. Reading stops at the end of the message, whatever the count
+// says, so a huge count allocates nothing; false when the message ends
+// before the count's pairs.
 inline bool ReadPairList(netkit::BitStream& stream, std::vector<std::pair<int32_t, int32_t>>& pairs)
 {
     pairs.clear();
     uint32_t count = 0;
-    if (!stream.ReadCompressed(count) || !CountFits(stream, count, 33))
+    if (!stream.ReadCompressed(count))
         return false;
-    pairs.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
         std::pair<int32_t, int32_t> pair;
         if (!stream.Read(pair.first) || !ReadCompressedSigned(stream, pair.second))

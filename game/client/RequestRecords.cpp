@@ -145,6 +145,8 @@ void ValueRequest<Id>::Write(netkit::BitStream& stream) const
 
 template struct ValueRequest<kMsgCraft>;
 template struct ValueRequest<kMsgCraftComponentList>;
+template struct ValueRequest<kMsgUpgradeRobot>;
+template struct ValueRequest<kMsgRequestRobotUpgrade>;
 
 void GameEnterRequest::Write(netkit::BitStream& stream) const
 {
@@ -337,4 +339,17 @@ void PollOpRequest::Write(netkit::BitStream& stream) const
         BitStreamWriteString(stream, text);
     if (operation == kVoteById || operation == kVoteByText)
         stream.Write(flag);
+}
+
+bool RequireUpgradeRequest::Read(netkit::BitStream& stream)
+{
+    *this = {};
+    return stream.ReadCompressed(itemId) && stream.ReadCompressed(value);
+}
+
+void RequireUpgradeRequest::Write(netkit::BitStream& stream) const
+{
+    stream.Write(kId);
+    stream.WriteCompressed(itemId);
+    stream.WriteCompressed(value);
 }

@@ -99,7 +99,8 @@ struct UpgradeItemRequest {
 };
 
 // The requests that are one compressed value: 233 craft a design (its
-// server id), 234 ask for a design's recipe (its prototype id).
+// server id), 234 ask for a design's recipe (its prototype id), 230 and 231
+// below.
 template <uint8_t Id>
 struct ValueRequest {
     static constexpr uint8_t kId = Id;
@@ -241,3 +242,17 @@ struct PollOpRequest {
 using BuyBodyRequest = EntityRefMessage<kMsgBuyBody>;
 using ChangeBodyRequest = EntityRefMessage<kMsgChangeBody>;
 using SellRobotRequest = EntityRefMessage<kMsgSellRobot>;
+
+// 224: the price of improving an item by a value.
+struct RequireUpgradeRequest {
+    static constexpr uint8_t kId = kMsgRequireUpgrade;
+    uint32_t itemId = 0;
+    uint32_t value = 0;
+    bool Read(netkit::BitStream& stream);
+    void Write(netkit::BitStream& stream) const;
+};
+
+// 230 upgrades the robot's quality of an upgrade slot, 231 asks for that
+// upgrade's price.
+using UpgradeRobotRequest = ValueRequest<kMsgUpgradeRobot>;
+using RequestRobotUpgradeRequest = ValueRequest<kMsgRequestRobotUpgrade>;

@@ -447,10 +447,10 @@ void SendRequireUpgrade(uint32_t handle, uint32_t value)
     const Entity* entity = Sendable(handle);
     if (!entity)
         return;
-    Request request(kMsgRequireUpgrade);
-    request->WriteCompressed(ServerIdOf(*entity));
-    request->WriteCompressed(value);
-    request.Send();
+    RequireUpgradeRequest request;
+    request.itemId = ServerIdOf(*entity);
+    request.value = value;
+    HandOnRecord(request);
 }
 
 void SendMoneyTrade(uint32_t amount, bool flag)
@@ -500,12 +500,16 @@ void SendSetClanIcon(const std::string& fileName)
 
 void SendUpgradeRobot(uint32_t value)
 {
-    SendValue(kMsgUpgradeRobot, value);
+    UpgradeRobotRequest request;
+    request.value = value;
+    HandOnRecord(request);
 }
 
 void SendRequestRobotUpgrade(uint32_t value)
 {
-    SendValue(kMsgRequestRobotUpgrade, value);
+    RequestRobotUpgradeRequest request;
+    request.value = value;
+    HandOnRecord(request);
 }
 
 void SendOfferRobotTrade(uint32_t handle)

@@ -1,7 +1,12 @@
 #include "game/screens/MenuDataResearchMain.h"
 
+#include "game/model/ObserverDialog.h"
+
 namespace DlgWrk {
 
 MenuDataResearchMain* MenuDataResearchMainInstance = nullptr;
+
+MenuDataResearchMain::MenuDataResearchMain() = default;
+MenuDataResearchMain::~MenuDataResearchMain() = default;
 
 } // namespace DlgWrk

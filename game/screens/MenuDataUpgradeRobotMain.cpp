@@ -1,7 +1,12 @@
 #include "game/screens/MenuDataUpgradeRobotMain.h"
 
+#include "game/model/ObserverDialog.h"
+
 namespace DlgWrk {
 
 MenuDataUpgradeRobotMain* MenuDataUpgradeRobotMainInstance = nullptr;
+
+MenuDataUpgradeRobotMain::MenuDataUpgradeRobotMain() = default;
+MenuDataUpgradeRobotMain::~MenuDataUpgradeRobotMain() = default;
 
 } // namespace DlgWrk

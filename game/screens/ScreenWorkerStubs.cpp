@@ -39,11 +39,6 @@ int32_t Menu_ParamsRobot(DialogItem* item, uint32_t event, intptr_t a, intptr_t 
     return DialogItemDefaultWorker(item, event, a, p);
 }
 
-int32_t Menu_Research(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
 int32_t Menu_ColorSlotItem(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
     return DialogItemDefaultWorker(item, event, a, p);
@@ -60,11 +55,6 @@ int32_t Menu_Options(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 }
 
 int32_t Menu_Help(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
-int32_t Menu_UpgradeRobot(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
     return DialogItemDefaultWorker(item, event, a, p);
 }

@@ -16,3 +16,9 @@ struct UpgradeRequirements {
     std::vector<std::pair<int32_t, int32_t>> secondList;
     uint32_t lastValue = 0;
 };
+
+// The research and robot upgrade screens' name for the record: the price
+// percentage (firstValue), the second-currency cost (secondValue), the
+// component items (firstList), the modifiers gained (secondList) and the
+// research's choice or the upgrade slot asked for (lastValue).
+using LocResearchData = UpgradeRequirements;
