@@ -311,7 +311,7 @@ int32_t Menu_Craft(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
             PassReportToToolTips(s->items.toolTips, a, p);
         break;
     case kEventTooltipQuery:
-        return DescribeSlotItem(*item->manager, a, p);
+        return DescribeHoveredSlot(*item->manager, a, p);
     case kEventScreenQuery:
         if (a == INV_QUERY_ACCEPTS_SOURCE || a == INV_QUERY_TARGET_PLACE)
             return current ? query(*s, item, a, p) : 0;

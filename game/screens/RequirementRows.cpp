@@ -179,7 +179,7 @@ void ClearRequirementText(DialogText* text)
     text->Relayout();
 }
 
-int32_t DescribeSlotItem(DialogManager& manager, intptr_t text, intptr_t hoveredId)
+int32_t DescribeHoveredSlot(DialogManager& manager, intptr_t text, intptr_t hoveredId)
 {
     const DialogItem* hovered = manager.FindItem(static_cast<int32_t>(hoveredId));
     if (!text || !hovered || hovered->name != "Slot" || !hovered->userPointer)

@@ -88,4 +88,4 @@ void ClearRequirementText(DialogText* text);
 // The tooltip query of these screens (the tooltip's text, the hovered
 // item's id): a picture named "Slot" carrying an item describes it and
 // answers 1; anything else answers 0.
-int32_t DescribeSlotItem(DialogManager& manager, intptr_t text, intptr_t hoveredId);
+int32_t DescribeHoveredSlot(DialogManager& manager, intptr_t text, intptr_t hoveredId);

@@ -610,7 +610,7 @@ int32_t Menu_Research(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
             ReportToToolTips(s->items.toolTips, a, p);
         break;
     case kEventTooltipQuery:
-        return DescribeSlotItem(*item->manager, a, p);
+        return DescribeHoveredSlot(*item->manager, a, p);
     case kEventScreenQuery:
         if (!current)
             break;

@@ -135,7 +135,7 @@ int32_t Menu_Restore(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
             PassReportToToolTips(s->items.toolTips, a, p);
         break;
     case kEventTooltipQuery:
-        return DescribeSlotItem(*item->manager, a, p);
+        return DescribeHoveredSlot(*item->manager, a, p);
     default:
         break;
     }

@@ -360,7 +360,7 @@ int32_t Menu_UpgradeRobot(DialogItem* item, uint32_t event, intptr_t a, intptr_t
         const int32_t first = item->id + MenuDataUpgradeRobotMain::kPictureId;
         if (p < first || p >= first + MenuDataUpgradeRobotMain::kRequirementRows)
             return 0;
-        return DescribeSlotItem(*item->manager, a, p);
+        return DescribeHoveredSlot(*item->manager, a, p);
     }
     case kEventScreenQuery:
         if (current && a == kQueryUpgradeData) {

@@ -174,13 +174,13 @@ TEST_F(RequirementRowsTest, OnlyASlotPictureCarryingAnItemDescribesIt)
 {
     auto* text = ui.Item(5030)->AsText();
     const auto textArgument = reinterpret_cast<intptr_t>(text);
-    EXPECT_EQ(DescribeSlotItem(ui.manager, textArgument, 5012), 0);
+    EXPECT_EQ(DescribeHoveredSlot(ui.manager, textArgument, 5012), 0);
     FillRequirementRow(rows[0], kBolt, 1, robot, patterns);
-    EXPECT_EQ(DescribeSlotItem(ui.manager, textArgument, 5012), 1);
+    EXPECT_EQ(DescribeHoveredSlot(ui.manager, textArgument, 5012), 1);
     EXPECT_NE(text->GetSourceText().find("Bolt"), std::string::npos) << text->GetSourceText();
     // The frame beside it carries nothing; an unknown id names nothing.
-    EXPECT_EQ(DescribeSlotItem(ui.manager, textArgument, 5013), 0);
-    EXPECT_EQ(DescribeSlotItem(ui.manager, textArgument, 4242), 0);
+    EXPECT_EQ(DescribeHoveredSlot(ui.manager, textArgument, 5013), 0);
+    EXPECT_EQ(DescribeHoveredSlot(ui.manager, textArgument, 4242), 0);
 }
 
 } // namespace
