@@ -185,14 +185,16 @@ TEST_F(Clans, TheClanTableKeepsKnownClansAndRefusesLargeIcons)
     Dispatch(icon);
     EXPECT_EQ(own->GetIconBytes().size(), Clan::kMaxIconBytes);
 
-    // Ids that name no clan are ignored.
+    // Ids that name no clan are ignored; the table holds a slot up to the
+    // highest id.
     for (int32_t id : {0, -1, 4, 1 << 30}) {
         ClanMemberAddedMessage add;
         add.clanId = id;
         add.member.name = "Ghost";
         Dispatch(add);
     }
-    EXPECT_EQ(client->worldManager.GetClans().Size(), 3u);
+    EXPECT_EQ(client->worldManager.GetClans().Size(), 8u);
+    EXPECT_EQ(client->worldManager.GetClans().At(3), nullptr);
 }
 
 TEST_F(Clans, MembersJoinOnceChangeByNameAndRenameOnlyWhenAsked)
