@@ -6,12 +6,6 @@ std::vector<QuestOffer>& GetLocationQuestOffers()
     return offers;
 }
 
-ClanPoliticLists& GetClanPoliticLists()
-{
-    static ClanPoliticLists lists;
-    return lists;
-}
-
 PollScreenData& GetPollScreenData()
 {
     static PollScreenData data;
@@ -32,11 +26,6 @@ void FillLocCraft(const LocCraftMessage&)
 void FillLocQuests()
 {
     ++GetScreenDataFills().quests;
-}
-
-void FillClanPolitic()
-{
-    ++GetScreenDataFills().clanPolitic;
 }
 
 void FillPolls()

@@ -7,20 +7,12 @@
 #include <string>
 #include <vector>
 
-// What the craft, clan politics, quest offer and poll screens keep of the
+// What the craft, quest offer and poll screens keep of the
 // server's data, and their fill routines. The screens replace this file;
 // the fills here are counted.
 
 // The "GetQuest" menu data's offers of the location.
 std::vector<QuestOffer>& GetLocationQuestOffers();
-
-// The clan politics screen's maps of clan name to clan id.
-struct ClanPoliticLists {
-    std::map<std::string, int32_t> atWar;
-    std::map<std::string, int32_t> inUnion;
-    std::map<std::string, int32_t> others;
-};
-ClanPoliticLists& GetClanPoliticLists();
 
 // The poll screen's record.
 struct PollScreenData {
@@ -35,13 +27,11 @@ PollScreenData& GetPollScreenData();
 // The fills of the open screens.
 void FillLocCraft(const LocCraftMessage& recipe);
 void FillLocQuests();
-void FillClanPolitic();
 void FillPolls();
 
 struct ScreenDataFills {
     int craft = 0;
     int quests = 0;
-    int clanPolitic = 0;
     int polls = 0;
 };
 ScreenDataFills& GetScreenDataFills();

@@ -184,16 +184,6 @@ int32_t Menu_ConvertMoney1(DialogItem* item, uint32_t event, intptr_t a, intptr_
     return DialogItemDefaultWorker(item, event, a, p);
 }
 
-int32_t Menu_ClanMain(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
-int32_t Menu_ClanPolitic(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
 int32_t Menu_PremiumAccount(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
     return DialogItemDefaultWorker(item, event, a, p);

@@ -1,6 +1,7 @@
 #include "game/client/ChatMessages.h"
 #include "game/client/ClanMessages.h"
 #include "game/client/DataMessages.h"
+#include "game/screens/ClanPoliticLists.h"
 #include "game/screens/ScreenDataStandIn.h"
 #include "game/screens/TradeScreenStandIn.h"
 #include "tests/game/client/ServerUpdateFixture.h"
@@ -323,7 +324,7 @@ TEST_F(ScreenData, QuestOffersAndPollsReachTheirScreensData)
     EXPECT_EQ(poll.details.pollToken, 11u);
 
     // Without its open screen the clan relations are not read.
-    GetClanPoliticLists() = {};
+    GetClanPoliticLists().others.clear();
     for (const MessageBytes& message : UpdateMessages()) {
         if (message[0] == 147)
             Queue(netkit::BitStream(message.data(), static_cast<uint32_t>(message.size())));
