@@ -3,10 +3,11 @@
 #include "game/client/RequestSenders.h"
 #include "game/model/Entity.h"
 #include "game/model/Hero.h"
-#include "game/model/ObserverDialog.h"
+#include "game/model/Observer.h"
 #include "game/model/SubjectEvents.h"
 #include "game/screens/Clan.h"
 #include "game/screens/ClanScreenItems.h"
+#include "game/screens/ClanScreenObservers.h"
 #include "game/screens/FindDescendant.h"
 #include "game/screens/ScreenWorkers.h"
 #include "game/ui/ChatMessage.h"
@@ -73,11 +74,7 @@ struct ClanMainScreen {
         DialogItem* iconCancel = nullptr;
         DialogItem* iconSet = nullptr;
     } items;
-    std::unique_ptr<ObserverDialog> heroObserver;
-    std::unique_ptr<ObserverDialog> robotObserver;
-    std::unique_ptr<ObserverDialog> clanObserver;
-    // The subject whose destruction is being handled: not observed again.
-    const Observers* departing = nullptr;
+    ClanScreenObservers observers;
     bool leader = false;
     std::string pending;
     bool iconMode = false;
@@ -182,7 +179,7 @@ std::string memberRow(const ClanMainScreen& s, const ClanMember& member)
 
 void showClan(ClanMainScreen& s, Clan& clan, bool leader)
 {
-    s.clanObserver = ObserveForScreen(&clan, *s.root, s.departing);
+    s.observers.ObserveClan(clan, *s.root);
     s.leader = leader;
     ShowReadyText(s.items.clanName, clan.name);
     ShowEnabled(s.items.clanName);
@@ -210,8 +207,7 @@ void showClan(ClanMainScreen& s, Clan& clan, bool leader)
 
 void refresh(ClanMainScreen& s)
 {
-    if (!s.robotObserver)
-        s.robotObserver = ObserveForScreen(ClanScreenRobot(), *s.root, s.departing);
+    s.observers.ObserveRobot(*s.root);
     for (DialogItem* button : {s.items.destroy, s.items.leave, s.items.expel, s.items.changeLeader, s.items.setIcon,
                                s.items.create})
         HideItem(button);
@@ -491,10 +487,7 @@ void open(ClanMainScreen& s, DialogItem* root)
     s.pending.clear();
     s.iconMode = false;
     s.rowMembers.clear();
-    s.departing = nullptr;
-    s.heroObserver = ObserveForScreen(ClanScreenHero(), *root, nullptr);
-    s.robotObserver = ObserveForScreen(ClanScreenRobot(), *root, nullptr);
-    s.clanObserver.reset();
+    s.observers.Open(*root);
     const std::pair<DialogItem*, DialogHook> hooks[] = {
         {s.items.create, onCreate},         {s.items.destroy, onDestroy},   {s.items.leave, onLeave},
         {s.items.expel, onExpel},           {s.items.changeLeader, onChangeLeader},
@@ -511,9 +504,7 @@ void open(ClanMainScreen& s, DialogItem* root)
 
 void close(ClanMainScreen& s)
 {
-    s.heroObserver.reset();
-    s.robotObserver.reset();
-    s.clanObserver.reset();
+    s.observers.Close();
     s.items = {};
     s.root = nullptr;
     s.pending.clear();
@@ -521,38 +512,15 @@ void close(ClanMainScreen& s)
     s.iconMode = false;
 }
 
-// Lets the observer go; a refresh afterwards does not observe its subject
-// again, since it is on its way out.
-void letGo(ClanMainScreen& s, std::unique_ptr<ObserverDialog>& observer, bool thenRefresh)
-{
-    const Observers* subject = observer->GetSubject();
-    observer.reset();
-    if (!thenRefresh)
-        return;
-    s.departing = subject;
-    refresh(s);
-    s.departing = nullptr;
-}
-
 void observed(ClanMainScreen& s, int event, const ObserverRecord* record)
 {
-    if (!record)
-        return;
-    const Observer* from = record->observer;
-    const bool hero = s.heroObserver && from == s.heroObserver.get();
-    const bool robot = s.robotObserver && from == s.robotObserver.get();
-    const bool clan = s.clanObserver && from == s.clanObserver.get();
+    const ClanScreenObservers::Source source = s.observers.SourceOf(record);
+    const bool hero = source == ClanScreenObservers::kHero;
     if (event == kSubjectDestroyed) {
-        if (hero)
-            letGo(s, s.heroObserver, false);
-        else if (robot)
-            letGo(s, s.robotObserver,
-                  GlobalClient && GlobalClient->interface.viewMode == Interface::kViewLocation);
-        else if (clan)
-            letGo(s, s.clanObserver, true);
+        s.observers.Release(source, [&s] { refresh(s); });
         return;
     }
-    if (event == kEntityChanged && (hero || robot)) {
+    if (event == kEntityChanged && (hero || source == ClanScreenObservers::kRobot)) {
         if ((static_cast<uint32_t>(record->a) & kWatchedChanges) != 0)
             refresh(s);
         return;

@@ -4,7 +4,7 @@
 #include "game/client/DataMessages.h"
 #include "game/client/RequestSenders.h"
 #include "game/model/Entity.h"
-#include "game/model/ObserverDialog.h"
+#include "game/model/Observer.h"
 #include "game/model/SubjectEvents.h"
 #include "game/screens/Clan.h"
 #include "game/screens/ClanScreenItems.h"
@@ -16,7 +16,6 @@
 #include "game/ui/DialogList.h"
 #include "game/ui/DialogManager.h"
 #include "game/ui/DialogText.h"
-#include "game/ui/Interface.h"
 #include "game/world/RenderLayers.h"
 
 #include <string>
@@ -75,8 +74,7 @@ void fill(ClanPoliticLists& s)
 
 void refresh(ClanPoliticLists& s)
 {
-    if (!s.robotObserver)
-        s.robotObserver = ObserveForScreen(ClanScreenRobot(), *s.root, s.departing);
+    s.observers.ObserveRobot(*s.root);
     showUnionCaption(s, false);
     HideItem(s.items.clanName);
     if (DialogText* name = s.items.clanName ? s.items.clanName->AsText() : nullptr)
@@ -94,7 +92,7 @@ void refresh(ClanPoliticLists& s)
     if (!own.clan || !own.member)
         return;
     SendClanRelationList();
-    s.clanObserver = ObserveForScreen(own.clan, *s.root, s.departing);
+    s.observers.ObserveClan(*own.clan, *s.root);
     s.leader = own.member->leader != 0;
     ShowReadyText(s.items.clanName, own.clan->name);
     ShowEnabled(s.items.clanName);
@@ -223,10 +221,7 @@ void open(ClanPoliticLists& s, DialogItem* root)
     }
     if (it.list)
         it.list->SetHook(DialogList::kHookChanged, onRowChosen);
-    s.departing = nullptr;
-    s.heroObserver = ObserveForScreen(ClanScreenHero(), *root, nullptr);
-    s.robotObserver = ObserveForScreen(ClanScreenRobot(), *root, nullptr);
-    s.clanObserver.reset();
+    s.observers.Open(*root);
     s.wars.clear();
     s.unions.clear();
     s.others.clear();
@@ -238,43 +233,19 @@ void open(ClanPoliticLists& s, DialogItem* root)
 
 void close(ClanPoliticLists& s)
 {
-    s.heroObserver.reset();
-    s.robotObserver.reset();
-    s.clanObserver.reset();
+    s.observers.Close();
     s.items = {};
     s.root = nullptr;
 }
 
-void letGo(ClanPoliticLists& s, std::unique_ptr<ObserverDialog>& observer, bool thenRefresh)
-{
-    const Observers* subject = observer->GetSubject();
-    observer.reset();
-    if (!thenRefresh)
-        return;
-    s.departing = subject;
-    refresh(s);
-    s.departing = nullptr;
-}
-
 void observed(ClanPoliticLists& s, int event, const ObserverRecord* record)
 {
-    if (!record)
-        return;
-    const Observer* from = record->observer;
-    const bool hero = s.heroObserver && from == s.heroObserver.get();
-    const bool robot = s.robotObserver && from == s.robotObserver.get();
-    const bool clan = s.clanObserver && from == s.clanObserver.get();
+    const ClanScreenObservers::Source source = s.observers.SourceOf(record);
     if (event == kSubjectDestroyed) {
-        if (hero)
-            letGo(s, s.heroObserver, false);
-        else if (robot)
-            letGo(s, s.robotObserver,
-                  GlobalClient && GlobalClient->interface.viewMode == Interface::kViewLocation);
-        else if (clan)
-            letGo(s, s.clanObserver, true);
+        s.observers.Release(source, [&s] { refresh(s); });
         return;
     }
-    if (hero && (event == kClanIconChanged || event == kClanRelationChanged))
+    if (source == ClanScreenObservers::kHero && (event == kClanIconChanged || event == kClanRelationChanged))
         refresh(s);
 }
 

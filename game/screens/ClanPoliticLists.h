@@ -1,14 +1,13 @@
 #pragma once
 
+#include "game/screens/ClanScreenObservers.h"
+
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <string>
 
 class DialogItem;
 class DialogManager;
-class Observers;
-class ObserverDialog;
 namespace netkit {
 class BitStream;
 }
@@ -41,11 +40,7 @@ struct ClanPoliticLists {
         DialogItem* showOthers = nullptr;
         DialogItem* list = nullptr;
     } items;
-    std::unique_ptr<ObserverDialog> heroObserver;
-    std::unique_ptr<ObserverDialog> robotObserver;
-    std::unique_ptr<ObserverDialog> clanObserver;
-    // The subject whose destruction is being handled: not observed again.
-    const Observers* departing = nullptr;
+    ClanScreenObservers observers;
 };
 
 ClanPoliticLists& GetClanPoliticLists();

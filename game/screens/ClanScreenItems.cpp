@@ -2,7 +2,6 @@
 
 #include "game/client/Client.h"
 #include "game/model/Entity.h"
-#include "game/model/ObserverDialog.h"
 #include "game/screens/Clan.h"
 #include "game/ui/DialogInfo.h"
 #include "game/ui/DialogItem.h"
@@ -73,14 +72,6 @@ Entity* ClanScreenRobot()
 PlayerClan FindClanScreenClan()
 {
     return GlobalClient ? FindPlayerClan(GlobalClient->worldManager.GetClans(), ClanScreenRobot()) : PlayerClan();
-}
-
-std::unique_ptr<ObserverDialog> ObserveForScreen(Observers* subject, const DialogItem& root,
-                                                 const Observers* departing)
-{
-    if (!subject || subject == departing)
-        return nullptr;
-    return std::make_unique<ObserverDialog>(subject, root.id);
 }
 
 int32_t PassKeyToHud(DialogManager& manager, intptr_t key, intptr_t p)
