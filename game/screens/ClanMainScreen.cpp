@@ -46,7 +46,6 @@ constexpr int kNameMaximum = 20;
 // The hero's and robot's changes that touch the screen: the clan, the
 // level and the money among them.
 constexpr uint32_t kWatchedChanges = 0x10000421;
-constexpr size_t kMaxIconBytes = 2048;
 constexpr int kIconSide = 32;
 constexpr const char* kPreviewKey = "icons/clan/dynamic";
 
@@ -384,7 +383,7 @@ void onSetIcon(DialogItem*, intptr_t)
 bool previewIcon(ClanMainScreen& s, const std::string& fileName)
 {
     const engine::Data data = engine::FileUtils::getInstance()->getDataFromFile(iconPath(fileName));
-    if (data.getSize() <= 0 || static_cast<size_t>(data.getSize()) > kMaxIconBytes)
+    if (data.getSize() <= 0 || static_cast<size_t>(data.getSize()) > Clan::kMaxIconBytes)
         return false;
     auto* picture = new engine::Image();
     const bool fits = picture->initWithImageData(data.getBytes(), data.getSize())
