@@ -117,9 +117,7 @@ bool Client::OnClanRelationChanged(PacketQueueEntry& entry)
     ClanRelationMessage message;
     if (!message.Read(entry.stream))
         return true;
-    Entity* robot = interface.GetRobot();
-    const int32_t ownId = robot ? Entity::ParamToInt(robot->GetParam(0x10000000)) : 0;
-    if (Clan* own = ownId != 0 ? worldManager.GetClans().Find(ownId) : nullptr) {
+    if (Clan* own = FindPlayerClan(worldManager.GetClans(), interface.GetRobot()).clan) {
         own->RemoveWar(message.otherClanId);
         own->RemoveUnion(message.otherClanId);
         if (message.relation == 1)
@@ -139,7 +137,9 @@ bool Client::OnClanDeleted(PacketQueueEntry& entry)
     Clan* clan = worldManager.GetClans().Find(message.clanId);
     if (!clan)
         return true;
-    clan->Notify(0, reinterpret_cast<intptr_t>(clan), 0);
+    // Marked first, so that a screen refreshing on the notice no longer
+    // takes it for the player's clan and observes it again.
     clan->id = 0;
+    clan->Notify(0, reinterpret_cast<intptr_t>(clan), 0);
     return true;
 }

@@ -7,19 +7,10 @@
 
 namespace {
 
-bool ReadIdList(netkit::BitStream& stream, std::vector<int32_t>& ids)
+// The entries after a count already read: entries read whole stay.
+bool ReadIds(netkit::BitStream& stream, int32_t count, std::vector<int32_t>& ids)
 {
-    uint32_t count = 0;
-    if (!stream.ReadCompressed(count) || !CountFits(stream, count, 1))
-        return false;
-    ids.reserve(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        int32_t id = 0;
-        if (!ReadCompressedSigned(stream, id))
-            return false;
-        ids.push_back(id);
-    }
-    return true;
+    return ReadCountedEntries(stream, count, 1, ids, [&stream](int32_t& id) { return ReadCompressedSigned(stream, id); });
 }
 
 void WriteIdList(netkit::BitStream& stream, const std::vector<int32_t>& ids)
@@ -48,18 +39,26 @@ void ClanOuterMessage::Write(netkit::BitStream& stream) const
 bool ClanInnerMessage::Read(netkit::BitStream& stream)
 {
     *this = {};
-    uint32_t count = 0;
-    // A member holds at least its name's length, its number and two bits.
-    if (!ReadCompressedSigned(stream, clanId) || !stream.ReadCompressed(count) || !CountFits(stream, count, 4))
+    int32_t count = 0;
+    if (!ReadCompressedSigned(stream, clanId) || !ReadCompressedSigned(stream, count))
         return false;
-    members.reserve(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        auto member = std::make_unique<ClanMember>();
-        if (!member->Read(stream))
-            return false;
-        members.push_back(std::move(member));
-    }
-    return ReadCompressedSigned(stream, value) && ReadIdList(stream, wars) && ReadIdList(stream, unions);
+    reached = Part::kMembers;
+    // A member holds at least its name's length, its number and two bits.
+    if (!ReadCountedEntries(stream, count, 4, members, [&stream](std::unique_ptr<ClanMember>& member) {
+            member = std::make_unique<ClanMember>();
+            return member->Read(stream);
+        }))
+        return false;
+    if (!ReadCompressedSigned(stream, value))
+        return false;
+    reached = Part::kValue;
+    if (!ReadCompressedSigned(stream, count))
+        return false;
+    reached = Part::kWars;
+    if (!ReadIds(stream, count, wars) || !ReadCompressedSigned(stream, count))
+        return false;
+    reached = Part::kUnions;
+    return ReadIds(stream, count, unions);
 }
 
 void ClanInnerMessage::Write(netkit::BitStream& stream) const

@@ -27,9 +27,13 @@ struct ClanOuterMessage {
     void Write(netkit::BitStream& stream) const;
 };
 
-// 135: a clan's members, its value, its wars and its unions.
+// 135: a clan's members, its value, its wars and its unions. The counts are
+// signed: zero or less means no entries. A cut message keeps what it read:
+// reached tells the last part begun, whose list holds its entries read whole.
 struct ClanInnerMessage {
     static constexpr uint8_t kId = 135;
+    enum class Part : uint8_t { kNothing, kMembers, kValue, kWars, kUnions };
+    Part reached = Part::kNothing;
     int32_t clanId = 0;
     std::vector<std::unique_ptr<ClanMember>> members;
     int32_t value = 0;

@@ -3,7 +3,7 @@
 #include "game/screens/CraftScreen.h"
 #include "game/screens/PollScreen.h"
 #include "game/screens/QuestScreens.h"
-#include "game/screens/ScreenDataStandIn.h"
+#include "game/screens/ClanPoliticLists.h"
 
 bool Client::OnLocCraft(PacketQueueEntry& entry)
 {
@@ -17,27 +17,7 @@ bool Client::OnLocCraft(PacketQueueEntry& entry)
 
 bool Client::OnClanPolitic(PacketQueueEntry& entry)
 {
-    // Only the politics of the player's own, known clan, on its open screen.
-    Entity* robot = interface.GetRobot();
-    const int32_t ownId = robot ? Entity::ParamToInt(robot->GetParam(0x10000000)) : 0;
-    const Clan* own = ownId != 0 ? worldManager.GetClans().Find(ownId) : nullptr;
-    if (!own || !dialogManager.IsOpen("ClanPolitic"))
-        return true;
-    ClanPoliticMessage message;
-    if (!message.Read(entry.stream))
-        return true;
-    ClanPoliticLists& lists = GetClanPoliticLists();
-    lists = {};
-    for (const auto& [name, id] : message.clans) {
-        if (own->IsAtWar(id))
-            lists.atWar[name] = id;
-        else if (own->IsInUnion(id))
-            lists.inUnion[name] = id;
-        else
-            lists.others[name] = id;
-    }
-    FillClanPolitic();
-    return true;
+    return ReadClanPolitic(entry.stream);
 }
 
 bool Client::OnLocQuests(PacketQueueEntry& entry)

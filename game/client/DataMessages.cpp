@@ -37,17 +37,13 @@ void LocCraftMessage::Write(netkit::BitStream& stream) const
 bool ClanPoliticMessage::Read(netkit::BitStream& stream)
 {
     *this = {};
-    uint32_t count = 0;
-    if (!stream.ReadCompressed(count) || !CountFits(stream, count, 2))
+    int32_t count = 0;
+    if (!ReadCompressedSigned(stream, count) || count < 0)
         return false;
-    clans.reserve(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        std::pair<std::string, int32_t> clan;
-        if (!BitStreamReadString(stream, clan.first) || !ReadCompressedSigned(stream, clan.second))
-            return false;
-        clans.push_back(std::move(clan));
-    }
-    return true;
+    // An entry holds at least its name's length and its id.
+    return ReadCountedEntries(stream, count, 2, clans, [&stream](std::pair<std::string, int32_t>& clan) {
+        return BitStreamReadString(stream, clan.first) && ReadCompressedSigned(stream, clan.second);
+    });
 }
 
 void ClanPoliticMessage::Write(netkit::BitStream& stream) const

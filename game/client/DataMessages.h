@@ -33,7 +33,8 @@ struct LocCraftMessage {
     void Write(netkit::BitStream& stream) const;
 };
 
-// 147: other clans by name with their ids.
+// 147: other clans by name with their ids. The count is signed: a negative
+// one is refused, and a cut list keeps the entries read whole.
 struct ClanPoliticMessage {
     static constexpr uint8_t kId = 147;
     std::vector<std::pair<std::string, int32_t>> clans;

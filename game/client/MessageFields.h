@@ -2,6 +2,7 @@
 
 #include "netkit/BitStream.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -29,6 +30,27 @@ inline void WriteCompressedSigned(netkit::BitStream& stream, int32_t value)
 inline bool CountFits(const netkit::BitStream& stream, uint64_t count, uint64_t minimumBits)
 {
     return count * minimumBits <= stream.GetNumberOfUnreadBits();
+}
+
+// The entries of a signed count read before (zero or less: none), each by
+// readOne into a new element; the list keeps the entries read whole and ends
+// at the first that fails. Room is reserved only for the entries of at least
+// minimumBits each that the stream can still hold. False when one failed.
+template <typename Entry, typename ReadOne>
+bool ReadCountedEntries(netkit::BitStream& stream, int32_t count, uint64_t minimumBits, std::vector<Entry>& entries,
+                        ReadOne readOne)
+{
+    if (count <= 0)
+        return true;
+    const uint64_t fits = stream.GetNumberOfUnreadBits() / minimumBits;
+    entries.reserve(static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(count), fits)));
+    for (int32_t i = 0; i < count; ++i) {
+        Entry entry{};
+        if (!readOne(entry))
+            return false;
+        entries.push_back(std::move(entry));
+    }
+    return true;
 }
 
 // A count (compressed 32-bit) and that many pairs of a plain and a

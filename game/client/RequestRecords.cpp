@@ -353,3 +353,29 @@ void RequireUpgradeRequest::Write(netkit::BitStream& stream) const
     stream.WriteCompressed(itemId);
     stream.WriteCompressed(value);
 }
+
+bool SetClanIconRequest::Read(netkit::BitStream& stream)
+{
+    *this = {};
+    uint32_t count = 0;
+    if (!stream.Read(count) || count > kMaxBytes)
+        return false;
+    std::vector<uint8_t> bytes(count);
+    if (count != 0 && !stream.Read(reinterpret_cast<char*>(bytes.data()), count))
+        return false;
+    icon = std::move(bytes);
+    return true;
+}
+
+void SetClanIconRequest::Write(netkit::BitStream& stream) const
+{
+    stream.Write(kId);
+    stream.Write(static_cast<uint32_t>(icon.size()));
+    if (!icon.empty())
+        stream.Write(reinterpret_cast<const char*>(icon.data()), static_cast<uint32_t>(icon.size()));
+}
+
+void ClanRelationListRequest::Write(netkit::BitStream& stream) const
+{
+    stream.Write(kId);
+}

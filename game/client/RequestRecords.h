@@ -256,3 +256,21 @@ struct RequireUpgradeRequest {
 // upgrade's price.
 using UpgradeRobotRequest = ValueRequest<kMsgUpgradeRobot>;
 using RequestRobotUpgradeRequest = ValueRequest<kMsgRequestRobotUpgrade>;
+
+// 229: the player's clan's new icon, the encoded picture's bytes behind a
+// plain 32-bit count.
+struct SetClanIconRequest {
+    static constexpr uint8_t kId = kMsgSetClanIcon;
+    // The most bytes an icon may hold; a larger count is refused.
+    static constexpr uint32_t kMaxBytes = 2048;
+    std::vector<uint8_t> icon;
+    bool Read(netkit::BitStream& stream);
+    void Write(netkit::BitStream& stream) const;
+};
+
+// 239: ask for the list of the other clans; no body.
+struct ClanRelationListRequest {
+    static constexpr uint8_t kId = kMsgClanRelationList;
+    bool Read(netkit::BitStream&) { return true; }
+    void Write(netkit::BitStream& stream) const;
+};

@@ -31,7 +31,6 @@ constexpr int32_t kSecondWeaponSlot = 8;
 constexpr int32_t kPlaceNeedsServerId = 1;
 constexpr uint32_t kMaskValue = 1u << 15;
 constexpr unsigned kMaskFirstValueBit = 18;
-constexpr size_t kMaxClanIconBytes = 2048;
 constexpr int32_t kKeepAliveMinimumMs = 73000;
 constexpr int32_t kKeepAliveMaximumMs = 90000;
 constexpr uint8_t kChatRequestChannel = 2;
@@ -490,12 +489,11 @@ void SendSetClanIcon(const std::string& fileName)
         return;
     const engine::Data data = files->getDataFromFile(fileName);
     const size_t size = data.getSize() > 0 ? static_cast<size_t>(data.getSize()) : 0u;
-    if (size == 0 || size > kMaxClanIconBytes)
+    if (size == 0 || size > SetClanIconRequest::kMaxBytes)
         return;
-    Request request(kMsgSetClanIcon);
-    request->Write(static_cast<uint32_t>(size));
-    request->Write(reinterpret_cast<const char*>(data.getBytes()), static_cast<uint32_t>(size));
-    request.Send();
+    SetClanIconRequest request;
+    request.icon.assign(data.getBytes(), data.getBytes() + size);
+    HandOnRecord(request);
 }
 
 void SendUpgradeRobot(uint32_t value)
@@ -552,7 +550,7 @@ void SendKeepAlive()
 
 void SendClanRelationList()
 {
-    SendBare(kMsgClanRelationList);
+    HandOnRecord(ClanRelationListRequest());
 }
 
 void SendNearRobotAction(uint32_t handle)

@@ -4,6 +4,7 @@
 #include "game/client/BitStreamStrings.h"
 #include "game/client/ClanMessages.h"
 #include "game/client/ClientLog.h"
+#include "game/model/Robot.h"
 
 #include "engine/base/Director.h"
 #include "engine/renderer/Image.h"
@@ -83,10 +84,7 @@ bool Clan::RemoveMember(const std::string& memberName)
 bool Clan::ReadIcon(netkit::BitStream& stream)
 {
     std::vector<uint8_t> bytes;
-    if (!ReadIconBytes(stream, bytes))
-        return false;
-    SetIcon(std::move(bytes));
-    return true;
+    return ReadIconBytes(stream, bytes) && SetIcon(std::move(bytes));
 }
 
 bool Clan::ReadIconBytes(netkit::BitStream& stream, std::vector<uint8_t>& bytes)
@@ -105,16 +103,23 @@ bool Clan::ReadIconBytes(netkit::BitStream& stream, std::vector<uint8_t>& bytes)
     return true;
 }
 
-void Clan::SetIcon(std::vector<uint8_t> bytes)
+bool Clan::SetIcon(std::vector<uint8_t> bytes)
 {
     _icon = std::move(bytes);
+    if (_icon.empty())
+        return false;
+    engine::Image decoded;
+    if (!decoded.initWithImageData(_icon.data(), static_cast<ssize_t>(_icon.size())))
+        return false;
+    _picture = _icon;
     if (_iconTextureMade) {
-        // The cached texture shows the old icon.
+        // The cached texture shows the old picture.
         if (engine::Director* director = engine::Director::getInstanceIfExists();
             director && director->getTextureCache())
             director->getTextureCache()->removeTextureForKey(IconKey(id));
         _iconTextureMade = false;
     }
+    return true;
 }
 
 void Clan::WriteIcon(netkit::BitStream& stream, const std::vector<uint8_t>& bytes)
@@ -124,17 +129,22 @@ void Clan::WriteIcon(netkit::BitStream& stream, const std::vector<uint8_t>& byte
         stream.Write(reinterpret_cast<const char*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
 }
 
+std::string Clan::GetIconName() const
+{
+    return _picture.empty() ? std::string() : IconKey(id);
+}
+
 engine::Texture2D* Clan::GetIconTexture()
 {
     engine::Director* director = engine::Director::getInstanceIfExists();
     engine::TextureCache* cache = director ? director->getTextureCache() : nullptr;
-    if (_icon.empty() || !cache)
+    if (_picture.empty() || !cache)
         return nullptr;
     const std::string key = IconKey(id);
     if (engine::Texture2D* texture = cache->getTextureForKey(key, false))
         return texture;
     engine::Image image;
-    if (!image.initWithImageData(_icon.data(), static_cast<ssize_t>(_icon.size())))
+    if (!image.initWithImageData(_picture.data(), static_cast<ssize_t>(_picture.size())))
         return nullptr;
     _iconTextureMade = true;
     return cache->addImage(&image, key);
@@ -172,37 +182,75 @@ bool Clan::IsInUnion(int32_t clanId) const
 
 Clan* ClanTable::Find(int32_t clanId) const
 {
-    auto found = _clans.find(clanId);
-    return found != _clans.end() ? found->second.get() : nullptr;
+    return clanId > 0 ? At(static_cast<size_t>(clanId) - 1) : nullptr;
 }
 
 Clan* ClanTable::Store(std::unique_ptr<Clan> clan)
 {
-    std::unique_ptr<Clan>& slot = _clans[clan->id];
-    if (!slot || slot->name != clan->name)
-        slot = std::move(clan);
-    return slot.get();
+    if (!clan || clan->id <= 0 || clan->id > kMaxClanId)
+        return nullptr;
+    const size_t slot = static_cast<size_t>(clan->id) - 1;
+    if (_clans.size() <= slot)
+        _clans.resize(slot + 1);
+    std::unique_ptr<Clan>& held = _clans[slot];
+    if (!held || held->name != clan->name)
+        held = std::move(clan);
+    return held.get();
 }
 
 void ClanTable::Clear()
 {
     _clans.clear();
+    _clans.shrink_to_fit();
+}
+
+PlayerClan FindPlayerClan(const ClanTable& clans, const Entity* robot)
+{
+    PlayerClan found;
+    if (!robot || robot->IsReleased())
+        return found;
+    Clan* clan = clans.Find(Entity::ParamToInt(robot->GetParam(Robot::kParamClan)));
+    if (!clan || clan->id == 0)
+        return found;
+    found.clan = clan;
+    found.member = clan->FindMember(robot->GetDisplayName());
+    return found;
+}
+
+bool ClanNameIsValid(std::string_view name)
+{
+    constexpr std::string_view kMarks = "!#$()*+,-.:;<=>?@[]_{|}~";
+    if (name.size() < 2 || name.size() > 20)
+        return false;
+    for (const char c : name) {
+        const bool alphanumeric = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!alphanumeric && kMarks.find(c) == std::string_view::npos)
+            return false;
+    }
+    return true;
 }
 
 bool ReadClanOuter(ClanTable& clans, netkit::BitStream& stream)
 {
     ClanOuterMessage message;
-    if (!message.Read(stream))
+    const bool complete = message.Read(stream);
+    if (message.clanId == 0)
         return false;
     WriteLog(kClientLogFile, "<< ReadClanOuter %s \n", message.name.c_str());
-    if (message.clanId <= 0)
+    if (message.clanId < 0 || message.clanId > ClanTable::kMaxClanId) {
+        // The table grows to the id: an id from the server must not size it.
+        WriteLog(kClientLogFile, "Clan id %u refused\n", static_cast<uint32_t>(message.clanId));
         return false;
+    }
     auto clan = std::make_unique<Clan>();
     clan->id = message.clanId;
-    clan->name = std::move(message.name);
-    clan->SetIcon(std::move(message.icon));
-    clans.Store(std::move(clan));
-    return true;
+    clan->name = message.name;
+    Clan* kept = clans.Store(std::move(clan));
+    // A clan announced again under its name keeps its record and takes the
+    // new picture.
+    if (complete && !message.icon.empty())
+        kept->SetIcon(std::move(message.icon));
+    return kept != nullptr;
 }
 
 bool ReadClanInner(ClanTable& clans, netkit::BitStream& stream)
@@ -210,17 +258,24 @@ bool ReadClanInner(ClanTable& clans, netkit::BitStream& stream)
     ClanInnerMessage message;
     const bool complete = message.Read(stream);
     Clan* clan = clans.Find(message.clanId);
-    if (!complete || !clan)
+    if (!clan)
         return false;
-    clan->members = std::move(message.members);
-    clan->value = message.value;
-    clan->wars.clear();
-    for (int32_t id : message.wars)
-        clan->AddWar(id);
-    clan->unions.clear();
-    for (int32_t id : message.unions)
-        clan->AddUnion(id);
-    return true;
+    using Part = ClanInnerMessage::Part;
+    if (message.reached >= Part::kMembers)
+        clan->members = std::move(message.members);
+    if (message.reached >= Part::kValue)
+        clan->value = message.value;
+    if (message.reached >= Part::kWars) {
+        clan->wars.clear();
+        for (int32_t id : message.wars)
+            clan->AddWar(id);
+    }
+    if (message.reached >= Part::kUnions) {
+        clan->unions.clear();
+        for (int32_t id : message.unions)
+            clan->AddUnion(id);
+    }
+    return complete;
 }
 
 ClanLookup MakeClanLookup(ClanTable& clans)

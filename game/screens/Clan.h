@@ -4,10 +4,12 @@
 #include "game/model/PlayerContext.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
+
+class Entity;
 
 namespace engine {
 class Texture2D;
@@ -50,18 +52,23 @@ public:
     ClanMember* FindMember(const std::string& memberName) const;
     // Removes the first member of the name; false when there is none.
     bool RemoveMember(const std::string& memberName);
-    // A plain 32-bit byte count and that many bytes. A count over
-    // kMaxIconBytes, or bytes the message does not hold, leave the icon as
-    // it was: false.
+    // A plain 32-bit byte count and that many bytes, then SetIcon. A count
+    // over kMaxIconBytes, or bytes the message does not hold, leave the icon
+    // as it was. True when the clan took a new picture.
     bool ReadIcon(netkit::BitStream& stream);
     // The icon field alone; the bytes are replaced only when it is read whole.
     static bool ReadIconBytes(netkit::BitStream& stream, std::vector<uint8_t>& bytes);
     static void WriteIcon(netkit::BitStream& stream, const std::vector<uint8_t>& bytes);
-    void SetIcon(std::vector<uint8_t> bytes);
+    // The bytes as received; they become the clan's picture only when they
+    // decode as one: no bytes, or bytes that are no picture, keep the
+    // picture the clan had. True when the picture changed.
+    bool SetIcon(std::vector<uint8_t> bytes);
     const std::vector<uint8_t>& GetIconBytes() const { return _icon; }
-    // The icon's texture, made from the bytes on first use and cached under
-    // "textures/icons/clan/<id>"; null without an icon or for bytes that are
-    // no image. Needs the GL context.
+    bool HasIconPicture() const { return !_picture.empty(); }
+    // "textures/icons/clan/<id>" while the clan has a picture, else empty.
+    std::string GetIconName() const;
+    // The picture's texture, made on first use and cached under the icon
+    // name; null without a picture. Needs the GL context.
     engine::Texture2D* GetIconTexture();
 
     // Each id at most once in its list.
@@ -74,32 +81,58 @@ public:
 
 private:
     std::vector<uint8_t> _icon;
+    // The encoded picture in use: the last received bytes that decoded.
+    std::vector<uint8_t> _picture;
     bool _iconTextureMade = false;
 };
 
-// The world manager's clans by their id.
+// The world manager's clans: the clan of id N in slot N - 1, slots of ids
+// never announced null. The table grows to the highest id stored.
 class ClanTable {
 public:
-    // The clan of the id; null for an id that names none.
+    // The highest id stored: the table's size follows the ids.
+    static constexpr int32_t kMaxClanId = 1000000;
+
+    // The clan in the id's slot; null for an id that names none.
     Clan* Find(int32_t clanId) const;
-    // Stores the clan under its id, unless one of the same id and name is
-    // there (the new one is then dropped); returns the clan kept.
+    // Stores the clan in its id's slot, unless the slot holds one of the same
+    // name (the new one is then dropped); returns the clan kept. A clan
+    // already there under another name is destroyed. Null, with nothing
+    // stored, for an id outside 1 to kMaxClanId.
     Clan* Store(std::unique_ptr<Clan> clan);
-    // Deletes every clan.
+    // Deletes every clan and frees the slots.
     void Clear();
     size_t Size() const { return _clans.size(); }
+    // The clan in a slot; null for an empty slot or one out of range.
+    Clan* At(size_t slot) const { return slot < _clans.size() ? _clans[slot].get() : nullptr; }
 
 private:
-    // Keyed rather than indexed: an id from the server never sizes the table.
-    std::map<int32_t, std::unique_ptr<Clan>> _clans;
+    std::vector<std::unique_ptr<Clan>> _clans;
 };
 
+// The player's own clan and the player's record in its member list.
+struct PlayerClan {
+    Clan* clan = nullptr;
+    ClanMember* member = nullptr;
+};
+// The clan the player's robot carries (its clan parameter), when the table
+// holds it and the server has not deleted it; the member is the one named as
+// the robot (its own name, else its prototype's). Nothing without a robot.
+PlayerClan FindPlayerClan(const ClanTable& clans, const Entity* robot);
+
+// A name the server may accept for a new clan: 2 to 20 bytes, each a digit,
+// a Latin letter or one of ! # $ ( ) * + , - . : ; < = > ? @ [ ] _ { | } ~.
+bool ClanNameIsValid(std::string_view name);
+
 // Message 134: id (compressed 32-bit), name, icon; logged and stored in the
-// clan table. False when the message ended early or the id is not positive.
+// clan table; an id above ClanTable::kMaxClanId is logged and dropped. A
+// message cut in the icon still stores the clan. False when the clan was not
+// stored.
 bool ReadClanOuter(ClanTable& clans, netkit::BitStream& stream);
 // Message 135 for a clan already in the table: the member list, the value,
-// the war and union lists, each replaced. False, with no change, when the
-// message ended early or the clan is unknown.
+// the war and union lists, each replaced as far as the message reaches (a
+// list cut short keeps the entries read whole). False when the clan is
+// unknown or the message was cut.
 bool ReadClanInner(ClanTable& clans, netkit::BitStream& stream);
 
 // The object model's view of the table: a clan's name and picture, and its

@@ -37,6 +37,9 @@ public:
     int32_t GetReachRadius() const { return serverValues[1]; }
     // The crime points from which a hero counts as a pirate.
     uint32_t GetCrimeThreshold() const { return serverWordC; }
+    // What creating a clan asks of the hero: a level and an amount of money.
+    uint32_t GetClanCreationLevel() const { return serverWordB; }
+    uint32_t GetClanCreationMoney() const { return serverWordD; }
 
     // Value n at n - 1.
     std::array<int32_t, 10> serverValues = {0, 100, 800, 0, 30, 5, 0, 500, 50, 0};

@@ -3,7 +3,7 @@
 #include "game/client/DataMessages.h"
 #include "game/screens/MenuDataGetQuestMain.h"
 #include "game/screens/MenuDataPollMain.h"
-#include "game/screens/ScreenDataStandIn.h"
+#include "game/screens/ClanPoliticLists.h"
 #include "game/screens/TradeScreen.h"
 #include "tests/game/client/ServerUpdateFixture.h"
 #include "tests/support/RecordingObserver.h"
@@ -181,14 +181,16 @@ TEST_F(Clans, TheClanTableKeepsKnownClansAndRefusesLargeIcons)
     Dispatch(icon);
     EXPECT_EQ(own->GetIconBytes().size(), Clan::kMaxIconBytes);
 
-    // Ids that name no clan are ignored.
+    // Ids that name no clan are ignored; the table holds a slot up to the
+    // highest id.
     for (int32_t id : {0, -1, 4, 1 << 30}) {
         ClanMemberAddedMessage add;
         add.clanId = id;
         add.member.name = "Ghost";
         Dispatch(add);
     }
-    EXPECT_EQ(client->worldManager.GetClans().Size(), 3u);
+    EXPECT_EQ(client->worldManager.GetClans().Size(), 8u);
+    EXPECT_EQ(client->worldManager.GetClans().At(3), nullptr);
 }
 
 TEST_F(Clans, MembersJoinOnceChangeByNameAndRenameOnlyWhenAsked)
@@ -318,7 +320,7 @@ TEST_F(ScreenData, QuestOffersAndPollsReachTheirScreensData)
     EXPECT_EQ(poll.details.pollToken, 11u);
 
     // Without its open screen the clan relations are not read.
-    GetClanPoliticLists() = {};
+    GetClanPoliticLists().others.clear();
     for (const MessageBytes& message : UpdateMessages()) {
         if (message[0] == 147)
             Queue(netkit::BitStream(message.data(), static_cast<uint32_t>(message.size())));
