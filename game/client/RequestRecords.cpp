@@ -95,13 +95,13 @@ bool RepairRequest::Read(netkit::BitStream& stream)
 {
     *this = {};
     uint32_t count = 0;
-    if (!stream.ReadCompressed(mode) || !stream.ReadCompressed(count))
+    // Every id takes at least one bit: a count beyond the rest is a lie.
+    if (!stream.ReadCompressed(mode) || !stream.ReadCompressed(count) || count > stream.GetNumberOfUnreadBits())
         return false;
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t id = 0;
+    ids.resize(count);
+    for (uint32_t& id : ids) {
         if (!stream.ReadCompressed(id))
             return false;
-        ids.push_back(id);
     }
     return true;
 }

@@ -83,7 +83,6 @@ struct RepairRequest {
     static constexpr uint8_t kId = kMsgRepair;
     uint8_t mode = 0;
     std::vector<uint32_t> ids;
-    // Stops at the end of the message, whatever the count says.
     bool Read(netkit::BitStream& stream);
     void Write(netkit::BitStream& stream) const;
 };
