@@ -7,6 +7,7 @@
 #include "game/model/SubjectEvents.h"
 #include "game/screens/Clan.h"
 #include "game/screens/ClanScreenItems.h"
+#include "game/screens/ScreenLinks.h"
 #include "game/screens/ClanScreenObservers.h"
 #include "game/screens/FindDescendant.h"
 #include "game/screens/ScreenWorkers.h"
@@ -559,7 +560,7 @@ int32_t Menu_ClanMain(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
     }
     case kEventKeyDown:
         if (current && !IsShown(s.items.enterClanName) && a != kKeyEscape)
-            return PassKeyToHud(*item->manager, a, p);
+            return PassKeyToGame(*item->manager, a, p);
         break;
     case kEventObservedChange:
         if (current)

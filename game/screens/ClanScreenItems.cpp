@@ -74,9 +74,3 @@ PlayerClan FindClanScreenClan()
     return GlobalClient ? FindPlayerClan(GlobalClient->worldManager.GetClans(), ClanScreenRobot()) : PlayerClan();
 }
 
-int32_t PassKeyToHud(DialogManager& manager, intptr_t key, intptr_t p)
-{
-    DialogInfo* game = manager.GetDialogInfo("Game");
-    DialogItem* root = game ? game->openRoot : nullptr;
-    return root && root->IsLive() ? root->Call(kEventKeyDown, key, p) : kNotHandled;
-}

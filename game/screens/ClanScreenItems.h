@@ -27,5 +27,3 @@ Entity* ClanScreenHero();
 Entity* ClanScreenRobot();
 PlayerClan FindClanScreenClan();
 
-// Hands a key to the in-game HUD's root worker while "Game" is open.
-int32_t PassKeyToHud(DialogManager& manager, intptr_t key, intptr_t p);
