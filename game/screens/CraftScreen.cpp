@@ -1,4 +1,5 @@
 #include "game/screens/CraftScreen.h"
+#include "game/screens/ScreenLinks.h"
 
 #include "game/client/Client.h"
 #include "game/client/DataMessages.h"
@@ -264,21 +265,6 @@ void designDeleted(MenuDataCraftMain& s)
 
 } // namespace
 
-void PassKeyToHud(DialogManager& manager, intptr_t key, intptr_t p)
-{
-    DialogInfo* game = manager.GetDialogInfo("Game");
-    DialogItem* root = game ? game->openRoot : nullptr;
-    if (key != kKeyEscape && root && root->IsLive())
-        root->Call(kEventKeyDown, key, p);
-}
-
-void PassReportToToolTips(DialogItem* toolTips, intptr_t code, intptr_t p)
-{
-    const bool pointer = code == kEventPointerEntered || code == kEventPointerLeft;
-    if (pointer && toolTips && toolTips->IsLive() && toolTips->worker)
-        toolTips->worker(toolTips, kEventReport, code, p);
-}
-
 void CraftShowRecipe(const LocCraftMessage& recipe)
 {
     if (MenuDataCraftMain* s = openScreen())
@@ -304,11 +290,12 @@ int32_t Menu_Craft(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
             close(*s);
         break;
     case kEventKeyDown:
-        PassKeyToHud(*item->manager, a, p);
+        if (a != kKeyEscape)
+            PassKeyToGame(*item->manager, a, p);
         break;
     case kEventReport:
         if (current)
-            PassReportToToolTips(s->items.toolTips, a, p);
+            PassPointerToToolTips(s->items.toolTips, a, p);
         break;
     case kEventTooltipQuery:
         return DescribeHoveredSlot(*item->manager, a, p);

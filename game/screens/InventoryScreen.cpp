@@ -1,4 +1,5 @@
 #include "game/screens/InventoryScreen.h"
+#include "game/screens/ScreenLinks.h"
 
 #include "game/client/Client.h"
 #include "game/client/RequestSenders.h"
@@ -253,10 +254,7 @@ void HookClick(DialogItem* button, DialogHook callback)
 
 void PassKeyToGame(DialogManager& manager, intptr_t key)
 {
-    if (!manager.IsOpen("Game"))
-        return;
-    if (DialogItem* game = manager.GetDialogInfo("Game")->openRoot)
-        game->Call(kEventKeyDown, key, 0);
+    PassKeyToGame(manager, key, 0);
 }
 
 void SetGameButtonChecked(const char* name, bool checked)

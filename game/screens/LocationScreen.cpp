@@ -1,4 +1,5 @@
 #include "game/screens/LocationScreen.h"
+#include "game/screens/ScreenLinks.h"
 
 #include "game/client/Client.h"
 #include "game/model/Active.h"
@@ -376,15 +377,7 @@ Entity* FindLocationOfType(Entity* holder, int32_t type)
 
 void SetServiceButtonChecked(DialogManager& manager, const char* button, bool checked)
 {
-    DialogInfo* info = manager.GetDialogInfo("Location");
-    DialogItem* root = info ? info->openRoot : nullptr;
-    DialogButton* shown = root && root->IsLive() ? asButton(FindNamedChild(root, button)) : nullptr;
-    if (!shown)
-        return;
-    if (checked)
-        shown->SetChecked();
-    else
-        shown->ClearChecked();
+    SetDialogButtonChecked(manager, "Location", button, checked);
 }
 
 void DetachPlayerContainer(int32_t argument)

@@ -8,6 +8,7 @@
 #include "game/model/RobotPrototype.h"
 #include "game/screens/CraftScreen.h"
 #include "game/screens/MenuDataRestoreMain.h"
+#include "game/screens/ScreenLinks.h"
 #include "game/screens/ScreenWorkers.h"
 #include "game/ui/DialogButton.h"
 #include "game/ui/DialogItem.h"
@@ -21,6 +22,8 @@
 using DlgWrk::MenuDataRestoreMain;
 
 namespace {
+
+constexpr int32_t kKeyEscape = 6;
 
 constexpr int32_t kOpenSound = 3;
 constexpr uint8_t kRepairModeRestore = 6;
@@ -128,11 +131,12 @@ int32_t Menu_Restore(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
             s->Bind(nullptr);
         break;
     case kEventKeyDown:
-        PassKeyToHud(*item->manager, a, p);
+        if (a != kKeyEscape)
+            PassKeyToGame(*item->manager, a, p);
         break;
     case kEventReport:
         if (current)
-            PassReportToToolTips(s->items.toolTips, a, p);
+            PassPointerToToolTips(s->items.toolTips, a, p);
         break;
     case kEventTooltipQuery:
         return DescribeHoveredSlot(*item->manager, a, p);
