@@ -3,6 +3,8 @@
 #include "game/screens/DialogData.h"
 #include "game/ui/DialogAnimation.h"
 
+#include <string>
+
 namespace DlgWrk {
 
 // The data of a screen with one animation, "Animation", whose points call
@@ -19,6 +21,8 @@ public:
     bool Init(DialogManager& manager) override;
 
     DialogAnimation animation;
+    // The dialog to open once this one has slid out; empty for none.
+    std::string openNext;
 
 private:
     const char* _dialogName;

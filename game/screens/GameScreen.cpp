@@ -17,6 +17,7 @@
 #include "game/screens/HudChat.h"
 #include "game/screens/HudInvitations.h"
 #include "game/screens/MenuDataGameMain.h"
+#include "game/screens/ParamsPanels.h"
 #include "game/screens/ScreenWorkers.h"
 #include "game/ui/DialogButton.h"
 #include "game/ui/DialogImage.h"
@@ -719,13 +720,17 @@ void onScreenButton(DialogItem* item, intptr_t)
     else if (item == it.poll)
         toggleDialog("Poll");
     else if (item == it.heroParams) {
-        toggleDialog("ParamsHero");
-        if (isOpen("ParamsHero"))
-            CheckHeroParamsButton();
+        // With the robot's screen open, it slides out and the hero's opens
+        // after it.
+        if (isOpen("ParamsHero") || !isOpen("ParamsRobot"))
+            ToggleHeroParams(*s->manager);
+        else
+            SwitchToHeroParams(*s->manager);
     } else if (item == it.robotParams) {
-        toggleDialog("ParamsRobot");
-        if (isOpen("ParamsRobot"))
-            CheckRobotParamsButton();
+        if (isOpen("ParamsRobot") || !isOpen("ParamsHero"))
+            ToggleRobotParams(*s->manager);
+        else
+            SwitchToRobotParams(*s->manager);
     }
 }
 

@@ -34,11 +34,6 @@ int32_t Menu_ParamsHero(DialogItem* item, uint32_t event, intptr_t a, intptr_t p
     return DialogItemDefaultWorker(item, event, a, p);
 }
 
-int32_t Menu_ParamsRobot(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
 int32_t Menu_ColorSlotItem(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
     return DialogItemDefaultWorker(item, event, a, p);
@@ -71,4 +66,3 @@ void Item_GlobalMapView_Show(DialogItem*)
 }
 
 void Menu_ParamsHero_Animation(const char*, const void*) {}
-void Menu_ParamsRobot_Animation(const char*, const void*) {}

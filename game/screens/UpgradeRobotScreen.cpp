@@ -14,7 +14,7 @@
 #include "game/screens/HudActionButton.h"
 #include "game/screens/InventoryScreen.h"
 #include "game/screens/MenuDataUpgradeRobotMain.h"
-#include "game/screens/ParamsScreensStandIn.h"
+#include "game/screens/ParamsPanels.h"
 #include "game/screens/RequirementRows.h"
 #include "game/screens/ScreenWorkers.h"
 #include "game/screens/SkillTables.h"

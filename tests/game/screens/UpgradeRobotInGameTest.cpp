@@ -185,7 +185,8 @@ TEST_F(UpgradeRobotInGame, TheScreenClosesOffTheUpgradeCellAndShowsNothingWithou
 
     SetCell(0);
     ASSERT_TRUE(FramesUntil([&] { return !dialogs().IsOpen("UpgradeRobot"); }));
-    EXPECT_FALSE(dialogs().IsOpen("ParamsRobot"));
+    // The parameters screen slides out and then closes.
+    EXPECT_TRUE(FramesUntil([&] { return !dialogs().IsOpen("ParamsRobot"); }));
     // An answer for the closed screen changes nothing shown.
     Show(Answer(kHealthSlot, 0, 0, {}, {}));
     EXPECT_TRUE(dialogs().IsOpen("Game"));

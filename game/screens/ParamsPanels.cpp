@@ -1,0 +1,103 @@
+#include "game/screens/ParamsPanels.h"
+
+#include "game/screens/AnimationDialogData.h"
+#include "game/screens/MenuDataParamsHeroMain.h"
+#include "game/screens/MenuDataParamsRobotMain.h"
+#include "game/ui/DialogAnimation.h"
+#include "game/ui/DialogAnimationFrame.h"
+#include "game/ui/DialogManager.h"
+
+#include <string>
+
+namespace {
+
+const char* const kHeroDialog = "ParamsHero";
+const char* const kRobotDialog = "ParamsRobot";
+const char* const kSlideIn = "Begin";
+const char* const kSlideOut = "End";
+
+bool isPlaying(const DialogAnimation& animation, const char* frame)
+{
+    const DialogAnimationFrame* current = animation.GetCurrentFrame();
+    return current && current->name == frame;
+}
+
+void slideOut(DialogManager& manager, const char* dialog, DlgWrk::AnimationDialogData& data)
+{
+    DialogAnimation& animation = data.animation;
+    if (animation.item)
+        animation.PlayFrame(kSlideOut);
+    if (!isPlaying(animation, kSlideOut))
+        CloseParamsPanel(manager, data, dialog);
+}
+
+DlgWrk::AnimationDialogData* heroData()
+{
+    return DlgWrk::MenuDataParamsHeroMainInstance ? &DlgWrk::MenuDataParamsHeroMainInstance->data : nullptr;
+}
+
+DlgWrk::AnimationDialogData* robotData()
+{
+    return DlgWrk::MenuDataParamsRobotMainInstance ? &DlgWrk::MenuDataParamsRobotMainInstance->data : nullptr;
+}
+
+} // namespace
+
+void ToggleParamsPanel(DialogManager& manager, const char* dialog, DlgWrk::AnimationDialogData& data)
+{
+    if (!manager.IsOpen(dialog)) {
+        manager.OpenDialog(dialog);
+        return;
+    }
+    if (!isPlaying(data.animation, kSlideOut)) {
+        slideOut(manager, dialog, data);
+        return;
+    }
+    data.animation.PlayFrame(kSlideIn);
+    data.openNext.clear();
+}
+
+void SwitchParamsPanel(DialogManager& manager, const char* dialog, DlgWrk::AnimationDialogData& data,
+                       const char* next)
+{
+    if (!manager.IsOpen(dialog))
+        return;
+    data.openNext = next ? next : "";
+    if (!isPlaying(data.animation, kSlideOut))
+        slideOut(manager, dialog, data);
+}
+
+void CloseParamsPanel(DialogManager& manager, DlgWrk::AnimationDialogData& data, const char* dialog)
+{
+    // Closing the dialog resets its screen: the next dialog is taken first.
+    const std::string next = data.openNext;
+    data.openNext.clear();
+    if (dialog && manager.IsOpen(dialog))
+        manager.CloseDialog(dialog);
+    if (!next.empty() && !manager.IsOpen(next))
+        manager.OpenDialog(next);
+}
+
+void ToggleHeroParams(DialogManager& manager)
+{
+    if (DlgWrk::AnimationDialogData* data = heroData())
+        ToggleParamsPanel(manager, kHeroDialog, *data);
+}
+
+void ToggleRobotParams(DialogManager& manager)
+{
+    if (DlgWrk::AnimationDialogData* data = robotData())
+        ToggleParamsPanel(manager, kRobotDialog, *data);
+}
+
+void SwitchToHeroParams(DialogManager& manager)
+{
+    if (DlgWrk::AnimationDialogData* data = robotData())
+        SwitchParamsPanel(manager, kRobotDialog, *data, kHeroDialog);
+}
+
+void SwitchToRobotParams(DialogManager& manager)
+{
+    if (DlgWrk::AnimationDialogData* data = heroData())
+        SwitchParamsPanel(manager, kHeroDialog, *data, kRobotDialog);
+}
