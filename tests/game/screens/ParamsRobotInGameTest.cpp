@@ -7,6 +7,7 @@
 #include "game/ui/DialogButton.h"
 #include "game/ui/DialogText.h"
 #include "game/ui/LocalizationTable.h"
+#include "game/ui/TextMarkup.h"
 #include "tests/game/screens/InventoryScreensFixture.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +81,11 @@ protected:
         DialogItem* item = ItemOf("ParamsRobot", {"MainPanel", name});
         return item ? item->AsText() : nullptr;
     }
-    std::string Shown(const char* name) { return Line(name) ? Line(name)->GetShownText() : "(missing)"; }
+    // What the player reads: the shown text without its colours.
+    std::string Shown(const char* name)
+    {
+        return Line(name) ? StripTextMarkup(Line(name)->GetShownText()) : "(missing)";
+    }
     std::string Source(const char* name) { return Line(name) ? Line(name)->GetSourceText() : "(missing)"; }
     std::string Localised(const char* key) { return dialogs().GetLocalization().Get(key); }
     bool Checked(const char* hudButton)
@@ -187,8 +192,9 @@ TEST_P(ParamsRobotPrototype, ShowsTheExtraHoldOnlyWhenThereIsOneAndAnUnknownClas
     const std::string capacity = Shown("Capacity");
     const size_t slash = capacity.find('/');
     EXPECT_EQ(slash != std::string::npos, c.slash) << capacity;
-    if (c.slash && slash != std::string::npos)
+    if (c.slash && slash != std::string::npos) {
         EXPECT_GT(std::stoi(capacity.substr(slash + 1)), 0) << capacity;
+    }
     EXPECT_EQ(Shown("Type"), Localised(c.typeKey));
     EXPECT_EQ(Shown("Name"), c.named ? "Scout" : "");
 }
@@ -218,7 +224,8 @@ TEST_F(ParamsRobotInGame, TheHeroButtonSlidesTheRobotScreenOutAndOpensTheHeroScr
     EXPECT_FALSE(Checked("RobotParams"));
 
     // The robot button brings the robot screen back, the hero's giving way.
-    Click(Hud("RobotParams"));
+    // Pressed through its hook: the hero screen may cover the HUD.
+    Hud("RobotParams")->CallHook(DialogButton::kHookClicked, 0);
     ASSERT_TRUE(FramesUntil([&] { return dialogs().IsOpen("ParamsRobot") && !dialogs().IsOpen("ParamsHero"); }));
     ASSERT_TRUE(FramesUntil([&] { return Panel()->x == kPanelX; }));
     EXPECT_TRUE(Checked("RobotParams"));
@@ -244,5 +251,9 @@ TEST_F(ParamsRobotInGame, ThePressDuringTheSlideOutBringsThePanelBack)
     Click(Hud("RobotParams"));
     Click(Hud("HeroParams"));
     ASSERT_TRUE(FramesUntil([&] { return dialogs().IsOpen("ParamsHero"); }));
+    EXPECT_FALSE(dialogs().IsOpen("ParamsRobot"));
+    // The hero's screen opens once.
+    Frames(20);
+    EXPECT_TRUE(dialogs().IsOpen("ParamsHero"));
     EXPECT_FALSE(dialogs().IsOpen("ParamsRobot"));
 }
