@@ -257,3 +257,18 @@ TEST_F(ParamsRobotInGame, ThePressDuringTheSlideOutBringsThePanelBack)
     EXPECT_TRUE(dialogs().IsOpen("ParamsHero"));
     EXPECT_FALSE(dialogs().IsOpen("ParamsRobot"));
 }
+
+TEST_F(ParamsRobotInGame, TheRobotsEndLeavesTheLinesAsTheyWereAndTheScreenStillCloses)
+{
+    Enter();
+    OpenByHud();
+    const std::string health = Shown("Health");
+    Delete(kRobot);
+    Modifier(true);
+    Frames(3);
+    EXPECT_EQ(Shown("Health"), health);
+    ASSERT_TRUE(dialogs().IsOpen("ParamsRobot"));
+    dialogs().CloseDialog("ParamsRobot");
+    EXPECT_FALSE(dialogs().IsOpen("ParamsRobot"));
+    Frames(3);
+}
