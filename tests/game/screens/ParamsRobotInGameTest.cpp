@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -180,6 +181,12 @@ struct ScoutCase {
     const char* typeKey;
     bool named;
 };
+
+// Named in the test list by what it changes.
+void PrintTo(const ScoutCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
 
 class ParamsRobotPrototype : public ParamsRobotInGame, public ::testing::WithParamInterface<ScoutCase> {};
 
