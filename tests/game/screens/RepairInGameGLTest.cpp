@@ -2,9 +2,12 @@
 // shows the player's robot inside "Model" and turns it with the ticks.
 
 #include "game/app/StartupValues.h"
+#include "game/client/EntityMessages.h"
 #include "game/model/Object.h"
+#include "game/model/Person.h"
 #include "game/ui/DialogModel.h"
 #include "game/ui/DialogRect.h"
+#include "game/ui/Interface.h"
 #include "game/world/FogShaders.h"
 #include "game/world/LayerGrid.h"
 #include "game/world/Model.h"
@@ -219,4 +222,33 @@ TEST_F(RepairInWindow, TheModelViewDrawsTheRobotInsideModelAndTurnsIt)
     EXPECT_GT(Paint(turned, inside), 200);
     EXPECT_EQ(PaintOnEdges(turned, inside), 0);
     EXPECT_GT(Differing(shown, turned, inside), 200);
+}
+
+TEST_F(RepairInWindow, ARobotDeletedOutOfViewLeavesNothingForTheModelViewToDraw)
+{
+    ScriptPlayer();
+    ASSERT_TRUE(EnterGame());
+    // The world has drawn the robot: its model instance is the view's.
+    auto* robot = dynamic_cast<Person*>(Find(kRobot));
+    ASSERT_NE(robot, nullptr);
+    ASSERT_TRUE(FramesUntil([&] {
+        Draw();
+        return robot->GetOwnModel() != nullptr;
+    }));
+    ASSERT_TRUE(OpenRepair());
+    auto* view = dynamic_cast<DialogModel*>(ItemOf("Repair", {"Model"}));
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->ownModel, robot->GetOwnModel());
+
+    // Out of view the screen outlives the robot; the frame drawn before its
+    // next tick must not reach into the deleted robot.
+    client().interface.viewMode = Interface::kViewNone;
+    EntityDeletedMessage deleted;
+    deleted.entityId = kRobot;
+    Send(deleted);
+    ASSERT_TRUE(pumpUntil([&] { return Find(kRobot) == nullptr; }));
+    ASSERT_TRUE(dialogs().IsOpen("Repair"));
+    EXPECT_EQ(view->ownModel, nullptr);
+    EXPECT_EQ(view->model, 0);
+    Draw();
 }
