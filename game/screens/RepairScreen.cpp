@@ -360,6 +360,9 @@ void observed(MenuDataRepairMain& s, int event, const ObserverRecord* record)
     switch (event) {
     case kSubjectDestroyed:
         s.robotObserver.reset();
+        // The view drew with the robot's own model, which goes with it.
+        if (DialogModel* view = modelView(s))
+            view->ShowRobot(nullptr);
         if (GlobalClient && GlobalClient->interface.viewMode != Interface::kViewNone)
             s.manager->CloseDialog("Repair");
         break;
