@@ -1,4 +1,6 @@
 #include "game/app/Browser.h"
+#include "game/app/StartupValues.h"
+#include "game/client/CommandBuffer.h"
 #include "game/screens/HelpScreen.h"
 #include "game/screens/ScreenLinks.h"
 #include "game/ui/DialogButton.h"
@@ -6,6 +8,8 @@
 #include "game/ui/DialogText.h"
 #include "tests/game/screens/InGameFixture.h"
 #include "tests/game/screens/ScreenRows.h"
+#include "tests/support/DirectorGLFixture.h"
+#include "tests/support/GLTestContext.h"
 #include "tests/support/HttpTestServer.h"
 
 #include "engine/base/Director.h"
@@ -84,12 +88,19 @@ int32_t RecordingHud(DialogItem*, uint32_t event, intptr_t a, intptr_t)
     return kNotHandled;
 }
 
-// The player in game with the help site on a loopback web server; frames
-// also run the engine's scheduler, which hands the downloads over.
+// The player in game, in the engine's window, with the help site on a
+// loopback web server; frames also run the engine's scheduler, which hands
+// the downloads over (and the world's meshes, which need GL).
 class HelpInGame : public InGameTest {
 protected:
     void SetUp() override
     {
+        gl = std::make_unique<engine::testing::DirectorGLFixture>(800, 600);
+        KORVANT_REQUIRE_GL_CONTEXT(*gl);
+        savedWidth = WindowWidth;
+        savedHeight = WindowHeight;
+        WindowWidth = 800;
+        WindowHeight = 600;
         web = std::make_unique<HttpTestServer>();
         ASSERT_TRUE(web->ok());
         InGameTest::SetUp();
@@ -99,12 +110,17 @@ protected:
     }
     void TearDown() override
     {
-        if (dialogs().IsOpen("Help"))
-            dialogs().CloseDialog("Help");
-        dialogs().PurgeDeleted();
-        engine::network::HttpClient::destroyInstance();
-        InGameTest::TearDown();
+        if (gl && gl->ok()) {
+            if (dialogs().IsOpen("Help"))
+                dialogs().CloseDialog("Help");
+            dialogs().PurgeDeleted();
+            engine::network::HttpClient::destroyInstance();
+            InGameTest::TearDown();
+        }
         web.reset();
+        gl.reset();
+        WindowWidth = savedWidth;
+        WindowHeight = savedHeight;
     }
 
     void WebFrame()
@@ -181,6 +197,9 @@ protected:
         return engine::testing::waitFor([&] { return delivered; }, [this] { WebFrame(); });
     }
 
+    std::unique_ptr<engine::testing::DirectorGLFixture> gl;
+    int32_t savedWidth = 0;
+    int32_t savedHeight = 0;
     std::unique_ptr<HttpTestServer> web;
     engine::Scheduler* scheduler = nullptr;
 };
@@ -226,6 +245,8 @@ TEST_F(HelpInGame, TheFirstPageShowsAfterTheLoadingNoteAndClosingClearsTheHudBut
     Root("Help")->Call(kEventKeyDown, kKeyEscape);
     hud->worker = saved;
     EXPECT_EQ(HudKeys(), std::vector<intptr_t>{kKeyQ});
+    // The close button's command runs with the frame's commands.
+    ExecuteCommandBuffer();
     Frames(2);
     EXPECT_FALSE(dialogs().IsOpen("Help"));
     EXPECT_FALSE(HudHelpChecked());
