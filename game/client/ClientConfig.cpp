@@ -56,5 +56,7 @@ bool ReadClientConfig(ClientConfig& config)
     config.loginConstant = ValueText(root, "LoginConstant");
     if (const std::string site = ValueText(root, "SiteAddress"); !site.empty())
         config.siteAddress = site;
+    if (const std::string help = ValueText(root, "HelpAddress"); !help.empty())
+        config.helpAddress = help;
     return true;
 }

@@ -28,6 +28,9 @@ struct ClientConfig {
     // The publisher's web site, ending in "/": the main menu fetches
     // "client/version_2.xml" from it and opens its pages.
     std::string siteAddress = "https://korvant.example/";
+    // The help site's folder of pages, ending in "/": the help screen
+    // fetches "begin.xml" and the pages it links to from it.
+    std::string helpAddress = "https://korvant.example/faq/";
 };
 
 // Reads "ClientConfig.xml" through the resource search paths. False, and

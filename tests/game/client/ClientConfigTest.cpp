@@ -37,7 +37,8 @@ TEST_F(ClientConfigFile, ReadsEveryValue)
         <RakThreadPriority Value="-2"/>
         <Port Value="61234"/>
         <ConnectionPassword Value="seventeen-letters"/>
-        <LoginConstant Value="0123456789abcdef0123456789abcdef"/>)")));
+        <LoginConstant Value="0123456789abcdef0123456789abcdef"/>
+        <HelpAddress Value="http://127.0.0.1:8080/faq/"/>)")));
     EXPECT_TRUE(result.loaded);
     EXPECT_EQ(result.visionRange, 2500);
     EXPECT_STREQ(result.address, "game.example.org");
@@ -45,6 +46,7 @@ TEST_F(ClientConfigFile, ReadsEveryValue)
     EXPECT_EQ(result.port, 61234);
     EXPECT_EQ(result.connectionPassword, "seventeen-letters");
     EXPECT_EQ(result.loginConstant, "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(result.helpAddress, "http://127.0.0.1:8080/faq/");
 }
 
 TEST_F(ClientConfigFile, MissingValuesKeepTheirDefaultsAndLongAddressesAreCut)
@@ -70,6 +72,7 @@ TEST_F(ClientConfigFile, MissingValuesKeepTheirDefaultsAndLongAddressesAreCut)
         EXPECT_EQ(result.visionRange, 0);
         EXPECT_EQ(result.threadPriority, 0);
         EXPECT_EQ(result.connectionPassword, "");
+        EXPECT_EQ(result.helpAddress, "https://korvant.example/faq/");
     }
 }
 
