@@ -38,7 +38,8 @@ constexpr int32_t kNationFriend = 2;
 constexpr int32_t kNationHostile = 3;
 constexpr int32_t kScoutPrototype = 740;
 // The map's window: the picture's viewport in the layout.
-constexpr int32_t kWindowLeft = 20;
+constexpr int32_t kWindowLeft = 10;
+constexpr int32_t kWindowRight = 790;
 constexpr int32_t kPictureBaseX = -112;
 
 TEST(GlobalMapPoint, OneMapPixelIs128WorldUnitsAroundTheCentre)
@@ -221,7 +222,7 @@ TEST_F(GlobalMapInGame, TheLimitKeepsTheMapOverTheWindow)
     map.limitX2 = 600;
     ASSERT_TRUE(dialogs().CloseDialog("GlobalMap"));
     ASSERT_TRUE(dialogs().OpenDialog("GlobalMap"));
-    EXPECT_EQ(Scroll().offsetX, 780 - kPictureBaseX - 600);
+    EXPECT_EQ(Scroll().offsetX, kWindowRight - kPictureBaseX - 600);
 }
 
 TEST_F(GlobalMapInGame, DragsAtTheInterfaceScaleAndEndsADragReleasedOutside)
