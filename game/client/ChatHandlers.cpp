@@ -122,7 +122,9 @@ bool Client::OnReplaceItemResult(PacketQueueEntry& entry)
 bool Client::OnPartyPositions(PacketQueueEntry& entry)
 {
     PartyPositionsMessage message;
-    if (!message.Read(entry.stream))
+    // A message cut short still places the members it holds; one that
+    // holds none changes nothing.
+    if (!message.Read(entry.stream) && message.markers.empty())
         return true;
     interface.partyMarkers = std::move(message.markers);
     return true;

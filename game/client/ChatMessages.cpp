@@ -5,6 +5,8 @@
 
 #include "netkit/BitStream.h"
 
+#include <algorithm>
+
 namespace {
 
 // The fewest bits of a string field (its length).
@@ -144,12 +146,13 @@ bool PartyPositionsMessage::Read(netkit::BitStream& stream)
 {
     *this = {};
     // Every entry holds at least its announcing bit and its two plain
-    // coordinates.
+    // coordinates: no more than the body can hold is reserved, whatever the
+    // count says.
     constexpr uint64_t kMinEntryBits = 1 + 64;
     uint32_t count = 0;
-    if (!stream.ReadCompressed(count) || !CountFits(stream, count, kMinEntryBits))
+    if (!stream.ReadCompressed(count))
         return false;
-    markers.reserve(count);
+    markers.reserve(static_cast<size_t>(std::min<uint64_t>(count, stream.GetNumberOfUnreadBits() / kMinEntryBits)));
     for (uint32_t i = 0; i < count; ++i) {
         PartyMarker marker;
         bool named = false;

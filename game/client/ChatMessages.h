@@ -67,7 +67,8 @@ struct ReplaceItemResultMessage {
 // 124: the party's marks: a counted part (named entries with their icon, or
 // item entries), then a run of named item entries each announced by a set
 // bit. Write sends the entries with an empty name and a prototype in the
-// run, the others in the counted part.
+// run, the others in the counted part. A body that ends early reads false
+// and keeps the entries read whole before its end.
 struct PartyPositionsMessage {
     static constexpr uint8_t kId = 124;
     std::vector<PartyMarker> markers;

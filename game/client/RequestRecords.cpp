@@ -379,3 +379,8 @@ void ClanRelationListRequest::Write(netkit::BitStream& stream) const
 {
     stream.Write(kId);
 }
+
+void PositionInPartyRequest::Write(netkit::BitStream& stream) const
+{
+    stream.Write(kId);
+}

@@ -273,3 +273,10 @@ struct ClanRelationListRequest {
     bool Read(netkit::BitStream&) { return true; }
     void Write(netkit::BitStream& stream) const;
 };
+
+// 222: ask for the party members' positions (answered by 124); no body.
+struct PositionInPartyRequest {
+    static constexpr uint8_t kId = kMsgPositionInParty;
+    bool Read(netkit::BitStream&) { return true; }
+    void Write(netkit::BitStream& stream) const;
+};

@@ -426,7 +426,7 @@ void SendCancelQuest(uint32_t questHandle)
 
 void SendPositionInParty()
 {
-    SendBare(kMsgPositionInParty);
+    HandOnRecord(PositionInPartyRequest());
 }
 
 void SendUpgradeItem(uint32_t itemHandle, uint32_t value, uint32_t secondItemHandle)

@@ -464,9 +464,14 @@ void openLocationWhenContained(MenuDataGameMain& s)
 void refresh(MenuDataGameMain& s)
 {
     bindRobotObserver(s);
+    // The weapon items around the pictures follow the robot and set the
+    // pictures: they bind to a new robot and show its weapons.
     for (const DlgWrk::HudWeaponRecord& record : s.weapons) {
-        if (record.weapon)
-            record.weapon->Call(kEventObservedChange, 7, 0);
+        DialogItem* weaponItem = record.weapon ? s.manager->FindItem(record.weapon->parentId) : nullptr;
+        if (!weaponItem || !weaponItem->IsLive())
+            continue;
+        weaponItem->Call(kEventRefresh, 0, 0);
+        weaponItem->Call(kEventObservedChange, kActiveContentEntered, 0);
     }
 }
 

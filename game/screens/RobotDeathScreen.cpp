@@ -138,3 +138,9 @@ int32_t Menu_RobotDeath(DialogItem* item, uint32_t event, intptr_t a, intptr_t p
     }
     return DialogItemDefaultWorker(item, event, a, p);
 }
+
+// The notice's own item has no behaviour of its own.
+int32_t Item_RobotDeath(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
+{
+    return DialogItemDefaultWorker(item, event, a, p);
+}

@@ -4,31 +4,6 @@
 
 // Screens that are not built yet: every event goes to the default worker.
 
-int32_t Menu_GlobalMap(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
-int32_t Item_GlobalMapView(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
-int32_t Item_Weapon(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
-int32_t Item_WeaponImg(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
-int32_t Item_RobotDeath(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
 int32_t Menu_ParamsHero(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
     return DialogItemDefaultWorker(item, event, a, p);
@@ -55,9 +30,5 @@ int32_t Menu_PremiumAccount(DialogItem* item, uint32_t event, intptr_t a, intptr
 }
 
 // Their drawing: nothing yet.
-
-void Item_GlobalMapView_Show(DialogItem*)
-{
-}
 
 void Menu_ParamsHero_Animation(const char*, const void*) {}
