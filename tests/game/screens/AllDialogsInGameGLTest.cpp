@@ -1,0 +1,93 @@
+#include "game/app/StartupValues.h"
+#include "game/client/Client.h"
+#include "game/client/EntityMessages.h"
+#include "game/ui/DialogInfo.h"
+#include "tests/game/screens/InGameFixture.h"
+#include "tests/support/DirectorGLFixture.h"
+#include "tests/support/GLTestContext.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using game::testing::InGameTest;
+
+namespace {
+
+constexpr uint32_t kCity = 60;
+// Every service a city can offer.
+constexpr uint32_t kAllServices = 0xFFFFFFFF;
+
+// The player in game, the robot inside a city that offers every service, in
+// the engine's window, so that each dialog is also drawn.
+class AllDialogsInGame : public InGameTest {
+protected:
+    void SetUp() override
+    {
+        gl = std::make_unique<engine::testing::DirectorGLFixture>(800, 600);
+        KORVANT_REQUIRE_GL_CONTEXT(*gl);
+        savedWidth = WindowWidth;
+        savedHeight = WindowHeight;
+        WindowWidth = 800;
+        WindowHeight = 600;
+        InGameTest::SetUp();
+        Script(game::testing::Created(kCity, game::testing::kTown, [&](netkit::BitStream& out) {
+            game::testing::WriteLocationState(out, "Avalon", At(20, 20), true, "Welcome", 0, 0);
+        }));
+        ScriptPlayer();
+        ASSERT_TRUE(EnterGame());
+
+        EntityReplacedMessage replaced;
+        replaced.entityId = kRobot;
+        replaced.place.container = kCity;
+        replaced.place.kind = 0;
+        replaced.place.slot = -1;
+        Send(replaced);
+        ASSERT_TRUE(FramesUntil([&] { return dialogs().IsOpen("Location"); }));
+        ASSERT_TRUE(Settle());
+    }
+    void TearDown() override
+    {
+        if (gl && gl->ok())
+            InGameTest::TearDown();
+        gl.reset();
+        WindowWidth = savedWidth;
+        WindowHeight = savedHeight;
+    }
+
+    std::unique_ptr<engine::testing::DirectorGLFixture> gl;
+    int32_t savedWidth = 0;
+    int32_t savedHeight = 0;
+};
+
+} // namespace
+
+// Each dialog of the game's own interface opens in game, runs its ticks, is
+// drawn and closes again, without a word in the log; the sanitizers watch
+// the rest.
+TEST_F(AllDialogsInGame, EveryDeclaredDialogOpensDrawsAndCloses)
+{
+    std::vector<std::string> names;
+    for (const auto& [name, info] : dialogs().GetDialogs())
+        names.push_back(name);
+    ASSERT_GT(names.size(), 40u);
+
+    for (const std::string& name : names) {
+        if (name == "Game" || name == "Location")
+            continue;
+        SCOPED_TRACE(name);
+        engine::testing::LogCapture log;
+        dialogs().OpenDialog(name);
+        Frames(3);
+        DrawClient();
+        dialogs().CloseDialog(name);
+        Frames(1);
+        DrawClient();
+        EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+        EXPECT_FALSE(dialogs().IsOpen(name));
+        ASSERT_TRUE(dialogs().IsOpen("Game"));
+    }
+}
