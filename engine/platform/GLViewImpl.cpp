@@ -413,6 +413,12 @@ void GLViewImpl::swapBuffers()
         glfwSwapBuffers(_mainWindow);
 }
 
+void GLViewImpl::setSwapInterval(int interval)
+{
+    if (_mainWindow)
+        glfwSwapInterval(interval);
+}
+
 void GLViewImpl::setIMEKeyboardState(bool)
 {
 }

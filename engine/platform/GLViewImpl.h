@@ -54,6 +54,9 @@ public:
     GLFWwindow* getWindow() const { return _mainWindow; }
     // "GLFWError #<code> Happen, <description>" of the last error.
     const std::string& getLastError() const { return _glfwError; }
+    // Frames the buffer swap waits for (1 with vertical sync, 0 without);
+    // nothing once the window is gone.
+    void setSwapInterval(int interval);
 
     // The window library's callbacks, public so that tests can inject input.
     void onError(int errorID, const char* errorDesc);

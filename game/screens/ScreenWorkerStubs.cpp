@@ -19,11 +19,6 @@ int32_t Menu_Color(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
     return DialogItemDefaultWorker(item, event, a, p);
 }
 
-int32_t Menu_Options(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
 int32_t Menu_PremiumAccount(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
     return DialogItemDefaultWorker(item, event, a, p);
