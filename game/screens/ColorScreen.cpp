@@ -173,7 +173,7 @@ ResourceList* worldShaders()
 // is missing or does not load.
 std::string stencilEntry(uint32_t stencil)
 {
-    const EntityPrototype* prototype = GetPrototypeById(stencil);
+    const auto* prototype = GetPrototypeAs<ItemPrototype>(stencil);
     ResourceList* shaders = worldShaders();
     if (!prototype || !shaders)
         return {};
@@ -283,7 +283,7 @@ void refresh(MenuDataColorMain& s)
         }
         const bool selected = static_cast<int32_t>(c) == s.selected;
         if (row) {
-            const EntityPrototype* prototype = GetPrototypeById(slot.stencil);
+            const auto* prototype = GetPrototypeAs<ItemPrototype>(slot.stencil);
             if (DialogImage* picture = imageOf(row->picture); picture && prototype)
                 picture->SetShader(static_cast<int32_t>(prototype->GetIcon()), shaders);
             if (row->picture)

@@ -98,7 +98,7 @@ protected:
     {
         Script(Rack(slots));
     }
-    static MessageBytes Rack(int32_t slots)
+    static game::testing::MessageBytes Rack(int32_t slots)
     {
         return game::testing::Created(kRackId, kRack, [&](netkit::BitStream& out) {
             game::testing::WriteItemState(out, In(kRobot, 1, 13), false, 0, 1,
