@@ -284,8 +284,10 @@ void refresh(MenuDataColorMain& s)
         const bool selected = static_cast<int32_t>(c) == s.selected;
         if (row) {
             const auto* prototype = GetPrototypeAs<ItemPrototype>(slot.stencil);
-            if (DialogImage* picture = imageOf(row->picture); picture && prototype)
-                picture->SetShader(static_cast<int32_t>(prototype->GetIcon()), shaders);
+            const int32_t icon = prototype ? static_cast<int32_t>(prototype->GetIcon()) : 0;
+            // The same picture again is not loaded again.
+            if (DialogImage* picture = imageOf(row->picture); picture && (picture->shader != icon || icon == 0))
+                picture->SetShader(icon, shaders);
             if (row->picture)
                 row->picture->Show();
             if (selected)

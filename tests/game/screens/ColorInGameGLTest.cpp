@@ -250,10 +250,11 @@ TEST_F(ColorInGame, OpeningLoadsTheRobotsListAndShowsTheComposedLayer)
     const std::vector<uint8_t> expected = Composed({s.slots[0], s.slots[1]});
     EXPECT_GT(Drawn(expected), 0u);
     EXPECT_EQ(s.layer, expected);
-    // The star's centre in red, counted from the layer's last row up.
-    const size_t centre = (static_cast<size_t>(255 - (20 + 16)) * 256 + 10 + 16) * 4;
-    EXPECT_EQ(expected[centre], 200);
-    EXPECT_EQ(expected[centre + 3], 255);
+    // The star's upright bar at its row 5, column 16 in red, its rows
+    // counted from the layer's last row up.
+    const size_t bar = (static_cast<size_t>(255 - (20 + 5)) * 256 + 10 + 16) * 4;
+    EXPECT_EQ(expected[bar], 200);
+    EXPECT_EQ(expected[bar + 3], 255);
     EXPECT_EQ(Pixels(TextureOf(Item("ModelBlend"))), expected);
     EXPECT_EQ(Pixels(Cached("ui/color/blend3d")), expected);
     // The selected star in its colour, at its own size.
@@ -304,7 +305,7 @@ TEST_F(ColorInGame, TheSlidersRecolourAndCancelRestores)
     SendParts({Part(kStar, 7, 100, 201, 0, 0)});
     ASSERT_TRUE(Open());
     MenuDataColorMain& s = State();
-    ASSERT_FALSE(WindowItem("Apply")->IsVisible() && Item("ChangeWindow")->IsVisible());
+    EXPECT_FALSE(Item("ChangeWindow")->IsVisible());
 
     Click("Change");
     EXPECT_TRUE(Item("ChangeWindow")->IsVisible());
@@ -474,4 +475,45 @@ TEST_F(ColorInGame, ThePreviewTurnsByItselfUntilARotateButton)
     const float scale = view->scale;
     Click("ModelScaleAdd");
     EXPECT_NEAR(view->scale, scale + 0.01f, 1e-6f);
+}
+
+TEST_F(ColorInGame, DraggingTheMarkerMovesTheStencilAndKeepsToTheSkin)
+{
+    ScriptStencils({});
+    ASSERT_TRUE(EnterGame());
+    SendParts({Part(kStripe, 50, 60, 70, 20, 30)});
+    ASSERT_TRUE(Open());
+    MenuDataColorMain& s = State();
+    DialogItem* marker = Item("ModelCurrentBlendLight");
+    DialogItem* skin = Item("ModelTexture");
+    ASSERT_TRUE(marker->IsVisible());
+    // The skin shows the layer one to one: the marker frames the stripe
+    // with a margin of 4.
+    EXPECT_EQ(marker->x, skin->x + 20 - 4);
+    EXPECT_EQ(marker->y, skin->y + 30 - 4);
+    EXPECT_EQ(marker->w, 48 + 8);
+
+    const auto drag = [&](float x, float y) {
+        dialogs().pointerUiPosition = engine::Vec2(x, y);
+        marker->loopWorker(marker);
+    };
+    marker->move = 2;
+    marker->dragX = marker->x + 5;
+    marker->dragY = marker->y + 5;
+    dialogs().leftDownTime = 1;
+    drag(static_cast<float>(marker->x + 15), static_cast<float>(marker->y + 15));
+    EXPECT_EQ(s.slots[0].x, 30);
+    EXPECT_EQ(s.slots[0].y, 40);
+    EXPECT_EQ(s.layer, Composed(s.slots));
+    // Far off the skin the marker stops at its edge.
+    drag(-500.0f, -500.0f);
+    EXPECT_EQ(marker->x, skin->x);
+    EXPECT_EQ(marker->y, skin->y);
+    EXPECT_EQ(s.slots[0].x, 4);
+    EXPECT_EQ(s.slots[0].y, 4);
+    // Released, the marker stays.
+    dialogs().leftDownTime = 0;
+    drag(300.0f, 300.0f);
+    EXPECT_EQ(marker->move, 1);
+    EXPECT_EQ(s.slots[0].x, 4);
 }
