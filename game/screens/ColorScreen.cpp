@@ -43,6 +43,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using DlgWrk::MenuDataColorMain;
@@ -159,7 +160,9 @@ void copyPattern(DialogItem* target, DialogItem* pattern)
 {
     DialogImage* image = imageOf(target);
     DialogImage* source = imageOf(pattern);
-    if (image && source)
+    // The same picture again is not loaded again.
+    if (image && source
+        && (image->GetSpriteNames() != source->GetSpriteNames() || !image->GetImages().GetCurrentImage()))
         image->CopySprite(*source);
 }
 
@@ -215,6 +218,17 @@ StencilPicture stencilPicture(MenuDataColorMain& s, const ColorSlot& slot)
     return picture;
 }
 
+// The slot's picture turned, kept for the opening: empty when the picture
+// cannot be used.
+const StencilPicture& turnedStencil(MenuDataColorMain& s, const ColorSlot& slot)
+{
+    const auto key = std::make_tuple(slot.stencil, slot.size, static_cast<uint8_t>(slot.turns % 4));
+    auto found = s.turned.find(key);
+    if (found == s.turned.end())
+        found = s.turned.emplace(key, TurnStencil(stencilPicture(s, slot), slot.turns)).first;
+    return found->second;
+}
+
 void showMarker(MenuDataColorMain& s, const ColorSlot& slot, int width, int height)
 {
     DialogItem* marker = s.items.marker;
@@ -261,12 +275,14 @@ void refresh(MenuDataColorMain& s)
 {
     const int32_t limit = slotLimit();
     std::vector<MenuDataColorMain::SlotRow>& rows = s.items.rows;
+    // Each frame's pattern is settled first and copied once at the end.
+    std::vector<DialogItem*> patterns(rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].picture) {
             rows[i].picture->Hide();
             rows[i].picture->userPointer = reinterpret_cast<void*>(static_cast<intptr_t>(i));
         }
-        copyPattern(rows[i].frame, static_cast<int32_t>(i) < limit ? s.items.slotEmpty : s.items.slotRed);
+        patterns[i] = static_cast<int32_t>(i) < limit ? s.items.slotEmpty : s.items.slotRed;
     }
     if (s.items.marker)
         s.items.marker->Hide();
@@ -278,7 +294,7 @@ void refresh(MenuDataColorMain& s)
         MenuDataColorMain::SlotRow* row = c < rows.size() ? &rows[c] : nullptr;
         if (slot.stencil == 0) {
             if (row)
-                copyPattern(row->frame, s.items.slotRed);
+                patterns[c] = s.items.slotRed;
             continue;
         }
         const bool selected = static_cast<int32_t>(c) == s.selected;
@@ -291,11 +307,11 @@ void refresh(MenuDataColorMain& s)
             if (row->picture)
                 row->picture->Show();
             if (selected)
-                copyPattern(row->frame, s.items.slotGreen);
+                patterns[c] = s.items.slotGreen;
             else if (slot.item != 0)
-                copyPattern(row->frame, s.items.slotRed);
+                patterns[c] = s.items.slotRed;
         }
-        const StencilPicture turned = TurnStencil(stencilPicture(s, slot), slot.turns);
+        const StencilPicture& turned = turnedStencil(s, slot);
         if (turned.pixels.empty())
             continue;
         PlaceStencil(slot, turned.width, turned.height);
@@ -303,6 +319,9 @@ void refresh(MenuDataColorMain& s)
         if (selected)
             showSelected(s, slot, turned);
     }
+
+    for (size_t i = 0; i < rows.size(); ++i)
+        copyPattern(rows[i].frame, patterns[i]);
 
     upload(s.items.modelBlend, s.layer, kColorLayerSide, kColorLayerSide);
     engine::Texture2D* blend3d = CreateTextureFromPixels(kBlend3dKey, s.layer.data());
@@ -701,6 +720,7 @@ void open(MenuDataColorMain& s, DialogItem* root)
     s.currentBlendWidth = 0;
     s.currentBlendHeight = 0;
     s.previewModel = {};
+    s.turned.clear();
     if (s.items.changeWindow)
         s.items.changeWindow->Hide();
 
@@ -744,6 +764,7 @@ void close(MenuDataColorMain& s)
         view->ownModel = nullptr;
     }
     ClearImageCache(s.pictures);
+    s.turned.clear();
     SetServiceButtonChecked(*s.manager, "Color", false);
     s.items = {};
     s.slots.clear();

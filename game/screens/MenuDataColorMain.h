@@ -6,7 +6,9 @@
 #include "game/world/ModelInstance.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 class DialogItem;
@@ -65,8 +67,10 @@ struct MenuDataColorMain {
 
     // The composed layer of the last refresh (256 x 256 RGBA, rows bottom-up).
     std::vector<uint8_t> layer;
-    // The stencil pictures by name, loaded once per opening.
+    // The stencil pictures by name, loaded once per opening, and turned by
+    // {stencil, size, turns}.
     ImageCache pictures;
+    std::map<std::tuple<uint32_t, uint8_t, uint8_t>, StencilPicture> turned;
     // The size of the texture "ui/color/current_blend"; it is made again
     // when the selected stencil's size differs.
     int currentBlendWidth = 0;

@@ -70,6 +70,29 @@ TEST(ColorLayer, AStencilOverUntouchedPixelsTakesTheSlotColourAndItsOwnAlpha)
     EXPECT_EQ(LayerAt(layer, 255 - 20, 14), (Pixel{0, 0, 0, 0}));
 }
 
+TEST(ColorLayer, TheRunsOfVisiblePixelsDrawWhatTheWholePictureDraws)
+{
+    // A ring: two runs on its middle rows, one on its top and bottom.
+    StencilPicture ring = Numbered(5, 5, 200);
+    ring.pixels[(2 * 5 + 2) * 4 + 3] = 0;
+    ring.pixels[(0 * 5 + 4) * 4 + 3] = 0;
+    const std::vector<StencilRun> runs = FindStencilRuns(ring);
+    ASSERT_EQ(runs.size(), 6u);
+    EXPECT_EQ(runs[0].end, 4);
+    EXPECT_EQ(runs[2].first, 0);
+    EXPECT_EQ(runs[2].end, 2);
+    EXPECT_EQ(runs[3].first, 3);
+    std::vector<uint8_t> whole = BlankLayer();
+    std::vector<uint8_t> byRuns = BlankLayer();
+    for (int16_t x : {-3, 100, 253}) {
+        BlendStencil(whole, ring, Slot(x, 7, 10, 20, 30));
+        BlendStencil(byRuns, TurnStencil(ring, 0), Slot(x, 7, 10, 20, 30));
+        BlendStencil(whole, ring, Slot(x, 9, 90, 80, 70));
+        BlendStencil(byRuns, TurnStencil(ring, 0), Slot(x, 9, 90, 80, 70));
+    }
+    EXPECT_EQ(whole, byRuns);
+}
+
 TEST(ColorLayer, ASecondStencilMixesOverTheFirstByItsAlpha)
 {
     std::vector<uint8_t> layer = BlankLayer();
