@@ -384,3 +384,43 @@ void PositionInPartyRequest::Write(netkit::BitStream& stream) const
 {
     stream.Write(kId);
 }
+
+bool RobotColoursRequest::Read(netkit::BitStream& stream)
+{
+    *this = {};
+    uint16_t count = 0;
+    // Each of a slot's nine fields takes a bit at least: a count beyond the
+    // rest is a lie.
+    if (!stream.ReadCompressed(count) || count > stream.GetNumberOfUnreadBits() / 9)
+        return false;
+    slots.resize(count);
+    for (Slot& slot : slots) {
+        uint16_t x = 0;
+        uint16_t y = 0;
+        if (!stream.ReadCompressed(slot.stencil) || !stream.ReadCompressed(slot.red)
+            || !stream.ReadCompressed(slot.green) || !stream.ReadCompressed(slot.blue) || !stream.ReadCompressed(x)
+            || !stream.ReadCompressed(y) || !stream.ReadCompressed(slot.turns) || !stream.ReadCompressed(slot.size)
+            || !stream.ReadCompressed(slot.item))
+            return false;
+        slot.x = static_cast<int16_t>(x);
+        slot.y = static_cast<int16_t>(y);
+    }
+    return true;
+}
+
+void RobotColoursRequest::Write(netkit::BitStream& stream) const
+{
+    stream.Write(kId);
+    stream.WriteCompressed(static_cast<uint16_t>(slots.size()));
+    for (const Slot& slot : slots) {
+        stream.WriteCompressed(slot.stencil);
+        stream.WriteCompressed(slot.red);
+        stream.WriteCompressed(slot.green);
+        stream.WriteCompressed(slot.blue);
+        stream.WriteCompressed(static_cast<uint16_t>(slot.x));
+        stream.WriteCompressed(static_cast<uint16_t>(slot.y));
+        stream.WriteCompressed(slot.turns);
+        stream.WriteCompressed(slot.size);
+        stream.WriteCompressed(slot.item);
+    }
+}

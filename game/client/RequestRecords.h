@@ -280,3 +280,25 @@ struct PositionInPartyRequest {
     bool Read(netkit::BitStream&) { return true; }
     void Write(netkit::BitStream& stream) const;
 };
+
+// 244: the robot's colour scheme. Every field is compressed; x and y travel
+// as the bit patterns of their signed values.
+struct RobotColoursRequest {
+    static constexpr uint8_t kId = kMsgRobotColours;
+    struct Slot {
+        uint32_t stencil = 0;
+        uint8_t red = 0;
+        uint8_t green = 0;
+        uint8_t blue = 0;
+        int16_t x = 0;
+        int16_t y = 0;
+        uint8_t turns = 0;
+        uint8_t size = 1;
+        // The server id of the item the stencil came from; 0 none.
+        uint32_t item = 0;
+        bool operator==(const Slot&) const = default;
+    };
+    std::vector<Slot> slots;
+    bool Read(netkit::BitStream& stream);
+    void Write(netkit::BitStream& stream) const;
+};

@@ -620,3 +620,14 @@ void UpdateKeepAlive()
     SendKeepAlive();
     panel->lastAliveTime = client->gameClock;
 }
+
+void SendRobotColours(RobotColoursRequest scheme)
+{
+    if (scheme.slots.empty())
+        return;
+    for (RobotColoursRequest::Slot& slot : scheme.slots) {
+        const Entity* item = slot.item != 0 ? Sendable(slot.item) : nullptr;
+        slot.item = item ? ServerIdOf(*item) : 0;
+    }
+    HandOnRecord(scheme);
+}

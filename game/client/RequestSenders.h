@@ -110,3 +110,9 @@ void SendPollOp3(uint32_t value, const std::string& text, bool flag);
 // server has not been heard (146) or told (238) for more than 73 s and more
 // than a fresh draw between 73 and 90 s, 238 goes and the time restarts.
 void UpdateKeepAlive();
+
+// 244: the colour scheme; each slot's item is given as an entity handle and
+// goes as its server id, 0 when the item is gone or has none. Nothing is
+// sent for an empty scheme.
+struct RobotColoursRequest;
+void SendRobotColours(RobotColoursRequest scheme);

@@ -1,7 +1,12 @@
 #include "game/screens/MenuDataColorMain.h"
 
+#include "game/model/ObserverDialog.h"
+
 namespace DlgWrk {
 
 MenuDataColorMain* MenuDataColorMainInstance = nullptr;
+
+MenuDataColorMain::MenuDataColorMain() = default;
+MenuDataColorMain::~MenuDataColorMain() = default;
 
 } // namespace DlgWrk

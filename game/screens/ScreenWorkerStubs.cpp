@@ -9,16 +9,6 @@ int32_t Menu_ParamsHero(DialogItem* item, uint32_t event, intptr_t a, intptr_t p
     return DialogItemDefaultWorker(item, event, a, p);
 }
 
-int32_t Menu_ColorSlotItem(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
-int32_t Menu_Color(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
 int32_t Menu_PremiumAccount(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
     return DialogItemDefaultWorker(item, event, a, p);

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // What the game server sends, written with the game's own message records:
@@ -45,8 +46,11 @@ struct NewPlace {
 };
 
 // The entity states as the server writes them after message 101's ids.
+// The active's named variables: pairs of the StringHash of a name and its value.
+using NamedValues = std::vector<std::pair<uint32_t, uint32_t>>;
+
 inline void WriteActiveState(netkit::BitStream& out, const std::string& name, const NewPlace& place,
-                             uint32_t durability = 100)
+                             uint32_t durability = 100, const NamedValues& variables = {})
 {
     BitStreamWriteString(out, name);
     out.Write(place.inWorld);
@@ -65,7 +69,14 @@ inline void WriteActiveState(netkit::BitStream& out, const std::string& name, co
         held.container = 0;
     }
     held.Write(out);
-    out.Write(false); // no variables
+    out.Write(!variables.empty());
+    if (!variables.empty()) {
+        out.WriteCompressed(static_cast<uint32_t>(variables.size()));
+        for (const auto& [hash, value] : variables) {
+            out.WriteCompressed(hash);
+            out.WriteCompressed(value);
+        }
+    }
 }
 
 // A location's state: the active part, a city's text, the two location
@@ -103,9 +114,9 @@ inline void WriteRobotState(netkit::BitStream& out, const std::string& name, con
 }
 
 inline void WriteItemState(netkit::BitStream& out, const NewPlace& place, bool loads, uint16_t magazine,
-                           uint32_t stack = 1)
+                           uint32_t stack = 1, const NamedValues& variables = {})
 {
-    WriteActiveState(out, "", place);
+    WriteActiveState(out, "", place, 100, variables);
     out.Write(false); // not destructed
     out.Write(false); // not bound
     out.WriteCompressed(stack);

@@ -288,3 +288,48 @@ TEST_F(RequestSenders, TheRepairRequestReadsBackAndRefusesACountBeyondItsBody)
     EXPECT_FALSE(request.Read(lying));
     EXPECT_TRUE(request.ids.empty());
 }
+
+TEST_F(RequestSenders, TheColourSchemeSendsItemsByServerIdAndReadsBack)
+{
+    EXPECT_TRUE(Sent([] { SendRobotColours({}); }).empty());
+
+    RobotColoursRequest scheme;
+    scheme.slots = {{1600, 255, 0, 7, -10, 300, 3, 2, item->GetHandle()},
+                    {1601, 1, 2, 3, -32768, 32767, 0, 1, unknown->GetHandle()},
+                    {0, 0, 0, 0, 0, 0, 0, 1, 0x7FFFFFF0}};
+    const Bytes sent = Sent([&] { SendRobotColours(scheme); });
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent[0], RobotColoursRequest::kId);
+    netkit::BitStream body = SentRequests::Body(sent);
+    RobotColoursRequest read;
+    ASSERT_TRUE(read.Read(body));
+    // The item goes as its server id; one without a server id or that is
+    // gone goes as 0.
+    scheme.slots[0].item = 11;
+    scheme.slots[1].item = 0;
+    scheme.slots[2].item = 0;
+    EXPECT_EQ(read.slots, scheme.slots);
+
+    // The writer's bytes are the fields in order, each compressed.
+    netkit::BitStream expected;
+    expected.Write(RobotColoursRequest::kId);
+    expected.WriteCompressed(uint16_t{3});
+    for (const RobotColoursRequest::Slot& slot : scheme.slots) {
+        expected.WriteCompressed(slot.stencil);
+        for (uint8_t channel : {slot.red, slot.green, slot.blue})
+            expected.WriteCompressed(channel);
+        expected.WriteCompressed(static_cast<uint16_t>(slot.x));
+        expected.WriteCompressed(static_cast<uint16_t>(slot.y));
+        expected.WriteCompressed(slot.turns);
+        expected.WriteCompressed(slot.size);
+        expected.WriteCompressed(slot.item);
+    }
+    EXPECT_EQ(sent, Bytes(expected.GetData(), expected.GetData() + expected.GetNumberOfBytesUsed()));
+
+    // Sixty thousand slots in a body of a few bytes.
+    netkit::BitStream lying;
+    lying.WriteCompressed(uint16_t{60000});
+    lying.WriteCompressed(uint32_t{1600});
+    EXPECT_FALSE(read.Read(lying));
+    EXPECT_TRUE(read.slots.empty());
+}
