@@ -273,3 +273,26 @@ struct ClanRelationListRequest {
     bool Read(netkit::BitStream&) { return true; }
     void Write(netkit::BitStream& stream) const;
 };
+
+// The parameter points one record of the hero-parameters screen spends: a
+// word that is not sent, a byte and four 16-bit values.
+struct PointsRecord {
+    uint32_t unsent = 0;
+    uint8_t value = 0;
+    uint16_t values[4] = {};
+
+    // Bit 15 for the byte, bits 18 to 21 for the 16-bit values that are set.
+    uint32_t Mask() const;
+    bool operator==(const PointsRecord&) const = default;
+};
+
+// 208: spend parameter points. Each record as its mask (plain 32 bits), then
+// the byte (8 raw bits) and the 16-bit values (plain) that the mask names, in
+// order. A mask naming bits beyond those is refused.
+struct ApplyParamsRequest {
+    static constexpr uint8_t kId = kMsgApplyParams;
+    PointsRecord added;
+    PointsRecord removed;
+    bool Read(netkit::BitStream& stream);
+    void Write(netkit::BitStream& stream) const;
+};

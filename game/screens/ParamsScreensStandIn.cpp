@@ -9,12 +9,3 @@ void ToggleRobotParams(DialogManager& manager)
     else
         manager.OpenDialog("ParamsRobot");
 }
-
-void SwitchToRobotParams(DialogManager& manager)
-{
-    if (!manager.IsOpen("ParamsHero"))
-        return;
-    manager.CloseDialog("ParamsHero");
-    if (!manager.IsOpen("ParamsRobot"))
-        manager.OpenDialog("ParamsRobot");
-}

@@ -8,6 +8,3 @@ class DialogManager;
 
 // Opens "ParamsRobot" when it is closed, else closes it.
 void ToggleRobotParams(DialogManager& manager);
-// "ParamsHero" gives way to "ParamsRobot": the hero's screen closes and the
-// robot's opens.
-void SwitchToRobotParams(DialogManager& manager);

@@ -29,11 +29,6 @@ int32_t Item_RobotDeath(DialogItem* item, uint32_t event, intptr_t a, intptr_t p
     return DialogItemDefaultWorker(item, event, a, p);
 }
 
-int32_t Menu_ParamsHero(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
 int32_t Menu_ParamsRobot(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
     return DialogItemDefaultWorker(item, event, a, p);
@@ -59,16 +54,10 @@ int32_t Menu_Help(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
     return DialogItemDefaultWorker(item, event, a, p);
 }
 
-int32_t Menu_PremiumAccount(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
-{
-    return DialogItemDefaultWorker(item, event, a, p);
-}
-
 // Their drawing: nothing yet.
 
 void Item_GlobalMapView_Show(DialogItem*)
 {
 }
 
-void Menu_ParamsHero_Animation(const char*, const void*) {}
 void Menu_ParamsRobot_Animation(const char*, const void*) {}

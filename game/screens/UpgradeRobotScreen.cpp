@@ -14,6 +14,7 @@
 #include "game/screens/HudActionButton.h"
 #include "game/screens/InventoryScreen.h"
 #include "game/screens/MenuDataUpgradeRobotMain.h"
+#include "game/screens/ParamsHeroScreen.h"
 #include "game/screens/ParamsScreensStandIn.h"
 #include "game/screens/RequirementRows.h"
 #include "game/screens/ScreenWorkers.h"
