@@ -2,6 +2,7 @@
 
 #include "game/client/EntityMessages.h"
 #include "game/client/MessageIds.h"
+#include "game/client/PointsRecord.h"
 
 #include <cstdint>
 #include <string>
@@ -272,18 +273,6 @@ struct ClanRelationListRequest {
     static constexpr uint8_t kId = kMsgClanRelationList;
     bool Read(netkit::BitStream&) { return true; }
     void Write(netkit::BitStream& stream) const;
-};
-
-// The parameter points one record of the hero-parameters screen spends: a
-// word that is not sent, a byte and four 16-bit values.
-struct PointsRecord {
-    uint32_t unsent = 0;
-    uint8_t value = 0;
-    uint16_t values[4] = {};
-
-    // Bit 15 for the byte, bits 18 to 21 for the 16-bit values that are set.
-    uint32_t Mask() const;
-    bool operator==(const PointsRecord&) const = default;
 };
 
 // 208: spend parameter points. Each record as its mask (plain 32 bits), then

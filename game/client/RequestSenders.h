@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/client/RequestRecords.h"
+#include "game/client/PointsRecord.h"
 
 #include <cstdint>
 #include <functional>
@@ -46,7 +46,7 @@ bool SendDetachContainer(uint32_t handle, bool flag);
 // 207: drop an amount of an item.
 void SendDropItem(uint32_t itemHandle, uint32_t amount);
 
-// 208 (PointsRecord, RequestRecords.h): nothing when both records are empty.
+// 208: nothing when both records are empty.
 void SendApplyParams(const PointsRecord& first, const PointsRecord& second);
 
 void SendBuyBody(uint32_t handle);    // 209

@@ -1,6 +1,6 @@
 #include "game/screens/HeroPreview.h"
 
-#include "game/client/RequestRecords.h"
+#include "game/client/PointsRecord.h"
 #include "game/model/Hero.h"
 #include "game/model/Robot.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/client/RequestRecords.h"
+#include "game/client/PointsRecord.h"
 #include "game/screens/AnimationDialogData.h"
 #include "game/screens/ScreenWorkers.h"
 

@@ -1,139 +1,11 @@
-// The hero parameters screen and the premium purchase in game: the hero's
-// values come from the test server's messages, the points, names and
-// purchases the player sends are read back by the server with the shared
-// readers.
+// The hero parameters screen and the premium purchase in game against the
+// test server.
 
-#include "game/app/StringHash.h"
-#include "game/client/ChatMessages.h"
-#include "game/client/RequestRecords.h"
-#include "game/model/Hero.h"
-#include "game/screens/ParamsHeroScreen.h"
-#include "game/ui/ChatStore.h"
-#include "game/ui/DialogButton.h"
-#include "game/ui/DialogList.h"
-#include "game/ui/DialogProgress.h"
-#include "game/ui/DialogText.h"
-#include "game/ui/DialogTextField.h"
-#include "game/ui/Interface.h"
-#include "tests/game/screens/InGameFixture.h"
+#include "tests/game/screens/ParamsHeroFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
 namespace game::testing {
-namespace {
-
-constexpr uint32_t kShieldBit = 0x40000;
-constexpr uint32_t kFreePointsBit = 0x100;
-constexpr int32_t kPremiumGranted = 127;
-
-class ParamsHeroInGame : public InGameTest {
-protected:
-    // The player's robot with a hero of these values; the game entered.
-    bool EnterWith(const HeroValues& values)
-    {
-        ScriptPlayer(values);
-        return EnterGame();
-    }
-    bool OpenHero()
-    {
-        return dialogs().OpenDialog("ParamsHero") && Root("ParamsHero") != nullptr;
-    }
-
-    DialogItem* Part(std::initializer_list<const char*> path)
-    {
-        DialogItem* item = ItemOf("ParamsHero", {"MainPanel"});
-        for (const char* name : path)
-            item = item ? item->FindChild(name) : nullptr;
-        return item;
-    }
-    std::string Shown(std::initializer_list<const char*> path)
-    {
-        DialogItem* item = Part(path);
-        return item && item->AsText() ? item->AsText()->GetShownText() : "(none)";
-    }
-    std::string Source(std::initializer_list<const char*> path)
-    {
-        DialogItem* item = Part(path);
-        return item && item->AsText() ? item->AsText()->GetSourceText() : "(none)";
-    }
-    std::string Skill(const char* line) { return Shown({"Skill", line}); }
-    static bool Visible(const DialogItem* item)
-    {
-        return item && (item->flags & DialogItem::kFlagHidden) == 0;
-    }
-
-    void Click(DialogItem* item)
-    {
-        DialogButton* button = item ? item->AsButton() : nullptr;
-        ASSERT_NE(button, nullptr);
-        PointerEvent pointer;
-        button->Call(kEventLeftUp, reinterpret_cast<intptr_t>(&pointer));
-    }
-    void Press(const char* button, int times = 1)
-    {
-        const std::string name(button);
-        const char* group = name.ends_with("Inc") ? "SkillInc" : "SkillDec";
-        for (int i = 0; i < times; ++i)
-            Click(Part({group, button}));
-    }
-
-    // 103 for the hero: free points (raw 8 bits) and shield (plain 16).
-    void ChangeHero(uint8_t freePoints, uint16_t shield)
-    {
-        EntityChangedMessage changed;
-        changed.entityId = kHero;
-        netkit::BitStream fields;
-        fields.Write(freePoints);
-        fields.Write(shield);
-        netkit::BitStream out;
-        changed.Write(out, kFreePointsBit | kShieldBit, 0, &fields);
-        server.Send(out, address);
-    }
-    void SetHeroVariable(const char* name, int32_t value)
-    {
-        VariableChangedMessage variable;
-        variable.entityId = kHero;
-        variable.nameHash = StringHash(name);
-        variable.value = value;
-        Send(variable);
-    }
-    // The server's system message 127: premium time granted in hours.
-    void GrantPremiumHours(int32_t hours)
-    {
-        ChatLineMessage message;
-        message.senderId = kRobot;
-        message.line.kind = ChatMessage::kSystem;
-        message.line.channel = 3;
-        message.line.systemCode = kPremiumGranted;
-        message.line.systemA = hours;
-        Send(message);
-    }
-
-    std::vector<std::string> ChatSent(uint8_t channel) const
-    {
-        std::vector<std::string> lines;
-        for (const GameTestServer::Message& message : server.MessagesWithId(ChatRequest::kId)) {
-            ChatRequest request;
-            if (message.Read(request) && request.channel == channel)
-                lines.push_back(request.text);
-        }
-        return lines;
-    }
-    bool ChatShows(const std::string& text)
-    {
-        for (const ChatStore::Line& line : client().interface.chatStore.GetLines()) {
-            if (line.text.find(text) != std::string::npos)
-                return true;
-        }
-        return false;
-    }
-    Hero* TheHero() { return static_cast<Hero*>(Find(kHero)); }
-};
-
-} // namespace
 
 TEST_F(ParamsHeroInGame, SpentPointsPreviewThenApplySendsTheShieldAndTheServersAnswerShows)
 {
@@ -278,33 +150,6 @@ TEST_F(ParamsHeroInGame, TheHeroesValuesShowAsTheServerSentThem)
     EXPECT_TRUE(Visible(Part({"Skill", "ExpGroup2"})));
 }
 
-TEST_F(ParamsHeroInGame, RenamingSendsTheChatCommandAndAnEmptyNameNothing)
-{
-    ASSERT_TRUE(EnterWith(HeroValues()));
-    ASSERT_TRUE(OpenHero());
-    DialogItem* panel = Part({"ChangeName"});
-    EXPECT_FALSE(Visible(panel));
-    Click(Part({"HeroName"}));
-    ASSERT_TRUE(Visible(panel));
-    EXPECT_EQ(dialogs().focusedId, panel->FindChild("EditText")->id);
-
-    Click(panel->FindChild("Ok"));
-    EXPECT_TRUE(Visible(panel));
-    panel->FindChild("EditText")->AsTextField()->SetText("Bob");
-    Click(panel->FindChild("Ok"));
-    EXPECT_FALSE(Visible(panel));
-    ASSERT_TRUE(server.WaitForCount(ChatRequest::kId, 1));
-    EXPECT_EQ(ChatSent(2), (std::vector<std::string>{"/chname Bob"}));
-
-    // A name of format signs goes as it is.
-    Click(Part({"HeroNameAlias"}));
-    DialogItem* alias = Part({"ChangeAlias"});
-    alias->FindChild("EditText")->AsTextField()->SetText("%s%n");
-    Click(alias->FindChild("Ok"));
-    ASSERT_TRUE(server.WaitForCount(ChatRequest::kId, 2));
-    EXPECT_EQ(ChatSent(2), (std::vector<std::string>{"/chname Bob", "/chalias %s%n"}));
-}
-
 TEST_F(ParamsHeroInGame, ThePanelSlidesInAndOutAndGivesWayToTheRobotScreen)
 {
     ASSERT_TRUE(EnterWith(HeroValues()));
@@ -337,6 +182,7 @@ TEST_F(ParamsHeroInGame, PremiumPricesByReglsAndTheBoughtTimeShowsOnTheHeroScree
     EXPECT_TRUE(Visible(Part({"PremiumAccountBuy"})));
     EXPECT_FALSE(Visible(Part({"PremiumAccountExtend"})));
     Click(Part({"PremiumAccountBuy"}));
+    ExecuteCommandBuffer();
     ASSERT_TRUE(FramesUntil([&] { return dialogs().IsOpen("PremiumAccount"); }));
 
     auto* list = dynamic_cast<DialogList*>(ItemOf("PremiumAccount", {"Menu", "List"}));
