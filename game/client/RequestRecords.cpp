@@ -424,3 +424,61 @@ void RobotColoursRequest::Write(netkit::BitStream& stream) const
         stream.WriteCompressed(slot.item);
     }
 }
+
+namespace {
+
+constexpr uint32_t kPointsValueBit = 1u << 15;
+constexpr unsigned kPointsFirstValueBit = 18;
+constexpr uint32_t kPointsValuesMask = 0xFu << kPointsFirstValueBit;
+
+void WritePoints(netkit::BitStream& stream, const PointsRecord& record)
+{
+    const uint32_t mask = record.Mask();
+    stream.Write(mask);
+    if (mask & kPointsValueBit)
+        stream.WriteBits(&record.value, 8);
+    for (unsigned i = 0; i < 4; ++i) {
+        if (mask & (1u << (kPointsFirstValueBit + i)))
+            stream.Write(record.values[i]);
+    }
+}
+
+bool ReadPoints(netkit::BitStream& stream, PointsRecord& record)
+{
+    record = {};
+    uint32_t mask = 0;
+    if (!stream.Read(mask) || (mask & ~(kPointsValueBit | kPointsValuesMask)) != 0)
+        return false;
+    if ((mask & kPointsValueBit) && !stream.ReadBits(&record.value, 8))
+        return false;
+    for (unsigned i = 0; i < 4; ++i) {
+        if ((mask & (1u << (kPointsFirstValueBit + i))) && !stream.Read(record.values[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+uint32_t PointsRecord::Mask() const
+{
+    uint32_t mask = value != 0 ? kPointsValueBit : 0u;
+    for (unsigned i = 0; i < 4; ++i) {
+        if (values[i] != 0)
+            mask |= 1u << (kPointsFirstValueBit + i);
+    }
+    return mask;
+}
+
+bool ApplyParamsRequest::Read(netkit::BitStream& stream)
+{
+    *this = {};
+    return ReadPoints(stream, added) && ReadPoints(stream, removed);
+}
+
+void ApplyParamsRequest::Write(netkit::BitStream& stream) const
+{
+    stream.Write(kId);
+    WritePoints(stream, added);
+    WritePoints(stream, removed);
+}

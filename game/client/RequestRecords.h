@@ -2,6 +2,7 @@
 
 #include "game/client/EntityMessages.h"
 #include "game/client/MessageIds.h"
+#include "game/client/PointsRecord.h"
 
 #include <cstdint>
 #include <string>
@@ -299,6 +300,17 @@ struct RobotColoursRequest {
         bool operator==(const Slot&) const = default;
     };
     std::vector<Slot> slots;
+    bool Read(netkit::BitStream& stream);
+    void Write(netkit::BitStream& stream) const;
+};
+
+// 208: spend parameter points. Each record as its mask (plain 32 bits), then
+// the byte (8 raw bits) and the 16-bit values (plain) that the mask names, in
+// order. A mask naming bits beyond those is refused.
+struct ApplyParamsRequest {
+    static constexpr uint8_t kId = kMsgApplyParams;
+    PointsRecord added;
+    PointsRecord removed;
     bool Read(netkit::BitStream& stream);
     void Write(netkit::BitStream& stream) const;
 };

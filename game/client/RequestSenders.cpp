@@ -29,8 +29,6 @@ constexpr uint32_t kPrototypeFlagDisabled = 0x400;
 constexpr int32_t kSecondWeaponSlot = 8;
 // The place kind of an item that must be known to the server to be used.
 constexpr int32_t kPlaceNeedsServerId = 1;
-constexpr uint32_t kMaskValue = 1u << 15;
-constexpr unsigned kMaskFirstValueBit = 18;
 constexpr int32_t kKeepAliveMinimumMs = 73000;
 constexpr int32_t kKeepAliveMaximumMs = 90000;
 constexpr uint8_t kChatRequestChannel = 2;
@@ -168,18 +166,6 @@ bool SendContainerRequest(uint32_t handle, bool flag)
     return true;
 }
 
-void WritePoints(netkit::BitStream& stream, const PointsRecord& record)
-{
-    const uint32_t mask = record.Mask();
-    stream.Write(mask);
-    if (mask & kMaskValue)
-        stream.WriteBits(&record.value, 8);
-    for (unsigned i = 0; i < 4; ++i) {
-        if (mask & (1u << (kMaskFirstValueBit + i)))
-            stream.Write(record.values[i]);
-    }
-}
-
 // Whether a request may name the handle's entity: 0 names none; another
 // handle must be an entity the server knows (false: nothing to send).
 bool OptionalEntityId(uint32_t handle, bool& named, uint32_t& id)
@@ -199,16 +185,6 @@ bool OptionalEntityId(uint32_t handle, bool& named, uint32_t& id)
 void SetRequestTap(std::function<void(const netkit::BitStream&)> tap)
 {
     Tap() = std::move(tap);
-}
-
-uint32_t PointsRecord::Mask() const
-{
-    uint32_t mask = value != 0 ? kMaskValue : 0u;
-    for (unsigned i = 0; i < 4; ++i) {
-        if (values[i] != 0)
-            mask |= 1u << (kMaskFirstValueBit + i);
-    }
-    return mask;
 }
 
 void SendGameEnter()
@@ -318,10 +294,10 @@ void SendApplyParams(const PointsRecord& first, const PointsRecord& second)
 {
     if (first.Mask() == 0 && second.Mask() == 0)
         return;
-    Request request(kMsgApplyParams);
-    WritePoints(*request, first);
-    WritePoints(*request, second);
-    request.Send();
+    ApplyParamsRequest request;
+    request.added = first;
+    request.removed = second;
+    HandOnRecord(request);
 }
 
 void SendBuyBody(uint32_t handle)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/client/PointsRecord.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -44,16 +46,6 @@ bool SendDetachContainer(uint32_t handle, bool flag);
 // 207: drop an amount of an item.
 void SendDropItem(uint32_t itemHandle, uint32_t amount);
 
-// The parameter points one record of the hero-parameters screen spends: a
-// word that is not sent, a byte and four 16-bit values.
-struct PointsRecord {
-    uint32_t unsent = 0;
-    uint8_t value = 0;
-    uint16_t values[4] = {};
-
-    // Bit 15 for the byte, bits 18 to 21 for the 16-bit values that are set.
-    uint32_t Mask() const;
-};
 // 208: nothing when both records are empty.
 void SendApplyParams(const PointsRecord& first, const PointsRecord& second);
 

@@ -78,6 +78,10 @@ public:
     void AddPremiumMinutes(int32_t minutes);
 
     const HeroStats& GetStats() const { return _stats; }
+    // The skill and attribute record as it was, exactly and without
+    // notification: for a preview that changed it through SetParam and must
+    // leave no trace, whatever cap the previewed values gave.
+    void PutBackAttributes(const HeroAttributes& attributes) { _stats.attributes = attributes; }
     uint32_t GetPremiumMinutes() const { return _premiumMinutes; }
     bool GetFlag() const { return _flag; }
     const std::string& GetText() const { return _text; }

@@ -381,6 +381,13 @@ void Robot::CollectSlotBonuses(int lastSlot, std::vector<ParamBonus>& list) cons
     InsertBonuses(list, std::move(added));
 }
 
+double Robot::ApplySlotBonuses(int32_t parameter, double value) const
+{
+    std::vector<ParamBonus> bonuses;
+    CollectSlotBonuses(kLastTableSlot, bonuses);
+    return ApplyBonuses(bonuses, parameter, value);
+}
+
 void Robot::Recompute() const
 {
     _recompute = false;

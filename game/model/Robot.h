@@ -118,6 +118,10 @@ public:
     bool IsOverlayChanged() const { return _overlayChanged; }
     void ClearOverlayChanged() { _overlayChanged = false; }
     void MarkOverlayChanged() { _overlayChanged = true; }
+    // Runs the value through the bonuses of the installed items that still
+    // work (slots 0 to 21) on the parameter; a factor of 1 that stays 1
+    // means the items do not change it.
+    double ApplySlotBonuses(int32_t parameter, double value) const;
     // Base (pass 0) and modified (pass 1) values of the computed parameters.
     const std::map<int32_t, std::pair<float, float>>& GetParamTable() const;
 

@@ -1,7 +1,12 @@
 #include "game/screens/MenuDataParamsHeroMain.h"
 
+#include "game/model/ObserverDialog.h"
+
 namespace DlgWrk {
 
 MenuDataParamsHeroMain* MenuDataParamsHeroMainInstance = nullptr;
+
+MenuDataParamsHeroMain::MenuDataParamsHeroMain() = default;
+MenuDataParamsHeroMain::~MenuDataParamsHeroMain() = default;
 
 } // namespace DlgWrk

@@ -40,6 +40,11 @@ public:
     // What creating a clan asks of the hero: a level and an amount of money.
     uint32_t GetClanCreationLevel() const { return serverWordB; }
     uint32_t GetClanCreationMoney() const { return serverWordD; }
+    // What the hero parameters screen charges in regls: one bought-back skill
+    // point, a new name and a new alias.
+    int32_t GetBuyBackPrice() const { return serverValues[4]; }
+    int32_t GetRenamePrice() const { return serverValues[7]; }
+    int32_t GetAliasPrice() const { return serverValues[8]; }
 
     // Value n at n - 1.
     std::array<int32_t, 10> serverValues = {0, 100, 800, 0, 30, 5, 0, 500, 50, 0};

@@ -12,6 +12,7 @@
 
 #include "netkit/BitStream.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -125,28 +126,58 @@ inline void WriteItemState(netkit::BitStream& out, const NewPlace& place, bool l
     out.Write(uint8_t{0}); // modifiers
 }
 
-inline void WriteHeroState(netkit::BitStream& out, const NewPlace& place, uint32_t money)
+// The hero's values a test chooses; the rest of its state is zero.
+struct HeroValues {
+    uint32_t money = 1000;
+    float experience = 10.4f;
+    float nextExperience = 100.0f;
+    int32_t crime = 0;
+    uint32_t secondMoney = 0;
+    uint8_t freePoints = 0;
+    // The four trade-skill percentages, one per byte.
+    uint32_t tradeSkills = 0;
+    uint8_t weapon = 0;
+    // Shield, armour, hold, energy.
+    std::array<uint16_t, 4> attributes{};
+    // Weapon-skill key (0 to 8) and experience.
+    std::vector<std::pair<uint8_t, float>> weaponSkills;
+    bool paidRename = false;
+    uint32_t premiumMinutes = 0;
+};
+
+inline void WriteHeroState(netkit::BitStream& out, const NewPlace& place, const HeroValues& values)
 {
     WriteActiveState(out, "Pilot", place);
-    out.Write(10.4f); // experience
-    out.Write(100.0f);
+    out.Write(values.experience);
+    out.Write(values.nextExperience);
     out.Write(0.0f);
-    out.WriteCompressed(uint32_t{0});
-    out.WriteCompressed(money);
-    out.WriteCompressed(uint32_t{0});
+    out.WriteCompressed(static_cast<uint32_t>(values.crime));
+    out.WriteCompressed(values.money);
+    out.WriteCompressed(values.secondMoney);
+    out.Write(values.freePoints);
     out.Write(uint8_t{0});
-    out.Write(uint8_t{0});
-    out.Write(uint32_t{0});
+    out.Write(values.tradeSkills);
     out.WriteCompressed(uint8_t{0});
-    for (int i = 0; i < 5; ++i)
-        out.WriteCompressed(uint8_t{0});
     for (int i = 0; i < 4; ++i)
-        out.WriteCompressed(uint16_t{0});
-    out.WriteCompressed(uint8_t{0}); // weapon skills
-    out.Write(false);
-    out.WriteCompressed(uint32_t{0}); // premium minutes
+        out.WriteCompressed(uint8_t{0});
+    out.WriteCompressed(values.weapon);
+    for (uint16_t attribute : values.attributes)
+        out.WriteCompressed(attribute);
+    out.WriteCompressed(static_cast<uint8_t>(values.weaponSkills.size()));
+    for (const auto& [key, experience] : values.weaponSkills) {
+        out.WriteCompressed(key);
+        out.Write(experience);
+    }
+    out.Write(values.paidRename);
+    out.WriteCompressed(values.premiumMinutes);
 }
 
+inline void WriteHeroState(netkit::BitStream& out, const NewPlace& place, uint32_t money)
+{
+    HeroValues values;
+    values.money = money;
+    WriteHeroState(out, place, values);
+}
 
 using MessageBytes = std::vector<uint8_t>;
 

@@ -333,3 +333,27 @@ TEST_F(RequestSenders, TheColourSchemeSendsItemsByServerIdAndReadsBack)
     EXPECT_FALSE(read.Read(lying));
     EXPECT_TRUE(read.slots.empty());
 }
+
+TEST_F(RequestSenders, TheApplyParamsRequestReadsBackAndRefusesUnknownMaskBits)
+{
+    PointsRecord added;
+    added.value = 3;
+    added.values[2] = 0x0102;
+    PointsRecord removed;
+    removed.values[0] = 1;
+    const Bytes sent = Sent([&] { SendApplyParams(added, removed); });
+    ASSERT_FALSE(sent.empty());
+    netkit::BitStream body = SentRequests::Body(sent);
+    ApplyParamsRequest request;
+    ASSERT_TRUE(request.Read(body));
+    EXPECT_EQ(request.added, added);
+    EXPECT_EQ(request.removed, removed);
+
+    // A mask naming a field the message has no place for, and a cut body.
+    netkit::BitStream strange;
+    strange.Write(uint32_t{0x1});
+    EXPECT_FALSE(request.Read(strange));
+    netkit::BitStream cut;
+    cut.Write(uint32_t{0x40000});
+    EXPECT_FALSE(request.Read(cut));
+}

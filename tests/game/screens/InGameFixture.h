@@ -113,6 +113,13 @@ protected:
         ScriptHero(kHero, In(kRobot));
         _playerScripted = true;
     }
+    // The same with a hero of the given values.
+    void ScriptPlayer(const HeroValues& hero)
+    {
+        ScriptRobot(kRobot, At(kRobotCellX, kRobotCellY));
+        Script(Created(kHero, kPilot, [&](netkit::BitStream& out) { WriteHeroState(out, In(kRobot), hero); }));
+        _playerScripted = true;
+    }
 
     // The login as the login screen plays it, then the game enter; true once
     // the game is entered and "Game" is open.
