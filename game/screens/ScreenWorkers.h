@@ -5,9 +5,7 @@
 #include "game/ui/DialogEvents.h"
 
 // The event and show workers of the game's screens, by the names the
-// layout files give them. A screen not built yet passes every event to
-// DialogItemDefaultWorker and draws nothing (ScreenWorkerStubs.cpp); each
-// screen brings its own.
+// layout files give them; each screen's source defines its own.
 
 int32_t Image_DragItem(DialogItem* item, uint32_t event, intptr_t a, intptr_t p);
 int32_t Image_SlotItem(DialogItem* item, uint32_t event, intptr_t a, intptr_t p);
