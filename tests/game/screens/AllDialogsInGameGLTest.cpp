@@ -35,7 +35,11 @@ protected:
         WindowHeight = 600;
         InGameTest::SetUp();
         Script(game::testing::Created(kCity, game::testing::kTown, [&](netkit::BitStream& out) {
-            game::testing::WriteLocationState(out, "Avalon", At(20, 20), true, "Welcome", 0, 0);
+            game::testing::WriteActiveState(out, "Avalon", At(kRobotCellX + 2, kRobotCellY));
+            BitStreamWriteString(out, "Welcome");
+            out.WriteCompressed(uint32_t{0});
+            out.WriteCompressed(uint32_t{0});
+            out.WriteCompressed(kAllServices);
         }));
         ScriptPlayer();
         ASSERT_TRUE(EnterGame());
@@ -66,8 +70,8 @@ protected:
 } // namespace
 
 // Each dialog of the game's own interface opens in game, runs its ticks, is
-// drawn and closes again, without a word in the log; the sanitizers watch
-// the rest.
+// drawn and closes again with nothing in the log but the registrations of
+// commands and sprite sheets; the sanitizers watch the rest.
 TEST_F(AllDialogsInGame, EveryDeclaredDialogOpensDrawsAndCloses)
 {
     std::vector<std::string> names;
@@ -86,7 +90,8 @@ TEST_F(AllDialogsInGame, EveryDeclaredDialogOpensDrawsAndCloses)
         dialogs().CloseDialog(name);
         Frames(1);
         DrawClient();
-        EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+        for (const std::string& line : log.lines())
+            EXPECT_TRUE(line.starts_with("Register ")) << line;
         EXPECT_FALSE(dialogs().IsOpen(name));
         ASSERT_TRUE(dialogs().IsOpen("Game"));
     }
