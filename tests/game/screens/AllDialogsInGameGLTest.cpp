@@ -3,7 +3,7 @@
 #include "game/client/EntityMessages.h"
 #include "game/ui/DialogInfo.h"
 #include "tests/game/screens/InGameFixture.h"
-#include "tests/support/DirectorGLFixture.h"
+#include "tests/game/screens/InGameWindow.h"
 #include "tests/support/GLTestContext.h"
 #include "tests/support/LogCapture.h"
 
@@ -23,17 +23,13 @@ constexpr uint32_t kAllServices = 0xFFFFFFFF;
 
 // The player in game, the robot inside a city that offers every service, in
 // the engine's window, so that each dialog is also drawn.
-class AllDialogsInGame : public InGameTest {
+class AllDialogsInGame : public game::testing::InWindow<InGameTest> {
 protected:
     void SetUp() override
     {
-        gl = std::make_unique<engine::testing::DirectorGLFixture>(800, 600);
-        KORVANT_REQUIRE_GL_CONTEXT(*gl);
-        savedWidth = WindowWidth;
-        savedHeight = WindowHeight;
-        WindowWidth = 800;
-        WindowHeight = 600;
-        InGameTest::SetUp();
+        InWindow::SetUp();
+        if (!Ready())
+            return;
         Script(game::testing::Created(kCity, game::testing::kTown, [&](netkit::BitStream& out) {
             game::testing::WriteActiveState(out, "Avalon", At(kRobotCellX + 2, kRobotCellY));
             BitStreamWriteString(out, "Welcome");
@@ -55,16 +51,9 @@ protected:
     }
     void TearDown() override
     {
-        if (gl && gl->ok())
-            InGameTest::TearDown();
-        gl.reset();
-        WindowWidth = savedWidth;
-        WindowHeight = savedHeight;
+        InWindow::TearDown();
     }
 
-    std::unique_ptr<engine::testing::DirectorGLFixture> gl;
-    int32_t savedWidth = 0;
-    int32_t savedHeight = 0;
 };
 
 } // namespace

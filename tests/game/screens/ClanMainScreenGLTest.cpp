@@ -5,7 +5,7 @@
 #include "game/ui/DialogTextField.h"
 #include "game/ui/Interface.h"
 #include "tests/game/screens/ClanFixture.h"
-#include "tests/support/DirectorGLFixture.h"
+#include "tests/game/screens/InGameWindow.h"
 #include "tests/support/GLTestContext.h"
 #include "tests/support/TempDir.h"
 
@@ -24,17 +24,13 @@ namespace {
 // The clan screen in the engine's window: the name field and the icon
 // pictures need it. The icon files lie in a folder of the test's own, the
 // process's current folder while the test runs.
-class ClanMainScreenGL : public ClanInGame {
+class ClanMainScreenGL : public game::testing::InWindow<ClanInGame> {
 protected:
     void SetUp() override
     {
-        gl = std::make_unique<engine::testing::DirectorGLFixture>(800, 600);
-        KORVANT_REQUIRE_GL_CONTEXT(*gl);
-        savedWidth = WindowWidth;
-        savedHeight = WindowHeight;
-        WindowWidth = 800;
-        WindowHeight = 600;
-        ClanInGame::SetUp();
+        InWindow::SetUp();
+        if (!Ready())
+            return;
         savedFolder = std::filesystem::current_path();
         std::filesystem::current_path(icons.path());
     }
@@ -42,11 +38,7 @@ protected:
     {
         if (!savedFolder.empty())
             std::filesystem::current_path(savedFolder);
-        if (gl && gl->ok())
-            ClanInGame::TearDown();
-        gl.reset();
-        WindowWidth = savedWidth;
-        WindowHeight = savedHeight;
+        InWindow::TearDown();
     }
 
     DialogItem* Item(const char* name) { return ItemOf("ClanMain", {"MainPanel", name}); }
@@ -68,11 +60,8 @@ protected:
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
 
-    std::unique_ptr<engine::testing::DirectorGLFixture> gl;
     engine::testing::TempDir icons;
     std::filesystem::path savedFolder;
-    int savedWidth = 0;
-    int savedHeight = 0;
 };
 
 TEST_F(ClanMainScreenGL, ANameThatPassesTheRuleIsSentAsTheCreateCommand)

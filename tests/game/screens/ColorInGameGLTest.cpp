@@ -14,8 +14,8 @@
 #include "game/ui/DialogSlider.h"
 #include "game/world/ImageHolder.h"
 #include "tests/game/screens/InGameFixture.h"
+#include "tests/game/screens/InGameWindow.h"
 #include "tests/game/screens/ScreenRows.h"
-#include "tests/support/DirectorGLFixture.h"
 #include "tests/support/GLTestContext.h"
 
 #include "engine/2d/Sprite.h"
@@ -62,25 +62,15 @@ ModelPart Part(uint32_t stencil, uint8_t red, uint8_t green, uint8_t blue, int16
 
 // The player in game, in the engine's window, with stencils in the robot's
 // cargo; the colour editor opens on demand.
-class ColorInGame : public InGameTest {
+class ColorInGame : public game::testing::InWindow<InGameTest> {
 protected:
     void SetUp() override
     {
-        gl = std::make_unique<engine::testing::DirectorGLFixture>(800, 600);
-        KORVANT_REQUIRE_GL_CONTEXT(*gl);
-        savedWidth = WindowWidth;
-        savedHeight = WindowHeight;
-        WindowWidth = 800;
-        WindowHeight = 600;
-        InGameTest::SetUp();
+        InWindow::SetUp();
     }
     void TearDown() override
     {
-        if (gl && gl->ok())
-            InGameTest::TearDown();
-        gl.reset();
-        WindowWidth = savedWidth;
-        WindowHeight = savedHeight;
+        InWindow::TearDown();
     }
 
     // The robot with the player, count stencils of the prototype in its
@@ -217,9 +207,6 @@ protected:
         return frame && shown && frame->GetSpriteNames() == shown->GetSpriteNames();
     }
 
-    std::unique_ptr<engine::testing::DirectorGLFixture> gl;
-    int savedWidth = 0;
-    int savedHeight = 0;
     ImageCache pictures;
 };
 

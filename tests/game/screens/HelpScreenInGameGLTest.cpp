@@ -7,8 +7,8 @@
 #include "game/ui/DialogList.h"
 #include "game/ui/DialogText.h"
 #include "tests/game/screens/InGameFixture.h"
+#include "tests/game/screens/InGameWindow.h"
 #include "tests/game/screens/ScreenRows.h"
-#include "tests/support/DirectorGLFixture.h"
 #include "tests/support/GLTestContext.h"
 #include "tests/support/HttpTestServer.h"
 
@@ -91,19 +91,15 @@ int32_t RecordingHud(DialogItem*, uint32_t event, intptr_t a, intptr_t)
 // The player in game, in the engine's window, with the help site on a
 // loopback web server; frames also run the engine's scheduler, which hands
 // the downloads over (and the world's meshes, which need GL).
-class HelpInGame : public InGameTest {
+class HelpInGame : public game::testing::InWindow<InGameTest> {
 protected:
     void SetUp() override
     {
-        gl = std::make_unique<engine::testing::DirectorGLFixture>(800, 600);
-        KORVANT_REQUIRE_GL_CONTEXT(*gl);
-        savedWidth = WindowWidth;
-        savedHeight = WindowHeight;
-        WindowWidth = 800;
-        WindowHeight = 600;
         web = std::make_unique<HttpTestServer>();
         ASSERT_TRUE(web->ok());
-        InGameTest::SetUp();
+        InWindow::SetUp();
+        if (!Ready())
+            return;
         client().config.helpAddress = web->url("/faq/");
         scheduler = engine::Director::getInstance()->getScheduler();
         ASSERT_TRUE(EnterGame());
@@ -115,12 +111,9 @@ protected:
                 dialogs().CloseDialog("Help");
             dialogs().PurgeDeleted();
             engine::network::HttpClient::destroyInstance();
-            InGameTest::TearDown();
         }
+        InWindow::TearDown();
         web.reset();
-        gl.reset();
-        WindowWidth = savedWidth;
-        WindowHeight = savedHeight;
     }
 
     void WebFrame()
@@ -197,9 +190,6 @@ protected:
         return engine::testing::waitFor([&] { return delivered; }, [this] { WebFrame(); });
     }
 
-    std::unique_ptr<engine::testing::DirectorGLFixture> gl;
-    int32_t savedWidth = 0;
-    int32_t savedHeight = 0;
     std::unique_ptr<HttpTestServer> web;
     engine::Scheduler* scheduler = nullptr;
 };

@@ -13,7 +13,7 @@
 #include "game/ui/Interface.h"
 #include "game/ui/TextMarkup.h"
 #include "tests/game/screens/InGameFixture.h"
-#include "tests/support/DirectorGLFixture.h"
+#include "tests/game/screens/InGameWindow.h"
 #include "tests/support/GLTestContext.h"
 
 #include "engine/base/EventKeyboard.h"
@@ -41,18 +41,13 @@ constexpr uint32_t kBob = 70;
 // the engine's window (the chat input's text field and the clipboard need
 // it); the chat lines the player types go in through the keyboard of the
 // dialogs.
-class HudChatInGame : public InGameTest {
+class HudChatInGame : public game::testing::InWindow<InGameTest> {
 protected:
     void SetUp() override
     {
-        gl = std::make_unique<engine::testing::DirectorGLFixture>(800, 600);
-        KORVANT_REQUIRE_GL_CONTEXT(*gl);
-        // The client's window is the fixture's: the dialogs' scale is 1.
-        savedWidth = WindowWidth;
-        savedHeight = WindowHeight;
-        WindowWidth = 800;
-        WindowHeight = 600;
-        InGameTest::SetUp();
+        InWindow::SetUp();
+        if (!Ready())
+            return;
         ScriptPlayer();
         ScriptRobot(kBob, At(kRobotCellX + 2, kRobotCellY), "Bob");
         ASSERT_TRUE(EnterGame());
@@ -61,11 +56,7 @@ protected:
     }
     void TearDown() override
     {
-        if (gl && gl->ok())
-            InGameTest::TearDown();
-        gl.reset();
-        WindowWidth = savedWidth;
-        WindowHeight = savedHeight;
+        InWindow::TearDown();
     }
 
     DialogTextField* Input()
@@ -151,9 +142,6 @@ protected:
         Send(message);
     }
 
-    std::unique_ptr<engine::testing::DirectorGLFixture> gl;
-    int32_t savedWidth = 0;
-    int32_t savedHeight = 0;
     size_t _linesRead = 0;
 };
 

@@ -2,8 +2,8 @@
 // their text fields need it.
 
 #include "game/app/StartupValues.h"
+#include "tests/game/screens/InGameWindow.h"
 #include "tests/game/screens/ParamsHeroFixture.h"
-#include "tests/support/DirectorGLFixture.h"
 #include "tests/support/GLTestContext.h"
 
 #include <gtest/gtest.h>
@@ -13,30 +13,17 @@
 namespace game::testing {
 namespace {
 
-class ParamsHeroInGameGL : public ParamsHeroInGame {
+class ParamsHeroInGameGL : public game::testing::InWindow<ParamsHeroInGame> {
 protected:
     void SetUp() override
     {
-        gl = std::make_unique<engine::testing::DirectorGLFixture>(800, 600);
-        KORVANT_REQUIRE_GL_CONTEXT(*gl);
-        savedWidth = WindowWidth;
-        savedHeight = WindowHeight;
-        WindowWidth = 800;
-        WindowHeight = 600;
-        ParamsHeroInGame::SetUp();
+        InWindow::SetUp();
     }
     void TearDown() override
     {
-        if (gl && gl->ok())
-            ParamsHeroInGame::TearDown();
-        gl.reset();
-        WindowWidth = savedWidth;
-        WindowHeight = savedHeight;
+        InWindow::TearDown();
     }
 
-    std::unique_ptr<engine::testing::DirectorGLFixture> gl;
-    int32_t savedWidth = 0;
-    int32_t savedHeight = 0;
 };
 
 } // namespace

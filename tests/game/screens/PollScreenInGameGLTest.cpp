@@ -12,8 +12,8 @@
 #include "game/ui/TextMarkup.h"
 #include "game/screens/ScreenLinks.h"
 #include "tests/game/screens/InGameFixture.h"
+#include "tests/game/screens/InGameWindow.h"
 #include "tests/game/screens/ScreenRows.h"
-#include "tests/support/DirectorGLFixture.h"
 #include "tests/support/GLTestContext.h"
 
 #include "engine/base/EventKeyboard.h"
@@ -46,17 +46,13 @@ PollVariant Variant(const std::string& text, uint32_t id, uint32_t first, uint32
 
 // The player in game, in the engine's window (the answer field is an engine
 // text field), with the poll screen open from the HUD's button.
-class PollScreenInGame : public InGameTest {
+class PollScreenInGame : public game::testing::InWindow<InGameTest> {
 protected:
     void SetUp() override
     {
-        gl = std::make_unique<engine::testing::DirectorGLFixture>(800, 600);
-        KORVANT_REQUIRE_GL_CONTEXT(*gl);
-        savedWidth = WindowWidth;
-        savedHeight = WindowHeight;
-        WindowWidth = 800;
-        WindowHeight = 600;
-        InGameTest::SetUp();
+        InWindow::SetUp();
+        if (!Ready())
+            return;
         ASSERT_TRUE(EnterGame());
         game::testing::PressButton(Button("Game", "Poll"));
         ASSERT_TRUE(dialogs().IsOpen("Poll"));
@@ -64,11 +60,7 @@ protected:
     void TearDown() override
     {
         SetRequestTap({});
-        if (gl && gl->ok())
-            InGameTest::TearDown();
-        gl.reset();
-        WindowWidth = savedWidth;
-        WindowHeight = savedHeight;
+        InWindow::TearDown();
     }
 
     DialogButton* Button(const char* dialog, const char* name)
@@ -159,9 +151,6 @@ protected:
     }
 
     std::vector<std::pair<int32_t, PollOpRequest>> tapped;
-    std::unique_ptr<engine::testing::DirectorGLFixture> gl;
-    int savedWidth = 0;
-    int savedHeight = 0;
 
 private:
     size_t _opsRead = 0;

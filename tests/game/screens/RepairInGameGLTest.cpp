@@ -16,8 +16,8 @@
 #include "game/world/ToolkitTextures.h"
 #include "game/world/World.h"
 #include "tests/game/screens/InGameFixture.h"
+#include "tests/game/screens/InGameWindow.h"
 #include "tests/game/screens/SampleRobotPaint.h"
-#include "tests/support/DirectorGLFixture.h"
 #include "tests/support/GLTestContext.h"
 #include "tests/support/SampleClientSetup.h"
 
@@ -60,18 +60,13 @@ struct Area {
     bool Holds(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
 };
 
-class RepairInWindow : public InGameTest {
+class RepairInWindow : public game::testing::InWindow<InGameTest> {
 protected:
     void SetUp() override
     {
-        gl = std::make_unique<engine::testing::DirectorGLFixture>(kWidth, kHeight);
-        KORVANT_REQUIRE_GL_CONTEXT(*gl);
-        // The client's window is the fixture's: the dialogs' scale is 1.
-        savedWidth = WindowWidth;
-        savedHeight = WindowHeight;
-        WindowWidth = kWidth;
-        WindowHeight = kHeight;
-        InGameTest::SetUp();
+        InWindow::SetUp();
+        if (!Ready())
+            return;
         // The 3D toolkit and its shaders, as the main screen and the client's
         // start menu make them.
         ASSERT_TRUE(RendererInit());
@@ -79,11 +74,7 @@ protected:
     }
     void TearDown() override
     {
-        if (gl && gl->ok())
-            InGameTest::TearDown();
-        gl.reset();
-        WindowWidth = savedWidth;
-        WindowHeight = savedHeight;
+        InWindow::TearDown();
     }
 
     // The robot's cell becomes a repair cell and the screen opens on it.
@@ -156,10 +147,6 @@ protected:
         return Paint(frame, {a.x0, a.y0, a.x1, a.y0 + 2}) + Paint(frame, {a.x0, a.y1 - 2, a.x1, a.y1})
                + Paint(frame, {a.x0, a.y0, a.x0 + 2, a.y1}) + Paint(frame, {a.x1 - 2, a.y0, a.x1, a.y1});
     }
-
-    std::unique_ptr<engine::testing::DirectorGLFixture> gl;
-    int savedWidth = 0;
-    int savedHeight = 0;
 
 private:
     bool _sceneRunning = false;

@@ -8,8 +8,8 @@
 #include "game/screens/TeleportScreens.h"
 #include "game/ui/Interface.h"
 #include "game/ui/DialogTextField.h"
+#include "tests/game/screens/InGameWindow.h"
 #include "tests/game/screens/ServiceBoxesFixture.h"
-#include "tests/support/DirectorGLFixture.h"
 #include "tests/support/GLTestContext.h"
 
 #include "engine/base/EventKeyboard.h"
@@ -28,26 +28,16 @@ constexpr int32_t kKeyEscape = static_cast<int32_t>(KeyCode::KEY_ESCAPE);
 
 // The service boxes in the engine's window: the conversion's amount field
 // and the world's loading need it.
-class ServiceBoxesInWindow : public game::testing::ServiceBoxes {
+class ServiceBoxesInWindow : public game::testing::InWindow<game::testing::ServiceBoxes> {
 protected:
     void SetUp() override
     {
-        gl = std::make_unique<engine::testing::DirectorGLFixture>(800, 600);
-        KORVANT_REQUIRE_GL_CONTEXT(*gl);
-        savedWidth = WindowWidth;
-        savedHeight = WindowHeight;
-        WindowWidth = 800;
-        WindowHeight = 600;
         inWindow = true;
-        ServiceBoxes::SetUp();
+        InWindow::SetUp();
     }
     void TearDown() override
     {
-        if (gl && gl->ok())
-            ServiceBoxes::TearDown();
-        gl.reset();
-        WindowWidth = savedWidth;
-        WindowHeight = savedHeight;
+        InWindow::TearDown();
     }
     // The text as it was set, without the breaks its wrapping put in.
     static std::string Unwrapped(DialogItem* item) { return Unwrapped(item->AsText()->GetSourceText()); }
@@ -63,9 +53,6 @@ protected:
         dialogs().OnKey(kEventKeyUp, key);
     }
 
-    std::unique_ptr<engine::testing::DirectorGLFixture> gl;
-    int32_t savedWidth = 0;
-    int32_t savedHeight = 0;
 };
 
 } // namespace
