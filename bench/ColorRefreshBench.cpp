@@ -70,17 +70,6 @@ Bench& bench()
     return b;
 }
 
-const EntityPrototype* firstOfKind(PrototypesManager& prototypes, uint32_t kind)
-{
-    std::vector<const EntityPrototype*> all;
-    prototypes.CollectAll(all);
-    for (const EntityPrototype* prototype : all) {
-        if (prototype && Kind::IsA(prototype->KindCode(), Kind::ToPrototype(kind)))
-            return prototype;
-    }
-    return nullptr;
-}
-
 bool OpenEditor(Bench& b)
 {
     b.client = MakeSampleClient("korvant-bench-color", kWidth, kHeight, b.error);
@@ -89,30 +78,11 @@ bool OpenEditor(Bench& b)
     Client& client = *b.client;
     SetResourceRegistry(&client.resourceRegistry);
     client.resourceRegistry.Load();
-    WorldManager& worlds = client.worldManager;
-    worlds.LoadPrototypes();
-    if (!worlds.LoadWorld("Sample")) {
-        b.error = "the sample world does not load";
+    SamplePlayer player;
+    if (!PlaceSamplePlayer(client, player, b.error))
         return false;
-    }
-    World* world = worlds.GetCurrentWorld();
-    const EntityPrototype* robotPrototype = firstOfKind(worlds.GetPrototypes(), Kind::kRobot);
-    const EntityPrototype* heroPrototype = firstOfKind(worlds.GetPrototypes(), Kind::kHero);
-    if (!world || !robotPrototype || !heroPrototype) {
-        b.error = "the sample set has no robot or hero";
-        return false;
-    }
-    auto* robot = static_cast<Robot*>(world->CreateEntity(robotPrototype, 0));
-    auto* hero = static_cast<Active*>(world->CreateEntity(heroPrototype, 0));
-    if (!robot || !hero) {
-        b.error = "the robot or the hero is not made";
-        return false;
-    }
-    robot->SetServerId(50);
-    hero->SetServerId(51);
-    ItemPlace inRobot;
-    inRobot.container = robot->GetHandle();
-    hero->SetPlace(inRobot);
+    Robot* robot = player.robot;
+    Active* hero = player.hero;
     std::vector<ModelPart> parts;
     for (int i = 0; i < kStencils; ++i) {
         const auto at = static_cast<int16_t>(i * 30);

@@ -66,17 +66,6 @@ Bench& bench()
     return b;
 }
 
-const EntityPrototype* firstOfKind(PrototypesManager& prototypes, uint32_t kind)
-{
-    std::vector<const EntityPrototype*> all;
-    prototypes.CollectAll(all);
-    for (const EntityPrototype* prototype : all) {
-        if (prototype && Kind::IsA(prototype->KindCode(), Kind::ToPrototype(kind)))
-            return prototype;
-    }
-    return nullptr;
-}
-
 // A spread of the members over the map's window, 40 x 25 of them, in the
 // four crime colours of the player's nation.
 void placeMembers(Interface& view, const engine::Vec3& centre)
@@ -101,31 +90,13 @@ bool openMap(Bench& b)
     if (!b.client)
         return false;
     Client& client = *b.client;
-    WorldManager& worlds = client.worldManager;
-    worlds.LoadPrototypes();
-    if (!worlds.LoadWorld("Sample")) {
-        b.error = "the sample world does not load";
+    SamplePlayer player;
+    if (!PlaceSamplePlayer(client, player, b.error))
         return false;
-    }
-    World* world = worlds.GetCurrentWorld();
-    const EntityPrototype* robotPrototype = firstOfKind(worlds.GetPrototypes(), Kind::kRobot);
-    const EntityPrototype* heroPrototype = firstOfKind(worlds.GetPrototypes(), Kind::kHero);
-    if (!world || !robotPrototype || !heroPrototype) {
-        b.error = "the sample set has no robot or hero";
-        return false;
-    }
-    auto* robot = static_cast<Robot*>(world->CreateEntity(robotPrototype, 0));
-    auto* hero = static_cast<Active*>(world->CreateEntity(heroPrototype, 0));
-    if (!robot || !hero) {
-        b.error = "the robot or the hero is not made";
-        return false;
-    }
-    robot->SetServerId(50);
-    hero->SetServerId(51);
+    World* world = player.world;
+    Robot* robot = player.robot;
+    Active* hero = player.hero;
     robot->SetParam(Active::kParamNation, 1.0, false);
-    ItemPlace inRobot;
-    inRobot.container = robot->GetHandle();
-    hero->SetPlace(inRobot);
 
     Interface& view = client.interface;
     view.Reset();

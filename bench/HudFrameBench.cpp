@@ -69,17 +69,6 @@ Bench& bench()
     return b;
 }
 
-const EntityPrototype* firstOfKind(PrototypesManager& prototypes, uint32_t kind)
-{
-    std::vector<const EntityPrototype*> all;
-    prototypes.CollectAll(all);
-    for (const EntityPrototype* prototype : all) {
-        if (prototype && Kind::IsA(prototype->KindCode(), Kind::ToPrototype(kind)))
-            return prototype;
-    }
-    return nullptr;
-}
-
 // The player's hero in a robot of the sample set with a weapon in each
 // weapon slot, and the panel open over them.
 bool OpenPanel(Bench& b)
@@ -89,29 +78,12 @@ bool OpenPanel(Bench& b)
         return false;
     Client& client = *b.client;
     WorldManager& worlds = client.worldManager;
-    worlds.LoadPrototypes();
-    if (!worlds.LoadWorld("Sample")) {
-        b.error = "the sample world does not load";
+    SamplePlayer player;
+    if (!PlaceSamplePlayer(client, player, b.error))
         return false;
-    }
-    World* world = worlds.GetCurrentWorld();
-    const EntityPrototype* robotPrototype = firstOfKind(worlds.GetPrototypes(), Kind::kRobot);
-    const EntityPrototype* heroPrototype = firstOfKind(worlds.GetPrototypes(), Kind::kHero);
-    if (!world || !robotPrototype || !heroPrototype) {
-        b.error = "the sample set has no robot or hero";
-        return false;
-    }
-    auto* robot = static_cast<Robot*>(world->CreateEntity(robotPrototype, 0));
-    auto* hero = static_cast<Active*>(world->CreateEntity(heroPrototype, 0));
-    if (!robot || !hero) {
-        b.error = "the robot or the hero is not made";
-        return false;
-    }
-    robot->SetServerId(50);
-    hero->SetServerId(51);
-    ItemPlace inRobot;
-    inRobot.container = robot->GetHandle();
-    hero->SetPlace(inRobot);
+    World* world = player.world;
+    Robot* robot = player.robot;
+    Active* hero = player.hero;
     robot->SetParam(2, 80.0, false);
 
     auto weapon = std::make_unique<ItemPrototype>();
