@@ -16,6 +16,7 @@
 #include "game/world/SpriteSheetManager.h"
 #include "tests/game/app/GatedMainScreen.h"
 #include "tests/game/app/WorkingFolder.h"
+#include "tests/game/screens/ItemPixels.h"
 #include "tests/support/DirectorGLFixture.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/GLTestContext.h"
@@ -41,6 +42,7 @@
 
 using DlgWrk::MenuDataLogin;
 using engine::testing::DirectorGLFixture;
+using game::testing::DifferingPixels;
 using game::testing::WorkingFolder;
 
 namespace {
@@ -179,24 +181,6 @@ protected:
     game::testing::GatedMainScreen gated;
 };
 
-// Pixels of the buffer inside the item's rectangle that differ from the
-// colour at its top-left corner's outside (the panel behind it).
-int differingPixels(const DirectorGLFixture& window, const std::vector<uint8_t>& pixels, DialogItem* item)
-{
-    const DialogRect& rect = item->GetScreenRect();
-    const int x0 = static_cast<int>(rect.x);
-    const int y0 = static_cast<int>(rect.y);
-    const std::vector<uint8_t> outside = window.pixelAt(pixels, x0 - 2, window.height() - 1 - (y0 - 2));
-    int count = 0;
-    for (int y = y0; y < y0 + static_cast<int>(rect.h); ++y) {
-        for (int x = x0; x < x0 + static_cast<int>(rect.w); ++x) {
-            if (window.pixelAt(pixels, x, window.height() - 1 - y) != outside)
-                ++count;
-        }
-    }
-    return count;
-}
-
 } // namespace
 
 TEST_F(LoginScreenGL, FromTheStartMenuToTheGameEnterThroughRealEvents)
@@ -208,7 +192,7 @@ TEST_F(LoginScreenGL, FromTheStartMenuToTheGameEnterThroughRealEvents)
     const MenuDataLogin::Items& items = screen().items;
     for (int32_t id : {items.login, items.password, items.enter, items.registration, items.authorization,
                        items.console})
-        EXPECT_GT(differingPixels(fixture, pixels, item(id)), 20) << item(id)->name;
+        EXPECT_GT(DifferingPixels(fixture, pixels, item(id)), 20) << item(id)->name;
     EXPECT_TRUE(shown("login_connecting"));
     EXPECT_TRUE(shown("login_on_connect"));
 

@@ -6,6 +6,7 @@
 #include "game/ui/DialogText.h"
 #include "tests/game/app/GatedMainScreen.h"
 #include "tests/game/app/WorkingFolder.h"
+#include "tests/game/screens/ItemPixels.h"
 #include "tests/support/DirectorGLFixture.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/GLTestContext.h"
@@ -22,6 +23,7 @@
 #include <vector>
 
 using engine::testing::DirectorGLFixture;
+using game::testing::DifferingPixels;
 using game::testing::WorkingFolder;
 
 namespace {
@@ -91,24 +93,6 @@ protected:
     game::testing::GatedMainScreen gated;
 };
 
-// Pixels inside the item that differ from the one just outside its top-left
-// corner (the panel behind it).
-int differingPixels(const DirectorGLFixture& window, const std::vector<uint8_t>& pixels, DialogItem* item)
-{
-    const DialogRect& rect = item->GetScreenRect();
-    const int x0 = static_cast<int>(rect.x);
-    const int y0 = static_cast<int>(rect.y);
-    const std::vector<uint8_t> outside = window.pixelAt(pixels, x0 - 2, window.height() - 1 - (y0 - 2));
-    int count = 0;
-    for (int y = y0; y < y0 + static_cast<int>(rect.h); ++y) {
-        for (int x = x0; x < x0 + static_cast<int>(rect.w); ++x) {
-            if (window.pixelAt(pixels, x, window.height() - 1 - y) != outside)
-                ++count;
-        }
-    }
-    return count;
-}
-
 } // namespace
 
 TEST_F(OptionsGL, TheStartMenusButtonOpensThePanelWhoseControlsAnswerRealPointerEvents)
@@ -124,7 +108,7 @@ TEST_F(OptionsGL, TheStartMenusButtonOpensThePanelWhoseControlsAnswerRealPointer
     const std::vector<uint8_t> pixels = frame();
     game::testing::SaveFramePng(pixels, kWidth, kHeight, std::string(KORVANT_TEST_OUTPUT) + "options.png");
     for (const char* name : {"Resolution", "Antialiasing", "ResolutionInc", "VSync", "MoveTypeSpeed", "Ping"})
-        EXPECT_GT(differingPixels(fixture, pixels, Panel(name)), 20) << name;
+        EXPECT_GT(DifferingPixels(fixture, pixels, Panel(name)), 20) << name;
     EXPECT_FALSE(Panel("NeedRestart")->IsVisible());
 
     // Vertical sync off goes to the window at once and needs no restart.
