@@ -3,6 +3,7 @@
 #include "game/model/Active.h"
 #include "game/model/Item.h"
 #include "game/model/ObserverDialog.h"
+#include "game/model/Robot.h"
 #include "game/model/SubjectEvents.h"
 #include "game/screens/InventoryQueries.h"
 #include "game/screens/InventoryScreen.h"

@@ -21,7 +21,6 @@
 namespace {
 
 constexpr intptr_t kKeyEscape = 6;
-constexpr uint32_t kShown = DialogItem::kFlagVisible | DialogItem::kFlagEnabled;
 constexpr const char* kFirstPage = "begin.xml";
 // A question with a link is a check row of prototype 1, one without a plain
 // row of prototype 0.
@@ -52,12 +51,6 @@ HelpState* openScreen()
     return s.root && s.root->IsLive() && s.browser ? &s : nullptr;
 }
 
-void setShown(DialogItem* item, bool shown)
-{
-    if (item)
-        item->flags = shown ? item->flags | kShown : item->flags & ~kShown;
-}
-
 void showText(HelpState& s, std::string_view text)
 {
     if (DialogText* content = s.content ? s.content->AsText() : nullptr) {
@@ -73,8 +66,8 @@ bool hasNextPage(const Browser& browser)
 
 void setPageButtons(HelpState& s)
 {
-    setShown(s.pageNext, hasNextPage(*s.browser));
-    setShown(s.pagePrev, s.browser->pageIndex >= 1);
+    SetItemShown(s.pageNext, hasNextPage(*s.browser));
+    SetItemShown(s.pagePrev, s.browser->pageIndex >= 1);
 }
 
 void showPage(HelpState& s)

@@ -7,6 +7,7 @@
 #include "game/model/ItemPrototype.h"
 #include "game/model/PrototypesManager.h"
 #include "game/model/Robot.h"
+#include "game/screens/InventoryScreen.h"
 #include "game/screens/MenuDataGameMain.h"
 #include "game/ui/DialogImage.h"
 #include "game/ui/DialogItem.h"
@@ -30,12 +31,6 @@ constexpr int kFillOrder[MenuDataGameMain::kChoices] = {2, 3, 4, 0, 1};
 int32_t now()
 {
     return GlobalClient ? GlobalClient->gameClock : 0;
-}
-
-Robot* playerRobot()
-{
-    Entity* robot = GlobalClient ? GlobalClient->interface.GetRobot() : nullptr;
-    return robot && robot->IsRobot() ? static_cast<Robot*>(robot) : nullptr;
 }
 
 int32_t prototypeId(const Entity* entity)
@@ -88,7 +83,7 @@ const Item* firstOfPrototype(const Robot& robot, int32_t id, int32_t& index)
 
 void apply(MenuDataGameMain& s)
 {
-    Robot* robot = playerRobot();
+    Robot* robot = PlayerRobot();
     const int32_t slot = s.quickSelectSlot;
     if (!robot || (slot != 8 && slot != 9))
         return;
@@ -122,7 +117,7 @@ void hide(MenuDataGameMain& s)
 
 void openFor(MenuDataGameMain& s, int32_t slot)
 {
-    Robot* robot = playerRobot();
+    Robot* robot = PlayerRobot();
     const Item* weapon = robot ? robot->GetSlotItem(slot) : nullptr;
     const ItemPrototype* weaponPrototype = weapon ? weapon->GetItemPrototype() : nullptr;
     if (!weaponPrototype)

@@ -270,10 +270,10 @@ void SetGameButtonChecked(const char* name, bool checked)
         check->ClearChecked();
 }
 
-Active* PlayerRobot()
+Robot* PlayerRobot()
 {
     Entity* robot = GlobalClient ? GlobalClient->interface.GetRobot() : nullptr;
-    return robot && robot->IsRobot() ? static_cast<Active*>(robot) : nullptr;
+    return robot && robot->IsRobot() ? static_cast<Robot*>(robot) : nullptr;
 }
 
 void TakeIntoRobot(const Entity& item, int32_t position, uint32_t containerHandle)

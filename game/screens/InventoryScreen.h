@@ -11,6 +11,7 @@ class DialogItem;
 class DialogManager;
 class Entity;
 class InventoryPanel;
+class Robot;
 
 // What the inventory screens (cargo, equipment, opened container) share.
 
@@ -36,7 +37,7 @@ void PassKeyToGame(DialogManager& manager, intptr_t key);
 // The in-game panel's button checked or not.
 void SetGameButtonChecked(const char* name, bool checked);
 // The player's robot when it is a live robot.
-Active* PlayerRobot();
+Robot* PlayerRobot();
 // "Replace item" of the whole stack at the position of the container's
 // contents into the player's robot: onto a stack of its contents that can
 // take it, else to any free position.

@@ -35,7 +35,6 @@ constexpr uint8_t kFirstCountMode = 1;
 // The header rows are the first of their lists, of prototype 1.
 constexpr int32_t kHeaderRow = 0;
 constexpr int32_t kHeaderPrototype = 1;
-constexpr uint32_t kShown = DialogItem::kFlagVisible | DialogItem::kFlagEnabled;
 
 MenuDataPollMain* openScreen()
 {
@@ -48,12 +47,6 @@ DialogSlider* asSlider(DialogItem* item)
     constexpr uint32_t kSliderKindMask = 0xFFFF0000u;
     return item && (item->GetType() & kSliderKindMask) == DialogItem::kKindSlider ? static_cast<DialogSlider*>(item)
                                                                                  : nullptr;
-}
-
-void setShown(DialogItem* item, bool shown)
-{
-    if (item)
-        item->flags = shown ? item->flags | kShown : item->flags & ~kShown;
 }
 
 int32_t rowValue(DialogList& list, int32_t row)
@@ -140,7 +133,7 @@ void showPoll(MenuDataPollMain& s, DialogList* variants, DialogList* counts)
     if (DialogTextField* field = s.items.addAnswerText ? s.items.addAnswerText->AsTextField() : nullptr)
         field->ClearText();
     for (DialogItem* item : {s.items.pagePrev, s.items.addAnswer, s.items.poll, s.items.addAnswerText})
-        setShown(item, true);
+        SetItemShown(item, true);
 }
 
 void showCategory(MenuDataPollMain& s, DialogList* polls)
@@ -154,9 +147,9 @@ void showCategory(MenuDataPollMain& s, DialogList* polls)
         polls->Relayout();
     }
     showContent(s, "Выберите голосование");
-    setShown(s.items.pagePrev, true);
+    SetItemShown(s.items.pagePrev, true);
     for (DialogItem* item : {s.items.addAnswer, s.items.poll, s.items.addAnswerText})
-        setShown(item, false);
+        SetItemShown(item, false);
 }
 
 void showCategories(MenuDataPollMain& s, DialogList* categories)
@@ -176,7 +169,7 @@ void showCategories(MenuDataPollMain& s, DialogList* categories)
     }
     showContent(s, "Выберите категорию голосования");
     for (DialogItem* item : {s.items.pagePrev, s.items.addAnswer, s.items.poll, s.items.addAnswerText})
-        setShown(item, false);
+        SetItemShown(item, false);
 }
 
 void refresh(MenuDataPollMain& s)

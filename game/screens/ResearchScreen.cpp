@@ -7,6 +7,7 @@
 #include "game/model/Location.h"
 #include "game/model/ObserverDialog.h"
 #include "game/model/PrototypesManager.h"
+#include "game/model/Robot.h"
 #include "game/model/SubjectEvents.h"
 #include "game/screens/FindDescendant.h"
 #include "game/screens/InventoryQueries.h"

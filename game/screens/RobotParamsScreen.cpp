@@ -8,6 +8,7 @@
 #include "game/model/SubjectEvents.h"
 #include "game/screens/FindDescendant.h"
 #include "game/screens/GameScreen.h"
+#include "game/screens/InventoryScreen.h"
 #include "game/screens/MenuDataParamsRobotMain.h"
 #include "game/screens/ParamsPanels.h"
 #include "game/screens/ScreenLinks.h"
@@ -61,12 +62,6 @@ const char* classKey(int32_t robotCase)
     case 3: return "robot_case_miner";
     default: return "empty";
     }
-}
-
-Robot* playerRobot()
-{
-    Entity* robot = GlobalClient ? GlobalClient->interface.GetRobot() : nullptr;
-    return robot && robot->IsRobot() ? static_cast<Robot*>(robot) : nullptr;
 }
 
 DialogText* textChild(DialogItem* parent, const char* name)
@@ -149,7 +144,7 @@ void showValue(DialogText* text, const Robot& robot, int32_t parameter)
 
 void refresh(MenuDataParamsRobotMain& s)
 {
-    Robot* robot = playerRobot();
+    Robot* robot = PlayerRobot();
     if (!robot)
         return;
     attachObserver(s, robot);
@@ -181,7 +176,7 @@ void open(MenuDataParamsRobotMain& s, DialogItem* root)
     animation.PlayFrame("Begin");
 
     s.robotObserver.reset();
-    attachObserver(s, playerRobot());
+    attachObserver(s, PlayerRobot());
     s.data.openNext.clear();
     s.manager->PlaySound(kOpenSound);
     if (GlobalClient && s.listening != root->id) {
@@ -221,7 +216,7 @@ bool observed(MenuDataParamsRobotMain& s, intptr_t event, intptr_t p)
         s.robotObserver.reset();
         // The robot still stands as the player's while it tells of its end:
         // binding to it again would hear the same end forever.
-        const Robot* robot = playerRobot();
+        const Robot* robot = PlayerRobot();
         if (GlobalClient && GlobalClient->interface.viewMode != Interface::kViewNone && robot
             && robot != reinterpret_cast<const Entity*>(record->a))
             refresh(s);

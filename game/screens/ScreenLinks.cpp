@@ -45,6 +45,13 @@ int32_t PassPointerToToolTips(DialogItem* toolTips, intptr_t code, intptr_t p)
                                                               : kNotHandled;
 }
 
+void SetItemShown(DialogItem* item, bool shown)
+{
+    constexpr uint32_t kShown = DialogItem::kFlagVisible | DialogItem::kFlagEnabled;
+    if (item)
+        item->flags = shown ? item->flags | kShown : item->flags & ~kShown;
+}
+
 DialogList* AsDialogList(DialogItem* item)
 {
     return item && item->GetType() == DialogItem::kKindList ? static_cast<DialogList*>(item) : nullptr;

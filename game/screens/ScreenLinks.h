@@ -20,6 +20,8 @@ void SetDialogButtonChecked(DialogManager& manager, const char* dialog, const ch
 // Event 22 with the pointer entering or leaving a child (16, 17): handed to
 // the tooltips' worker. Other codes and a missing item: kNotHandled.
 int32_t PassPointerToToolTips(DialogItem* toolTips, intptr_t code, intptr_t p);
+// Shows the item (visible and enabled) or hides it; nothing without one.
+void SetItemShown(DialogItem* item, bool shown);
 // The item as a list; null for another kind or none.
 DialogList* AsDialogList(DialogItem* item);
 // The index of the chosen row; -1 without a list or a chosen row.
