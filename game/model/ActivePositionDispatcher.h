@@ -44,6 +44,14 @@ public:
     void CollectDeposits(float x0, float y0, float x1, float y1, std::vector<Object*>& out) const;
     void CollectRobots(float x0, float y0, float x1, float y1, std::vector<Object*>& out) const;
 
+    // Asks for the memory of the cell under a position ahead of an Add.
+    void PrefetchCell(const engine::Vec3& position) const
+    {
+        size_t index = 0;
+        if (CellIndex(position.x, position.y, index))
+            __builtin_prefetch(&_cells[index], 1);
+    }
+
     // By the exact kind code; a plain active only with the static flag.
     static Category CategoryOf(const Object& object);
     size_t GetCellCount() const { return _cells.size(); }

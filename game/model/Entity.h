@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/model/EntityArena.h"
 #include "game/model/Kind.h"
 #include "game/model/Observers.h"
 
@@ -36,6 +37,11 @@ public:
 
     Entity() = default;
     ~Entity() override = default;
+
+    // Entities a table loads come from its arena (EntityArena::Scope); all
+    // others from the heap.
+    static void* operator new(size_t size) { return EntityArena::AllocateEntity(size); }
+    static void operator delete(void* memory, size_t size) noexcept { EntityArena::FreeEntity(memory, size); }
 
     size_t ByteSize() const override;
 

@@ -51,6 +51,7 @@ void EntityStorage::Clear()
     _freeIndices.clear();
     _pendingReleases.clear();
     entities.clear();
+    _arena.Clear();
 }
 
 Entity* EntityStorage::FindLive(uint32_t oneBasedIndex) const
@@ -134,7 +135,11 @@ bool EntityStorage::Load(FileBuffer& file, EntityMaker maker)
             _entities.push_back(nullptr);
             continue;
         }
-        std::unique_ptr<Entity> entity = maker(code);
+        std::unique_ptr<Entity> entity;
+        {
+            const EntityArena::Scope scope(_arena);
+            entity = maker(code);
+        }
         if (!entity) {
             // A body carries no length: nothing after it can be found.
             engine::log("Passive entities: record %u has the unknown kind code 0x%08x; the load ends there",

@@ -68,6 +68,8 @@ public:
     Observers& GetSubject() { return _subject; }
 
 private:
+    // Declared first so that it outlives the entities made in it.
+    EntityArena _arena;
     std::vector<std::unique_ptr<Entity>> _entities;
     Observers _subject;
     std::vector<uint32_t> _freeIndices;

@@ -15,6 +15,7 @@
 #include "netkit/BitStream.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 
 namespace {
@@ -107,10 +108,12 @@ void Object::ComputeBounds()
     const engine::Vec3 half = prototype ? prototype->GetSize() * 0.5f : engine::Vec3();
     _boundsMin = _position - half;
     _boundsMax = _position + half;
-    _cellRect[0] = ParamToInt(_boundsMin.x);
-    _cellRect[1] = ParamToInt(_boundsMin.y);
-    _cellRect[2] = ParamToInt(_boundsMax.x);
-    _cellRect[3] = ParamToInt(_boundsMax.y);
+    // Stored in one piece: the index reads the box back at once, and a read
+    // spanning four separate stores would wait for all of them to land.
+    using Rect = int32_t __attribute__((vector_size(16)));
+    const Rect rect = {ParamToInt(_boundsMin.x), ParamToInt(_boundsMin.y), ParamToInt(_boundsMax.x),
+                       ParamToInt(_boundsMax.y)};
+    std::memcpy(_cellRect, &rect, sizeof rect);
 }
 
 void Object::StorePosition(const engine::Vec3& point)

@@ -7,6 +7,7 @@
 #include "engine/base/StringUtils.h"
 
 #include <algorithm>
+#include <bit>
 
 #include <string>
 
@@ -61,6 +62,38 @@ int LocateWithin(const QTRect& rect, size_t index, int levels, const QTRect& box
     return QT::kNoOverlap;
 }
 
+// Puts the adds in rising address order when they form a few runs that each
+// rise (entities a load placed one after another in a few blocks): merging
+// the runs is cheap, and every node then receives its objects already sorted.
+// Many runs are left as they came; each node sorts its own.
+template <class Add>
+void MergeAddressRuns(std::vector<Add>& adds)
+{
+    std::vector<size_t> starts;
+    for (size_t i = 1; i < adds.size(); ++i) {
+        if (adds[i].object < adds[i - 1].object)
+            starts.push_back(i);
+    }
+    if (starts.empty() || starts.size() > 64)
+        return;
+    starts.insert(starts.begin(), 0);
+    starts.push_back(adds.size());
+    const auto byAddress = [](const Add& a, const Add& b) { return a.object < b.object; };
+    const auto at = [&adds](size_t i) { return adds.begin() + static_cast<std::ptrdiff_t>(i); };
+    // Neighbouring runs pairwise, until one is left.
+    while (starts.size() > 2) {
+        std::vector<size_t> merged;
+        for (size_t j = 0; j + 2 < starts.size(); j += 2) {
+            std::inplace_merge(at(starts[j]), at(starts[j + 1]), at(starts[j + 2]), byAddress);
+            merged.push_back(starts[j]);
+        }
+        if (starts.size() % 2 == 0)
+            merged.push_back(starts[starts.size() - 2]);
+        merged.push_back(adds.size());
+        starts = std::move(merged);
+    }
+}
+
 } // namespace
 
 QT::QT()
@@ -79,6 +112,10 @@ QT::QT(const QTRect& root, int levels)
         parents = count;
         count = 4 * count + 1;
     }
+    const int64_t side = int64_t{root.x2} - root.x1;
+    if (side > 0 && side == int64_t{root.y2} - root.y1 && (side & (side - 1)) == 0 && side <= (int64_t{1} << 30)
+        && std::bit_width(static_cast<uint64_t>(side)) - 1 >= _levels)
+        _rootBits = std::bit_width(static_cast<uint64_t>(side)) - 1;
     _nodes.reserve(count);
     _nodes.emplace_back(root);
     for (size_t i = 0; i < parents; ++i) {
@@ -96,7 +133,30 @@ int QT::Locate(const QTRect& box, size_t& index) const
     if (box.x1 >= box.x2 || box.y1 >= box.y2)
         return LocateWithin(root, 0, _levels, box, index);
     // A box with an area lies within at most one child, and then overlaps no
-    // other: the child follows from the centre lines alone, as long as one
+    // other: the deepest node holding it is the one it was inside at every
+    // level on the way down.
+    if (_rootBits >= 0) {
+        // Offsets from the root's corner; the far edge belongs to the node
+        // below it, hence the - 1.
+        const uint32_t x1 = static_cast<uint32_t>(box.x1) - static_cast<uint32_t>(root.x1);
+        const uint32_t y1 = static_cast<uint32_t>(box.y1) - static_cast<uint32_t>(root.y1);
+        const uint32_t x2 = static_cast<uint32_t>(box.x2) - 1 - static_cast<uint32_t>(root.x1);
+        const uint32_t y2 = static_cast<uint32_t>(box.y2) - 1 - static_cast<uint32_t>(root.y1);
+        // The levels at which both edges still fall in the same half.
+        const int shared = _rootBits - std::bit_width((x1 ^ x2) | (y1 ^ y2));
+        const int depth = std::min(shared, _levels);
+        // Child numbers by (upper, right): 0 upper left, 1 upper right,
+        // 2 lower right, 3 lower left.
+        constexpr size_t kChild[4] = {3, 2, 0, 1};
+        size_t at = 0;
+        for (int level = 0; level < depth; ++level) {
+            const int shift = _rootBits - 1 - level;
+            at = 4 * at + 1 + kChild[((y1 >> shift) & 1) * 2 + ((x1 >> shift) & 1)];
+        }
+        index = at;
+        return kFound;
+    }
+    // Otherwise the child follows from the centre lines alone, as long as one
     // holds the box. Where none does, the general search decides.
     QTRect rect = root;
     size_t at = 0;
@@ -166,6 +226,7 @@ void QT::ApplyDeferredAdds() const
         held[i] = _nodes[i]._objects.size();
         _nodes[i]._objects.reserve(held[i] + added[i]);
     }
+    MergeAddressRuns(_deferred);
     for (const DeferredAdd& add : _deferred)
         _nodes[add.node]._objects.push_back(add.object);
     _deferred.clear();

@@ -86,5 +86,8 @@ private:
     mutable std::vector<QTNode> _nodes;
     mutable std::vector<DeferredAdd> _deferred;
     int _levels = 0;
+    // log2 of the root's side when it is a square power of two split exactly
+    // down to the leaves (a world's tree is); -1 otherwise.
+    int _rootBits = -1;
     bool _deferring = false;
 };

@@ -31,7 +31,10 @@ void QTNode::Insert(Object* object)
 void QTNode::SortAppended(size_t sorted)
 {
     const auto middle = _objects.begin() + static_cast<std::ptrdiff_t>(sorted);
-    std::sort(middle, _objects.end());
+    // A load allocates its objects in file order, so the appended run is
+    // mostly in address order already.
+    if (!std::is_sorted(middle, _objects.end()))
+        std::sort(middle, _objects.end());
     std::inplace_merge(_objects.begin(), middle, _objects.end());
     _objects.erase(std::unique(_objects.begin(), _objects.end()), _objects.end());
 }

@@ -384,6 +384,13 @@ void World::InitPassiveEntities()
     _quadtree->BeginDeferredAdds(loadedCount);
     for (size_t i = 0; i < loadedCount; ++i) {
         PrefetchEntity<true>(_entities.GetAt(i + kPrefetchAhead), sizeof(Object));
+        // The grid's cells lie far apart too; by now the entity's position
+        // has arrived.
+        if (Entity* ahead = _entities.GetAt(i + kPrefetchAhead / 3); ahead && ahead->IsObject()) {
+            const Object& object = static_cast<const Object&>(*ahead);
+            if (IsActive(object))
+                _activePositions.PrefetchCell(object.GetPosition());
+        }
         Entity* entity = _entities.GetAt(i);
         if (!entity)
             continue;

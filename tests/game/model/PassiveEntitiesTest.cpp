@@ -130,6 +130,29 @@ TEST_F(PassiveEntities, AnEmptyRecordKeepsItsPositionFree)
     EXPECT_EQ(world->GetPassiveEntityCount(), 2);
 }
 
+TEST_F(PassiveEntities, LoadedEntitiesLieInFileOrderAndDieOneByOne)
+{
+    ASSERT_TRUE(Load(Build({PassiveRecord("Object", kCrate, "a").Set("position", "100 100 0"),
+                            PassiveRecord("Active", kGate, "b").Set("position", "900 100 0"),
+                            PassiveRecord("Object", kCrate, "c").Set("position", "100 900 0")})));
+    ASSERT_NE(At(1), nullptr);
+    ASSERT_NE(At(2), nullptr);
+    ASSERT_NE(At(3), nullptr);
+    // The quadtree sorts by address: file order is that order.
+    EXPECT_LT(At(1), At(2));
+    EXPECT_LT(At(2), At(3));
+    // One dies while the world lives; one made later comes from the heap.
+    world->DeleteEntity(At(2));
+    world->GetEntities().ReleasePending();
+    EXPECT_EQ(At(2), nullptr);
+    Object* later = Create<Object>(GetPrototypeById(kCrate));
+    world->DeleteEntity(later);
+    world->GetEntities().ReleasePending();
+    ASSERT_NE(At(3), nullptr);
+    EXPECT_EQ(At(3)->GetName(), "c");
+    // The world's end frees the rest with the memory they came from.
+}
+
 TEST_F(PassiveEntities, FlagsLoseTheUncopiedBitsAndPrototypeZeroIsTheDefault)
 {
     ASSERT_TRUE(Load(Build({PassiveRecord("Object", 0, "crate").Set("flags", "0x2274")})));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -270,6 +271,41 @@ TEST_F(QTTest, DeferredAddsLeaveTheTreeAsSingleAddsDo)
     deferred.Move(objects[43], 1000.0f, 1000.0f);
     objects[43]->StorePosition({1000.0f, 1000.0f, 0.0f});
     EXPECT_NE(deferred.FindHolder(objects[43]), nullptr);
+}
+
+TEST_F(QTTest, DeferredAddsInRisingRunsEndSortedInTheirNodes)
+{
+    // A load's objects arrive in a few runs, each rising in address, whose
+    // address ranges interleave: here the objects at even and at odd places
+    // of the address order, and the first ones again.
+    std::vector<Object*> objects;
+    for (int i = 0; i < 400; ++i)
+        objects.push_back(At(20, static_cast<float>((i * 37) % 5000), static_cast<float>((i * 53) % 5000)));
+    std::sort(objects.begin(), objects.end());
+    std::vector<Object*> order;
+    for (size_t start : {0, 1})
+        for (size_t i = start; i < objects.size(); i += 2)
+            order.push_back(objects[i]);
+    order.insert(order.end(), objects.begin(), objects.begin() + 20);
+
+    QT deferred;
+    deferred.BeginDeferredAdds(order.size());
+    for (Object* object : order) {
+        tree.Add(object);
+        deferred.Add(object);
+    }
+    deferred.EndDeferredAdds();
+    std::vector<std::vector<Object*>> expected;
+    std::vector<std::vector<Object*>> actual;
+    CollectNodes(tree.GetRoot(), expected);
+    CollectNodes(deferred.GetRoot(), actual);
+    EXPECT_EQ(actual, expected);
+    size_t held = 0;
+    for (const std::vector<Object*>& node : actual) {
+        EXPECT_TRUE(std::is_sorted(node.begin(), node.end()));
+        held += node.size();
+    }
+    EXPECT_EQ(held, objects.size());
 }
 
 } // namespace
