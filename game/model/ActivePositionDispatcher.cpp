@@ -86,6 +86,29 @@ void ActivePositionDispatcher::Fail(const char* what, const engine::Vec3& positi
                 prototype ? prototype->GetName().c_str() : "", object.GetDisplayName().c_str(), object.GetHandle());
 }
 
+bool ActivePositionDispatcher::Insert(Set& set, Object* object)
+{
+    const auto at = std::lower_bound(set.begin(), set.end(), object);
+    if (at != set.end() && *at == object)
+        return false;
+    set.insert(at, object);
+    return true;
+}
+
+bool ActivePositionDispatcher::Erase(Set& set, Object* object)
+{
+    const auto at = std::lower_bound(set.begin(), set.end(), object);
+    if (at == set.end() || *at != object)
+        return false;
+    set.erase(at);
+    return true;
+}
+
+bool ActivePositionDispatcher::Contains(const Set& set, Object* object)
+{
+    return std::binary_search(set.begin(), set.end(), object);
+}
+
 bool ActivePositionDispatcher::Add(Object* object)
 {
     size_t index = 0;
@@ -94,7 +117,7 @@ bool ActivePositionDispatcher::Add(Object* object)
         Fail("Add bad position", p, *object);
         return false;
     }
-    CellAt(index)[CategoryOf(*object)].insert(object);
+    Insert(CellAt(index)[CategoryOf(*object)], object);
     return true;
 }
 
@@ -107,7 +130,7 @@ bool ActivePositionDispatcher::Del(Object* object)
         return false;
     }
     Cell* cell = _cells[index].get();
-    if (!cell || cell->at(CategoryOf(*object)).erase(object) == 0) {
+    if (!cell || !Erase(cell->at(CategoryOf(*object)), object)) {
         Fail("Del bad find", p, *object);
         return false;
     }
@@ -131,7 +154,7 @@ bool ActivePositionDispatcher::Move(Object* object, const engine::Vec3& position
     }
     const Category category = CategoryOf(*object);
     Cell* source = _cells[from].get();
-    if (!source || source->at(category).count(object) == 0) {
+    if (!source || !Contains(source->at(category), object)) {
         Fail("Move bad find", p, *object);
         return false;
     }
@@ -141,13 +164,13 @@ bool ActivePositionDispatcher::Move(Object* object, const engine::Vec3& position
         Fail("Move bad position insert", position, *object);
         return false;
     }
-    if (_cells[to] && _cells[to]->at(category).count(object) != 0) {
+    if (_cells[to] && Contains(_cells[to]->at(category), object)) {
         Fail("Move bad insert", position, *object);
         return false;
     }
-    source->at(category).erase(object);
+    Erase(source->at(category), object);
     ReleaseIfEmpty(from);
-    CellAt(to)[category].insert(object);
+    Insert(CellAt(to)[category], object);
     return true;
 }
 

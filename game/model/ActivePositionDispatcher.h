@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -59,7 +58,14 @@ public:
     size_t GetLiveCellCount() const;
 
 private:
-    using Cell = std::array<std::set<Object*>, kCategoryCount>;
+    // A set as a vector sorted by address: a cell holds a handful of
+    // objects, which a vector keeps in one small block.
+    using Set = std::vector<Object*>;
+    using Cell = std::array<Set, kCategoryCount>;
+    // Set operations; insert and erase tell whether the set changed.
+    static bool Insert(Set& set, Object* object);
+    static bool Erase(Set& set, Object* object);
+    static bool Contains(const Set& set, Object* object);
 
     // The cell index of a point; false outside the grid.
     bool CellIndex(float x, float y, size_t& index) const;

@@ -66,17 +66,21 @@ Entity* EntityStorage::FindLive(uint32_t oneBasedIndex) const
 
 std::unique_ptr<Entity> EntityStorage::MakeEntityOfKind(uint32_t code)
 {
+    // Scenery, most of a world's file, is made with `new T` rather than
+    // make_unique's `new T()`: that first fills the whole object with zeros,
+    // which these classes do not need, as every member of theirs (and of
+    // their bases) has an initial value of its own. Keep it so.
     switch (code) {
     case Kind::kEntity:
         return std::make_unique<Entity>();
     case Kind::kObject:
-        return std::make_unique<Object>();
+        return std::unique_ptr<Entity>(new Object);
     case Kind::kModifier:
         return std::make_unique<Modifier>();
     case Kind::kActive:
-        return std::make_unique<Active>();
+        return std::unique_ptr<Entity>(new Active);
     case Kind::kFlare:
-        return std::make_unique<Flare>();
+        return std::unique_ptr<Entity>(new Flare);
     case Kind::kEffect:
         return std::make_unique<Effect>();
     case Kind::kLight:

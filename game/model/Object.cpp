@@ -396,6 +396,17 @@ bool Object::ReadFromFile(FileBuffer& file)
     // The body is read whole whatever the entity part gave, so that the next
     // record is found.
     const bool usable = Entity::ReadFromFile(file);
+    // Twelve floats: one bounded read for the whole part when it is all
+    // there, field by field when the file is cut inside it.
+    float v[12];
+    if (file.GetRemaining() >= sizeof v) {
+        file.ReadBytes(v, sizeof v);
+        _position = {v[0], v[1], v[2]};
+        _axes.x = {v[3], v[4], v[5]};
+        _axes.y = {v[6], v[7], v[8]};
+        _axes.z = {v[9], v[10], v[11]};
+        return usable;
+    }
     ReadVec3Field(file, _position);
     ReadVec3Field(file, _axes.x);
     ReadVec3Field(file, _axes.y);
