@@ -40,13 +40,14 @@ void Entity::NotifyChanged2(uint32_t mask)
 bool Entity::ReadFromFile(FileBuffer& file)
 {
     ReadFileText(file, _name);
-    uint32_t flags = 0;
-    ReadField(file, flags);
-    _flags = flags & ~kFlagsNotCopied;
-    uint32_t unused = 0;
-    ReadField(file, unused);
-    uint32_t prototypeId = 0;
-    ReadField(file, prototypeId);
+    // Flags, a skipped word and the prototype id.
+    uint32_t words[3] = {0, 0, 0};
+    if (!file.ReadBytes(words, sizeof words)) {
+        for (uint32_t& word : words)
+            ReadField(file, word);
+    }
+    _flags = words[0] & ~kFlagsNotCopied;
+    const uint32_t prototypeId = words[2];
     if (WorldManager* manager = GetWorldManager())
         _world = manager->GetCurrentWorld();
     _prototype = GetPrototypeOfKind(prototypeId, Kind::ToPrototype(KindCode()));
