@@ -5,8 +5,6 @@
 #include <new>
 #include <utility>
 
-#include <sys/mman.h>
-
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #define KORVANT_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
@@ -18,9 +16,7 @@
 
 namespace {
 
-// One huge page each, where the system offers them: a load's passes over
-// tens of megabytes of entities then miss the address cache far less often.
-constexpr size_t kBlockBytes = size_t{2} << 20;
+constexpr size_t kBlockBytes = size_t{1} << 20;
 constexpr size_t kAlignment = alignof(std::max_align_t);
 
 thread_local EntityArena* t_current = nullptr;
@@ -54,7 +50,7 @@ void EntityArena::FreeBlock::operator()(std::byte* block) const noexcept
         const uintptr_t start = reinterpret_cast<uintptr_t>(block);
         std::erase_if(registry.ranges, [start](const auto& range) { return range.first == start; });
     }
-    ::operator delete(block, std::align_val_t{kBlockBytes});
+    ::operator delete(block, std::align_val_t{kAlignment});
 }
 
 void EntityArena::Clear()
@@ -72,9 +68,7 @@ void* EntityArena::Allocate(size_t size)
     if (rounded > kBlockBytes)
         return ::operator new(size);
     if (static_cast<size_t>(_end - _next) < rounded) {
-        auto* block = static_cast<std::byte*>(::operator new(kBlockBytes, std::align_val_t{kBlockBytes}));
-        // Only advice: without huge pages the block works the same.
-        madvise(block, kBlockBytes, MADV_HUGEPAGE);
+        auto* block = static_cast<std::byte*>(::operator new(kBlockBytes, std::align_val_t{kAlignment}));
         {
             BlockRegistry& registry = Registry();
             const std::lock_guard lock(registry.mutex);
