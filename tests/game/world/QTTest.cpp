@@ -82,6 +82,14 @@ void CollectNodes(const QTNode& node, std::vector<std::vector<Object*>>& out)
         CollectNodes(*node.GetChild(child), out);
 }
 
+// The objects of every node, the root first.
+std::vector<std::vector<Object*>> Nodes(const QT& tree)
+{
+    std::vector<std::vector<Object*>> nodes;
+    CollectNodes(tree.GetRoot(), nodes);
+    return nodes;
+}
+
 TEST_F(QTTest, AllNodesAreBuiltUpFrontWithLeavesOf4096Units)
 {
     EXPECT_EQ(tree.GetRoot().CountNodes(), 1365u);
@@ -259,11 +267,7 @@ TEST_F(QTTest, DeferredAddsLeaveTheTreeAsSingleAddsDo)
     EXPECT_EQ(Raised([&] { deferred.Add(outside); }), "QT::Add collideRes = 1, size 65450 -50 65550 50, rObj.prot 20");
     deferred.EndDeferredAdds();
 
-    std::vector<std::vector<Object*>> expected;
-    std::vector<std::vector<Object*>> actual;
-    CollectNodes(tree.GetRoot(), expected);
-    CollectNodes(deferred.GetRoot(), actual);
-    EXPECT_EQ(actual, expected);
+    EXPECT_EQ(Nodes(deferred), Nodes(tree));
     EXPECT_EQ(deferred.FindHolder(objects.back()), &deferred.GetRoot());
     // The nodes still find and remove their objects.
     deferred.Del(objects[42]);
@@ -295,11 +299,8 @@ TEST_F(QTTest, DeferredAddsInRisingRunsEndSortedInTheirNodes)
         deferred.Add(object);
     }
     deferred.EndDeferredAdds();
-    std::vector<std::vector<Object*>> expected;
-    std::vector<std::vector<Object*>> actual;
-    CollectNodes(tree.GetRoot(), expected);
-    CollectNodes(deferred.GetRoot(), actual);
-    EXPECT_EQ(actual, expected);
+    const std::vector<std::vector<Object*>> actual = Nodes(deferred);
+    EXPECT_EQ(actual, Nodes(tree));
     size_t held = 0;
     for (const std::vector<Object*>& node : actual) {
         EXPECT_TRUE(std::is_sorted(node.begin(), node.end()));
