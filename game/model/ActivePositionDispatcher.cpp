@@ -86,27 +86,48 @@ void ActivePositionDispatcher::Fail(const char* what, const engine::Vec3& positi
                 prototype ? prototype->GetName().c_str() : "", object.GetDisplayName().c_str(), object.GetHandle());
 }
 
-bool ActivePositionDispatcher::Insert(Set& set, Object* object)
+bool ActivePositionDispatcher::Set::Insert(Object* object)
 {
-    const auto at = std::lower_bound(set.begin(), set.end(), object);
-    if (at != set.end() && *at == object)
+    if (_many.empty()) {
+        if (!_one) {
+            _one = object;
+            return true;
+        }
+        if (_one == object)
+            return false;
+        _many = _one < object ? std::vector<Object*>{_one, object} : std::vector<Object*>{object, _one};
+        _one = nullptr;
+        return true;
+    }
+    const auto at = std::lower_bound(_many.begin(), _many.end(), object);
+    if (at != _many.end() && *at == object)
         return false;
-    set.insert(at, object);
+    _many.insert(at, object);
     return true;
 }
 
-bool ActivePositionDispatcher::Erase(Set& set, Object* object)
+bool ActivePositionDispatcher::Set::Erase(Object* object)
 {
-    const auto at = std::lower_bound(set.begin(), set.end(), object);
-    if (at == set.end() || *at != object)
+    if (_many.empty()) {
+        if (!_one || _one != object)
+            return false;
+        _one = nullptr;
+        return true;
+    }
+    const auto at = std::lower_bound(_many.begin(), _many.end(), object);
+    if (at == _many.end() || *at != object)
         return false;
-    set.erase(at);
+    _many.erase(at);
+    if (_many.size() == 1) {
+        _one = _many.front();
+        _many.clear();
+    }
     return true;
 }
 
-bool ActivePositionDispatcher::Contains(const Set& set, Object* object)
+bool ActivePositionDispatcher::Set::Contains(Object* object) const
 {
-    return std::binary_search(set.begin(), set.end(), object);
+    return _many.empty() ? _one && _one == object : std::binary_search(_many.begin(), _many.end(), object);
 }
 
 bool ActivePositionDispatcher::Add(Object* object)
@@ -117,7 +138,7 @@ bool ActivePositionDispatcher::Add(Object* object)
         Fail("Add bad position", p, *object);
         return false;
     }
-    Insert(CellAt(index)[CategoryOf(*object)], object);
+    CellAt(index)[CategoryOf(*object)].Insert(object);
     return true;
 }
 
@@ -130,7 +151,7 @@ bool ActivePositionDispatcher::Del(Object* object)
         return false;
     }
     Cell* cell = _cells[index].get();
-    if (!cell || !Erase(cell->at(CategoryOf(*object)), object)) {
+    if (!cell || !cell->at(CategoryOf(*object)).Erase(object)) {
         Fail("Del bad find", p, *object);
         return false;
     }
@@ -154,7 +175,7 @@ bool ActivePositionDispatcher::Move(Object* object, const engine::Vec3& position
     }
     const Category category = CategoryOf(*object);
     Cell* source = _cells[from].get();
-    if (!source || !Contains(source->at(category), object)) {
+    if (!source || !source->at(category).Contains(object)) {
         Fail("Move bad find", p, *object);
         return false;
     }
@@ -164,13 +185,13 @@ bool ActivePositionDispatcher::Move(Object* object, const engine::Vec3& position
         Fail("Move bad position insert", position, *object);
         return false;
     }
-    if (_cells[to] && Contains(_cells[to]->at(category), object)) {
+    if (_cells[to] && _cells[to]->at(category).Contains(object)) {
         Fail("Move bad insert", position, *object);
         return false;
     }
-    Erase(source->at(category), object);
+    source->at(category).Erase(object);
     ReleaseIfEmpty(from);
-    Insert(CellAt(to)[category], object);
+    CellAt(to)[category].Insert(object);
     return true;
 }
 

@@ -58,14 +58,24 @@ public:
     size_t GetLiveCellCount() const;
 
 private:
-    // A set as a vector sorted by address: a cell holds a handful of
-    // objects, which a vector keeps in one small block.
-    using Set = std::vector<Object*>;
+    // The objects of one category in a cell, sorted by address. Most such
+    // sets hold a single object, which stays inside the cell; more go to a
+    // vector. Insert and erase tell whether the set changed.
+    class Set {
+    public:
+        bool Insert(Object* object);
+        bool Erase(Object* object);
+        bool Contains(Object* object) const;
+        bool empty() const { return !_one && _many.empty(); }
+        Object* const* begin() const { return _many.empty() ? &_one : _many.data(); }
+        Object* const* end() const { return _many.empty() ? &_one + (_one ? 1 : 0) : _many.data() + _many.size(); }
+
+    private:
+        // The only object while the vector is empty.
+        Object* _one = nullptr;
+        std::vector<Object*> _many;
+    };
     using Cell = std::array<Set, kCategoryCount>;
-    // Set operations; insert and erase tell whether the set changed.
-    static bool Insert(Set& set, Object* object);
-    static bool Erase(Set& set, Object* object);
-    static bool Contains(const Set& set, Object* object);
 
     // The cell index of a point; false outside the grid.
     bool CellIndex(float x, float y, size_t& index) const;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace object_model_testing;
 
 namespace {
@@ -99,6 +101,32 @@ TEST_F(ActivePositionDispatcherTest, QueriesAnswerByCategoryInSetOrder)
     EXPECT_EQ(Query(&ActivePositionDispatcher::CollectStaticActives, grid, 0, 0, 100, 100), Objects{gate});
     EXPECT_EQ(Query(&ActivePositionDispatcher::CollectDeposits, grid, 0, 0, 100, 100), Objects{ore});
     EXPECT_TRUE(Query(&ActivePositionDispatcher::CollectLocations, grid, 0, 0, 100, 100).empty());
+}
+
+TEST_F(ActivePositionDispatcherTest, ASetGrowsAndShrinksInAddressOrder)
+{
+    Objects robots{At(kRover, 10.0f, 10.0f), At(kRover, 20.0f, 10.0f), At(kRover, 30.0f, 10.0f)};
+    Objects sorted = robots;
+    std::sort(sorted.begin(), sorted.end());
+    const auto robotsInCell = [this] { return Query(&ActivePositionDispatcher::CollectRobots, grid, 0, 0, 199, 199); };
+    // From the highest address down, the highest twice.
+    for (Object* robot : {sorted[2], sorted[2], sorted[1], sorted[0]})
+        ASSERT_TRUE(grid.Add(robot));
+    EXPECT_EQ(robotsInCell(), sorted);
+
+    ASSERT_TRUE(grid.Del(sorted[1]));
+    EXPECT_EQ(robotsInCell(), (Objects{sorted[0], sorted[2]}));
+    ASSERT_TRUE(grid.Del(sorted[0]));
+    EXPECT_EQ(robotsInCell(), Objects{sorted[2]});
+    {
+        engine::testing::LogCapture log;
+        EXPECT_FALSE(grid.Del(sorted[0]));
+    }
+    ASSERT_TRUE(grid.Add(sorted[0]));
+    EXPECT_EQ(robotsInCell(), (Objects{sorted[0], sorted[2]}));
+    ASSERT_TRUE(grid.Del(sorted[2]));
+    ASSERT_TRUE(grid.Del(sorted[0]));
+    EXPECT_EQ(grid.GetLiveCellCount(), 0u);
 }
 
 TEST_F(ActivePositionDispatcherTest, ARectanglePartlyOutsideReturnsTheCoveredPart)
