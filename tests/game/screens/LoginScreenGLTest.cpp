@@ -17,6 +17,7 @@
 #include "tests/game/app/GatedMainScreen.h"
 #include "tests/game/app/WorkingFolder.h"
 #include "tests/game/screens/ItemPixels.h"
+#include "tests/game/screens/WindowFrames.h"
 #include "tests/support/DirectorGLFixture.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/GLTestContext.h"
@@ -91,35 +92,17 @@ protected:
     }
 
     // One frame of 40 ms: the network, the dialogs' tick, the drawing.
-    std::vector<uint8_t> frame()
-    {
-        clock.advanceSeconds(0.04);
-        std::vector<uint8_t> pixels = fixture.drawFrame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return pixels;
-    }
+    std::vector<uint8_t> frame() { return game::testing::NextFrame(fixture, clock); }
     template <class Done>
     bool framesUntil(Done done, int limit = 1500)
     {
-        for (int i = 0; i < limit && !done(); ++i)
-            frame();
-        return done();
+        return game::testing::FramesUntil(fixture, clock, done, limit);
     }
 
-    void click(float x, float y)
-    {
-        fixture.view()->onCursorMove(x, y);
-        frame();
-        fixture.view()->onMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
-        frame();
-        fixture.view()->onMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
-        frame();
-    }
     void clickItem(DialogItem* item)
     {
         ASSERT_NE(item, nullptr);
-        const DialogRect& rect = item->GetScreenRect();
-        click(rect.x + rect.w / 2, rect.y + rect.h / 2);
+        game::testing::ClickItemAt(fixture, clock, *item);
     }
     void type(const std::string& text)
     {

@@ -18,6 +18,7 @@
 #include "tests/game/app/GatedMainScreen.h"
 #include "tests/game/app/WorkingFolder.h"
 #include "tests/game/screens/SampleRobotPaint.h"
+#include "tests/game/screens/WindowFrames.h"
 #include "tests/support/DirectorGLFixture.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/GLTestContext.h"
@@ -163,19 +164,11 @@ protected:
 
     // One frame of 40 ms: the X events, the network, the dialogs' tick, the
     // drawing.
-    std::vector<uint8_t> frame()
-    {
-        clock.advanceSeconds(0.04);
-        std::vector<uint8_t> pixels = fixture.drawFrame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return pixels;
-    }
+    std::vector<uint8_t> frame() { return game::testing::NextFrame(fixture, clock); }
     template <class Done>
     bool framesUntil(Done done, int limit = 1500)
     {
-        for (int i = 0; i < limit && !done(); ++i)
-            frame();
-        return done();
+        return game::testing::FramesUntil(fixture, clock, done, limit);
     }
 
     // xdotool's word; XTEST events reach the X server before it returns, and
