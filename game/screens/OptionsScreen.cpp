@@ -124,7 +124,8 @@ void showResolution(DialogItem* resolution, ClientSettings& stored)
     stored.resolutionMode = kResolutions[static_cast<size_t>(position)].code;
 }
 
-void OptionsResolutionInc(DialogItem* item, intptr_t)
+// One step of the resolution buttons, up or down, within the list.
+void stepResolution(DialogItem* item, bool up)
 {
     ClientSettings* stored = settings();
     const DialogItem* panel = panelOf(item);
@@ -132,26 +133,21 @@ void OptionsResolutionInc(DialogItem* item, intptr_t)
     if (!stored || !resolution)
         return;
     const intptr_t position = storedNumber(resolution);
-    if (position < kLastResolution) {
-        storeNumber(resolution, position + 1);
+    if (up ? position < kLastResolution : position > 0) {
+        storeNumber(resolution, position + (up ? 1 : -1));
         showNeedRestart(panel);
     }
     showResolution(resolution, *stored);
 }
 
+void OptionsResolutionInc(DialogItem* item, intptr_t)
+{
+    stepResolution(item, true);
+}
+
 void OptionsResolutionDec(DialogItem* item, intptr_t)
 {
-    ClientSettings* stored = settings();
-    const DialogItem* panel = panelOf(item);
-    DialogItem* resolution = child(panel, "Resolution");
-    if (!stored || !resolution)
-        return;
-    const intptr_t position = storedNumber(resolution);
-    if (position > 0) {
-        storeNumber(resolution, position - 1);
-        showNeedRestart(panel);
-    }
-    showResolution(resolution, *stored);
+    stepResolution(item, false);
 }
 
 // One step of a level's button; the level as it is afterwards.
