@@ -1,12 +1,19 @@
 // Labels drawn the whole way a frame draws them (the scene's camera pass:
 // visit, layout when dirty, commands, the renderer, GL), in turns with a raw
-// GL batch of the same glyph quads, placed on the screen and drawn with the
-// label's program in one call (and the sprites' quads in a second): 200
-// TrueType labels interleaved with sprites (every label breaks the sprites'
-// batch), and 500 labels whose text changes every frame (a new layout and new
-// glyph quads each time; the raw side draws the quads of the engine's last
-// layout). Prints min / median / max of the engine / raw ratio over the runs
-// (target: within 1.3x). Run under Xvfb or on a display.
+// GL batch of the same quads, placed on the screen and uploaded in one
+// buffer: 200 TrueType labels interleaved with sprites, and 500 labels whose
+// text changes every frame (a new layout and new glyph quads each time; the
+// raw side draws the quads of the engine's last layout, in one call).
+// Prints min / median / max of the engine / raw ratio over the runs (target:
+// within 1.3x). Run under Xvfb or on a display.
+//
+// A label, a sprite, a label, ...: the renderer draws commands in scene
+// order, so every label and every sprite is a draw of its own, each with
+// another program and texture. The raw batch draws them in that order too,
+// which is the fewest calls that give the same picture (checked at the
+// start). For scale, the engine is also measured against the glyphs in one
+// call and the sprites in a second, a different picture where labels and
+// sprites overlap: that ratio is the price of the order, not of the engine.
 
 #include "bench/FrameRuns.h"
 #include "bench/PairReporter.h"
@@ -94,6 +101,13 @@ public:
     }
 };
 
+// Quads of one label or one sprite in a buffer of a whole layer.
+struct QuadRun {
+    int first = 0;
+    int count = 0;
+    bool glyphs = false;
+};
+
 struct Bench {
     SceneWindow window;
     Group* interleaved = nullptr;
@@ -107,6 +121,10 @@ struct Bench {
     std::vector<V3F_C4B_T2F_Quad> interleavedGlyphs;
     std::vector<V3F_C4B_T2F_Quad> interleavedSpriteQuads;
     std::vector<V3F_C4B_T2F_Quad> changingGlyphs;
+    // The still layer's quads in scene order and its runs: a label's glyphs,
+    // then its sprite's quad, ...
+    std::vector<V3F_C4B_T2F_Quad> interleavedInOrder;
+    std::vector<QuadRun> interleavedRuns;
     RawQuadBatch raw;
     std::string error;
 };
@@ -210,28 +228,98 @@ void placeGlyphs(const std::vector<GlyphLabel*>& labels, std::vector<V3F_C4B_T2F
         label->appendPlacedGlyphs(placed);
 }
 
+GLProgram* programOf(const Node* node)
+{
+    return node->getGLProgramState()->getGLProgram();
+}
+
+// The text colour and glyph page all labels share, for their program in use.
+void setGlyphInputs(const GlyphLabel* label)
+{
+    GLProgram* program = programOf(label);
+    const Color4B& color = label->getTextColor();
+    program->setUniformLocationWith4f(program->getUniformLocation("u_textColor"), color.r / 255.0f,
+                                      color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
+    GL::bindTexture2D(label->page() ? label->page()->getName() : 0);
+}
+
 // The glyphs in one call with the labels' own program, texture, blending and
-// text colour (all labels share them), then the sprites' quads in another.
+// text colour, then the sprites' quads in another.
 void rawFrame(const std::vector<GlyphLabel*>& labels, const std::vector<V3F_C4B_T2F_Quad>& glyphs,
               const std::vector<Sprite*>& sprites, const std::vector<V3F_C4B_T2F_Quad>& spriteQuads)
 {
     Bench& b = bench();
     b.window.director->getRenderer()->clear();
     const GlyphLabel* label = labels.front();
-    GLProgram* program = label->getGLProgramState()->getGLProgram();
-    b.raw.begin(program, label->getBlendFunc(), glyphs);
-    const Color4B& color = label->getTextColor();
-    program->setUniformLocationWith4f(program->getUniformLocation("u_textColor"), color.r / 255.0f,
-                                      color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
-    GL::bindTexture2D(label->page() ? label->page()->getName() : 0);
+    b.raw.begin(programOf(label), label->getBlendFunc(), glyphs);
+    setGlyphInputs(label);
     b.raw.draw(0, static_cast<int>(glyphs.size()));
     if (!spriteQuads.empty()) {
-        b.raw.begin(sprites.front()->getGLProgramState()->getGLProgram(), sprites.front()->getBlendFunc(),
-                    spriteQuads);
+        b.raw.begin(programOf(sprites.front()), sprites.front()->getBlendFunc(), spriteQuads);
         GL::bindTexture2D(b.texture->getName());
         b.raw.draw(0, static_cast<int>(spriteQuads.size()));
     }
     b.raw.end();
+}
+
+// The still layer uploaded once and drawn run by run in scene order.
+void rawInOrderFrame()
+{
+    Bench& b = bench();
+    b.window.director->getRenderer()->clear();
+    const GlyphLabel* label = b.interleavedLabels.front();
+    const Sprite* sprite = b.interleavedSprites.front();
+    b.raw.begin(programOf(label), label->getBlendFunc(), b.interleavedInOrder);
+    for (const QuadRun& run : b.interleavedRuns) {
+        if (run.glyphs) {
+            b.raw.use(programOf(label), label->getBlendFunc());
+            setGlyphInputs(label);
+        } else {
+            b.raw.use(programOf(sprite), sprite->getBlendFunc());
+            GL::bindTexture2D(b.texture->getName());
+        }
+        b.raw.draw(run.first, run.count);
+    }
+    b.raw.end();
+}
+
+// Places the still layer's quads for both raw frames; its labels must have
+// been laid out by a frame.
+void placeInterleaved()
+{
+    Bench& b = bench();
+    placeGlyphs(b.interleavedLabels, &b.interleavedGlyphs);
+    b.interleavedSpriteQuads.clear();
+    b.interleavedInOrder.clear();
+    b.interleavedRuns.clear();
+    for (size_t i = 0; i < b.interleavedLabels.size(); ++i) {
+        const Sprite* sprite = b.interleavedSprites[i];
+        appendPlacedQuads(sprite->getNodeToWorldTransform(), &sprite->getQuad(), 1, &b.interleavedSpriteQuads);
+        const auto glyphsStart = static_cast<int>(b.interleavedInOrder.size());
+        b.interleavedLabels[i]->appendPlacedGlyphs(&b.interleavedInOrder);
+        const auto spriteStart = static_cast<int>(b.interleavedInOrder.size());
+        appendPlacedQuads(sprite->getNodeToWorldTransform(), &sprite->getQuad(), 1, &b.interleavedInOrder);
+        b.interleavedRuns.push_back({glyphsStart, spriteStart - glyphsStart, true});
+        b.interleavedRuns.push_back({spriteStart, 1, false});
+    }
+}
+
+void rawTwoCallFrame()
+{
+    Bench& b = bench();
+    rawFrame(b.interleavedLabels, b.interleavedGlyphs, b.interleavedSprites, b.interleavedSpriteQuads);
+}
+
+// The in-order raw batch must draw the engine's very picture.
+bool sameInterleavedPictures()
+{
+    Bench& b = bench();
+    show(b.interleaved);
+    b.window.drawFrame();
+    placeInterleaved();
+    const std::vector<uint8_t> engine = b.window.pixels();
+    rawInOrderFrame();
+    return engine == b.window.pixels();
 }
 
 // Score-like texts: new digits every frame, now and then a longer one.
@@ -247,18 +335,17 @@ void setChangingTexts()
 void BM_LabelsAmongSprites(benchmark::State& state)
 {
     Bench& b = bench();
-    if (b.error.empty()) {
+    if (b.error.empty())
         show(b.interleaved);
-        // A first frame lays the labels out.
-        b.window.drawFrame();
-        placeGlyphs(b.interleavedLabels, &b.interleavedGlyphs);
-        b.interleavedSpriteQuads.clear();
-        for (Sprite* sprite : b.interleavedSprites)
-            appendPlacedQuads(sprite->getNodeToWorldTransform(), &sprite->getQuad(), 1, &b.interleavedSpriteQuads);
-    }
-    runFramePairs(
-        state, b.error, [&b] { b.window.drawFrame(); },
-        [&b] { rawFrame(b.interleavedLabels, b.interleavedGlyphs, b.interleavedSprites, b.interleavedSpriteQuads); });
+    runFramePairs(state, b.error, [&b] { b.window.drawFrame(); }, rawInOrderFrame);
+}
+
+void BM_LabelsAmongSpritesAgainstTwoCalls(benchmark::State& state)
+{
+    Bench& b = bench();
+    if (b.error.empty())
+        show(b.interleaved);
+    runFramePairs(state, b.error, [&b] { b.window.drawFrame(); }, rawTwoCallFrame);
 }
 
 void BM_LabelsChangingText(benchmark::State& state)
@@ -282,6 +369,7 @@ void BM_LabelsChangingText(benchmark::State& state)
 }
 
 BENCHMARK(BM_LabelsAmongSprites)->Apply(pairArgs);
+BENCHMARK(BM_LabelsAmongSpritesAgainstTwoCalls)->Apply(pairArgs);
 BENCHMARK(BM_LabelsChangingText)->Apply(pairArgs);
 
 } // namespace
@@ -295,12 +383,16 @@ int main(int argc, char** argv)
         return 1;
     if (!setUp())
         std::fprintf(stderr, "bench_labels: %s\n", bench().error.c_str());
+    if (bench().error.empty() && !sameInterleavedPictures())
+        std::fprintf(stderr, "bench_labels: the engine and the raw batch in scene order draw different pictures\n");
 
     PairReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printLoad();
-    reporter.printRatio("200 labels among 200 sprites", "BM_LabelsAmongSprites", "engine / raw batch", "engine",
-                        "raw batch");
+    reporter.printRatio("200 labels among 200 sprites", "BM_LabelsAmongSprites", "engine / raw batch in scene order",
+                        "engine", "raw batch");
+    reporter.printRatio("200 labels among 200 sprites", "BM_LabelsAmongSpritesAgainstTwoCalls",
+                        "engine / glyphs and sprites in two calls", "engine", "two calls");
     reporter.printRatio("500 labels changing their text", "BM_LabelsChangingText", "engine / raw batch", "engine",
                         "raw batch");
     benchmark::Shutdown();

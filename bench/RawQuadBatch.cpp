@@ -69,6 +69,11 @@ void RawQuadBatch::draw(int firstQuad, int quadCount)
                          reinterpret_cast<const void*>(static_cast<uintptr_t>(firstQuad) * 6 * sizeof(GLushort)));
 }
 
+void RawQuadBatch::use(GLProgram* program, const BlendFunc& blend)
+{
+    useProgram(program, blend);
+}
+
 void RawQuadBatch::end()
 {
     glcall::bindBuffer(GL_ARRAY_BUFFER, 0);

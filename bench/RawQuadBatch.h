@@ -35,6 +35,9 @@ public:
     // One glDrawElements over quadCount quads from firstQuad on, with the
     // texture bound by the caller.
     void draw(int firstQuad, int quadCount);
+    // Switches to another program and blend function between draws of the
+    // quads begin uploaded.
+    void use(engine::GLProgram* program, const engine::BlendFunc& blend);
     void end();
 
     // All the quads (at most the count given to init) in one glDrawElements

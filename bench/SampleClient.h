@@ -2,6 +2,7 @@
 
 #include "game/client/Client.h"
 #include "game/model/Active.h"
+#include "game/model/EntityPrototype.h"
 #include "game/model/ItemPlace.h"
 #include "game/model/Kind.h"
 #include "game/model/PrototypesManager.h"

@@ -2,6 +2,7 @@
 
 #include "engine/2d/Scene.h"
 #include "engine/base/Director.h"
+#include "engine/platform/GLCall.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/renderer/Renderer.h"
 
@@ -23,6 +24,8 @@ bool SceneWindow::open(const char* title, int width, int height, std::string* er
         return false;
     }
     view->retain();
+    this->width = width;
+    this->height = height;
     glfwSwapInterval(0);
 
     director = Director::getInstance();
@@ -44,4 +47,12 @@ void SceneWindow::drawFrame()
     scene->render(renderer);
     renderer->render();
     director->popMatrix(Director::MatrixStackType::MODELVIEW);
+}
+
+std::vector<uint8_t> SceneWindow::pixels() const
+{
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    glcall::pixelStorei(GL_PACK_ALIGNMENT, 1);
+    glcall::readPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return rgba;
 }

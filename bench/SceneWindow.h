@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace engine {
 class Director;
@@ -17,8 +19,12 @@ struct SceneWindow {
     bool open(const char* title, int width, int height, std::string* error);
     // The running scene's pass, as the director's frame runs it.
     void drawFrame();
+    // What the frames drawn so far left on the screen, RGBA rows bottom up.
+    std::vector<uint8_t> pixels() const;
 
     engine::GLViewImpl* view = nullptr;
     engine::Director* director = nullptr;
     engine::Scene* scene = nullptr;
+    int width = 0;
+    int height = 0;
 };

@@ -21,7 +21,6 @@
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
 #include "engine/base/PoolManager.h"
-#include "engine/platform/GLCall.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
@@ -157,11 +156,8 @@ void turningFrame()
 template <class Frame>
 std::vector<uint8_t> picture(Frame frame)
 {
-    std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
-    glcall::pixelStorei(GL_PACK_ALIGNMENT, 1);
     frame();
-    glcall::readPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
+    return bench().window.pixels();
 }
 
 // Every side must draw the very same picture for the comparisons to hold.
