@@ -510,16 +510,21 @@ int FontFreeType::getHorizontalKerningForChars(unsigned short firstChar, unsigne
 {
     if (!_fontRef)
         return 0;
+    constexpr size_t kMaxCachedPairs = 16384;
+    const uint32_t pair = static_cast<uint32_t>(firstChar) << 16 | secondChar;
+    if (const auto found = _kerningByPair.find(pair); found != _kerningByPair.end())
+        return found->second;
+
+    int amount = 0;
     const FT_UInt first = FT_Get_Char_Index(_fontRef, firstChar);
-    if (!first)
-        return 0;
-    const FT_UInt second = FT_Get_Char_Index(_fontRef, secondChar);
-    if (!second)
-        return 0;
+    const FT_UInt second = first ? FT_Get_Char_Index(_fontRef, secondChar) : 0;
     FT_Vector kerning;
-    if (FT_Get_Kerning(_fontRef, first, second, FT_KERNING_DEFAULT, &kerning) != 0)
-        return 0;
-    return static_cast<int>(kerning.x >> 6);
+    if (second && FT_Get_Kerning(_fontRef, first, second, FT_KERNING_DEFAULT, &kerning) == 0)
+        amount = static_cast<int>(kerning.x >> 6);
+    if (_kerningByPair.size() >= kMaxCachedPairs)
+        _kerningByPair.clear();
+    _kerningByPair.emplace(pair, amount);
+    return amount;
 }
 
 int FontFreeType::getFontAscender() const

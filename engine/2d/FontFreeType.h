@@ -8,7 +8,9 @@
 #include FT_FREETYPE_H
 #include FT_STROKER_H
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -99,6 +101,10 @@ private:
     std::string _customGlyphs;
     // The last glyph converted to 8-bit rows, when FreeType's own was not.
     std::vector<unsigned char> _glyphScratch;
+    // Kerning by pair (first << 16 | second): labels lay out the same pairs
+    // frame after frame, and each costs FreeType two char-map searches and a
+    // pair search. Emptied when full, so that no text makes it grow unbounded.
+    mutable std::unordered_map<uint32_t, int> _kerningByPair;
 };
 
 } // namespace engine

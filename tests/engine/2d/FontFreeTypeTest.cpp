@@ -232,6 +232,28 @@ TEST(FontFreeType, KerningPairsComeFromTheFace)
     EXPECT_EQ(count, 0);
 }
 
+TEST(FontFreeType, RememberedKerningKeepsEachPairApart)
+{
+    FontPtr font = makeFont(40);
+    FontPtr fresh = makeFont(40);
+    ASSERT_NE(font, nullptr);
+    ASSERT_NE(fresh, nullptr);
+    const int to = font->getHorizontalKerningForChars('T', 'o');
+    const int ot = fresh->getHorizontalKerningForChars('o', 'T');
+    ASSERT_NE(to, ot);
+    // The reversed pair is a pair of its own.
+    EXPECT_EQ(font->getHorizontalKerningForChars('o', 'T'), ot);
+    EXPECT_EQ(font->getHorizontalKerningForChars('T', 'o'), to);
+
+    // More distinct pairs than are remembered: the answers stay the same.
+    for (char16_t first = 0x20; first < 0x20 + 160; ++first) {
+        for (char16_t second = 0x20; second < 0x20 + 160; ++second)
+            font->getHorizontalKerningForChars(first, second);
+    }
+    EXPECT_EQ(font->getHorizontalKerningForChars('T', 'o'), to);
+    EXPECT_EQ(font->getHorizontalKerningForChars('A', 'V'), fresh->getHorizontalKerningForChars('A', 'V'));
+}
+
 TEST(FontFreeType, GlyphCollectionsHoldTheirCharacters)
 {
     FontPtr font(FontFreeType::create(kDejaVuSans, 12, GlyphCollection::NEHE, nullptr));
