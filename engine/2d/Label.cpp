@@ -130,7 +130,6 @@ Label::~Label()
     if (_fontAtlas) {
         Node::removeAllChildrenWithCleanup(true);
         _letters.clear();
-        safeRelease(_reusedLetter);
         clearBatchNodes();
         FontAtlasCache::releaseFontAtlas(_fontAtlas);
         _fontAtlas = nullptr;
@@ -141,7 +140,6 @@ Label::~Label()
     safeRelease(_resetTextureListener);
     safeRelease(_textSprite);
     safeRelease(_shadowNode);
-    safeRelease(_reusedLetter);
 }
 
 void Label::reset()
@@ -150,7 +148,6 @@ void Label::reset()
     safeRelease(_shadowNode);
     removeAllChildrenWithCleanup(true);
 
-    safeRelease(_reusedLetter);
     _letters.clear();
     clearBatchNodes();
     _lettersInfo.clear();
@@ -324,14 +321,6 @@ void Label::setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled, bool useA8
     }
 
     _fontAtlas = atlas;
-    if (!_reusedLetter) {
-        _reusedLetter = Sprite::create();
-        if (_reusedLetter) {
-            _reusedLetter->setOpacityModifyRGB(_isOpacityModifyRGB);
-            _reusedLetter->retain();
-            _reusedLetter->setAnchorPoint(Vec2(0.0f, 1.0f));
-        }
-    }
     if (_fontAtlas) {
         _commonLineHeight = _fontAtlas->getCommonLineHeight();
         _contentDirty = true;
@@ -683,8 +672,6 @@ bool Label::alignText()
     }
     if (_batchNodes.empty())
         return true;
-    if (_reusedLetter)
-        _reusedLetter->setBatchNode(_batchNodes[0]);
 
     _lengthOfString = 0;
     _textDesiredHeight = 0.0f;
@@ -987,8 +974,6 @@ void Label::updateQuads()
 {
     for (SpriteBatchNode* batch : _batchNodes)
         batch->getTextureAtlas()->removeAllQuads();
-    if (!_reusedLetter)
-        return;
 
     const int count = std::min(_lengthOfString, static_cast<int>(_lettersInfo.size()));
     for (int ctr = 0; ctr < count; ++ctr) {
@@ -1017,12 +1002,12 @@ void Label::updateQuads()
             continue;
         if (definition.textureID < 0 || definition.textureID >= static_cast<int>(_batchNodes.size()))
             continue;
+        // The quad a sprite anchored at its top-left corner would get there,
+        // written straight into the page's atlas (updateColor colours it).
         SpriteBatchNode* batch = _batchNodes[static_cast<size_t>(definition.textureID)];
-        _reusedLetter->setTextureRect(_reusedRect, false, _reusedRect.size);
-        _reusedLetter->setPosition(Vec2(info.positionX + lineOffset(_linesOffsetX, info.lineIndex), py));
-        const int32_t index = batch->getTextureAtlas()->getTotalQuads();
-        info.atlasIndex = index;
-        batch->insertQuadFromSprite(_reusedLetter, index);
+        const Vec2 topLeft(info.positionX + lineOffset(_linesOffsetX, info.lineIndex), py);
+        info.atlasIndex = batch->appendQuad(
+            Sprite::topLeftQuadInBatch(_reusedRect, topLeft, batch->getTextureAtlas()->getTexture()));
     }
 }
 

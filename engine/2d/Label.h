@@ -235,7 +235,6 @@ protected:
     std::vector<SpriteBatchNode*> _batchNodes;
     std::vector<LetterInfo> _lettersInfo;
 
-    Sprite* _reusedLetter = nullptr;
     Rect _reusedRect;
     int _lengthOfString = 0;
 

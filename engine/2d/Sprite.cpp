@@ -322,6 +322,56 @@ void Sprite::setQuadPositionsInBatch()
     _quad.tr.vertices = corner(x2, y2);
 }
 
+V3F_C4B_T2F_Quad Sprite::topLeftQuadInBatch(const Rect& rect, const Vec2& position, const Texture2D* texture)
+{
+    // Each step is the general one's (setTextureRect, the node-to-parent
+    // transform, setQuadPositionsInBatch, setTextureCoords) with this
+    // sprite's values put in: anchor (0, 1), identity rotation, scale 1,
+    // content size = rect size. Same operations in the same order, so that
+    // every float comes out the same, signed zeros included.
+    const float width = rect.size.width;
+    const float height = rect.size.height;
+    const Vec2 anchor(width * 0.0f, height * 1.0f);
+    float x = position.x;
+    float y = position.y;
+    if (anchor != Vec2::ZERO) {
+        x -= anchor.x;
+        y -= anchor.y;
+    }
+    const float m12 = 1.0f * -anchor.x + 0.0f * -anchor.y + (x + anchor.x);
+    const float m13 = 0.0f * -anchor.x + 1.0f * -anchor.y + (y + anchor.y);
+    const float x1 = 0.0f + (width - width) / 2.0f;
+    const float y1 = 0.0f + (height - height) / 2.0f;
+    const float x2 = x1 + width;
+    const float y2 = y1 + height;
+    const auto corner = [m12, m13](float px, float py) {
+        return Vec3(px * 1.0f + py * 0.0f + m12, px * 0.0f + py * 1.0f + m13, 0.0f);
+    };
+
+    V3F_C4B_T2F_Quad quad{};
+    quad.bl.vertices = corner(x1, y1);
+    quad.br.vertices = corner(x2, y1);
+    quad.tl.vertices = corner(x1, y2);
+    quad.tr.vertices = corner(x2, y2);
+    const Color4B white(255, 255, 255, 255);
+    quad.tl.colors = quad.bl.colors = quad.tr.colors = quad.br.colors = white;
+
+    const float pixelsWide = texture ? static_cast<float>(texture->getPixelsWide()) : 0.0f;
+    const float pixelsHigh = texture ? static_cast<float>(texture->getPixelsHigh()) : 0.0f;
+    if (pixelsWide > 0.0f && pixelsHigh > 0.0f) {
+        const Rect pixels = pointsToPixels(rect);
+        const float left = pixels.origin.x / pixelsWide;
+        const float right = (pixels.origin.x + pixels.size.width) / pixelsWide;
+        const float top = pixels.origin.y / pixelsHigh;
+        const float bottom = (pixels.origin.y + pixels.size.height) / pixelsHigh;
+        quad.tl.texCoords = Tex2F(left, top);
+        quad.bl.texCoords = Tex2F(left, bottom);
+        quad.tr.texCoords = Tex2F(right, top);
+        quad.br.texCoords = Tex2F(right, bottom);
+    }
+    return quad;
+}
+
 void Sprite::pointPolygonAtQuad()
 {
     _polyInfo.releaseVertsAndIndices();

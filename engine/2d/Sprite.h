@@ -125,6 +125,12 @@ public:
     bool isFlippedY() const { return _flippedY; }
 
     const V3F_C4B_T2F_Quad& getQuad() const { return _quad; }
+    // The quad, white, that a parentless sprite in a batch gets from
+    // setTextureRect(rect, false, rect's size) and setPosition(position) when
+    // it is anchored at its top-left corner and neither turned, scaled,
+    // skewed nor flipped: the same floats, without a sprite. Labels write
+    // their glyph quads this way.
+    static V3F_C4B_T2F_Quad topLeftQuadInBatch(const Rect& rect, const Vec2& position, const Texture2D* texture);
     const Rect& getTextureRect() const { return _rect; }
     bool isTextureRectRotated() const { return _rectRotated; }
     const Vec2& getOffsetPosition() const { return _offsetPosition; }

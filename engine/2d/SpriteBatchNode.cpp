@@ -292,6 +292,17 @@ void SpriteBatchNode::insertQuadFromSprite(Sprite* sprite, int32_t index)
     sprite->updateTransform();
 }
 
+int32_t SpriteBatchNode::appendQuad(const V3F_C4B_T2F_Quad& quad)
+{
+    const int32_t index = _textureAtlas->getTotalQuads();
+    while (index >= _textureAtlas->getCapacity()) {
+        if (!increaseAtlasCapacity())
+            return -1;
+    }
+    _textureAtlas->insertQuad(&quad, index);
+    return index;
+}
+
 // Drawing
 
 void SpriteBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags)

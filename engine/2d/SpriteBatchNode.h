@@ -56,9 +56,11 @@ public:
     // Takes the sprite's quad (and its children's) out of the atlas and
     // makes them draw themselves again.
     void removeSpriteFromAtlas(Sprite* sprite);
-    // Places the sprite's quad at index without making it a child (labels
-    // reuse one sprite for every letter this way).
+    // Places the sprite's quad at index without making it a child.
     void insertQuadFromSprite(Sprite* sprite, int32_t index);
+    // Appends a quad that no sprite owns, growing the atlas as
+    // insertQuadFromSprite does; its index, or -1 when the atlas cannot grow.
+    int32_t appendQuad(const V3F_C4B_T2F_Quad& quad);
     // Gives the sprite and its sprite descendants their places in z order
     // from *currentIndex on.
     void updateAtlasIndex(Sprite* sprite, int32_t* currentIndex);

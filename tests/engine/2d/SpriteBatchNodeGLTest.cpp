@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
 #include <vector>
 
 using namespace engine;
@@ -123,6 +125,60 @@ TEST_F(SpriteBatchNodeGL, AQuadInsertedBeyondTheCapacityGrowsTheAtlasOnce)
     EXPECT_EQ(letter->getAtlasIndex(), 35);
     EXPECT_EQ(letter->getBatchNode(), node);
     EXPECT_EQ(node->getDescendants().size(), 10u);
+    letter->setBatchNode(nullptr);
+    letter->release();
+}
+
+TEST_F(SpriteBatchNodeGL, AppendedQuadsTakeTheNextPlacesAndGrowTheAtlasByAThird)
+{
+    SpriteBatchNode* node = batch(0);
+    V3F_C4B_T2F_Quad quad{};
+    for (int i = 0; i < 30; ++i) {
+        quad.tl.vertices.x = static_cast<float>(i);
+        EXPECT_EQ(node->appendQuad(quad), i);
+    }
+    const TextureAtlas* atlas = node->getTextureAtlas();
+    EXPECT_EQ(atlas->getCapacity(), 40);
+    EXPECT_EQ(atlas->getTotalQuads(), 30);
+    EXPECT_EQ(atlas->getQuads()[29].tl.vertices.x, 29.0f);
+    EXPECT_TRUE(node->getDescendants().empty());
+}
+
+// Labels write their glyph quads without a sprite: each must be, bit for
+// bit, the quad that a sprite anchored at its top-left corner gets in a
+// batch for the same rect and position.
+TEST_F(SpriteBatchNodeGL, TopLeftQuadInBatchIsTheQuadOfASpritePlacedThere)
+{
+    SpriteBatchNode* node = batch();
+    Sprite* letter = Sprite::create();
+    ASSERT_NE(letter, nullptr);
+    letter->retain();
+    letter->setAnchorPoint(Vec2(0.0f, 1.0f));
+    letter->setBatchNode(node);
+    const struct {
+        Rect rect;
+        Vec2 position;
+    } cases[] = {
+        {Rect(0, 0, 4, 2), Vec2(0, 0)},
+        {Rect(1.5f, 0.25f, 2.5f, 1.75f), Vec2(10.3f, 20.7f)},
+        {Rect(3, 1, 0.1f, 0.3f), Vec2(-7.9f, -0.1f)},
+        {Rect(0.33f, 0.66f, 13.7f, 17.1f), Vec2(-0.0f, 12345.678f)},
+        // Heights far below the position's scale, where y - h + h drifts.
+        {Rect(2, 0, 1, 1e-3f), Vec2(0.1f, 1e-7f)},
+        {Rect(0, 0.5f, 9.5f, 14.25f), Vec2(1e6f + 0.5f, -3.3e5f)},
+        {Rect(0.1f, 0.2f, 0.7f, 3.3f), Vec2(33.3f, 7e4f + 0.3f)},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        letter->setTextureRect(cases[i].rect, false, cases[i].rect.size);
+        letter->setPosition(cases[i].position);
+        const int32_t index = node->getTextureAtlas()->getTotalQuads();
+        node->insertQuadFromSprite(letter, index);
+        const V3F_C4B_T2F_Quad& placed = node->getTextureAtlas()->getQuads()[index];
+        const V3F_C4B_T2F_Quad quad = Sprite::topLeftQuadInBatch(cases[i].rect, cases[i].position, texture);
+        EXPECT_EQ(std::memcmp(&quad, &placed, sizeof quad), 0)
+            << "case " << i << ": bottom left (" << quad.bl.vertices.x << ", " << quad.bl.vertices.y << ") against ("
+            << placed.bl.vertices.x << ", " << placed.bl.vertices.y << ")";
+    }
     letter->setBatchNode(nullptr);
     letter->release();
 }
