@@ -6,14 +6,20 @@ BENCH_BUILD := build/bench
 FUZZ_BUILD := build/fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps test run bench fuzz clean
+.PHONY: deps test test-build test-run run bench fuzz clean
 
 deps:
 	@scripts/install-deps.sh
 
-test: deps
+test: test-build
+	@$(MAKE) --no-print-directory test-run
+
+# The two halves of `make test`, for CI to time apart.
+test-build: deps
 	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANT_SANITIZE=ON -DKORVANT_TESTS=ON
 	cmake --build $(TEST_BUILD) -j $(JOBS)
+
+test-run:
 	scripts/run-tests.sh $(TEST_BUILD)
 
 run: deps

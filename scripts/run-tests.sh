@@ -22,6 +22,44 @@ export HOME="${TMPDIR:-/tmp}/korvant-test-home"
 mkdir -p "$HOME"
 
 jobs=${JOBS:-$(nproc)}
+scripts_dir="$root/scripts"
+# Deadlines in the tests and the time limit of each test grow with how much
+# slower than a quiet machine this one runs now.
+scale=${KORVANT_TEST_TIME_SCALE:-$("$scripts_dir/time-scale.sh")}
+export KORVANT_TEST_TIME_SCALE=$scale
+# The limit of a test on a quiet machine; a test that passes stays far below.
+timeout=$(awk -v s="$scale" 'BEGIN { printf "%d", 180 * s + 0.5 }')
+echo "tests: $(nproc) cores, $jobs at once, time scale $scale (test limit ${timeout} s), load $(cut -d' ' -f1-3 /proc/loadavg)"
+
+# One Xvfb of our own for the whole run. It picks a free display itself
+# (-displayfd), so runs side by side never share one, and it never resets:
+# a server that resets when its last client leaves refuses the clients that
+# connect meanwhile.
+xdir=$(mktemp -d)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$xdir/display" 2>"$xdir/log" &
+xvfb=$!
+stop_xvfb() {
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  rm -rf "$xdir"
+}
+trap stop_xvfb EXIT
+for _ in $(seq 1 300); do
+  if [ -s "$xdir/display" ] && grep -q '^[0-9][0-9]*$' "$xdir/display"; then
+    break
+  fi
+  if ! kill -0 "$xvfb" 2>/dev/null; then
+    echo "Xvfb did not start:" >&2
+    cat "$xdir/log" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+if ! grep -q '^[0-9][0-9]*$' "$xdir/display"; then
+  echo "Xvfb gave no display within 30 s" >&2
+  exit 1
+fi
+export DISPLAY=":$(cat "$xdir/display")"
+
 cd "$build"
-exec xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-  ctest --no-tests=error --output-on-failure -j "$jobs" "${@:2}"
+ctest --no-tests=error --output-on-failure -j "$jobs" --timeout "$timeout" "${@:2}"

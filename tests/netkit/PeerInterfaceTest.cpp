@@ -85,7 +85,7 @@ public:
     // Services the host until an event of the type arrives.
     bool waitFor(ENetEventType type, ENetEvent& event)
     {
-        const auto end = std::chrono::steady_clock::now() + kWait;
+        const auto end = std::chrono::steady_clock::now() + engine::testing::scaled(kWait);
         while (std::chrono::steady_clock::now() < end) {
             if (enet_host_service(_host, &event, 5) <= 0)
                 continue;
@@ -197,7 +197,7 @@ TEST(PeerInterface, ServerOfAnotherVersionIsIncompatible)
     ASSERT_TRUE(other.waitFor(ENET_EVENT_TYPE_CONNECT, event));
     EXPECT_TRUE(handshake::isCompatible(event.data));
     enet_peer_disconnect(event.peer, handshake::refusalData(handshake::Refusal::Incompatible));
-    const auto end = std::chrono::steady_clock::now() + kWait;
+    const auto end = std::chrono::steady_clock::now() + engine::testing::scaled(kWait);
     uint8_t id = 0;
     while (id == 0 && std::chrono::steady_clock::now() < end) {
         if (enet_host_service(other.host(), &event, 5) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)

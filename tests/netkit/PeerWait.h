@@ -1,6 +1,7 @@
 #pragma once
 
 #include "netkit/PeerInterface.h"
+#include "tests/support/TestTime.h"
 
 #include <chrono>
 #include <cstdint>
@@ -36,7 +37,7 @@ inline ConnectionAttemptResult connectTo(PeerInterface& peer, uint16_t port, con
 inline std::optional<std::vector<uint8_t>> nextPacket(PeerInterface& peer,
                                                       std::chrono::milliseconds deadline = kWait)
 {
-    const auto end = std::chrono::steady_clock::now() + deadline;
+    const auto end = std::chrono::steady_clock::now() + engine::testing::scaled(deadline);
     for (;;) {
         if (Packet* packet = peer.Receive()) {
             std::vector<uint8_t> bytes(packet->data, packet->data + packet->length);
@@ -58,7 +59,7 @@ inline uint8_t nextId(PeerInterface& peer, std::chrono::milliseconds deadline = 
 
 inline bool waitForWaitingPackets(const PeerInterface& peer, size_t count, std::chrono::milliseconds deadline = kWait)
 {
-    const auto end = std::chrono::steady_clock::now() + deadline;
+    const auto end = std::chrono::steady_clock::now() + engine::testing::scaled(deadline);
     while (peer.GetWaitingPacketCount() < count) {
         if (std::chrono::steady_clock::now() >= end)
             return false;

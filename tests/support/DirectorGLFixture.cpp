@@ -23,10 +23,10 @@ DirectorGLFixture::DirectorGLFixture(int width, int height, bool visible)
 {
     // The view only adds its own hints, so the visibility set here holds
     // when it creates the window (its glfwInit is then a no-op).
-    if (glfwInit()) {
-        glfwDefaultWindowHints();
-        glfwWindowHint(GLFW_VISIBLE, visible ? GLFW_TRUE : GLFW_FALSE);
-    }
+    if (!initWindowSystem(_error))
+        return;
+    glfwDefaultWindowHints();
+    glfwWindowHint(GLFW_VISIBLE, visible ? GLFW_TRUE : GLFW_FALSE);
 
     GLContextAttrs attrs;
     attrs.redBits = attrs.greenBits = attrs.blueBits = attrs.alphaBits = 8;

@@ -1,12 +1,16 @@
 #include "tests/support/GLTestContext.h"
 
 #include "tests/support/GLDriver.h"
+#include "tests/support/TestTime.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace engine::testing {
 
@@ -17,17 +21,49 @@ void onGlfwError(int, const char* description)
     s_lastGlfwError = description ? description : "";
 }
 
+// How long a display that refuses the connection is tried again, on a
+// quiet machine.
+constexpr auto kDisplayRetry = std::chrono::seconds(5);
+constexpr auto kDisplayRetryStep = std::chrono::milliseconds(100);
+
 } // namespace
+
+bool initWindowSystem(std::string& error)
+{
+    glfwSetErrorCallback(onGlfwError);
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + scaled(kDisplayRetry);
+    int tries = 0;
+    for (;;) {
+        s_lastGlfwError.clear();
+        ++tries;
+        if (glfwInit()) {
+            if (tries > 1)
+                std::fprintf(stderr, "window system reached at try %d\n", tries);
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= end)
+            break;
+        if (tries == 1) {
+            const char* display = std::getenv("DISPLAY");
+            std::fprintf(stderr, "window system not reached (%s) on display %s, trying again for %lld ms\n",
+                         s_lastGlfwError.c_str(), display ? display : "(none)",
+                         static_cast<long long>(scaled(kDisplayRetry).count()));
+        }
+        std::this_thread::sleep_for(kDisplayRetryStep);
+    }
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    error = "glfwInit failed " + std::to_string(tries) + " times over " + std::to_string(waited.count()) +
+            " ms: " + s_lastGlfwError;
+    return false;
+}
 
 GLTestContext::GLTestContext(int width, int height)
     : _width(width)
     , _height(height)
 {
-    glfwSetErrorCallback(onGlfwError);
-    if (!glfwInit()) {
-        _error = "glfwInit failed: " + s_lastGlfwError;
+    if (!initWindowSystem(_error))
         return;
-    }
     glfwDefaultWindowHints();
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     glfwWindowHint(GLFW_DEPTH_BITS, 24);

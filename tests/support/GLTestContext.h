@@ -38,6 +38,12 @@ private:
     int _height;
 };
 
+// Starts the window library, trying again for a few seconds (scaled by the
+// run's factor) while the display cannot be reached, and saying so on
+// stderr: an X server that is busy or between clients refuses a connection
+// now and then. False with the library's last error when it never came.
+bool initWindowSystem(std::string& error);
+
 // RGBA rows of a rectangle of the current context's back buffer (origin bottom-left).
 std::vector<uint8_t> readBackBufferRect(int x, int y, int width, int height);
 

@@ -1,5 +1,7 @@
 #include "tests/support/GameTestServer.h"
 
+#include "tests/support/TestTime.h"
+
 #include "netkit/MessageIdentifiers.h"
 
 #include <algorithm>
@@ -83,7 +85,7 @@ std::vector<GameTestServer::Message> GameTestServer::MessagesWithId(uint8_t id) 
 bool GameTestServer::WaitUntil(const Condition& condition, std::chrono::milliseconds deadline) const
 {
     std::unique_lock<std::mutex> lock(_mutex);
-    return _changed.wait_for(lock, deadline, [&] { return condition(_messages); });
+    return _changed.wait_for(lock, engine::testing::scaled(deadline), [&] { return condition(_messages); });
 }
 
 bool GameTestServer::WaitForMessage(uint8_t id, Message* message, size_t skip,

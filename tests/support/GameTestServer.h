@@ -73,7 +73,7 @@ public:
     std::vector<Message> Messages() const;
     std::vector<Message> MessagesWithId(uint8_t id) const;
     // True as soon as the condition holds for the record, false when the
-    // deadline passes first.
+    // deadline (scaled by the run's factor) passes first.
     bool WaitUntil(const Condition& condition, std::chrono::milliseconds deadline = kDefaultWait) const;
     // The first message with the id received since the start (or after
     // `skip` earlier ones with that id).

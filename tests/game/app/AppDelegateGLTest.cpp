@@ -39,10 +39,11 @@ class AppDelegateGL : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!glfwInit()) {
+        std::string error;
+        if (!engine::testing::initWindowSystem(error)) {
             if (engine::testing::GLTestContext::required())
-                FAIL() << "no display";
-            GTEST_SKIP() << "no display";
+                FAIL() << "no display: " << error;
+            GTEST_SKIP() << "no display: " << error;
         }
         writable = engine::FileUtils::getInstance()->getWritablePath();
         ASSERT_EQ(writable.rfind(data.path(), 0), 0u) << writable;

@@ -2,6 +2,7 @@
 
 #include "tests/support/GLDriver.h"
 #include "tests/support/GLTestContext.h"
+#include "tests/support/TestTime.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -192,7 +193,7 @@ bool ClientProcess::waitForWindow()
     Display* display = openDisplay();
     if (!display || _pid <= 0)
         return false;
-    const auto deadline = Clock::now() + kProgramDeadline;
+    const auto deadline = Clock::now() + engine::testing::scaled(kProgramDeadline);
     Window window = 0;
     while (!window && Clock::now() < deadline) {
         int status = 0;
@@ -230,7 +231,7 @@ int ClientProcess::waitForExit()
 {
     if (_pid <= 0 || _ended)
         return -1;
-    const auto deadline = Clock::now() + kProgramDeadline;
+    const auto deadline = Clock::now() + engine::testing::scaled(kProgramDeadline);
     int status = 0;
     while (Clock::now() < deadline) {
         if (waitpid(_pid, &status, WNOHANG) == _pid) {
@@ -266,7 +267,7 @@ bool HasDisplay()
 pid_t WaitForChildRunning(const std::string& program)
 {
     const pid_t self = getpid();
-    const auto deadline = Clock::now() + kProgramDeadline;
+    const auto deadline = Clock::now() + engine::testing::scaled(kProgramDeadline);
     while (Clock::now() < deadline) {
         if (DIR* processes = opendir("/proc")) {
             pid_t found = -1;

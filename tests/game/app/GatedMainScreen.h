@@ -8,6 +8,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"
 #include "tests/support/DirectorGLFixture.h"
+#include "tests/support/TestTime.h"
 
 #include <chrono>
 #include <future>
@@ -53,7 +54,7 @@ public:
     template <class Done>
     static bool tickUntil(engine::testing::DirectorGLFixture& window, Done done)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto deadline = std::chrono::steady_clock::now() + engine::testing::scaled(std::chrono::seconds(30));
         while (!done() && std::chrono::steady_clock::now() < deadline) {
             window.director()->getScheduler()->update(1.0f / 60.0f);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -26,6 +26,7 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/GLTestContext.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TestTime.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
@@ -319,7 +320,7 @@ TEST_F(MainScreenGL, PrintScreensReleaseSavesOnePictureNamedByTheLocalTime)
 
     const std::string folder = working.path() + "Pictures/app_name/";
     const std::string picture = folder + "2015.10.19 14-05-09.png";
-    const auto deadline = Clock::now() + kDeadline;
+    const auto deadline = Clock::now() + engine::testing::scaled(kDeadline);
     while (!std::filesystem::exists(picture) && Clock::now() < deadline) {
         fixture.drawFrame();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -1,6 +1,7 @@
 #include "tests/game/app/RunProgram.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestTime.h"
 
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
@@ -43,7 +44,7 @@ protected:
     // ended in time.
     static int waitForStartedProgram()
     {
-        const auto deadline = Clock::now() + kDeadline;
+        const auto deadline = Clock::now() + engine::testing::scaled(kDeadline);
         while (Clock::now() < deadline) {
             int status = 0;
             const pid_t pid = waitpid(-1, &status, WNOHANG);

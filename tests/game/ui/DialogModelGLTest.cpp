@@ -9,6 +9,7 @@
 #include "game/world/ToolkitState.h"
 #include "game/world/ToolkitTextures.h"
 #include "tests/game/ui/WidgetGLFixture.h"
+#include "tests/support/TestTime.h"
 
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"
@@ -63,7 +64,7 @@ protected:
 
     bool pumpUntil(const std::function<bool()>& condition)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto deadline = std::chrono::steady_clock::now() + engine::testing::scaled(std::chrono::seconds(30));
         while (!condition()) {
             if (std::chrono::steady_clock::now() > deadline)
                 return false;

@@ -18,6 +18,7 @@
 #include "tests/support/DirectorGLFixture.h"
 #include "tests/support/GLTestContext.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestTime.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -76,7 +77,7 @@ protected:
     // Runs main-thread completions until the condition holds; false at the deadline.
     bool pumpUntil(const std::function<bool()>& condition)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto deadline = std::chrono::steady_clock::now() + engine::testing::scaled(std::chrono::seconds(30));
         while (!condition()) {
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
