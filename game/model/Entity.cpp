@@ -1,4 +1,5 @@
 #include "game/model/Entity.h"
+#include "game/model/EntityStorage.h"
 
 #include "game/model/EntityPrototype.h"
 #include "game/model/FileFields.h"
@@ -54,6 +55,16 @@ bool Entity::ReadFromFile(FileBuffer& file)
     return _prototype != nullptr;
 }
 
+void Entity::SetServerId(int32_t id)
+{
+    if (id == _serverId)
+        return;
+    const int32_t previous = _serverId;
+    _serverId = id;
+    if (_table)
+        _table->OnServerIdChanged(_tableIndex, previous, id);
+}
+
 bool Entity::ReadFromStream(netkit::BitStream& stream)
 {
     const bool complete = BitStreamReadString(stream, _name);
@@ -64,7 +75,7 @@ bool Entity::ReadFromStream(netkit::BitStream& stream)
 void Entity::CopyTo(Entity& other) const
 {
     other._flags = _flags & ~kFlagsNotCopied;
-    other._serverId = _serverId;
+    other.SetServerId(_serverId);
     other._prototype = _prototype;
     other._world = _world;
     other._name = _name;

@@ -10,6 +10,7 @@
 #include <string>
 
 class EntityPrototype;
+class EntityStorage;
 class FileBuffer;
 class World;
 
@@ -104,7 +105,8 @@ public:
     void SetPrototype(const EntityPrototype* prototype) { _prototype = prototype; }
 
     int32_t GetServerId() const { return _serverId; }
-    void SetServerId(int32_t id) { _serverId = id; }
+    // Keeps the owning table's index of server ids up to date.
+    void SetServerId(int32_t id);
 
     uint32_t GetHandle() const { return _handle; }
     void SetHandle(uint32_t handle) { _handle = handle; }
@@ -147,12 +149,17 @@ protected:
     }
 
 private:
+    friend class EntityStorage;
+
     uint32_t _flags = 0;
     uint32_t _changeMask = 0;
     uint32_t _changeMask2 = 0;
+    // The entity's index in the table that owns it (set while _table is).
+    uint32_t _tableIndex = 0;
     std::string _name;
     World* _world = nullptr;
     const EntityPrototype* _prototype = nullptr;
     int32_t _serverId = 0;
     uint32_t _handle = 0;
+    EntityStorage* _table = nullptr;
 };

@@ -36,6 +36,10 @@ void EntityStorage::ReleasePending()
         // An index is freed once, however often it was queued.
         if (index >= _entities.size() || !_entities[index])
             continue;
+        Entity& entity = *_entities[index];
+        if (IsIndexedId(entity._serverId))
+            ForgetServerId(entity._serverId, index);
+        entity._table = nullptr;
         _entities[index].reset();
         _freeIndices.push_back(index);
     }
@@ -50,6 +54,11 @@ void EntityStorage::Clear()
     _entities.clear();
     _freeIndices.clear();
     _pendingReleases.clear();
+    _byServerId.clear();
+    for (const std::unique_ptr<Entity>& entity : entities) {
+        if (entity)
+            entity->_table = nullptr;
+    }
     entities.clear();
     _arena.Clear();
 }
@@ -62,6 +71,74 @@ Entity* EntityStorage::FindLive(uint32_t oneBasedIndex) const
     if (!entity || entity->IsReleased())
         return nullptr;
     return entity;
+}
+
+Entity* EntityStorage::FindByServerId(int32_t serverId) const
+{
+    if (!IsIndexedId(serverId))
+        return nullptr;
+    const auto found = _byServerId.find(serverId);
+    if (found == _byServerId.end())
+        return nullptr;
+    const Holders& holders = found->second;
+    Entity* first = _entities[holders.first].get();
+    if (!first->IsReleased())
+        return first;
+    for (const uint32_t index : holders.rest) {
+        Entity* entity = _entities[index].get();
+        if (!entity->IsReleased())
+            return entity;
+    }
+    return nullptr;
+}
+
+void EntityStorage::OnServerIdChanged(uint32_t index, int32_t previous, int32_t current)
+{
+    if (IsIndexedId(previous))
+        ForgetServerId(previous, index);
+    if (IsIndexedId(current))
+        IndexServerId(current, index);
+}
+
+void EntityStorage::Adopt(Entity& entity, uint32_t index)
+{
+    entity._table = this;
+    entity._tableIndex = index;
+    if (IsIndexedId(entity._serverId))
+        IndexServerId(entity._serverId, index);
+}
+
+void EntityStorage::IndexServerId(int32_t serverId, uint32_t index)
+{
+    const auto [found, added] = _byServerId.try_emplace(serverId);
+    Holders& holders = found->second;
+    if (added) {
+        holders.first = index;
+        return;
+    }
+    if (index < holders.first)
+        std::swap(index, holders.first);
+    holders.rest.insert(std::lower_bound(holders.rest.begin(), holders.rest.end(), index), index);
+}
+
+void EntityStorage::ForgetServerId(int32_t serverId, uint32_t index)
+{
+    const auto found = _byServerId.find(serverId);
+    if (found == _byServerId.end())
+        return;
+    Holders& holders = found->second;
+    if (holders.first == index) {
+        if (holders.rest.empty()) {
+            _byServerId.erase(found);
+            return;
+        }
+        holders.first = holders.rest.front();
+        holders.rest.erase(holders.rest.begin());
+        return;
+    }
+    const auto at = std::lower_bound(holders.rest.begin(), holders.rest.end(), index);
+    if (at != holders.rest.end() && *at == index)
+        holders.rest.erase(at);
 }
 
 std::unique_ptr<Entity> EntityStorage::MakeEntityOfKind(uint32_t code)
@@ -155,6 +232,8 @@ bool EntityStorage::Load(FileBuffer& file, EntityMaker maker)
                         record + 1);
             entity.reset();
         }
+        if (entity)
+            Adopt(*entity, static_cast<uint32_t>(_entities.size()));
         _entities.push_back(std::move(entity));
     }
     return bounded == count;

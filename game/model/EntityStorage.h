@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 // An entity table: owns its entities by index. A deleted entity stays in its
@@ -28,13 +29,16 @@ public:
     // the end; returns its index.
     uint32_t Insert(std::unique_ptr<Entity> entity)
     {
+        uint32_t index = 0;
         if (_freeIndices.empty()) {
+            index = static_cast<uint32_t>(_entities.size());
             _entities.push_back(std::move(entity));
-            return static_cast<uint32_t>(_entities.size() - 1);
+        } else {
+            index = _freeIndices.back();
+            _freeIndices.pop_back();
+            _entities[index] = std::move(entity);
         }
-        const uint32_t index = _freeIndices.back();
-        _freeIndices.pop_back();
-        _entities[index] = std::move(entity);
+        Adopt(*_entities[index], index);
         return index;
     }
     // Queues the index for ReleasePending.
@@ -65,13 +69,35 @@ public:
     // The live entity of a one-based index (the handle without its top bit).
     Entity* FindLive(uint32_t oneBasedIndex) const;
 
+    // The first live entity, in index order, whose server id is the one
+    // given: what a scan of the table finds, without the scan. Null for 0
+    // and -1.
+    Entity* FindByServerId(int32_t serverId) const;
+    // Entity::SetServerId of an entity of this table.
+    void OnServerIdChanged(uint32_t index, int32_t previous, int32_t current);
+
     Observers& GetSubject() { return _subject; }
 
 private:
+    static bool IsIndexedId(int32_t serverId) { return serverId != 0 && serverId != -1; }
+    // The entity now lives at the index: its server id is indexed, and its
+    // own changes reach the index.
+    void Adopt(Entity& entity, uint32_t index);
+    void IndexServerId(int32_t serverId, uint32_t index);
+    void ForgetServerId(int32_t serverId, uint32_t index);
+
     // Declared first so that it outlives the entities made in it.
     EntityArena _arena;
     std::vector<std::unique_ptr<Entity>> _entities;
     Observers _subject;
     std::vector<uint32_t> _freeIndices;
     std::vector<uint32_t> _pendingReleases;
+    // For each server id, the indices of the entries that hold it, ascending,
+    // released entities among them until they are destroyed. Two entities
+    // rarely share an id, so the rest list is nearly always empty.
+    struct Holders {
+        uint32_t first = 0;
+        std::vector<uint32_t> rest;
+    };
+    std::unordered_map<int32_t, Holders> _byServerId;
 };

@@ -176,14 +176,7 @@ void WorldManager::Tick()
 
 Entity* WorldManager::FindEntityById(int32_t serverId) const
 {
-    if (serverId == 0 || serverId == -1)
-        return nullptr;
-    for (size_t i = 0; i < _entities.GetSize(); ++i) {
-        Entity* entity = _entities.GetAt(i);
-        if (entity && !entity->IsReleased() && entity->GetServerId() == serverId)
-            return entity;
-    }
-    return nullptr;
+    return _entities.FindByServerId(serverId);
 }
 
 void WorldManager::LoadPrototypes()

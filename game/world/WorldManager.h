@@ -71,8 +71,8 @@ public:
     void Tick();
     int32_t GetTickCounter() const { return _tickCounter; }
 
-    // The first live global entity with the server id (a linear scan); null
-    // for 0 and -1.
+    // The first live global entity, in table order, with the server id
+    // (through the table's index of ids, in constant time); null for 0 and -1.
     Entity* FindEntityById(int32_t serverId) const;
 
     // Loads "worlds/EntityPrototypes.bin" into the store and looks up the

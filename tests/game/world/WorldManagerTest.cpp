@@ -158,6 +158,101 @@ TEST_F(WorldManagerTest, FindsTheFirstLiveEntityOfAServerId)
     EXPECT_EQ(manager.FindEntityById(0), nullptr);
 }
 
+// What FindEntityById must give: the first live entry of the table, in index
+// order, with the id.
+Entity* ScanForServerId(EntityStorage& table, int32_t serverId)
+{
+    if (serverId == 0 || serverId == -1)
+        return nullptr;
+    for (size_t i = 0; i < table.GetSize(); ++i) {
+        Entity* entity = table.GetAt(i);
+        if (entity && !entity->IsReleased() && entity->GetServerId() == serverId)
+            return entity;
+    }
+    return nullptr;
+}
+
+TEST_F(WorldManagerTest, TheLookupBySharedIdFollowsTheTableOrderThroughDeletionAndReuse)
+{
+    Add<ActivePrototype, Active>(7, kGlobal);
+    EntityStorage& table = manager.GetEntities();
+    Entity* a = world->CreateEntityById(7, 0);
+    Entity* b = world->CreateEntityById(7, 0);
+    Entity* c = world->CreateEntityById(7, 0);
+    // The later entity takes the id first; the earlier one still wins.
+    c->SetServerId(600);
+    b->SetServerId(600);
+    EXPECT_EQ(manager.FindEntityById(600), b);
+
+    // Deleted, b is passed over at once, before its index is freed.
+    world->DeleteEntity(b);
+    EXPECT_EQ(manager.FindEntityById(600), c);
+    // Re-added in the same tick: a new index after c.
+    Entity* d = world->CreateEntityById(7, 0);
+    d->SetServerId(600);
+    EXPECT_EQ(d->GetHandle(), 0x80000004u);
+    EXPECT_EQ(manager.FindEntityById(600), c);
+
+    // After the tick b's index is taken again, ahead of c.
+    table.ReleasePending();
+    Entity* e = world->CreateEntityById(7, 0);
+    EXPECT_EQ(e->GetHandle(), 0x80000002u);
+    EXPECT_EQ(manager.FindEntityById(600), c);
+    e->SetServerId(600);
+    EXPECT_EQ(manager.FindEntityById(600), e);
+
+    // An id given up is found no more; a copy carries the id along.
+    e->SetServerId(-1);
+    c->SetServerId(0);
+    EXPECT_EQ(manager.FindEntityById(600), d);
+    d->CopyTo(*a);
+    EXPECT_EQ(manager.FindEntityById(600), a);
+    for (int32_t id : {600, 0, -1})
+        EXPECT_EQ(manager.FindEntityById(id), ScanForServerId(table, id)) << id;
+
+    // A cleared table finds nothing, and a new entity is found again.
+    table.Clear();
+    EXPECT_EQ(manager.FindEntityById(600), nullptr);
+    Entity* f = world->CreateEntityById(7, 0);
+    f->SetServerId(600);
+    EXPECT_EQ(manager.FindEntityById(600), f);
+}
+
+// A long run of creations, deletions, ticks, copies and id changes over a
+// few ids: after every step each id finds what the scan finds.
+TEST_F(WorldManagerTest, TheLookupAgreesWithTheScanAtEveryStep)
+{
+    Add<ActivePrototype, Active>(7, kGlobal);
+    EntityStorage& table = manager.GetEntities();
+    std::vector<Entity*> live;
+    uint32_t seed = 12345;
+    const auto next = [&seed](uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    // -1 and 0 among the ids: an entity may give its id up.
+    const auto anyId = [&next] { return static_cast<int32_t>(next(7)) - 1; };
+    for (int step = 0; step < 3000; ++step) {
+        const uint32_t action = next(10);
+        if (action < 4 || live.empty()) {
+            Entity* entity = world->CreateEntityById(7, 0);
+            entity->SetServerId(anyId());
+            live.push_back(entity);
+        } else if (action < 6) {
+            const size_t at = next(static_cast<uint32_t>(live.size()));
+            world->DeleteEntity(live[at]);
+            live.erase(live.begin() + static_cast<std::ptrdiff_t>(at));
+        } else if (action < 8) {
+            live[next(static_cast<uint32_t>(live.size()))]->SetServerId(anyId());
+        } else if (action < 9) {
+            live[next(static_cast<uint32_t>(live.size()))]->CopyTo(*live[next(static_cast<uint32_t>(live.size()))]);
+        } else
+            table.ReleasePending();
+        for (int32_t id = -1; id <= 5; ++id)
+            ASSERT_EQ(manager.FindEntityById(id), ScanForServerId(table, id)) << "step " << step << ", id " << id;
+    }
+}
+
 TEST_F(WorldManagerTest, LoadingAWorldReplacesTheLastAndAnnouncesItsTable)
 {
     struct Watcher : ObserverDestroy {
