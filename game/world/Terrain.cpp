@@ -185,8 +185,21 @@ float Terrain::IntersectRay(const engine::Vec3& start, const engine::Vec3& direc
     const auto inRange = [](const engine::Vec3& p) {
         return std::fabs(p.x) <= kRayLimit && std::fabs(p.y) <= kRayLimit;
     };
-    engine::Vec3 previous = start;
-    engine::Vec3 current = start + direction * step;
+    // A ray from above the band (or below it) marches from where it enters
+    // the band, so that ground seen from a high camera can be hit; one that
+    // never enters misses.
+    engine::Vec3 entry = start;
+    if (!inBand(start.z)) {
+        const float edge = start.z > 0.0f ? band : -band;
+        const float along = (edge - start.z) / direction.z;
+        if (!(along >= 0.0f) || !std::isfinite(along))
+            return 0.0f;
+        entry = start + direction * along;
+        if (!inRange(entry))
+            return 0.0f;
+    }
+    engine::Vec3 previous = entry;
+    engine::Vec3 current = entry + direction * step;
     float ground = GetHeight(current.x, current.y);
     while (ground < current.z && inBand(current.z)) {
         if (!inRange(current))

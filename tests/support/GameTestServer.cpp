@@ -32,11 +32,11 @@ GameTestServer::~GameTestServer()
     Stop();
 }
 
-bool GameTestServer::Start()
+bool GameTestServer::Start(uint16_t port)
 {
     // A few spare slots, so that clients over the limit hear that it is full.
     _slots = std::max(_maxClients, 1u) + 4;
-    if (_peer->Startup(_slots, netkit::SocketDescriptor(0, "127.0.0.1")) != netkit::STARTED)
+    if (_peer->Startup(_slots, netkit::SocketDescriptor(port, "127.0.0.1")) != netkit::STARTED)
         return false;
     _peer->SetMaximumIncomingConnections(_maxClients);
     _peer->SetIncomingPassword(_password.data(), static_cast<int>(_password.size()));

@@ -55,8 +55,8 @@ public:
     GameTestServer(const GameTestServer&) = delete;
     GameTestServer& operator=(const GameTestServer&) = delete;
 
-    // Binds a free port on 127.0.0.1 and starts taking clients.
-    bool Start();
+    // Binds the port (0: a free one) on 127.0.0.1 and starts taking clients.
+    bool Start(uint16_t port = 0);
     uint16_t Port() const { return _port; }
     const std::string& Password() const { return _password; }
 

@@ -7,9 +7,11 @@
 #include "game/client/MessageIds.h"
 #include "game/model/Person.h"
 #include "game/screens/MenuDataLogin.h"
+#include "game/screens/Minimap.h"
 #include "game/ui/DialogButton.h"
 #include "game/ui/DialogList.h"
 #include "game/ui/Interface.h"
+#include "game/ui/ViewCamera.h"
 #include "game/world/GameSettings.h"
 #include "game/world/LayerGrid.h"
 #include "game/world/SpriteSheetManager.h"
@@ -22,10 +24,9 @@
 #include "tests/support/DirectorGLFixture.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/GLTestContext.h"
-#include "tests/support/GameTestLogin.h"
 #include "tests/support/GameTestServer.h"
+#include "tests/support/SampleGame.h"
 #include "tests/support/SampleClientSetup.h"
-#include "tests/support/ServerMessageScript.h"
 
 #include "engine/base/UserDefault.h"
 #include "engine/platform/FileUtils.h"
@@ -58,22 +59,19 @@ namespace {
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 constexpr const char* kPassword = "korvant-test-pass";
-constexpr uint32_t kRobot = 7;
-constexpr uint32_t kHero = 1007;
-constexpr uint16_t kStartX = 12;
-constexpr uint16_t kStartY = 8;
-// Cells the move order asks the robot to walk along x.
-constexpr uint16_t kWalk = 2;
+constexpr uint16_t kStartX = SampleGame::kStartX;
+constexpr uint16_t kStartY = SampleGame::kStartY;
 // Where the robot is looked for around the window's centre (half the side
 // of the square), and how many pixels of its paint it shows at least.
 constexpr int kRobotSearch = 160;
-constexpr int kRobotPixels = 200;
+constexpr int kRobotPixels = 60;
 
-using Cell = std::pair<uint16_t, uint16_t>;
+using Cell = SampleGame::Cell;
 
-// The main road as a player takes it: the client on the sample resources in
-// a real, mapped window, the scripted server on loopback, and every pointer
-// and key event a real X event sent through XTEST by xdotool.
+// The main road as a player takes it, at the shipped settings: the client
+// on the sample resources in a real, mapped window, the sample game's
+// server on loopback, and every pointer and key event a real X event sent
+// through XTEST by xdotool.
 class MainRoadGL : public ::testing::Test {
 protected:
     void SetUp() override
@@ -87,15 +85,15 @@ protected:
         window = glfwGetX11Window(fixture.view()->getWindow());
         ASSERT_NE(window, 0u);
         game::testing::UseSampleResources(KORVANT_RESOURCES, working.path());
-        // A ray from the eye meets the ground only from inside the terrain's
-        // height band (1000 in the sample world): the player's camera stays
-        // close enough for that.
-        engine::UserDefault::getInstance()->setFloatForKey("CameraZ", 800.0f);
         WindowWidth = kWidth;
         WindowHeight = kHeight;
+        // Where a new program starts: earlier tests may have zoomed, and
+        // their minimap marks the markers of a client that is gone.
+        ViewCameraDistance = 1500.0f;
+        Minimap::Instance().Reset();
         ResetRandomRange();
+        game.Play();
         ASSERT_TRUE(server.Start());
-        scriptTheServer();
     }
 
     void TearDown() override
@@ -104,62 +102,92 @@ protected:
         server.Stop();
     }
 
-    // A hero list of one, the hero ready in the sample world, the player's
-    // robot standing in the open, and a walk to every cell asked for: the
-    // confirmation (115), then one step (104) along x per cell.
-    void scriptTheServer()
+    // From the start menu through "Login" and the hero list into the world,
+    // where the camera comes to rest over the robot at its default
+    // distance; the picture then.
+    void enterTheWorld(std::vector<uint8_t>& picture)
     {
-        login.loginResponse.kind = LoginResponse::kHeroList;
-        login.loginResponse.text = "Ann";
-        login.loginResponse.entries.push_back({"Walker", "", 5, 0, "", ""});
-        login.heroResponse.kind = HeroResponse::kHeroReady;
-        login.heroResponse.worldName = "Sample";
-        login.heroResponse.SetStart(1000.0f, 1000.0f, 0);
+        ASSERT_NE(gated.start(fixture), nullptr);
+        ASSERT_TRUE(gated.runClient(fixture));
+        ClientConfig& config = GlobalClient->config;
+        std::strcpy(config.address, "127.0.0.1");
+        config.port = server.Port();
+        config.connectionPassword = kPassword;
+        frame();
 
-        using namespace game::testing;
-        NewPlace robotPlace;
-        robotPlace.cellX = kStartX;
-        robotPlace.cellY = kStartY;
-        login.afterGameEnter.push_back(stream(Created(
-            kRobot, kScout, [&](netkit::BitStream& out) { WriteRobotState(out, "Scout", robotPlace); })));
-        NewPlace inRobot;
-        inRobot.inWorld = false;
-        inRobot.holderId = kRobot;
-        login.afterGameEnter.push_back(stream(
-            Created(kHero, kPilot, [&](netkit::BitStream& out) { WriteHeroState(out, inRobot, 1000); })));
-        EnteredGameMessage entered;
-        entered.heroId = kHero;
-        netkit::BitStream out;
-        entered.Write(out);
-        GameSettings().WriteToStream(out, 1000, 2000);
-        login.afterGameEnter.push_back(out);
+        // "Play" on the start menu opens "Login", which connects.
+        ASSERT_TRUE(clickItem(manager().GetDialogInfo("StartMenu")->openRoot->FindChild("Play")));
+        ASSERT_TRUE(framesUntil([&] { return manager().IsOpen("Login"); }));
+        ASSERT_TRUE(framesUntil([&] { return screen().authPanelOpen && !GlobalClient->serverText.empty(); }));
+        frame();
 
-        server.OnMessage(kMsgRobotWalk, [this](GameTestServer& host, const GameTestServer::Message& message) {
-            RobotWalkRequest order;
-            if (!message.Read(order) || order.direction != RobotWalkRequest::kToCell)
-                return;
-            MoveConfirmMessage confirm;
-            confirm.cellX = order.cellX;
-            confirm.cellY = order.cellY;
-            netkit::BitStream reply;
-            confirm.Write(reply);
-            host.Send(reply, message.client);
-            for (uint16_t x = kStartX; x < order.cellX; ++x) {
-                RobotWalkMessage walk;
-                walk.entityId = kRobot;
-                walk.direction = 2; // +x
-                walk.speed = 100;
-                netkit::BitStream step;
-                walk.Write(step);
-                host.Send(step, message.client);
-            }
-            orderedX = order.cellX;
-            orderedY = order.cellY;
-        });
+        // Login and password typed into their fields, then Enter.
+        const MenuDataLogin::Items& items = screen().items;
+        ASSERT_TRUE(clickItem(item(items.login)));
+        ASSERT_TRUE(xdotool(std::string("type --delay 1 ") + SampleGame::kLogin));
+        ASSERT_TRUE(clickItem(item(items.password)));
+        ASSERT_TRUE(xdotool(std::string("type --delay 1 ") + SampleGame::kPassword));
+        ASSERT_TRUE(xdotool("key Return"));
+        ASSERT_TRUE(server.WaitForMessage(kMsgLoginRequest));
+        EXPECT_EQ(GlobalClient->account.login, SampleGame::kLogin);
+
+        // The hero list; a click on the hero sends the choice (150).
+        ASSERT_TRUE(framesUntil([&] { return userList()->GetRowCount() == 1 && !screen().authPanelOpen; }));
+        frame();
+        ASSERT_TRUE(clickItem(userList()->GetRowButton(0)));
+        ASSERT_TRUE(server.WaitForMessage(kMsgLoginHero));
+
+        // The world loads and the game enter (200) goes out; 100 opens "Game".
+        ASSERT_TRUE(framesUntil([&] { return !server.MessagesWithId(kMsgGameEnter).empty(); }));
+        ASSERT_TRUE(framesUntil([&] { return GlobalClient->connectionState == 4 && manager().IsOpen("Game"); }));
+        Interface& view = GlobalClient->interface;
+        Entity* robot = GlobalClient->worldManager.FindEntityById(SampleGame::kRobot);
+        ASSERT_NE(robot, nullptr);
+        ASSERT_EQ(view.GetRobot(), robot);
+        ASSERT_EQ(view.viewMode, Interface::kViewWorld);
+        person = static_cast<const Person*>(robot);
+
+        // The terrain fills the view, the camera comes to rest over the
+        // robot, and the robot shows near the centre in its paint, which
+        // nothing else in the picture has.
+        ASSERT_TRUE(framesUntil([&] {
+            picture = frame();
+            return drawn(picture) > kWidth * kHeight / 2 && centreToRobot(*person) < 60.0f &&
+                   robotPaintNearCentre(picture) > kRobotPixels;
+        }, 400)) << centreToRobot(*person) << " " << robotPaintNearCentre(picture);
+        EXPECT_EQ(robotPaintNearCentre(picture), robotPaint(picture));
+        // Nothing has moved the camera from where a new player finds it.
+        EXPECT_EQ(ViewCameraDistance, 1500.0f);
     }
-    static netkit::BitStream stream(const game::testing::MessageBytes& bytes)
+
+    // A click on the ground at the cell's centre.
+    void clickCell(Cell cell)
     {
-        return netkit::BitStream(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        int px = 0;
+        int py = 0;
+        ASSERT_TRUE(pixelOfCell(cell, px, py));
+        ASSERT_TRUE(clickAt(px, py));
+    }
+
+    // Frames until the robot stands in the cell and the camera has followed.
+    bool arrivesIn(Cell cell, std::vector<uint8_t>& picture)
+    {
+        return framesUntil([&] {
+            picture = frame();
+            return cellOf(person->GetPosition().x, person->GetPosition().y) == cell &&
+                   person->GetAction().kind != PersonAction::kMove && centreToRobot(*person) < 60.0f;
+        }, 800);
+    }
+
+    // The robot is drawn again at the centre and the ground moved under it.
+    void expectWalkedPicture(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after)
+    {
+        EXPECT_GT(drawn(after), kWidth * kHeight / 2);
+        EXPECT_GT(robotPaintNearCentre(after), kRobotPixels);
+        int changed = 0;
+        for (size_t i = 0; i + 3 < after.size(); i += 4)
+            changed += std::memcmp(&after[i], &before[i], 3) != 0 ? 1 : 0;
+        EXPECT_GT(changed, kWidth * kHeight / 10);
     }
 
     // One frame of 40 ms: the X events, the network, the dialogs' tick, the
@@ -285,95 +313,69 @@ protected:
     DirectorGLFixture fixture{kWidth, kHeight, true};
     WorkingFolder working;
     GameTestServer server{kPassword};
-    GameTestLogin login{server};
+    SampleGame game{server};
     game::testing::GatedMainScreen gated;
     unsigned long window = 0;
-    std::atomic<int> orderedX{-1};
-    std::atomic<int> orderedY{-1};
+    const Person* person = nullptr;
 };
 
 } // namespace
 
-TEST_F(MainRoadGL, FromTheStartMenuIntoTheWorldAndAWalkThroughRealXEvents)
+TEST_F(MainRoadGL, AClickOnTheGroundWalksTheRobotInTheFastMoveType)
 {
-    login.Play();
-    ASSERT_NE(gated.start(fixture), nullptr);
-    ASSERT_TRUE(gated.runClient(fixture));
-    ClientConfig& config = GlobalClient->config;
-    std::strcpy(config.address, "127.0.0.1");
-    config.port = server.Port();
-    config.connectionPassword = kPassword;
-    frame();
-
-    // "Play" on the start menu opens "Login", which connects.
-    ASSERT_TRUE(clickItem(manager().GetDialogInfo("StartMenu")->openRoot->FindChild("Play")));
-    ASSERT_TRUE(framesUntil([&] { return manager().IsOpen("Login"); }));
-    ASSERT_TRUE(framesUntil([&] { return screen().authPanelOpen && !GlobalClient->serverText.empty(); }));
-    frame();
-
-    // Login and password typed into their fields, then Enter.
-    const MenuDataLogin::Items& items = screen().items;
-    ASSERT_TRUE(clickItem(item(items.login)));
-    ASSERT_TRUE(xdotool("type --delay 1 player1"));
-    ASSERT_TRUE(clickItem(item(items.password)));
-    ASSERT_TRUE(xdotool("type --delay 1 secret1"));
-    ASSERT_TRUE(xdotool("key Return"));
-    ASSERT_TRUE(server.WaitForMessage(kMsgLoginRequest));
-    EXPECT_EQ(GlobalClient->account.login, "player1");
-
-    // The hero list; a click on the hero sends the choice (150).
-    ASSERT_TRUE(framesUntil([&] { return userList()->GetRowCount() == 1 && !screen().authPanelOpen; }));
-    frame();
-    ASSERT_TRUE(clickItem(userList()->GetRowButton(0)));
-    ASSERT_TRUE(server.WaitForMessage(kMsgLoginHero));
-
-    // The world loads and the game enter (200) goes out; 100 opens "Game".
-    ASSERT_TRUE(framesUntil([&] { return !server.MessagesWithId(kMsgGameEnter).empty(); }));
-    ASSERT_TRUE(framesUntil([&] { return GlobalClient->connectionState == 4 && manager().IsOpen("Game"); }));
-    Interface& view = GlobalClient->interface;
-    Entity* robot = GlobalClient->worldManager.FindEntityById(kRobot);
-    ASSERT_NE(robot, nullptr);
-    ASSERT_EQ(view.GetRobot(), robot);
-    ASSERT_EQ(view.viewMode, Interface::kViewWorld);
-    const auto& person = static_cast<const Person&>(*robot);
-
-    // The terrain fills the view, the camera comes to rest over the robot,
-    // and the robot shows near the centre in its paint, which nothing else
-    // in the picture has.
     std::vector<uint8_t> before;
-    ASSERT_TRUE(framesUntil([&] {
-        before = frame();
-        return drawn(before) > kWidth * kHeight / 2 && centreToRobot(person) < 60.0f &&
-               robotPaintNearCentre(before) > kRobotPixels;
-    }, 400)) << centreToRobot(person) << " " << robotPaintNearCentre(before);
+    enterTheWorld(before);
+    if (HasFatalFailure())
+        return;
     save(before, "main-road-world.png");
-    EXPECT_EQ(robotPaintNearCentre(before), robotPaint(before));
 
-    // A click on the ground two cells along x orders the walk (201).
-    view.speedMoveType = 1;
-    const Cell target{static_cast<uint16_t>(kStartX + kWalk), kStartY};
-    int px = 0;
-    int py = 0;
-    ASSERT_TRUE(pixelOfCell(target, px, py));
-    ASSERT_TRUE(clickAt(px, py));
-    ASSERT_TRUE(server.WaitForMessage(kMsgRobotWalk));
-    ASSERT_TRUE(server.WaitUntil([&](const auto&) { return orderedX >= 0; }));
-    EXPECT_EQ(orderedX, target.first);
-    EXPECT_EQ(orderedY, target.second);
+    // Ctrl+T switches the player's move type to Fast.
+    Interface& view = GlobalClient->interface;
+    ASSERT_EQ(view.speedMoveType, 0);
+    ASSERT_TRUE(xdotool("key ctrl+t"));
+    ASSERT_EQ(view.speedMoveType, 1);
 
-    // The server walks the robot there (115, then 104 steps); the camera
-    // keeps it centred, so the ground shifts under it.
+    // A click on the ground two cells along x orders the walk there (201),
+    // which the server confirms (115) and walks (104 per cell).
+    const Cell target{static_cast<uint16_t>(kStartX + 2), kStartY};
+    clickCell(target);
+    if (HasFatalFailure())
+        return;
+    RobotWalkRequest order;
+    ASSERT_TRUE(server.WaitForRequest(order));
+    EXPECT_EQ(order.direction, RobotWalkRequest::kToCell);
+    EXPECT_EQ(Cell(order.cellX, order.cellY), target);
+
     std::vector<uint8_t> after;
-    ASSERT_TRUE(framesUntil([&] {
-        after = frame();
-        return cellOf(person.GetPosition().x, person.GetPosition().y) == target &&
-               person.GetAction().kind != PersonAction::kMove && centreToRobot(person) < 60.0f;
-    }, 600));
+    ASSERT_TRUE(arrivesIn(target, after));
     save(after, "main-road-walked.png");
-    EXPECT_GT(drawn(after), kWidth * kHeight / 2);
-    EXPECT_GT(robotPaintNearCentre(after), kRobotPixels);
-    int changed = 0;
-    for (size_t i = 0; i + 3 < after.size(); i += 4)
-        changed += std::memcmp(&after[i], &before[i], 3) != 0 ? 1 : 0;
-    EXPECT_GT(changed, kWidth * kHeight / 10);
+    expectWalkedPicture(before, after);
+    EXPECT_EQ(server.MessagesWithId(kMsgRobotWalk).size(), 1u);
+}
+
+TEST_F(MainRoadGL, AClickOnTheGroundWalksTheRobotStepByStepInThePreciseMoveType)
+{
+    std::vector<uint8_t> before;
+    enterTheWorld(before);
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(GlobalClient->interface.speedMoveType, 0);
+
+    // Each step (201 with a direction) waits for the server's confirmation
+    // (115) before the next one goes out.
+    const Cell target{static_cast<uint16_t>(kStartX + 3), kStartY};
+    clickCell(target);
+    if (HasFatalFailure())
+        return;
+    std::vector<uint8_t> after;
+    ASSERT_TRUE(arrivesIn(target, after)) << server.MessagesWithId(kMsgRobotWalk).size();
+    save(after, "main-road-walked-precise.png");
+    expectWalkedPicture(before, after);
+    const std::vector<GameTestServer::Message> steps = server.MessagesWithId(kMsgRobotWalk);
+    ASSERT_EQ(steps.size(), 3u);
+    for (const GameTestServer::Message& message : steps) {
+        RobotWalkRequest step;
+        ASSERT_TRUE(message.Read(step));
+        EXPECT_EQ(step.direction, 2); // +x
+    }
 }

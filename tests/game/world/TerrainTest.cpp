@@ -1,5 +1,7 @@
 #include "game/world/Terrain.h"
 
+#include "game/ui/ViewCamera.h"
+
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -9,6 +11,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -148,9 +151,137 @@ TEST_F(TerrainTest, RaysFromAboveHitTheGroundAndFlatRaysEnd)
     Vec3 untouched(-1.0f, -1.0f, -1.0f);
     EXPECT_EQ(terrain.IntersectRay({World(1), World(1), 20000.0f}, {1.0f, 0.0f, 0.0f}, untouched), 0.0f);
     EXPECT_EQ(untouched.x, -1.0f);
-    // Above the height band: no hit.
-    EXPECT_EQ(terrain.IntersectRay({World(1), World(1), 40000.0f}, direction, untouched), 0.0f);
+    // From above the height band the ray marches from where it enters the
+    // band; one that never enters misses.
+    const Vec3 high(World(10), World(10), 45000.0f);
+    Vec3 steep(0.05f, 0.1f, -1.0f);
+    steep.normalize();
+    const float fromHigh = terrain.IntersectRay(high, steep, hit);
+    const float tHigh = 44000.0f / -steep.z;
+    EXPECT_NEAR(fromHigh, tHigh, 1.0f);
+    EXPECT_NEAR(hit.x, high.x + steep.x * tHigh, 1.0f);
+    EXPECT_NEAR(hit.z, 1000.0f, 1.0f);
+    for (const Vec3& away : {Vec3(1.0f, 0.0f, 0.0f), Vec3(0.0f, 0.6f, 0.8f)}) {
+        EXPECT_EQ(terrain.IntersectRay(high, away, untouched), 0.0f);
+        EXPECT_EQ(untouched.x, -1.0f);
+    }
+    // Below the band, upwards: it enters the band under the ground, which
+    // it meets at once.
+    Vec3 up(0.1f, 0.0f, 1.0f);
+    up.normalize();
+    ASSERT_GT(terrain.IntersectRay({World(10), World(10), -35000.0f}, up, hit), 0.0f);
+    EXPECT_NEAR(hit.z, -30000.0f, 150.0f);
+    // Entering the band only beyond the world's edge: no hit.
+    Vec3 shallow(1.0f, 0.0f, -0.0005f);
+    shallow.normalize();
+    EXPECT_EQ(terrain.IntersectRay({World(10), World(10), 30100.0f}, shallow, untouched), 0.0f);
     EXPECT_EQ(untouched.x, -1.0f);
+}
+
+// The sample world's ground, read as world loading reads it.
+class SampleTerrain : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tinyxml2::XMLDocument document;
+        ASSERT_EQ(document.LoadFile("resources/worlds/Sample/World.xml"), tinyxml2::XML_SUCCESS);
+        terrain.ReadXml(document.FirstChildElement("World")->FirstChildElement("Terrain"));
+        ASSERT_TRUE(terrain.LoadHeights("resources/worlds/Sample/Terrain.mz"));
+        ASSERT_EQ(terrain.GetDeltaHeight(), 1000);
+    }
+
+    Terrain terrain;
+};
+
+struct RayCase {
+    Vec3 start;
+    Vec3 direction;
+    // What the march gave for a start inside the band before rays from
+    // outside it were taken in: the distance and the hit, bit for bit (a
+    // distance of 0 is a miss).
+    float distance;
+    Vec3 hit;
+};
+
+Vec3 Unit(float x, float y, float z)
+{
+    Vec3 v(x, y, z);
+    v.normalize();
+    return v;
+}
+
+TEST_F(SampleTerrain, RaysStartingInsideTheBandGiveWhatTheyAlwaysGave)
+{
+    const RayCase cases[] = {
+        {{0.0f, 0.0f, 800.0f}, {0.0f, 0.0f, -1.0f}, 0x1.52ccccp+9f, {0x0p+0f, 0x0p+0f, 0x1.e99998p+6f}},
+        {{-2000.0f, -3000.0f, 900.0f}, Unit(0.3f, 0.6f, -0.5f), 0x1.387ff8p+10f, {-0x1.83f288p+10f, -0x1.06f288p+11f, 0x1.31f6ep+7f}},
+        {{1000.0f, 1500.0f, 999.0f}, Unit(0.0f, 1.0f, -0.2f), 0x1.3e5eb6p+12f, {0x1.f4p+9f, 0x1.95effcp+12f, 0x1.5dd02cp-28f}},
+        {{500.0f, -500.0f, 300.0f}, Unit(1.0f, 1.0f, -0.05f), 0x1.0954b2p+13f, {0x1.96400cp+12f, 0x1.57c008p+12f, -0x1.4cd8cp-33f}},
+        {{0.0f, 0.0f, 500.0f}, {1.0f, 0.0f, 0.0f}, 0x0p+0f, {-0x1p+0f, -0x1p+1f, -0x1.8p+1f}},
+        {{0.0f, 0.0f, -500.0f}, {0.0f, 0.0f, 1.0f}, 0x0p+0f, {0x0p+0f, 0x0p+0f, -0x1.f4p+8f}},
+        {{3000.0f, 3000.0f, 700.0f}, Unit(-0.2f, -0.9f, -0.4f), 0x1.b7ae96p+10f, {0x1.4b3ffcp+11f, 0x1.644008p+10f, 0x1.4fb5bp-29f}},
+        {{-700.0f, 2200.0f, 650.0f}, Unit(0.7f, -0.1f, -0.7f), 0x1.789c8cp+9f, {-0x1.542ce4p+7f, 0x1.09898cp+11f, 0x1.e059c4p+6f}},
+        {{0.0f, 0.0f, 900.0f}, Unit(0.2f, 0.0f, 1.0f), 0x0p+0f, {-0x1p+0f, -0x1p+1f, -0x1.8p+1f}},
+        {{-60000.0f, -60000.0f, 600.0f}, Unit(-1.0f, -1.0f, -0.01f), 0x0p+0f, {-0x1p+0f, -0x1p+1f, -0x1.8p+1f}},
+        {{20000.0f, -15000.0f, -999.0f}, Unit(-0.5f, 0.5f, 0.1f), 0x0p+0f, {0x1.388p+14f, -0x1.d4cp+13f, -0x1.f38p+9f}},
+        {{4000.0f, -2500.0f, 350.0f}, Unit(-0.6f, 0.8f, -0.25f), 0x1.68c59cp+10f, {0x1.8afffcp+11f, -0x1.58fff8p+10f, -0x1.b0524ap-27f}},
+    };
+    for (const RayCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start.x << " " << c.start.y << " " << c.start.z);
+        Vec3 hit(-1.0f, -2.0f, -3.0f);
+        EXPECT_EQ(terrain.IntersectRay(c.start, c.direction, hit), c.distance);
+        EXPECT_EQ(hit.x, c.hit.x);
+        EXPECT_EQ(hit.y, c.hit.y);
+        EXPECT_EQ(hit.z, c.hit.z);
+    }
+}
+
+// The ray of a click at the window's centre: from the eye of the default
+// camera basis, placed behind a robot standing on the sample ground at the
+// camera distance (the eye then lies above the height band), through the
+// centre. It meets the ground at the first point along the ray where the
+// ground reaches it, which a fine walk along the ray finds.
+TEST_F(SampleTerrain, ACameraAt1500Or4000HitsTheGroundUnderTheWindowsCentre)
+{
+    const float origin[3] = {0.0f, 0.0f, 0.0f};
+    ViewCamera camera;
+    camera.fieldOfView = 60.0f;
+    camera.eye[1] = -200.0f;
+    camera.eye[2] = 375.0f;
+    camera.LookAt(origin);
+    const Vec3 forward(camera.forward[0], camera.forward[1], camera.forward[2]);
+    for (const float distance : {1500.0f, 4000.0f}) {
+        for (const auto& [x, y] : {std::pair{0.0f, 0.0f}, {-2000.0f, 1500.0f}, {2500.0f, -1000.0f}, {-600.0f, -400.0f},
+                                   {-2600.0f, 2000.0f}}) {
+            SCOPED_TRACE(testing::Message() << distance << " over " << x << " " << y);
+            const Vec3 robot(x, y, terrain.GetHeight(x, y));
+            const Vec3 eye = robot - forward * distance;
+            ASSERT_GT(eye.z, static_cast<float>(terrain.GetDeltaHeight()));
+            camera.eye[0] = eye.x;
+            camera.eye[1] = eye.y;
+            camera.eye[2] = eye.z;
+            Vec3 ground;
+            ASSERT_TRUE(camera.ScreenToGround(1024, 768, 512, 384, robot.z, ground));
+            Vec3 ray = ground - eye;
+            ray.normalize();
+
+            Vec3 hit;
+            const float along = terrain.IntersectRay(eye, ray, hit);
+            ASSERT_GT(along, 0.0f);
+            float t = 0.0f;
+            Vec3 first = eye;
+            while (first.z > terrain.GetHeight(first.x, first.y) && t < 20000.0f) {
+                t += 1.0f;
+                first = eye + ray * t;
+            }
+            // The halving compares with the last sample's ground: on the
+            // hills the hit stands off it by a part of a step's rise.
+            EXPECT_NEAR(hit.z, terrain.GetHeight(hit.x, hit.y), 60.0f);
+            EXPECT_NEAR(hit.x, first.x, 50.0f);
+            EXPECT_NEAR(hit.y, first.y, 50.0f);
+            EXPECT_NEAR(along, t, 60.0f);
+        }
+    }
 }
 
 TEST_F(TerrainTest, WithoutDeltaHeightNoRayHits)

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "tests/support/GameTestLogin.h"
+#include "tests/support/GameTestServer.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+
+// The sample world's game played on a GameTestServer: one account with one
+// hero, the hero's robot standing in the open, walks answered in both move
+// types and chat lines said back on their channel. The main-road tests play
+// against it in process; korvant-sample-server runs it as a program.
+class SampleGame {
+public:
+    static constexpr const char* kLogin = "player1";
+    static constexpr const char* kPassword = "secret1";
+    static constexpr const char* kHeroName = "Walker";
+    static constexpr uint32_t kRobot = 7;
+    static constexpr uint32_t kHero = 1007;
+    static constexpr uint16_t kStartX = 12;
+    static constexpr uint16_t kStartY = 8;
+
+    using Cell = std::pair<uint16_t, uint16_t>;
+
+    explicit SampleGame(GameTestServer& server);
+
+    // Sets the replies. Any login and password are taken (the ones above
+    // are what the README offers).
+    void Play();
+
+    // Told, on the server's thread, what each request did; for a program
+    // that reports it.
+    std::function<void(const std::string& line)> report;
+
+    // The last cell a walk order asked for (-1 before any), and how many
+    // steps the robot has taken, over all clients.
+    std::atomic<int> orderedX{-1};
+    std::atomic<int> orderedY{-1};
+    std::atomic<int> steps{0};
+
+private:
+    void Tell(const std::string& line);
+    // One step of the client's robot in the direction (0 to 7): the robot
+    // walk (104) the client shows.
+    void Step(const netkit::SystemAddress& client, uint8_t direction);
+    void Confirm(const netkit::SystemAddress& client, Cell cell);
+
+    GameTestServer& _server;
+    GameTestLogin _login;
+    // Each client's robot, by "address:port"; touched on the server's
+    // thread only.
+    std::map<std::string, Cell> _cells;
+};
