@@ -44,7 +44,7 @@ stop_xvfb() {
   rm -rf "$xdir"
 }
 trap stop_xvfb EXIT
-for _ in $(seq 1 300); do
+for _ in $(seq 1 600); do
   if [ -s "$xdir/display" ] && grep -q '^[0-9][0-9]*$' "$xdir/display"; then
     break
   fi
@@ -56,7 +56,7 @@ for _ in $(seq 1 300); do
   sleep 0.1
 done
 if ! grep -q '^[0-9][0-9]*$' "$xdir/display"; then
-  echo "Xvfb gave no display within 30 s" >&2
+  echo "Xvfb gave no display within 60 s" >&2
   exit 1
 fi
 export DISPLAY=":$(cat "$xdir/display")"

@@ -7,6 +7,7 @@
 #include "tests/support/ReadFile.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestGLView.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -338,8 +339,9 @@ TEST(Application, OpenURLHandsTheAddressToXdgOpenAsOneArgument)
     setenv("PATH", savedPath.c_str(), 1);
     ASSERT_TRUE(started);
 
-    for (int i = 0; i < 1000 && !fileExists(output); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    engine::testing::waitFor([&] { return fileExists(output); },
+                             [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); },
+                             std::chrono::seconds(10));
     EXPECT_EQ(readFile(output), "1\n" + url + "\n");
     EXPECT_FALSE(fileExists(marker));
 }
