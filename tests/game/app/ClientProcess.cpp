@@ -187,7 +187,7 @@ bool ClientProcess::start(const std::string& program, const std::vector<std::str
     return _pid > 0;
 }
 
-bool ClientProcess::waitForWindow()
+bool ClientProcess::waitForWindow(pid_t owner)
 {
     Display* display = openDisplay();
     if (!display || _pid <= 0)
@@ -200,7 +200,7 @@ bool ClientProcess::waitForWindow()
             _ended = true;
             break;
         }
-        window = findWindowOf(display, _pid);
+        window = findWindowOf(display, owner > 0 ? owner : _pid);
         if (!window)
             std::this_thread::sleep_for(kPollStep);
     }
@@ -263,9 +263,9 @@ bool HasDisplay()
     return true;
 }
 
-pid_t WaitForChildRunning(const std::string& program)
+pid_t WaitForChildRunning(const std::string& program, pid_t parent)
 {
-    const pid_t self = getpid();
+    const pid_t self = parent > 0 ? parent : getpid();
     const auto deadline = Clock::now() + kProgramDeadline;
     while (Clock::now() < deadline) {
         if (DIR* processes = opendir("/proc")) {
