@@ -5,6 +5,8 @@ RUN_BUILD := build/release
 BENCH_BUILD := build/bench
 FUZZ_BUILD := build/fuzz
 FUZZ_SECONDS ?= 60
+# `make run SERVER=host:port` connects there instead of to the sample server.
+SERVER ?=
 
 .PHONY: deps test test-build test-run run bench fuzz clean
 
@@ -25,7 +27,7 @@ test-run:
 run: deps
 	cmake -S . -B $(RUN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANT_TESTS=OFF
 	cmake --build $(RUN_BUILD) -j $(JOBS)
-	scripts/run-client.sh $(RUN_BUILD)
+	SERVER=$(SERVER) scripts/run-client.sh $(RUN_BUILD)
 
 bench: deps
 	cmake -S . -B $(BENCH_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANT_TESTS=OFF -DKORVANT_BENCH=ON

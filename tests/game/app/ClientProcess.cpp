@@ -188,7 +188,7 @@ bool ClientProcess::start(const std::string& program, const std::vector<std::str
     return _pid > 0;
 }
 
-bool ClientProcess::waitForWindow()
+bool ClientProcess::waitForWindow(pid_t owner)
 {
     Display* display = openDisplay();
     if (!display || _pid <= 0)
@@ -201,7 +201,7 @@ bool ClientProcess::waitForWindow()
             _ended = true;
             break;
         }
-        window = findWindowOf(display, _pid);
+        window = findWindowOf(display, owner > 0 ? owner : _pid);
         if (!window)
             std::this_thread::sleep_for(kPollStep);
     }
@@ -264,9 +264,9 @@ bool HasDisplay()
     return true;
 }
 
-pid_t WaitForChildRunning(const std::string& program)
+pid_t WaitForChildRunning(const std::string& program, pid_t parent)
 {
-    const pid_t self = getpid();
+    const pid_t self = parent > 0 ? parent : getpid();
     const auto deadline = Clock::now() + engine::testing::scaled(kProgramDeadline);
     while (Clock::now() < deadline) {
         if (DIR* processes = opendir("/proc")) {

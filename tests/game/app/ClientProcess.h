@@ -30,7 +30,10 @@ public:
 
     pid_t pid() const { return _pid; }
     // False when the program ended first or no window appeared in time.
-    bool waitForWindow();
+    // The window is the one of the owner process when it is given (a program
+    // the started one started in turn).
+    bool waitForWindow(pid_t owner = -1);
+    unsigned long window() const { return _window; }
     // What the window manager's close button sends.
     bool requestClose();
     // The exit status, or -1 when the program did not end normally in time
@@ -49,8 +52,9 @@ private:
 // True when a display can be opened.
 bool HasDisplay();
 
-// A child of this process (one adopted as the subreaper) started as the
-// program at this path; -1 when none shows up in time.
-pid_t WaitForChildRunning(const std::string& program);
+// A child of this process (one adopted as the subreaper), or of the given
+// parent, started as the program at this path; -1 when none shows up in
+// time.
+pid_t WaitForChildRunning(const std::string& program, pid_t parent = -1);
 
 } // namespace game::testing
