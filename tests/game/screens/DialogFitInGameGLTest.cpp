@@ -178,15 +178,17 @@ protected:
         Steps(2);
     }
 
-    // Escape as the main screen hands it on; the chat input gives up the
-    // focus first, as after a click into the world.
+    // Escape pressed and released as the main screen hands it on; the chat
+    // input gives up the focus first, as after a click into the world.
     void PressEscape()
     {
         dialogs().SetFocus(0);
-        if (DialogItem* root = dialogs().FindEscapeDialogRoot())
-            root->Call(kEventKeyDown, kKeyEscape, 0);
-        else
-            dialogs().OnKey(kEventKeyDown, kKeyEscape);
+        for (uint32_t event : {kEventKeyDown, kEventKeyUp}) {
+            if (DialogItem* root = dialogs().FindEscapeDialogRoot())
+                root->Call(event, kKeyEscape, 0);
+            else
+                dialogs().OnKey(event, kKeyEscape);
+        }
         Steps(2);
     }
 
@@ -230,6 +232,7 @@ TEST_P(DialogFitInGame, EveryDialogFitsTheWindowKeepsItsTextsAndCloses)
         names.push_back(name);
     Shoot("Game");
 
+    size_t drawn = 0;
     for (const std::string& name : names) {
         // The game itself, the screens before it, and the notice of a lost
         // connection, which leaves the game.
@@ -246,6 +249,7 @@ TEST_P(DialogFitInGame, EveryDialogFitsTheWindowKeepsItsTextsAndCloses)
             continue;
         }
         Shoot(name);
+        ++drawn;
         const std::vector<DialogItem*> shown = Shown(root);
         for (DialogItem* item : shown) {
             DialogRect rect = item->GetScreenRect();
@@ -298,6 +302,9 @@ TEST_P(DialogFitInGame, EveryDialogFitsTheWindowKeepsItsTextsAndCloses)
         Steps(1);
         ASSERT_TRUE(dialogs().IsOpen("Game"));
     }
+    // Only the few screens that need a place or a message they lack close
+    // at once.
+    EXPECT_GE(drawn, names.size() - 10);
 }
 
 
