@@ -116,18 +116,7 @@ protected:
     // bottom).
     std::vector<uint8_t> Draw()
     {
-        engine::Director* director = gl->director();
-        if (!_sceneRunning) {
-            director->getRenderer()->setClearColor(engine::Color4F(0.0f, 0.0f, 0.0f, 1.0f));
-            director->setProjection(engine::Director::Projection::_2D);
-            engine::Scene* scene = engine::Scene::create();
-            auto* node = new game::testing::DialogsNode(dialogs());
-            node->autorelease();
-            scene->addChild(node);
-            director->runWithScene(scene);
-            _sceneRunning = true;
-        }
-        return gl->drawFrame();
+        return game::testing::DrawDialogs(*gl, dialogs(), _sceneRunning);
     }
 
     void Shoot(const std::string& name)

@@ -84,18 +84,7 @@ protected:
     // swap (rows from the bottom).
     std::vector<uint8_t> Draw()
     {
-        engine::Director* director = gl->director();
-        if (!_sceneRunning) {
-            director->getRenderer()->setClearColor(engine::Color4F(0.0f, 0.0f, 0.0f, 1.0f));
-            director->setProjection(engine::Director::Projection::_2D);
-            engine::Scene* scene = engine::Scene::create();
-            auto* node = new game::testing::DialogsNode(dialogs());
-            node->autorelease();
-            scene->addChild(node);
-            director->runWithScene(scene);
-            _sceneRunning = true;
-        }
-        return gl->drawFrame();
+        return game::testing::DrawDialogs(*gl, dialogs(), _sceneRunning);
     }
     // RGB at a window point, origin top left.
     const uint8_t* Pixel(const std::vector<uint8_t>& frame, int x, int y) const
