@@ -96,6 +96,31 @@ const std::map<std::string, TextTable>& updateTextTable()
              {"menu_error_setup", "Начать полную установку"},
              {"", ""},
          }},
+        {"en",
+         {
+             {"status_unchecked", "Checking for updates"},
+             {"status_predownload_version", "Connecting"},
+             {"status_downloading_version", "Downloading the version"},
+             {"status_version_loaded", "Version downloaded"},
+             {"status_predownload_manifest", "Connecting"},
+             {"status_downloading_manifest", "Downloading the version information"},
+             {"status_manifest_loaded", "Version information downloaded"},
+             {"status_need_update", "Update required"},
+             {"status_updating", "Downloading the update"},
+             {"status_unzipping", "Unpacking data"},
+             {"status_up_to_date", "Update OK"},
+             {"status_fail_to_update", "Update failed"},
+             {"status_setup", "First installation"},
+             {"error_no_local_manifest", "wrong version"},
+             {"error_download_manifest", "version file not downloaded"},
+             {"error_parse_manifest", "version file is not valid"},
+             {"update_failed", "update interrupted"},
+             {"menu_error_launch", "Start without updating"},
+             {"menu_error_reupdate", "Try the update again"},
+             {"menu_error_close", "Quit the game"},
+             {"menu_error_setup", "Start a full installation"},
+             {"", ""},
+         }},
     };
     return s_table;
 }
@@ -173,7 +198,7 @@ std::string GetUpdateText(const std::string& key)
         engine::Application* application = engine::Application::getInstance();
         const char* code = application ? application->getCurrentLanguageCode() : nullptr;
         const auto language = code ? table.find(code) : table.end();
-        return language != table.end() ? &language->second : &table.begin()->second;
+        return language != table.end() ? &language->second : &table.at("ru");
     }();
     const auto text = s_texts->find(key);
     return text != s_texts->end() ? text->second : key;

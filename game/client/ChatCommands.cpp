@@ -3,6 +3,7 @@
 #include "game/app/StringHelpers.h"
 #include "game/client/Client.h"
 #include "game/model/Entity.h"
+#include "game/model/PlayerContext.h"
 #include "game/ui/ChatMessage.h"
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
@@ -103,7 +104,7 @@ bool IsWorkingFolderPath(std::string_view path)
 // The unlock commands: the entity's own name sets the interface's flag.
 // Without a word the answer is the given one and nothing happens.
 bool Unlock(Entity* entity, const char* argument, bool answerWithoutWord, uint8_t Interface::*flag,
-            const char* notice)
+            const char* noticeKey)
 {
     std::string_view rest(argument ? argument : "");
     const std::string_view word = NextWord(rest);
@@ -113,7 +114,7 @@ bool Unlock(Entity* entity, const char* argument, bool answerWithoutWord, uint8_
         return false;
     if (Client* client = GlobalClient)
         client->interface.*flag = 1;
-    ShowLocalChatMessage(entity, notice);
+    ShowLocalChatMessage(entity, GetLocalizedText(noticeKey));
     return true;
 }
 
@@ -284,10 +285,10 @@ bool ChatAddMark(ChatCommands&, Entity*, const char* argument, intptr_t)
 
 bool ChatUnlockGmCommands(ChatCommands&, Entity* entity, const char* argument, intptr_t)
 {
-    return Unlock(entity, argument, true, &Interface::gmUnlocked, "Функции ГМа разблокированы");
+    return Unlock(entity, argument, true, &Interface::gmUnlocked, "chat_gm_unlocked");
 }
 
 bool ChatUnlockAdminCommands(ChatCommands&, Entity* entity, const char* argument, intptr_t)
 {
-    return Unlock(entity, argument, false, &Interface::adminUnlocked, "Функции Администратора разблокированы");
+    return Unlock(entity, argument, false, &Interface::adminUnlocked, "chat_admin_unlocked");
 }

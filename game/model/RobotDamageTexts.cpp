@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr const char* kJokes[] = {"Б У м", "Б Д Ы Щ", "Б А Б А Х Х Х", "т Ы д Ы щ", "б з д Ы н ь", "Ч п о н ь к"};
+constexpr const char* kJokes[] = {"world_robot_damage_joke_1", "world_robot_damage_joke_2", "world_robot_damage_joke_3",
+                                  "world_robot_damage_joke_4", "world_robot_damage_joke_5", "world_robot_damage_joke_6"};
 constexpr int kJokeChance = 51;
 constexpr int kRandomMax = 32767;
 constexpr int32_t kHeavyDamage = -1000;
@@ -47,7 +48,7 @@ void RobotDamageTexts::Add(int32_t difference, bool destroyed, bool monster)
     bool joke = false;
     if (difference < 0 && destroyed && monster && IsFirstOfApril() && RandomRange(0, 100) >= kJokeChance) {
         const int index = std::min(RandomDraw() * 6 / kRandomMax, 5);
-        entry.text = kJokes[index];
+        entry.text = GetLocalizedText(kJokes[index]);
         SetColour(entry, 255, 255, 255);
         joke = true;
     }

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr const char* kDestroyed = "РАЗРУШЕНО";
 constexpr float kDamageTextGap = 10.0f;
 
 using Rules = RobotOverlayRules;
@@ -82,7 +81,13 @@ std::string CountersOf(const Robot& robot)
     static const uint32_t kArmour = StringHash("use_max_upgrade_armour");
     static const uint32_t kShield = StringHash("use_max_upgrade_shield");
     static const uint32_t kHeroDefence = StringHash("use_max_upgrade_hero_defence");
-    return Rules::CountersText(variables.GetValue(kHealth), variables.GetValue(kSpeed), variables.GetValue(kArmour),
+    static const char* const kLetterKeys[] = {"world_robot_counter_health", "world_robot_counter_speed",
+                                              "world_robot_counter_armour", "world_robot_counter_shield",
+                                              "world_robot_counter_hero_defence"};
+    Rules::CounterLetters letters;
+    for (size_t i = 0; i < letters.size(); ++i)
+        letters[i] = GetLocalizedText(kLetterKeys[i]);
+    return Rules::CountersText(letters, variables.GetValue(kHealth), variables.GetValue(kSpeed), variables.GetValue(kArmour),
                                variables.GetValue(kShield), variables.GetValue(kHeroDefence));
 }
 
@@ -207,8 +212,10 @@ void RobotOverlay::Update(Robot& robot, bool useMask)
         _nameText = robot.GetDisplayName();
         if (situation.underMouse && playerFlag && !robot.GetStatusText().empty() && !relation.isPlayersRobot)
             _nameText += " " + robot.GetStatusText();
-        if (situation.disabled && situation.hasRestoration)
-            _nameText = situation.underMouse ? _nameText + " " + kDestroyed : std::string(kDestroyed);
+        if (situation.disabled && situation.hasRestoration) {
+            const std::string destroyed = GetLocalizedText("world_robot_destroyed");
+            _nameText = situation.underMouse ? _nameText + " " + destroyed : destroyed;
+        }
         TextLabel& label =
             Label(_name, _nameFont, playerFlag ? settings->robotNameFontSet : settings->monsterNameFontSet);
         SetText(label, _nameShown, _nameText);

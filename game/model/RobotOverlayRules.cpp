@@ -91,16 +91,17 @@ RobotOverlayRules::NationPicture RobotOverlayRules::ChooseNationPicture(double g
     return government > 0.0 ? NationPicture::Government : NationPicture::Plain;
 }
 
-std::string RobotOverlayRules::CountersText(int32_t health, int32_t speed, int32_t armour, int32_t shield,
+std::string RobotOverlayRules::CountersText(const CounterLetters& letters, int32_t health, int32_t speed, int32_t armour, int32_t shield,
                                             int32_t heroDefence)
 {
     if (static_cast<int64_t>(health) + speed + armour + shield + heroDefence < 1)
         return {};
     struct Counter {
-        const char* letter;
+        const std::string& letter;
         int32_t value;
     };
-    const Counter counters[] = {{"Х", health}, {"С", speed}, {"Б", armour}, {"П", shield}, {"З", heroDefence}};
+    const Counter counters[] = {
+        {letters[0], health}, {letters[1], speed}, {letters[2], armour}, {letters[3], shield}, {letters[4], heroDefence}};
     std::string text = " ";
     for (const Counter& counter : counters) {
         if (counter.value == 0)

@@ -67,8 +67,12 @@ public:
     enum class NationPicture { Plain, Government, Leader };
     static NationPicture ChooseNationPicture(double government, double leader);
 
-    // " Х2П1" for health 2 and shield 1, empty when every counter is 0.
-    static std::string CountersText(int32_t health, int32_t speed, int32_t armour, int32_t shield,
+    // The letters of health, speed, armour, shield and hero defence, in the
+    // player's language.
+    using CounterLetters = std::array<std::string, 5>;
+    // " H2S1" for health 2 and shield 1 (with the letters H and S), empty
+    // when every counter is 0.
+    static std::string CountersText(const CounterLetters& letters, int32_t health, int32_t speed, int32_t armour, int32_t shield,
                                     int32_t heroDefence);
 
     // The fill of the durability bar, 0.03..1 (1 for a maximum of 0 or less).

@@ -494,7 +494,8 @@ void appendInsuranceLine(MenuDataGameMain& s, const Entity* hero)
     // A line of the values channel, formatted as every chat line; the
     // percent pair ends as one "%" on the screen.
     ChatMessage message(ChatMessage::kLine, kInsuranceChannel, 0);
-    message.text = FormatChecked("Страховка: %d %%%%", Entity::ParamToInt(hero->GetParam(kHeroInsurance)));
+    message.text = FormatChecked(GlobalClient->dialogManager.GetLocalization().Get("chat_insurance"),
+                                 Entity::ParamToInt(hero->GetParam(kHeroInsurance)));
     std::string line;
     GlobalClient->renderSettings.FormatChatMessage(message, line);
     AddHudChatMessage(line);

@@ -2,6 +2,7 @@
 
 #include "game/app/Browser.h"
 #include "game/client/Client.h"
+#include "game/model/PlayerContext.h"
 #include "game/screens/FindDescendant.h"
 #include "game/screens/ScreenLinks.h"
 #include "game/screens/ScreenWorkers.h"
@@ -94,7 +95,7 @@ void showPage(HelpState& s)
     if (!content || !questions) {
         if (list)
             list->Relayout();
-        showText(s, "Неверные данные");
+        showText(s, GetLocalizedText("help_bad_data"));
         return;
     }
 
@@ -190,13 +191,13 @@ void tick(HelpState& s)
     browser.seenState = browser.state;
     switch (browser.state) {
     case Browser::kLoading:
-        showText(s, "Подгружаю..");
+        showText(s, GetLocalizedText("help_loading"));
         break;
     case Browser::kLoaded:
         showPage(s);
         break;
     case Browser::kFailed:
-        showText(s, "Произошла ошибка");
+        showText(s, GetLocalizedText("help_failed"));
         break;
     default:
         break;

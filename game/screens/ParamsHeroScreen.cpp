@@ -5,6 +5,7 @@
 #include "game/client/Client.h"
 #include "game/client/RequestSenders.h"
 #include "game/model/Hero.h"
+#include "game/model/PlayerContext.h"
 #include "game/model/HeroStats.h"
 #include "game/model/ObserverDialog.h"
 #include "game/model/Robot.h"
@@ -26,6 +27,7 @@
 #include "game/ui/DialogText.h"
 #include "game/ui/DialogTextField.h"
 #include "game/ui/Interface.h"
+#include "game/ui/LocalizationTable.h"
 #include "game/ui/TextReplace.h"
 #include "game/world/GameSettings.h"
 #include "game/world/NationList.h"
@@ -331,13 +333,14 @@ void showWeaponLine(DialogText* text, const WeaponLine& line, const Hero& hero, 
     if (robotModifies(robot, line.robotParam)) {
         text->AppendText(kBlue);
         text->AppendReadyText(bonusText(*robot, line.robotParam));
-        text->AppendText(" удар%s", kEnd);
+        text->AppendReadyText(GetLocalizedText("params_hero_weapon_hit"));
+        text->AppendText(kEnd);
         text->SetReplace(TextReplace());
     }
     text->Relayout();
 }
 
-std::string largeNumber(double value, const char* plain, const char* millions)
+std::string largeNumber(double value, const char* plain, const std::string& millions)
 {
     if (value > kThousandMillion)
         return FormatChecked(millions, wholeUnsigned(value / kMillion));
@@ -369,7 +372,7 @@ void showCrimeStatus(DialogText* text, DialogManager& manager, int32_t points)
     text->Relayout();
 }
 
-void showPremium(MenuDataParamsHeroMain::Items& it, const Hero& hero)
+void showPremium(MenuDataParamsHeroMain::Items& it, const Hero& hero, const LocalizationTable& texts)
 {
     const uint32_t minutes = hero.GetPremiumMinutes();
     setShown(it.premiumAccountExtend, minutes != 0);
@@ -377,7 +380,7 @@ void showPremium(MenuDataParamsHeroMain::Items& it, const Hero& hero)
     setShown(it.premiumAccountBuy, minutes == 0);
     setShown(it.premiumAccountNo, minutes == 0);
     if (minutes != 0 && it.premiumAccountExtend) {
-        it.premiumAccountExtend->SetReadyText(PremiumTimeText(minutes));
+        it.premiumAccountExtend->SetReadyText(PremiumTimeText(minutes, texts));
         it.premiumAccountExtend->Relayout();
     }
 }
@@ -446,9 +449,12 @@ void refresh(MenuDataParamsHeroMain& s)
     setText(it.heroLevelNation, levelText(whole(hero->GetBaseParam(Hero::kNationLevel)), nation.percent));
     if (it.heroExp) {
         it.heroExp->ClearText();
-        it.heroExp->AppendText("%s", largeNumber(hero->GetParam(Hero::kExperience), "%u ", "%uмлн "));
+        it.heroExp->AppendText("%s", largeNumber(hero->GetParam(Hero::kExperience), "%u ",
+                                                       manager.GetLocalization().Get("params_hero_exp_millions")));
         it.heroExp->AppendText("%s%s%s", kGreen,
-                               largeNumber(hero->GetParam(Hero::kNextLevelExperience), "[%u]", "[%uмлн]"), kEnd);
+                               largeNumber(hero->GetParam(Hero::kNextLevelExperience), "[%u]",
+                                           manager.GetLocalization().Get("params_hero_next_exp_millions")),
+                               kEnd);
         it.heroExp->Relayout();
     }
     showNation(it, *hero);
@@ -465,7 +471,7 @@ void refresh(MenuDataParamsHeroMain& s)
             it.heroMoneyEx->AppendText("%d", regls);
         it.heroMoneyEx->Relayout();
     }
-    showPremium(it, *hero);
+    showPremium(it, *hero, manager.GetLocalization());
 
     for (size_t i = 0; i < MenuDataParamsHeroMain::kSkillLines; ++i) {
         const SkillLine& line = kSkillLines[i];
@@ -519,7 +525,7 @@ void onePointDown(MenuDataParamsHeroMain& s, const Hero& hero, size_t k)
             const int64_t price = buyBackPrice();
             if (price > whole(hero.GetParam(Hero::kSecondMoney)) - int64_t{s.boughtBack} * price) {
                 if (Interface* view = gameInterface())
-                    view->PrintSystem("%s", "Не достаточно реглов");
+                    view->PrintSystem("%s", GetLocalizedText("params_hero_no_regls").c_str());
                 return;
             }
         }
@@ -585,7 +591,9 @@ void openChangePanel(MenuDataParamsHeroMain& s, MenuDataParamsHeroMain::ChangePa
         if (charged) {
             const Hero* hero = playerHero();
             const int32_t regls = hero ? whole(hero->GetParam(Hero::kSecondMoney)) : 0;
-            panel.text->AppendText(", %sза %d реглов", price > regls ? "\\c<250 80 80>" : "\\c<80 250 80>", price);
+            const char* colour = price > regls ? "\\c<250 80 80>" : "\\c<80 250 80>";
+            panel.text->AppendReadyText(
+                FormatChecked(s.manager->GetLocalization().Get("params_hero_change_price"), colour, price));
         }
         panel.text->Relayout();
     }
@@ -786,13 +794,14 @@ ExperienceStep ExperienceStepOf(double value)
     return {kLastLevel, 100.0};
 }
 
-std::string PremiumTimeText(double minutes)
+std::string PremiumTimeText(double minutes, const LocalizationTable& texts)
 {
     if (minutes >= 1440.0)
-        return FormatChecked("дней: %d", static_cast<int32_t>(std::ceil(minutes / 1440.0)));
+        return FormatChecked(texts.Get("params_hero_premium_days"), static_cast<int32_t>(std::ceil(minutes / 1440.0)));
     if (minutes >= 60.0)
-        return FormatChecked("часов: %d", static_cast<int32_t>(std::ceil(minutes / 60.0)));
-    return FormatChecked("минут: %d", static_cast<int32_t>(std::ceil(std::max(minutes, 0.0))));
+        return FormatChecked(texts.Get("params_hero_premium_hours"), static_cast<int32_t>(std::ceil(minutes / 60.0)));
+    return FormatChecked(texts.Get("params_hero_premium_minutes"),
+                         static_cast<int32_t>(std::ceil(std::max(minutes, 0.0))));
 }
 
 void Menu_ParamsHero_Animation(const char* first, const void* second)

@@ -2,6 +2,8 @@
 
 #include <string>
 
+class LocalizationTable;
+
 // The hero parameters screen ("ParamsHero", worker Menu_ParamsHero in
 // ScreenWorkers.h); its slides are those of ParamsPanels.h.
 
@@ -15,5 +17,5 @@ struct ExperienceStep {
 // level 180 at 100 percent (the table has no level after it).
 ExperienceStep ExperienceStepOf(double value);
 // The premium time left as the screen shows it, rounded up: days from 1,440
-// minutes, hours from 60, else minutes.
-std::string PremiumTimeText(double minutes);
+// minutes, hours from 60, else minutes, in the table's language.
+std::string PremiumTimeText(double minutes, const LocalizationTable& texts);

@@ -3,6 +3,7 @@
 #include "game/app/StringHash.h"
 #include "game/client/Client.h"
 #include "game/client/RequestSenders.h"
+#include "game/model/PlayerContext.h"
 #include "game/screens/FindDescendant.h"
 #include "game/screens/MenuDataPollMain.h"
 #include "game/screens/ScreenLinks.h"
@@ -90,7 +91,7 @@ std::string resultText(const PollDetails& details)
     for (const auto& [key, name] : details.strings)
         text += "\\n\\c<100 255 100>" + name + ":\\b " + std::to_string(details.integers.GetValue(key));
     if (details.ownersFlag) {
-        text += "\\nВладельцы:";
+        text += GetLocalizedText("poll_owners");
         for (const std::string& owner : details.owners)
             text += "  " + owner;
     }
@@ -112,11 +113,11 @@ void showPoll(MenuDataPollMain& s, DialogList* variants, DialogList* counts)
     showContent(s, resultText(details));
     if (variants) {
         variants->Clear();
-        variants->AddRow("варианты", 0, true, kHeaderPrototype);
+        variants->AddRow(GetLocalizedText("poll_header_variants"), 0, true, kHeaderPrototype);
     }
     if (counts) {
         counts->Clear();
-        counts->AddRow("голоса", 0, true, kHeaderPrototype);
+        counts->AddRow(GetLocalizedText("poll_header_votes"), 0, true, kHeaderPrototype);
     }
     for (size_t index : variantOrder(details, s.sortByText)) {
         const PollVariant& variant = details.variants[index];
@@ -146,7 +147,7 @@ void showCategory(MenuDataPollMain& s, DialogList* polls)
         }
         polls->Relayout();
     }
-    showContent(s, "Выберите голосование");
+    showContent(s, GetLocalizedText("poll_choose_poll"));
     SetItemShown(s.items.pagePrev, true);
     for (DialogItem* item : {s.items.addAnswer, s.items.poll, s.items.addAnswerText})
         SetItemShown(item, false);
@@ -167,7 +168,7 @@ void showCategories(MenuDataPollMain& s, DialogList* categories)
             categories->AddRow(category, static_cast<int32_t>(index), true);
         categories->Relayout();
     }
-    showContent(s, "Выберите категорию голосования");
+    showContent(s, GetLocalizedText("poll_choose_category"));
     for (DialogItem* item : {s.items.pagePrev, s.items.addAnswer, s.items.poll, s.items.addAnswerText})
         SetItemShown(item, false);
 }

@@ -2,6 +2,7 @@
 #include "game/client/Client.h"
 #include "game/client/RequestSenders.h"
 #include "game/model/Hero.h"
+#include "game/model/PlayerContext.h"
 #include "game/screens/FindDescendant.h"
 #include "game/screens/InventoryScreen.h"
 #include "game/screens/MenuDataPremiumAccountMain.h"
@@ -28,14 +29,14 @@ constexpr int32_t kKeyEscape = 6;
 constexpr int32_t kListChanged = 30;
 
 struct Term {
-    const char* text;
+    const char* key;
     int32_t days;
     int32_t price;
 };
 constexpr Term kTerms[] = {
-    {"На 1 день (24 часа)", 1, 35},        {"На 3 дня (72 часа)", 3, 90},
-    {"На неделю (7 дней)", 7, 175},        {"На месяц (30 дней)", 30, 350},
-    {"На пол года (180 дней)", 180, 1900}, {"На год (360 дней)", 360, 3300},
+    {"premium_term_day", 1, 35},         {"premium_term_three_days", 3, 90},
+    {"premium_term_week", 7, 175},       {"premium_term_month", 30, 350},
+    {"premium_term_half_year", 180, 1900}, {"premium_term_year", 360, 3300},
 };
 
 MenuDataPremiumAccountMain* openScreen()
@@ -69,10 +70,10 @@ void refresh(MenuDataPremiumAccountMain& s)
     const int64_t available = regls();
     for (const Term& term : kTerms) {
         if (list)
-            list->AddRowText(term.text, term.days, true);
+            list->AddRowText(GetLocalizedText(term.key).c_str(), term.days, true);
         if (prices) {
             const char* color = available >= term.price ? "\\c<100 250 100>" : "\\c<250 150 150>";
-            prices->AddRow(FormatChecked("%s%d реглов", color, term.price), term.price, false);
+            prices->AddRow(FormatChecked(GetLocalizedText("premium_price"), color, term.price), term.price, false);
         }
     }
     if (list)

@@ -27,10 +27,12 @@ constexpr int32_t kKeyF12 = 58;
 constexpr int32_t kKeyGrave = 123;
 const char* const kGameDialog = "Game";
 
-// The dialogs that take Escape before anything else, in this order.
+// The dialogs that take Escape before anything else, in this order. The
+// hero's panel comes last: its keys go on to the game, and the chat input
+// holds the focus while it is open.
 const char* const kEscapeDialogs[] = {
-    "Help",      "StartMsg", "QuestionMsgSmall", "QuestionMsgMiddle", "QuestionMsgBig",
-    "GlobalMap", "Quests",   "Repair",           "ItemsAmount",       "RobotBuyConfirm",
+    "Help",   "StartMsg",    "QuestionMsgSmall", "QuestionMsgMiddle", "QuestionMsgBig", "GlobalMap",
+    "Quests", "Repair",      "ItemsAmount",      "RobotBuyConfirm",   "ParamsHero",
 };
 
 } // namespace

@@ -11,9 +11,9 @@ using game::testing::ScopedEnvironment;
 // The table is chosen at the first lookup, so the language is set first.
 TEST(UpdateText, ALanguageTheTableLacksReadsTheRussianTexts)
 {
-    ScopedEnvironment language("LANGUAGE", "en");
+    ScopedEnvironment language("LANGUAGE", "de");
     AppDelegate app;
-    ASSERT_STREQ(app.getCurrentLanguageCode(), "en");
+    ASSERT_STREQ(app.getCurrentLanguageCode(), "de");
 
     struct Case {
         const char* key;

@@ -12,8 +12,10 @@
 #include "engine/platform/FileUtils.h"
 
 #include <gtest/gtest.h>
+#include <tinyxml2.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 using game::testing::LoopbackClient;
@@ -97,7 +99,19 @@ TEST_F(ChatCommandsTest, TheRobotsOwnNameUnlocksTheInterfacesFunctions)
     EXPECT_EQ(client->interface.gmUnlocked, 1);
     EXPECT_TRUE(Execute("/UnlockAdminCommand Ace extra"));
     EXPECT_EQ(client->interface.adminUnlocked, 1);
-    EXPECT_EQ(Shown(), (Lines{"Функции ГМа разблокированы", "Функции Администратора разблокированы"}));
+    EXPECT_EQ(Shown(), (Lines{"chat_gm_unlocked", "chat_admin_unlocked"}));
+
+    // The notices in the player's language.
+    for (const auto& [language, gm, admin] :
+         {std::tuple{"ru", "Функции ГМа разблокированы", "Функции Администратора разблокированы"},
+          std::tuple{"en", "GM functions unlocked", "Administrator functions unlocked"}}) {
+        tinyxml2::XMLDocument texts;
+        texts.LoadFile((std::string(KORVANT_RESOURCES "ui/localization/") + language + ".xml").c_str());
+        client->dialogManager.GetLocalization().Load(texts);
+        EXPECT_TRUE(Execute("/unlockgmcommand Ace"));
+        EXPECT_TRUE(Execute("/unlockadmincommand Ace"));
+        EXPECT_EQ(Shown(), (Lines{gm, admin})) << language;
+    }
 }
 
 TEST_F(ChatCommandsTest, MarksAreAddedByNameAndMovedWhenTheNameIsThere)

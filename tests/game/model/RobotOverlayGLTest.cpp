@@ -76,6 +76,10 @@ protected:
         client = std::make_unique<Client>();
         GlobalClient = client.get();
         ui = std::make_unique<UiFixture>(client->dialogManager);
+        // The overlay's letters in the shipped Russian.
+        tinyxml2::XMLDocument russian;
+        russian.LoadFile(KORVANT_RESOURCES "ui/localization/ru.xml");
+        client->dialogManager.GetLocalization().Load(russian);
         // The fixture's own manager took the picture list over.
         ImageList::SetInterfaceShaders(&client->dialogManager.GetShaders());
         engine::FileUtils::getInstance()->setSearchPaths({ui->dir.path(), KORVANT_RESOURCES});

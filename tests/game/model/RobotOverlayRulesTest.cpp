@@ -162,12 +162,14 @@ TEST(RobotOverlayRulesTest, ColoursFollowRelation)
 
 TEST(RobotOverlayRulesTest, CountersLineListsNonZeroCountersInOrder)
 {
-    EXPECT_EQ(RobotOverlayRules::CountersText(2, 0, 0, 1, 0), " Х2П1");
-    EXPECT_EQ(RobotOverlayRules::CountersText(0, 0, 0, 0, 0), "");
-    EXPECT_EQ(RobotOverlayRules::CountersText(1, 2, 3, 4, 5), " Х1С2Б3П4З5");
+    const RobotOverlayRules::CounterLetters russian = {"Х", "С", "Б", "П", "З"};
+    EXPECT_EQ(RobotOverlayRules::CountersText(russian, 2, 0, 0, 1, 0), " Х2П1");
+    EXPECT_EQ(RobotOverlayRules::CountersText(russian, 0, 0, 0, 0, 0), "");
+    EXPECT_EQ(RobotOverlayRules::CountersText(russian, 1, 2, 3, 4, 5), " Х1С2Б3П4З5");
+    EXPECT_EQ(RobotOverlayRules::CountersText({"H", "V", "A", "S", "D"}, 1, 2, 3, 4, 5), " H1V2A3S4D5");
     // A sum below 1 shows no line even when single counters are set.
-    EXPECT_EQ(RobotOverlayRules::CountersText(-1, 1, 0, 0, 0), "");
-    EXPECT_EQ(RobotOverlayRules::CountersText(0, 0, 0, 0, 12), " З12");
+    EXPECT_EQ(RobotOverlayRules::CountersText(russian, -1, 1, 0, 0, 0), "");
+    EXPECT_EQ(RobotOverlayRules::CountersText(russian, 0, 0, 0, 0, 12), " З12");
 }
 
 TEST(RobotOverlayRulesTest, DurabilityBarFillIsClampedAndPicksItsImage)

@@ -159,50 +159,6 @@ TEST_F(RobotOverlayTest, ANotifiedDurabilityChangeFloatsAndRisesAway)
     EXPECT_LE(last, RobotDamageTexts::kRiseLimit);
 }
 
-TEST_F(RobotOverlayTest, OnTheFirstOfAprilADestroyedMonsterSometimesJokes)
-{
-    SetLocalDateTimeSource(FirstOfApril);
-    Robot* monster = NewRobot(kMonster);
-    Robot* walker = NewRobot(kWalker);
-    const std::vector<std::string> jokes = {"Б У м", "Б Д Ы Щ", "Б А Б А Х Х Х", "т Ы д Ы щ", "б з д Ы н ь", "Ч п о н ь к"};
-    int jokesSeen = 0;
-    int numbersSeen = 0;
-    for (int i = 0; i < 40; ++i) {
-        // Replay the generator to know what this draw gives.
-        ResetRandomRange();
-        for (int skip = 0; skip < i; ++skip)
-            RandomDraw();
-        const bool expectJoke = RandomRange(0, 100) >= 51;
-        ResetRandomRange();
-        for (int skip = 0; skip < i; ++skip)
-            RandomDraw();
-        monster->AddDamageText(-200, true);
-        const RobotDamageTexts::Entry& newest = monster->GetDamageTexts().GetEntries().front();
-        const bool isJoke = std::find(jokes.begin(), jokes.end(), newest.text) != jokes.end();
-        EXPECT_EQ(isJoke, expectJoke) << i;
-        if (isJoke) {
-            ++jokesSeen;
-            EXPECT_EQ(newest.colour[0], 255);
-            EXPECT_EQ(newest.colour[1], 255);
-            EXPECT_EQ(newest.colour[2], 255);
-        } else {
-            ++numbersSeen;
-            EXPECT_EQ(newest.text, "-200");
-        }
-    }
-    EXPECT_GT(jokesSeen, 0);
-    EXPECT_GT(numbersSeen, 0);
-
-    // Never for a robot of players, a living monster or a repair.
-    ResetRandomRange();
-    walker->AddDamageText(-200, true);
-    monster->AddDamageText(-200, false);
-    monster->AddDamageText(200, true);
-    EXPECT_EQ(walker->GetDamageTexts().GetEntries().front().text, "-200");
-    EXPECT_EQ(monster->GetDamageTexts().GetEntries()[1].text, "-200");
-    EXPECT_EQ(monster->GetDamageTexts().GetEntries()[0].text, "+200");
-}
-
 TEST_F(RobotOverlayTest, DisabledMeansDeletedOutOfPlayNotActiveOrBroken)
 {
     Robot* robot = NewRobot();
@@ -227,6 +183,10 @@ protected:
     {
         client.currentTime = 100000;
         client.renderSettings.teleportation.boxHeight = 40.0f;
+        // The overlay's fixed texts in the shipped Russian.
+        tinyxml2::XMLDocument russian;
+        russian.LoadFile(KORVANT_RESOURCES "ui/localization/ru.xml");
+        client.dialogManager.GetLocalization().Load(russian);
     }
 
     // One robot's overlay pass on a clear mask.
@@ -329,6 +289,50 @@ TEST_F(RobotOverlayUpdateTest, NamesTellTheStatusAndTheWreck)
     EXPECT_FALSE(wreck->GetOverlay()->GetLayout().name);
 }
 
+TEST_F(RobotOverlayUpdateTest, OnTheFirstOfAprilADestroyedMonsterSometimesJokes)
+{
+    SetLocalDateTimeSource(FirstOfApril);
+    Robot* monster = NewRobot(kMonster);
+    Robot* walker = NewRobot(kWalker);
+    const std::vector<std::string> jokes = {"Б У м", "Б Д Ы Щ", "Б А Б А Х Х Х", "т Ы д Ы щ", "б з д Ы н ь", "Ч п о н ь к"};
+    int jokesSeen = 0;
+    int numbersSeen = 0;
+    for (int i = 0; i < 40; ++i) {
+        // Replay the generator to know what this draw gives.
+        ResetRandomRange();
+        for (int skip = 0; skip < i; ++skip)
+            RandomDraw();
+        const bool expectJoke = RandomRange(0, 100) >= 51;
+        ResetRandomRange();
+        for (int skip = 0; skip < i; ++skip)
+            RandomDraw();
+        monster->AddDamageText(-200, true);
+        const RobotDamageTexts::Entry& newest = monster->GetDamageTexts().GetEntries().front();
+        const bool isJoke = std::find(jokes.begin(), jokes.end(), newest.text) != jokes.end();
+        EXPECT_EQ(isJoke, expectJoke) << i;
+        if (isJoke) {
+            ++jokesSeen;
+            EXPECT_EQ(newest.colour[0], 255);
+            EXPECT_EQ(newest.colour[1], 255);
+            EXPECT_EQ(newest.colour[2], 255);
+        } else {
+            ++numbersSeen;
+            EXPECT_EQ(newest.text, "-200");
+        }
+    }
+    EXPECT_GT(jokesSeen, 0);
+    EXPECT_GT(numbersSeen, 0);
+
+    // Never for a robot of players, a living monster or a repair.
+    ResetRandomRange();
+    walker->AddDamageText(-200, true);
+    monster->AddDamageText(-200, false);
+    monster->AddDamageText(200, true);
+    EXPECT_EQ(walker->GetDamageTexts().GetEntries().front().text, "-200");
+    EXPECT_EQ(monster->GetDamageTexts().GetEntries()[1].text, "-200");
+    EXPECT_EQ(monster->GetDamageTexts().GetEntries()[0].text, "+200");
+}
+
 TEST_F(RobotOverlayUpdateTest, ATimedStateShowsItsTextAndProgressAboveTheName)
 {
     Robot* robot = NewRobot();
@@ -340,10 +344,10 @@ TEST_F(RobotOverlayUpdateTest, ATimedStateShowsItsTextAndProgressAboveTheName)
     robot->HandleEvent(kEntityRobotState, Robot::kTeleportation, 400);
     const RobotOverlay& overlay = Laid(*robot);
     EXPECT_TRUE(overlay.GetLayout().timed);
-    EXPECT_EQ(overlay.GetTimedText(), "world_robot_head_state_teleportation");
+    EXPECT_EQ(overlay.GetTimedText(), "Телепортация");
     EXPECT_LT(overlay.GetLayout().boxAt.y, overlay.GetLayout().top);
     robot->HandleEvent(kEntityRobotState, Robot::kRestoration, 400);
-    EXPECT_EQ(Laid(*robot).GetTimedText(), "world_robot_head_state_restore");
+    EXPECT_EQ(Laid(*robot).GetTimedText(), "Восстановление");
 
     // A tick marks the display changed; drawing lays it out again first.
     robot->BuildOverlay();

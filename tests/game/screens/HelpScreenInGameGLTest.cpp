@@ -100,6 +100,8 @@ protected:
         InWindow::SetUp();
         if (!Ready())
             return;
+        // The screen's fixed texts as a player reads them in Russian.
+        ReadTexts("ru");
         client().config.helpAddress = web->url("/faq/");
         scheduler = engine::Director::getInstance()->getScheduler();
         ASSERT_TRUE(EnterGame());

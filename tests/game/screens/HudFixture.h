@@ -94,6 +94,7 @@ protected:
             <Text Key="query_party_empty" Value="no party"/>
             <Text Key="query_trade_empty" Value="no trade"/>
             <Text Key="query_clan_empty" Value="no clan"/>
+            <Text Key="chat_insurance" Value="Страховка: %d %%%%"/>
         </Localization>)");
         // Twelve pictures, so that the panel's picture entries exist.
         std::string shaders = "<Shaders>";

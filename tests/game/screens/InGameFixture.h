@@ -25,6 +25,7 @@
 #include "netkit/BitStream.h"
 
 #include <gtest/gtest.h>
+#include <tinyxml2.h>
 
 #include <chrono>
 #include <cstdint>
@@ -183,6 +184,16 @@ protected:
         const std::string marker = "settled " + std::to_string(++_settles);
         server.Send(GameTestLogin::ServerText(marker), address);
         return FramesUntil([&] { return client().serverText == marker; });
+    }
+
+    // The shipped texts of a language over the ones loaded, as a player of
+    // that language reads them.
+    void ReadTexts(const std::string& language)
+    {
+        tinyxml2::XMLDocument texts;
+        const std::string path = std::string(KORVANT_RESOURCES) + "ui/localization/" + language + ".xml";
+        ASSERT_EQ(texts.LoadFile(path.c_str()), tinyxml2::XML_SUCCESS) << path;
+        dialogs().GetLocalization().Load(texts);
     }
 
     Entity* Find(uint32_t serverId) { return client().worldManager.FindEntityById(serverId); }

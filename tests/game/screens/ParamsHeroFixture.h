@@ -35,6 +35,14 @@ protected:
     static constexpr uint32_t kFreePointsBit = 0x100;
     static constexpr int32_t kPremiumGranted = 127;
 
+    void SetUp() override
+    {
+        InGameTest::SetUp();
+        // The screen's fixed texts as a player reads them in Russian.
+        if (!HasFatalFailure())
+            ReadTexts("ru");
+    }
+
     // The player's robot with a hero of these values; the game entered.
     bool EnterWith(const HeroValues& values)
     {

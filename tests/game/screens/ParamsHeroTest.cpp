@@ -6,8 +6,10 @@
 #include "game/model/Hero.h"
 #include "game/screens/HeroPreview.h"
 #include "game/screens/ParamsHeroScreen.h"
+#include "game/ui/LocalizationTable.h"
 
 #include <gtest/gtest.h>
+#include <tinyxml2.h>
 
 #include <stdexcept>
 #include <string>
@@ -38,12 +40,24 @@ TEST(ParamsHeroTexts, ExperienceStepsNeverReadPastTheTable)
 
 TEST(ParamsHeroTexts, PremiumTimeRoundsUpInItsUnit)
 {
+    const auto shipped = [](const char* language) {
+        LocalizationTable table;
+        tinyxml2::XMLDocument texts;
+        texts.LoadFile((std::string(KORVANT_RESOURCES "ui/localization/") + language + ".xml").c_str());
+        table.Load(texts);
+        return table;
+    };
+    const LocalizationTable russian = shipped("ru");
     const std::pair<double, std::string> cases[] = {
         {0.5, "минут: 1"},   {59.0, "минут: 59"},  {59.5, "минут: 60"},   {60.0, "часов: 1"},
         {61.0, "часов: 2"},  {1439.0, "часов: 24"}, {1440.0, "дней: 1"}, {1441.0, "дней: 2"},
     };
     for (const auto& [minutes, text] : cases)
-        EXPECT_EQ(PremiumTimeText(minutes), text) << minutes;
+        EXPECT_EQ(PremiumTimeText(minutes, russian), text) << minutes;
+    const LocalizationTable english = shipped("en");
+    EXPECT_EQ(PremiumTimeText(59.5, english), "minutes: 60");
+    EXPECT_EQ(PremiumTimeText(61.0, english), "hours: 2");
+    EXPECT_EQ(PremiumTimeText(1441.0, english), "days: 2");
 }
 
 TEST(HeroPreview, PutsTheHeroBackWhenAStepThrows)

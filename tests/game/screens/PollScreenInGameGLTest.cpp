@@ -53,6 +53,8 @@ protected:
         InWindow::SetUp();
         if (!Ready())
             return;
+        // The screen's fixed texts as a player reads them in Russian.
+        ReadTexts("ru");
         ASSERT_TRUE(EnterGame());
         game::testing::PressButton(Button("Game", "Poll"));
         ASSERT_TRUE(dialogs().IsOpen("Poll"));

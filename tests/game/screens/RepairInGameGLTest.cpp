@@ -15,6 +15,7 @@
 #include "game/world/Render3D.h"
 #include "game/world/ToolkitTextures.h"
 #include "game/world/World.h"
+#include "tests/game/screens/DialogsNode.h"
 #include "tests/game/screens/InGameFixture.h"
 #include "tests/game/screens/InGameWindow.h"
 #include "tests/game/screens/SampleRobotPaint.h"
@@ -40,19 +41,6 @@ namespace {
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 constexpr uint32_t kRepairCell = 0x04;
-
-// Draws the dialogs, as the client's draw does.
-class DialogsNode : public engine::Node {
-public:
-    explicit DialogsNode(DialogManager& manager)
-        : _manager(manager)
-    {
-    }
-    void draw(engine::Renderer*, const engine::Mat4&, uint32_t) override { _manager.Draw(); }
-
-private:
-    DialogManager& _manager;
-};
 
 // A rectangle of window pixels, origin top left.
 struct Area {
@@ -96,18 +84,7 @@ protected:
     // swap (rows from the bottom).
     std::vector<uint8_t> Draw()
     {
-        engine::Director* director = gl->director();
-        if (!_sceneRunning) {
-            director->getRenderer()->setClearColor(engine::Color4F(0.0f, 0.0f, 0.0f, 1.0f));
-            director->setProjection(engine::Director::Projection::_2D);
-            engine::Scene* scene = engine::Scene::create();
-            auto* node = new DialogsNode(dialogs());
-            node->autorelease();
-            scene->addChild(node);
-            director->runWithScene(scene);
-            _sceneRunning = true;
-        }
-        return gl->drawFrame();
+        return game::testing::DrawDialogs(*gl, dialogs(), _sceneRunning);
     }
     // RGB at a window point, origin top left.
     const uint8_t* Pixel(const std::vector<uint8_t>& frame, int x, int y) const

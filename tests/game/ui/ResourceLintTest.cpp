@@ -25,7 +25,7 @@ namespace {
 
 const char* const kEscapeDialogs[] = {
     "Help",      "StartMsg", "QuestionMsgSmall", "QuestionMsgMiddle", "QuestionMsgBig",
-    "GlobalMap", "Quests",   "Repair",           "ItemsAmount",       "RobotBuyConfirm",
+    "GlobalMap", "Quests",   "Repair",           "ItemsAmount",       "RobotBuyConfirm", "ParamsHero",
 };
 
 class ResourceLint : public ::testing::Test {

@@ -1,0 +1,365 @@
+// Every declared dialog drawn in game in a real window at the default and at
+// the smallest window size the options offer, with a hero whose values are
+// as long as the sample set makes them: where its items and texts land, and
+// whether it closes by its own close control and by Escape. A screenshot of
+// each dialog stays with the test output. Then the whole session in English:
+// no Cyrillic in what the HUD and its screens draw.
+
+#include "game/app/StartupValues.h"
+#include "game/client/Client.h"
+#include "game/client/CommandBuffer.h"
+#include "game/client/EntityMessages.h"
+#include "game/ui/DialogButton.h"
+#include "game/ui/DialogEvents.h"
+#include "game/ui/DialogInfo.h"
+#include "game/ui/DialogText.h"
+#include "tests/game/screens/DialogsNode.h"
+#include "tests/game/screens/InGameFixture.h"
+#include "tests/support/DirectorGLFixture.h"
+#include "tests/support/GLTestContext.h"
+#include "tests/support/SampleClientSetup.h"
+
+#include "engine/2d/Node.h"
+#include "engine/2d/Scene.h"
+#include "engine/base/Director.h"
+#include "engine/renderer/Renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+using game::testing::InGameTest;
+
+namespace {
+
+constexpr uint32_t kCity = 60;
+// Every service a city can offer.
+constexpr uint32_t kAllServices = 0xFFFFFFFF;
+constexpr int32_t kKeyEscape = 6;
+
+struct WindowSize {
+    int32_t width;
+    int32_t height;
+};
+
+std::string SizeName(const WindowSize& size)
+{
+    return std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
+// The hero with the longest values the sample set gives: millions of
+// experience, every skill and weapon line, premium time, crime.
+game::testing::HeroValues FullestHero()
+{
+    game::testing::HeroValues hero;
+    hero.money = 4000000000u;
+    hero.experience = 3.5e9f;
+    hero.nextExperience = 4.2e9f;
+    hero.crime = 12345;
+    hero.secondMoney = 999999;
+    hero.freePoints = 255;
+    hero.tradeSkills = 0x64646464;
+    hero.weapon = 255;
+    hero.attributes = {300, 300, 300, 300};
+    for (uint8_t skill = 0; skill < 9; ++skill)
+        hero.weaponSkills.push_back({skill, 1.9e11f});
+    hero.paidRename = true;
+    hero.premiumMinutes = 525600;
+    return hero;
+}
+
+// The player in game in a window of the parameter's size, in a city that
+// offers every service, so that each dialog finds what it shows.
+class DialogFitInGame : public InGameTest, public ::testing::WithParamInterface<WindowSize> {
+protected:
+    void SetUp() override
+    {
+        const WindowSize size = GetParam();
+        gl = std::make_unique<engine::testing::DirectorGLFixture>(size.width, size.height);
+        KORVANT_REQUIRE_GL_CONTEXT(*gl);
+        _savedWidth = WindowWidth;
+        _savedHeight = WindowHeight;
+        WindowWidth = size.width;
+        WindowHeight = size.height;
+        InGameTest::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        // The interface in English, whatever the machine's language.
+        ReadTexts("en");
+        Script(game::testing::Created(kCity, game::testing::kTown, [&](netkit::BitStream& out) {
+            game::testing::WriteActiveState(out, "Avalon", At(kRobotCellX + 2, kRobotCellY));
+            BitStreamWriteString(out, "Welcome");
+            out.WriteCompressed(uint32_t{0});
+            out.WriteCompressed(uint32_t{0});
+            out.WriteCompressed(kAllServices);
+        }));
+        ScriptPlayer(FullestHero());
+        ASSERT_TRUE(EnterGame());
+        ASSERT_TRUE(Settle());
+    }
+    void TearDown() override
+    {
+        if (gl && gl->ok())
+            InGameTest::TearDown();
+        gl.reset();
+        WindowWidth = _savedWidth;
+        WindowHeight = _savedHeight;
+    }
+
+    // One frame drawn with the dialogs on black, read back (rows from the
+    // bottom).
+    std::vector<uint8_t> Draw()
+    {
+        return game::testing::DrawDialogs(*gl, dialogs(), _sceneRunning);
+    }
+
+    void Shoot(const std::string& name)
+    {
+        const std::string folder = std::string(KORVANT_TEST_OUTPUT) + "dialogs-" + SizeName(GetParam()) + "/";
+        std::filesystem::create_directories(folder);
+        game::testing::SaveFramePng(Draw(), gl->width(), gl->height(), folder + name + ".png");
+    }
+
+    // The live items of a dialog that are drawn: visible, under visible
+    // parents.
+    std::vector<DialogItem*> Shown(DialogItem* root)
+    {
+        std::vector<DialogItem*> shown;
+        std::vector<DialogItem*> pending{root};
+        while (!pending.empty()) {
+            DialogItem* item = pending.back();
+            pending.pop_back();
+            if (!item->IsLive() || !item->IsVisible())
+                continue;
+            shown.push_back(item);
+            std::vector<DialogItem*> children;
+            dialogs().GetChildren(item->id, children);
+            pending.insert(pending.end(), children.begin(), children.end());
+        }
+        return shown;
+    }
+
+    // Frames of the main loop, which also runs the commands that buttons
+    // queued.
+    void Steps(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            Frame();
+            ExecuteCommandBuffer();
+        }
+    }
+
+    // A press and release of the left button at the middle of the item,
+    // through the manager's own hit test.
+    void Click(DialogItem& item)
+    {
+        const DialogRect rect = item.GetScreenRect();
+        dialogs().OnMouseMove(static_cast<int32_t>(rect.x + rect.w / 2), static_cast<int32_t>(rect.y + rect.h / 2));
+        dialogs().OnMouseButton(0, true);
+        Steps(1);
+        dialogs().OnMouseButton(0, false);
+        Steps(2);
+    }
+
+    // Escape pressed and released as the main screen hands it on; the chat
+    // input gives up the focus first, as after a click into the world.
+    void PressEscape()
+    {
+        dialogs().SetFocus(0);
+        for (uint32_t event : {kEventKeyDown, kEventKeyUp}) {
+            if (DialogItem* root = dialogs().FindEscapeDialogRoot())
+                root->Call(event, kKeyEscape, 0);
+            else
+                dialogs().OnKey(event, kKeyEscape);
+        }
+        Steps(2);
+    }
+
+    std::unique_ptr<engine::testing::DirectorGLFixture> gl;
+
+private:
+    int32_t _savedWidth = 0;
+    int32_t _savedHeight = 0;
+    bool _sceneRunning = false;
+};
+
+// A button of the dialog that closes it: its command deletes the dialog, or
+// it is the dialog's Escape key.
+DialogButton* CloseControl(const std::string& name, const std::vector<DialogItem*>& shown)
+{
+    for (DialogItem* item : shown) {
+        DialogButton* button = item->AsButton();
+        if (button && button->IsEnabled() && (button->command == "delete_menu " + name || button->key == kKeyEscape))
+            return button;
+    }
+    return nullptr;
+}
+
+bool HasCyrillic(const std::string& text)
+{
+    // The lead bytes of U+0400 to U+04FF in UTF-8.
+    for (unsigned char c : text) {
+        if (c == 0xD0 || c == 0xD1 || c == 0xD2 || c == 0xD3)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_P(DialogFitInGame, EveryDialogFitsTheWindowKeepsItsTextsAndCloses)
+{
+    const WindowSize size = GetParam();
+    std::vector<std::string> names;
+    for (const auto& [name, info] : dialogs().GetDialogs())
+        names.push_back(name);
+    Shoot("Game");
+
+    size_t drawn = 0;
+    for (const std::string& name : names) {
+        // The game itself, the screens before it, and the notice of a lost
+        // connection, which leaves the game.
+        if (name == "Game" || name == "Login" || name == "ConnectingError" || name == "StartMenu"
+            || name == "Disconnect")
+            continue;
+        SCOPED_TRACE(name);
+        dialogs().OpenDialog(name);
+        // Panels that slide in have arrived after a second and a half.
+        Steps(40);
+        DialogItem* root = Root(name);
+        if (!root) {
+            // Some screens close themselves at once without what they show.
+            continue;
+        }
+        Shoot(name);
+        ++drawn;
+        const std::vector<DialogItem*> shown = Shown(root);
+        for (DialogItem* item : shown) {
+            DialogRect rect = item->GetScreenRect();
+            if (item->viewport) {
+                const DialogRect& clip = item->viewport->screen;
+                const float right = std::min(rect.x + rect.w, clip.x + clip.w);
+                const float bottom = std::min(rect.y + rect.h, clip.y + clip.h);
+                rect.x = std::max(rect.x, clip.x);
+                rect.y = std::max(rect.y, clip.y);
+                rect.w = right - rect.x;
+                rect.h = bottom - rect.y;
+            }
+            if (rect.w <= 0.0f || rect.h <= 0.0f)
+                continue;
+            EXPECT_TRUE(rect.x >= -1.0f && rect.y >= -1.0f && rect.x + rect.w <= size.width + 1.0f
+                        && rect.y + rect.h <= size.height + 1.0f)
+                << item->name << " draws at (" << rect.x << ", " << rect.y << ", " << rect.w << ", " << rect.h
+                << ") outside the window";
+
+            // The laid-out text inside the item, one unit of rounding
+            // allowed; a clipped text only shows inside its viewport.
+            DialogText* text = item->AsText();
+            if (!text || item->viewport || text->GetRuns().Empty())
+                continue;
+            const engine::Vec2 origin = text->GetOrigin();
+            const engine::Size extent = text->GetTextExtent();
+            EXPECT_TRUE(origin.x >= item->x - 1.0f && origin.y >= item->y - 1.0f
+                        && origin.x + extent.width <= item->x + item->w + 1.0f
+                        && origin.y + extent.height <= item->y + item->h + 1.0f)
+                << item->name << " \"" << text->GetShownText() << "\" (" << extent.width << " by " << extent.height
+                << ") leaves its " << item->w << " by " << item->h;
+        }
+
+        // Closed by its own control, then, opened again, by Escape.
+        const bool onEscapeList = dialogs().FindEscapeDialogRoot() == root;
+        DialogButton* close = CloseControl(name, shown);
+        if (close) {
+            Click(*close);
+            EXPECT_FALSE(dialogs().IsOpen(name)) << "its close control " << close->name << " leaves it open";
+            dialogs().CloseDialog(name);
+            Steps(1);
+            dialogs().OpenDialog(name);
+            Steps(40);
+        }
+        if ((close || onEscapeList) && dialogs().IsOpen(name)) {
+            PressEscape();
+            EXPECT_FALSE(dialogs().IsOpen(name)) << "Escape leaves it open";
+        }
+        dialogs().CloseDialog(name);
+        Steps(1);
+        ASSERT_TRUE(dialogs().IsOpen("Game"));
+    }
+    // Only the few screens that need a place or a message they lack close
+    // at once.
+    EXPECT_GE(drawn, names.size() - 10);
+}
+
+
+// In English, nothing the HUD and the screens its buttons open draw is
+// Cyrillic; each of those buttons opens its screen and closes it again, with
+// the other screens' buttons still answering while one is open.
+TEST_P(DialogFitInGame, InEnglishTheHudAndItsScreensShowNoCyrillic)
+{
+    const auto expectEnglish = [&](const std::string& when) {
+        for (const auto& [name, info] : dialogs().GetDialogs()) {
+            if (!info->openRoot)
+                continue;
+            for (DialogItem* item : Shown(info->openRoot)) {
+                if (DialogText* text = item->AsText()) {
+                    for (size_t run = 0; run < text->GetRuns().GetRunCount(); ++run)
+                        EXPECT_FALSE(HasCyrillic(text->GetRuns().GetRunText(run)))
+                            << when << ": " << name << " " << item->name << " draws \""
+                            << text->GetRuns().GetRunText(run) << "\"";
+                }
+            }
+        }
+    };
+    Steps(2);
+    Draw();
+    expectEnglish("in the world");
+    DialogItem* chat = ItemOf("Game", {"Chat", "ChatDisplay"});
+    ASSERT_NE(chat, nullptr);
+    EXPECT_NE(chat->AsText()->GetShownText().find("Insurance: 0 %"), std::string::npos)
+        << chat->AsText()->GetShownText();
+
+    const std::pair<const char*, const char*> buttons[] = {
+        {"OpenInvCrg", "InvCargo"}, {"OpenInvInst", "InvInst"}, {"OpenWorldMap", "GlobalMap"},
+        {"HeroParams", "ParamsHero"}, {"RobotParams", "ParamsRobot"}, {"Quests", "Quests"},
+        {"Help", "Help"}, {"Poll", "Poll"},
+    };
+    for (const auto& [button, dialog] : buttons) {
+        SCOPED_TRACE(button);
+        DialogItem* item = ItemOf("Game", {button});
+        ASSERT_NE(item, nullptr);
+        Click(*item);
+        ASSERT_TRUE(FramesUntil([&] { return dialogs().IsOpen(dialog); }, std::chrono::seconds(3))) << dialog;
+        Steps(10);
+        Draw();
+        expectEnglish(std::string("after ") + button);
+        if (std::string(dialog) == "ParamsHero") {
+            // While the hero's panel is open, the other buttons still open
+            // their screens.
+            Click(*ItemOf("Game", {"Help"}));
+            EXPECT_TRUE(dialogs().IsOpen("Help"));
+            Click(*ItemOf("Game", {"Help"}));
+            EXPECT_FALSE(dialogs().IsOpen("Help"));
+        }
+        Click(*item);
+        EXPECT_TRUE(FramesUntil([&] { return !dialogs().IsOpen(dialog); }, std::chrono::seconds(3)))
+            << "the button leaves " << dialog << " open";
+        dialogs().CloseDialog(dialog);
+        Steps(1);
+    }
+    // The left column's panels and the options.
+    for (const char* button : {"QueryOpen", "ClanOpen", "PartyOpen", "TradeOpen", "Options"}) {
+        Click(*ItemOf("Game", {button}));
+        Steps(20);
+        Draw();
+        expectEnglish(std::string("after ") + button);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OfferedSizes, DialogFitInGame, ::testing::Values(WindowSize{1024, 768}, WindowSize{800, 600}),
+                         [](const ::testing::TestParamInfo<WindowSize>& info) { return SizeName(info.param); });
