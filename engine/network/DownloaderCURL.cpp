@@ -557,8 +557,13 @@ void DownloaderCURL::Impl::setUpHandle(CURL* easy, const TaskWrapper& wrapper, b
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kLowSpeedTime);
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kWebProtocols);
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, kWebProtocols);
+    const char* protocols = hints.httpsOnly ? kSecureWebProtocols : kWebProtocols;
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!hints.caFile.empty())
+        curl_easy_setopt(easy, CURLOPT_CAINFO, hints.caFile.c_str());
 }
 
 CURLM* DownloaderCURL::Impl::failTransfers(CURLM* multi, Transfers& transfers, CURLMcode code)
