@@ -1,6 +1,6 @@
 // Chat history files: the input is the log of channel 1 of an account's
-// folder, opened as a login opens it; a line is added, the logs are saved
-// and read back.
+// folder, opened as a login opens it; a line is added and one removed, the
+// logs are saved and read back.
 
 #include "tests/fuzz/FuzzEngine.h"
 
@@ -26,9 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ChatHistory history;
         history.Open("account", "Pilot");
         history.AddLine("hello", 1);
-        history.Save();
-        history.Load(1);
         history.RemoveLine(1, 0);
+        // Another account's folder saves these logs, and coming back reads
+        // them again.
+        history.Open("other", "Pilot");
+        history.Open("account", "Pilot");
     }
     files->removeDirectory(fuzz::scratchFolder() + "Data/");
     return 0;

@@ -578,6 +578,29 @@ void writeUpdate()
           repeatZipEntry(makeZip({{"zeros.bin", std::string(1 << 20, '\0')}}), 200));
 }
 
+// Connect data, frames and disconnect data as the netkit target takes them.
+std::string handshake(uint32_t connect, const std::vector<std::string>& frames, uint32_t disconnect)
+{
+    const auto word = [](uint32_t value) {
+        std::string bytes;
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes += static_cast<char>((value >> shift) & 0xFF);
+        return bytes;
+    };
+    return word(connect) + parts(frames) + word(disconnect);
+}
+
+void writeHandshakes()
+{
+    // The kit's magic and version 1; a close with reason 0; the password
+    // frame (1) before messages, whose ids start at 48.
+    constexpr uint32_t kConnect = 0x4E4B0001;
+    constexpr uint32_t kClose = 0xC1050000;
+    write("corpus/netkit/connected.bin", handshake(kConnect, {"\x01" "fuzz", "\x64hello", "\x02"}, kClose));
+    write("corpus/netkit/wrong-password.bin", handshake(kConnect, {"\x01" "fuzzy", "\x64hello"}, kClose | 7));
+    write("corpus/netkit/other-version.bin", handshake(0x4E4B0002, {"\x01" "fuzz"}, 0));
+}
+
 void writeGameData()
 {
     for (const char* model : {"building.mdl", "crystal.mdl", "robot.mdl", "sky.mdl"})
@@ -664,5 +687,6 @@ int main()
     writeSounds();
     writeUpdate();
     writeGameData();
+    writeHandshakes();
     return 0;
 }

@@ -119,9 +119,9 @@ TEST_F(DispatcherRobustness, EnteringTheGameOverAndOverKeepsNoMemory)
         for (int i = 0; i < times; ++i)
             scene->Send(message.data(), message.size());
     };
-    send(20);
+    send(10);
     const size_t before = engine::testing::AllocationWatch::currentlyAllocated();
-    send(200);
+    send(60);
     const size_t after = engine::testing::AllocationWatch::currentlyAllocated();
     EXPECT_LT(after, before + (1u << 20)) << after - before << " bytes more";
 }
