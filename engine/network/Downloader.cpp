@@ -1,7 +1,6 @@
 #include "engine/network/Downloader.h"
 
 #include "engine/base/ControlCharacters.h"
-#include "engine/base/StringUtils.h"
 #include "engine/network/DownloaderCURL.h"
 
 #include <cstdlib>
@@ -30,8 +29,7 @@ Downloader::Downloader()
 }
 
 Downloader::Downloader(const DownloaderHints& hints)
-    : _httpsOnly(hints.httpsOnly)
-    , _impl(std::make_unique<DownloaderCURL>(withCaFile(hints)))
+    : _impl(std::make_unique<DownloaderCURL>(withCaFile(hints)))
 {
     _impl->onTaskProgress = [this](const DownloadTask& task, int64_t bytesReceived, int64_t totalBytesReceived,
                                    int64_t totalBytesExpected) {
@@ -84,8 +82,6 @@ std::shared_ptr<const DownloadTask> Downloader::createDownloadFileTask(const std
         refusal = "URL or storage path is empty.";
     else if (hasControlCharacter(srcUrl) || hasControlCharacter(storagePath))
         refusal = "URL or storage path holds a control character.";
-    else if (_httpsOnly && !StringUtils::equalsIgnoreCase(std::string_view(srcUrl).substr(0, 8), "https://"))
-        refusal = "Refused a download that is not over https.";
     if (refusal) {
         if (onTaskError)
             onTaskError(*task, DownloadTask::ERROR_INVALID_PARAMS, 0, refusal);

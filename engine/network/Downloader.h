@@ -28,8 +28,9 @@ public:
 
     // Null, after onTaskError with ERROR_INVALID_PARAMS, when the URL or the
     // path is empty or holds a control character (a zero byte would cut
-    // both short in the C calls), or when the URL is not https for a
-    // downloader that takes https only. The task may be dropped: the
+    // both short in the C calls). A downloader that takes https only
+    // reports any other URL as ERROR_INVALID_PARAMS at its next tick, as
+    // it reports any task that cannot start. The task may be dropped: the
     // downloader keeps it alive until it has reported its end.
     std::shared_ptr<const DownloadTask> createDownloadFileTask(const std::string& srcUrl,
                                                                const std::string& storagePath,
@@ -51,7 +52,6 @@ public:
     static std::string getSSLVerification();
 
 private:
-    bool _httpsOnly = false;
     // Last, so that it goes before the callbacks it calls.
     std::unique_ptr<IDownloaderImpl> _impl;
 };

@@ -620,7 +620,11 @@ void DownloaderCURL::createCoTask(const std::shared_ptr<DownloadTask>& task)
 {
     auto* coTask = new DownloadTaskCURL;
     task->coTask.reset(coTask);
-    const bool ready = coTask->init(task->storagePath, _impl->hints.tempFileNameSuffix, _folderSeenThisTick);
+    bool ready = false;
+    if (_impl->hints.httpsOnly && !StringUtils::equalsIgnoreCase(std::string_view(task->requestURL).substr(0, 8), "https://"))
+        coTask->setError(DownloadTask::ERROR_INVALID_PARAMS, 0, "Refused a download that is not over https.");
+    else
+        ready = coTask->init(task->storagePath, _impl->hints.tempFileNameSuffix, _folderSeenThisTick);
     _impl->add(TaskWrapper{coTask, task}, !ready);
     _scheduler->resumeTarget(this);
 }
