@@ -114,6 +114,7 @@ SideTime fetchWithMultiInterface(std::string& error)
             curl_easy_setopt(easy, CURLOPT_WRITEDATA, file);
             curl_easy_setopt(easy, CURLOPT_PRIVATE, file);
             curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+            curl_easy_setopt(easy, CURLOPT_CAINFO, engine::testing::HttpsTestServer::certificateFile().c_str());
             curl_multi_add_handle(multi, easy);
             ++active;
         };

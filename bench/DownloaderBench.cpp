@@ -53,7 +53,7 @@ SideTime downloadWithDownloader(std::string& error)
         failure = text.empty() ? "failed" : text;
     };
     const SideTime time = timeCall([&] {
-        downloader->createDownloadFileTask(bench->server().url("/big.bin"), target, "big");
+        downloader->createDownloadFileTask(bench->server().plainUrl("/big.bin"), target, "big");
         pumpMainThreadUntil([&] { return finished || !failure.empty(); });
     });
     if (!failure.empty())
@@ -69,7 +69,7 @@ SideTime downloadWithEasyInterface(std::string& error)
     const SideTime time = timeCall([&] {
         FILE* file = std::fopen(target.c_str(), "wb");
         CURL* easy = curl_easy_init();
-        curl_easy_setopt(easy, CURLOPT_URL, bench->server().url("/big.bin").c_str());
+        curl_easy_setopt(easy, CURLOPT_URL, bench->server().plainUrl("/big.bin").c_str());
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, file);
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         code = curl_easy_perform(easy);

@@ -1,12 +1,14 @@
 #pragma once
 
-// What the download benchmarks share: a loopback HTTP server, a scratch
-// folder, and the main thread's scheduler driven as a game drives it.
+// What the download benchmarks share: a loopback HTTP server with TLS in
+// front (the update takes https only), a scratch folder, and the main
+// thread's scheduler driven as a game drives it.
 
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/Scheduler.h"
-#include "tests/support/HttpTestServer.h"
+#include "engine/network/Downloader.h"
+#include "tests/support/HttpsTestServer.h"
 
 #include <curl/curl.h>
 
@@ -22,6 +24,7 @@ public:
     {
         curl_global_init(CURL_GLOBAL_ALL);
         engine::Director::getInstance()->getEventDispatcher()->setEnabled(true);
+        engine::network::Downloader::setSSLVerification(engine::testing::HttpsTestServer::certificateFile());
         char pattern[] = "/tmp/korvant-bench-XXXXXX";
         if (mkdtemp(pattern))
             _folder = std::string(pattern) + "/";
@@ -38,7 +41,7 @@ public:
     LoopbackBench& operator=(const LoopbackBench&) = delete;
 
     bool ok() const { return _server.ok() && !_folder.empty(); }
-    engine::testing::HttpTestServer& server() { return _server; }
+    engine::testing::HttpsTestServer& server() { return _server; }
     const std::string& folder() const { return _folder; }
 
     // An empty folder of that name below the scratch folder.
@@ -52,7 +55,7 @@ public:
     }
 
 private:
-    engine::testing::HttpTestServer _server;
+    engine::testing::HttpsTestServer _server;
     std::string _folder;
 };
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs every fuzz target of a build (or those FUZZ_TARGETS names) for the
 # given seconds each, one after another, from a copy of its committed seed
-# corpus. Fails when any target finds a crash, a leak, a timeout or an
-# out-of-memory; the input that did it is kept under <build>/fuzz-artifacts/.
+# corpus. Fails when any target finds a crash, a leak, a timeout, an
+# out-of-memory or a single block over 64 MiB; the input that did it is kept
+# under <build>/fuzz-artifacts/.
 set -euo pipefail
 build=${1:?usage: run-fuzz.sh <build-dir> [seconds]}
 seconds=${2:-60}
@@ -30,7 +31,7 @@ for target in $targets; do
   echo "== $target: $seconds s"
   status=0
   "$build/tests/fuzz/fuzz_$target" "$corpus" "${seeds[@]}" \
-    -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+    -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=64 -timeout=10 -print_final_stats=1 \
     -artifact_prefix="$artifacts" >"$log" 2>&1 || status=$?
   runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')
   coverage=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$log" | tail -1 || echo 'cov: ?')

@@ -5,10 +5,9 @@
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/Log.h"
 #include "engine/base/StringUtils.h"
+#include "engine/extensions/AssetArchive.h"
 #include "engine/network/Downloader.h"
 #include "engine/platform/FileUtils.h"
-
-#include <minizip/unzip.h>
 
 #include <cinttypes>
 #include <cstdio>
@@ -18,87 +17,9 @@ namespace engine::extension {
 
 namespace {
 
-constexpr size_t kMaxEntryName = 512;
-constexpr size_t kReadBufferSize = 8192;
-
-// A path from a manifest or an archive: relative, without backslashes or a
-// drive.
-bool isRelativeForm(const std::string& path)
-{
-    return !path.empty() && path[0] != '/' && path.find('\\') == std::string::npos
-           && !(path.size() >= 2 && path[1] == ':');
-}
-
-// A manifest path that stays inside the storage folder once "." and ".."
-// are resolved.
-bool isPathInStorage(const std::string& storagePath, const std::string& relativePath)
-{
-    return isRelativeForm(relativePath) && FileUtils::isPathInside(storagePath, relativePath);
-}
-
 std::string refusedPathText(const std::string& path)
 {
     return "Refused a path outside the storage folder: " + path;
-}
-
-// Unpacks a ZIP archive into the folder that holds it; entries keep their
-// folders below it and replace existing files. Any entry that would land
-// outside the storage folder fails the archive. Runs on a worker.
-bool decompress(const std::string& zip, const std::string& storagePath)
-{
-    FileUtils* files = FileUtils::getInstance();
-    const size_t slash = zip.find_last_of("/\\");
-    if (slash == std::string::npos)
-        return false;
-    const std::string root = zip.substr(0, slash + 1);
-    unzFile archive = unzOpen(files->getSuitableFOpen(zip).c_str());
-    if (!archive)
-        return false;
-    unz_global_info info{};
-    bool ok = unzGetGlobalInfo(archive, &info) == UNZ_OK;
-    for (uLong i = 0; ok && i < info.number_entry; ++i) {
-        char name[kMaxEntryName + 1] = {};
-        unz_file_info entry{};
-        if (unzGetCurrentFileInfo(archive, &entry, name, sizeof name - 1, nullptr, 0, nullptr, 0) != UNZ_OK
-            || entry.size_filename > kMaxEntryName) {
-            ok = false;
-            break;
-        }
-        const std::string entryName = name;
-        if (!isRelativeForm(entryName) || !FileUtils::isPathInside(storagePath, root + entryName)) {
-            log("Unpacking %s: refused the entry %s outside the storage folder\n", zip.c_str(), entryName.c_str());
-            ok = false;
-            break;
-        }
-        const std::string full = root + entryName;
-        if (entryName.back() == '/') {
-            ok = files->createDirectory(full.substr(0, full.size() - 1));
-        } else {
-            ok = files->createDirectory(full.substr(0, full.find_last_of('/') + 1));
-            if (ok && unzOpenCurrentFile(archive) == UNZ_OK) {
-                FILE* out = std::fopen(files->getSuitableFOpen(full).c_str(), "wb");
-                ok = out != nullptr;
-                char buffer[kReadBufferSize];
-                while (ok) {
-                    const int got = unzReadCurrentFile(archive, buffer, sizeof buffer);
-                    if (got < 0)
-                        ok = false;
-                    if (got <= 0)
-                        break;
-                    ok = std::fwrite(buffer, 1, static_cast<size_t>(got), out) == static_cast<size_t>(got);
-                }
-                if (out && std::fclose(out) != 0)
-                    ok = false;
-                unzCloseCurrentFile(archive);
-            } else {
-                ok = false;
-            }
-        }
-        if (ok && i + 1 < info.number_entry)
-            ok = unzGoToNextFile(archive) == UNZ_OK;
-    }
-    unzClose(archive);
-    return ok;
 }
 
 } // namespace
@@ -114,7 +35,9 @@ AssetsManagerEx::AssetsManagerEx(const std::string& manifestUrl, const std::stri
     : _eventName(StringUtils::format("__cc_assets_manager_%016" PRIXPTR, reinterpret_cast<uintptr_t>(this)))
     , _eventDispatcher(Director::getInstance()->getEventDispatcher())
     , _fileUtils(FileUtils::getInstance())
-    , _downloader(std::make_shared<network::Downloader>())
+    // What an update installs, the executable among it, and the manifests
+    // that vouch for it come only over verified https.
+    , _downloader(std::make_shared<network::Downloader>(network::DownloaderHints{6, 45, ".tmp", true, {}}))
     , _manifestUrl(manifestUrl)
 {
     _downloader->onTaskError = [this](const network::DownloadTask& task, int errorCode, int errorCodeInternal,
@@ -350,7 +273,7 @@ void AssetsManagerEx::startUpdate()
         const std::string& packageUrl = _remoteManifest->getPackageUrl();
         for (const auto& [key, entry] : diff) {
             const std::string& path = entry.asset.path;
-            if (!isPathInStorage(_storagePath, path)) {
+            if (!isAssetPathInStorage(_storagePath, path)) {
                 dispatchUpdateEvent(Code::ERROR_UPDATING, key, refusedPathText(path));
                 continue;
             }
@@ -383,7 +306,7 @@ void AssetsManagerEx::dropUnitsOutsideStorage(DownloadUnits* units)
         const std::string& target = it->second.storagePath;
         const std::string relative =
             target.compare(0, _storagePath.size(), _storagePath) == 0 ? target.substr(_storagePath.size()) : target;
-        if (isPathInStorage(_storagePath, relative)) {
+        if (isAssetPathInStorage(_storagePath, relative)) {
             ++it;
             continue;
         }
@@ -419,7 +342,10 @@ void AssetsManagerEx::downloadFailedAssets()
 
 void AssetsManagerEx::batchDownload()
 {
-    for (const auto& [key, unit] : _downloadUnits)
+    // A refused address fails its unit at once, and the retry that a failed
+    // batch may start replaces the units.
+    const DownloadUnits units = _downloadUnits;
+    for (const auto& [key, unit] : units)
         _downloader->createDownloadFileTask(unit.srcUrl, unit.storagePath, unit.customId);
 }
 
@@ -559,7 +485,7 @@ void AssetsManagerEx::checkBatchEnd()
 void AssetsManagerEx::decompressDownloadedZip()
 {
     for (const std::string& zip : _compressedFiles) {
-        if (!decompress(zip, _storagePath))
+        if (!unpackAssetArchive(zip, _storagePath))
             dispatchUpdateEvent(Code::ERROR_DECOMPRESS, {}, "Unable to decompress file " + zip);
         _fileUtils->removeFile(zip);
     }
@@ -606,7 +532,7 @@ void AssetsManagerEx::updateSucceed()
         nullptr,
         [unpacking, storagePath] {
             for (const std::string& zip : unpacking->archives) {
-                if (!decompress(zip, storagePath)) {
+                if (!unpackAssetArchive(zip, storagePath)) {
                     unpacking->failed = zip;
                     break;
                 }

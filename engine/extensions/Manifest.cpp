@@ -1,9 +1,7 @@
 #include "engine/extensions/Manifest.h"
 
+#include "engine/base/ControlCharacters.h"
 #include "engine/platform/FileUtils.h"
-
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 namespace engine::extension {
 
@@ -136,8 +134,13 @@ void Manifest::parse(const std::string& manifestUrl)
     const auto paths = _json.FindMember(kSearchPaths);
     if (paths != _json.MemberEnd() && paths->value.IsArray()) {
         for (const auto& path : paths->value.GetArray()) {
-            if (path.IsString())
-                _searchPaths.emplace_back(path.GetString(), path.GetStringLength());
+            // Folders the file calls would see cut at a zero byte are no
+            // folders of this manifest.
+            if (path.IsString()) {
+                std::string folder(path.GetString(), path.GetStringLength());
+                if (!hasControlCharacter(folder))
+                    _searchPaths.push_back(std::move(folder));
+            }
         }
     }
     _loaded = true;
@@ -219,7 +222,7 @@ void Manifest::prependSearchPaths()
 bool Manifest::saveToFile(const std::string& path) const
 {
     rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    JsonWriter writer(buffer);
     if (!_json.Accept(writer))
         return false;
     return FileUtils::getInstance()->writeStringToFile(std::string(buffer.GetString(), buffer.GetSize()) + "\n", path);

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "engine/base/Ref.h"
-
-#include <rapidjson/document.h>
+#include "engine/extensions/JsonStack.h"
 
 #include <map>
 #include <string>

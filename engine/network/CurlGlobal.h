@@ -9,5 +9,6 @@ void initCurlOnce();
 // What downloads and page requests may use and follow: addresses come from
 // the network, and only web addresses may be fetched.
 inline constexpr const char* kWebProtocols = "http,https";
+inline constexpr const char* kSecureWebProtocols = "https";
 
 } // namespace engine::network

@@ -19,6 +19,7 @@ class Downloader {
 public:
     // Six transfers at a time, a 45 s connection time-out, ".tmp" files.
     Downloader();
+    explicit Downloader(const DownloaderHints& hints);
     // Ends the worker; tasks still running are dropped without a report.
     ~Downloader();
 
@@ -26,8 +27,11 @@ public:
     Downloader& operator=(const Downloader&) = delete;
 
     // Null, after onTaskError with ERROR_INVALID_PARAMS, when the URL or the
-    // path is empty. The task may be dropped: the downloader keeps it alive
-    // until it has reported its end.
+    // path is empty or holds a control character (a zero byte would cut
+    // both short in the C calls). A downloader that takes https only
+    // reports any other URL as ERROR_INVALID_PARAMS at its next tick, as
+    // it reports any task that cannot start. The task may be dropped: the
+    // downloader keeps it alive until it has reported its end.
     std::shared_ptr<const DownloadTask> createDownloadFileTask(const std::string& srcUrl,
                                                                const std::string& storagePath,
                                                                const std::string& identifier = {});
@@ -39,6 +43,13 @@ public:
         onTaskProgress;
     std::function<void(const DownloadTask& task, int errorCode, int errorCodeInternal, const std::string& errorStr)>
         onTaskError;
+
+    // The certificates https peers are verified against, for the
+    // downloaders made afterwards whose hints name none: a PEM file, or the
+    // system's when empty. Until it is set, the file that SSL_CERT_FILE
+    // names, if any.
+    static void setSSLVerification(const std::string& caFile);
+    static std::string getSSLVerification();
 
 private:
     // Last, so that it goes before the callbacks it calls.

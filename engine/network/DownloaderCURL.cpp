@@ -557,8 +557,13 @@ void DownloaderCURL::Impl::setUpHandle(CURL* easy, const TaskWrapper& wrapper, b
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kLowSpeedTime);
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, kWebProtocols);
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, kWebProtocols);
+    const char* protocols = hints.httpsOnly ? kSecureWebProtocols : kWebProtocols;
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!hints.caFile.empty())
+        curl_easy_setopt(easy, CURLOPT_CAINFO, hints.caFile.c_str());
 }
 
 CURLM* DownloaderCURL::Impl::failTransfers(CURLM* multi, Transfers& transfers, CURLMcode code)
@@ -615,7 +620,11 @@ void DownloaderCURL::createCoTask(const std::shared_ptr<DownloadTask>& task)
 {
     auto* coTask = new DownloadTaskCURL;
     task->coTask.reset(coTask);
-    const bool ready = coTask->init(task->storagePath, _impl->hints.tempFileNameSuffix, _folderSeenThisTick);
+    bool ready = false;
+    if (_impl->hints.httpsOnly && !StringUtils::equalsIgnoreCase(std::string_view(task->requestURL).substr(0, 8), "https://"))
+        coTask->setError(DownloadTask::ERROR_INVALID_PARAMS, 0, "Refused a download that is not over https.");
+    else
+        ready = coTask->init(task->storagePath, _impl->hints.tempFileNameSuffix, _folderSeenThisTick);
     _impl->add(TaskWrapper{coTask, task}, !ready);
     _scheduler->resumeTarget(this);
 }

@@ -17,6 +17,12 @@ struct DownloaderHints {
     uint32_t timeoutInSeconds = 45;
     // Appended to the target path for the file being written.
     std::string tempFileNameSuffix = ".tmp";
+    // Only https addresses, also when redirected, each with its certificate
+    // verified: what an update installs must come from its publisher.
+    bool httpsOnly = false;
+    // The certificates peers are verified against (PEM); the system's when
+    // empty.
+    std::string caFile;
 };
 
 // A transfer back end. Both callbacks run on the main thread.

@@ -1,6 +1,7 @@
 #include "engine/platform/Application.h"
 
 #include "engine/base/Clock.h"
+#include "engine/base/ControlCharacters.h"
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
 #include "engine/platform/GLView.h"
@@ -93,13 +94,8 @@ bool startsWithIgnoringCase(const std::string& text, const char* prefix)
 // a second argument or line into whatever handles the address.
 bool isOpenableUrl(const std::string& url)
 {
-    if (!startsWithIgnoringCase(url, "http://") && !startsWithIgnoringCase(url, "https://"))
-        return false;
-    for (unsigned char c : url) {
-        if (c < 0x20 || c == 0x7F)
-            return false;
-    }
-    return true;
+    return (startsWithIgnoringCase(url, "http://") || startsWithIgnoringCase(url, "https://"))
+           && !hasControlCharacter(url);
 }
 
 } // namespace

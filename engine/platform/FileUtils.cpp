@@ -1,5 +1,6 @@
 #include "engine/platform/FileUtils.h"
 
+#include "engine/base/ControlCharacters.h"
 #include "engine/base/DeflateLimits.h"
 #include "engine/base/DictMaker.h"
 #include "engine/platform/FileUtilsPosix.h"
@@ -653,7 +654,9 @@ std::string FileUtils::getFullPathForDirectoryAndFilename(const std::string& dir
 
 bool FileUtils::isPathInside(const std::string& base, const std::string& path)
 {
-    if (base.empty())
+    // The C calls behind every file operation stop at a zero byte, so the
+    // name they would see is not the one checked here.
+    if (base.empty() || hasControlCharacter(path))
         return false;
     const std::string joined = !path.empty() && path[0] == '/' ? path : base + "/" + path;
     const std::vector<std::string> baseParts = normalizedComponents(base);

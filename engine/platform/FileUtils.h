@@ -112,8 +112,8 @@ public:
     std::string getDefaultResourceRootPath() const;
 
     // True when path, taken below base when relative, lies in base or below
-    // it once "." and ".." are resolved (no link is followed). For paths
-    // built from outside input: archive entries, account names.
+    // it once "." and ".." are resolved (no link is followed), and holds no
+    // control character. For paths from outside: archive entries, accounts.
     static bool isPathInside(const std::string& base, const std::string& path);
 
 protected:

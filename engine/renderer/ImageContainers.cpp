@@ -13,6 +13,7 @@
 #include "engine/renderer/TextureContainers.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -70,6 +71,23 @@ MallocBuffer copyBytes(const unsigned char* data, size_t len)
 }
 
 // Levels decoded into buffers of their own, until the image takes them.
+// Software decoding costs time by the pixel (about a microsecond each with
+// the sanitizers): no image may have more decoded than a 1024 x 1024 one
+// with all its levels, whatever its packed size, so that a few kilobytes of
+// gzip cannot hold a decoder for seconds. The game's compressed textures
+// are smaller.
+constexpr uint64_t kMaxSoftwareDecodedPixels = 1024 * 1024 * 4 / 3;
+
+// Takes a level's pixels from the image's budget; false when they exceed it.
+bool spendSoftwarePixels(uint64_t& budget, uint32_t width, uint32_t height)
+{
+    const uint64_t pixels = static_cast<uint64_t>(width) * height;
+    if (pixels > budget)
+        return false;
+    budget -= pixels;
+    return true;
+}
+
 struct DecodedLevels {
     MipmapInfo levels[Image::kMaxMipmaps];
     int count = 0;
@@ -158,6 +176,7 @@ bool Image::initWithPVRv2Data(const unsigned char* data, ssize_t dataLen)
         return false;
 
     const bool software = isPvrtc(format) && device != format;
+    uint64_t budget = kMaxSoftwareDecodedPixels;
     DecodedLevels decoded;
     MipmapInfo levels[kMaxMipmaps];
     int count = 0;
@@ -174,6 +193,8 @@ bool Image::initWithPVRv2Data(const unsigned char* data, ssize_t dataLen)
         if (packetLength < (software ? levelSize : plainLevelSize(w, h, block.bpp)))
             return false;
         if (software) {
+            if (!spendSoftwarePixels(budget, w, h))
+                return false;
             const size_t outLen = static_cast<size_t>(w) * h * 4;
             auto* out = static_cast<unsigned char*>(std::malloc(outLen));
             if (!out)
@@ -237,6 +258,7 @@ bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen)
 
     const bool etc1 = format == PixelFormat::ETC;
     const bool software = etc1 || (isPvrtc(format) && device != format);
+    uint64_t budget = kMaxSoftwareDecodedPixels;
     DecodedLevels decoded;
     MipmapInfo levels[kMaxMipmaps];
     const PvrBlock block = pvrBlock(format, static_cast<uint32_t>(info->bpp));
@@ -252,7 +274,7 @@ bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen)
         if (software) {
             const size_t need = etc1 ? static_cast<size_t>((w + 3) / 4) * ((h + 3) / 4) * kEtc1BlockBytes
                                      : levelSize;
-            if (need > remaining)
+            if (need > remaining || !spendSoftwarePixels(budget, w, h))
                 return false;
             const size_t outLen = static_cast<size_t>(w) * h * (etc1 ? 3 : 4);
             auto* out = static_cast<unsigned char*>(std::malloc(outLen));
@@ -296,7 +318,8 @@ bool Image::initWithETCData(const unsigned char* data, ssize_t dataLen)
     if (!isSaneSize(width, height))
         return false;
     const size_t packedLen = static_cast<size_t>((width + 3) / 4) * ((height + 3) / 4) * kEtc1BlockBytes;
-    if (static_cast<size_t>(dataLen) - kPkmHeaderSize < packedLen)
+    uint64_t budget = kMaxSoftwareDecodedPixels;
+    if (static_cast<size_t>(dataLen) - kPkmHeaderSize < packedLen || !spendSoftwarePixels(budget, width, height))
         return false;
 
     const size_t outLen = static_cast<size_t>(width) * height * 3;
@@ -373,10 +396,13 @@ bool readBlockChain(const BlockChain& chain, bool gpuTakesIt, ChainLevels* out)
     }
 
     size_t decodedLen = 0;
+    uint64_t budget = kMaxSoftwareDecodedPixels;
+    bool affordable = true;
     const bool fits = walkBlockChain(chain, [&](uint32_t, uint32_t w, uint32_t h, size_t, size_t) {
         decodedLen += static_cast<size_t>(w) * h * 4;
+        affordable = affordable && spendSoftwarePixels(budget, w, h);
     });
-    if (!fits)
+    if (!fits || !affordable)
         return false;
     // Zeroed: the decoders leave partial edge blocks untouched.
     out->data.reset(static_cast<unsigned char*>(std::calloc(decodedLen, 1)));

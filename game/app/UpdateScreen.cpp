@@ -36,7 +36,7 @@ using engine::extension::EventListenerAssetsManagerEx;
 
 float FloatingLabelClock = 0.0f;
 int32_t UpdateFailureCount = 0;
-std::string UpdateServerAddress = "http://update.korvant.example";
+std::string UpdateServerAddress = "https://update.korvant.example";
 
 namespace {
 

@@ -103,6 +103,6 @@ extern float FloatingLabelClock;
 // UPDATE_FAILED events since the error menu last reported them; kept across
 // managers.
 extern int32_t UpdateFailureCount;
-// The update server the built-in manifest names ("http://host[:port]",
+// The update server the built-in manifest names ("https://host[:port]",
 // without a trailing "/"); tests point it at a server of their own.
 extern std::string UpdateServerAddress;

@@ -189,10 +189,7 @@ Clan* ClanTable::Store(std::unique_ptr<Clan> clan)
 {
     if (!clan || clan->id <= 0 || clan->id > kMaxClanId)
         return nullptr;
-    const size_t slot = static_cast<size_t>(clan->id) - 1;
-    if (_clans.size() <= slot)
-        _clans.resize(slot + 1);
-    std::unique_ptr<Clan>& held = _clans[slot];
+    std::unique_ptr<Clan>& held = _clans[clan->id];
     if (!held || held->name != clan->name)
         held = std::move(clan);
     return held.get();
@@ -201,7 +198,14 @@ Clan* ClanTable::Store(std::unique_ptr<Clan> clan)
 void ClanTable::Clear()
 {
     _clans.clear();
-    _clans.shrink_to_fit();
+}
+
+Clan* ClanTable::At(size_t slot) const
+{
+    if (slot >= static_cast<size_t>(kMaxClanId))
+        return nullptr;
+    const auto found = _clans.find(static_cast<int32_t>(slot) + 1);
+    return found != _clans.end() ? found->second.get() : nullptr;
 }
 
 PlayerClan FindPlayerClan(const ClanTable& clans, const Entity* robot)

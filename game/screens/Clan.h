@@ -4,6 +4,7 @@
 #include "game/model/PlayerContext.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -102,12 +103,15 @@ public:
     Clan* Store(std::unique_ptr<Clan> clan);
     // Deletes every clan and frees the slots.
     void Clear();
-    size_t Size() const { return _clans.size(); }
+    // The slots up to the highest id stored.
+    size_t Size() const { return _clans.empty() ? 0 : static_cast<size_t>(_clans.rbegin()->first); }
     // The clan in a slot; null for an empty slot or one out of range.
-    Clan* At(size_t slot) const { return slot < _clans.size() ? _clans[slot].get() : nullptr; }
+    Clan* At(size_t slot) const;
 
 private:
-    std::vector<std::unique_ptr<Clan>> _clans;
+    // By id: a message naming a high id must not make a block of slots for
+    // every lower one.
+    std::map<int32_t, std::unique_ptr<Clan>> _clans;
 };
 
 // The player's own clan and the player's record in its member list.

@@ -43,10 +43,11 @@ std::string TextAttribute(const tinyxml2::XMLElement* element, const char* name)
     return text ? text : "";
 }
 
-// The sample value a height stands for.
+// The sample value a height stands for. Until a heights file fills them,
+// every sample is 0.
 float SampleHeight(const Terrain::Samples& s, int32_t i, int32_t j)
 {
-    const uint16_t h = s.heights[static_cast<size_t>(i) + static_cast<size_t>(j) * s.sizeX];
+    const uint16_t h = s.heights.empty() ? 0 : s.heights[static_cast<size_t>(i) + static_cast<size_t>(j) * s.sizeX];
     return static_cast<float>(static_cast<int32_t>(h) - s.deltaHeight) * s.heightScale;
 }
 
@@ -135,7 +136,8 @@ void Terrain::ReadXml(const tinyxml2::XMLElement* element)
         _use = false;
         return;
     }
-    samples->heights.assign(static_cast<size_t>(count), 0);
+    // The heights are allocated once a file holds them all: a header alone
+    // asks for no memory.
     _samples = std::move(samples);
     _window = Window();
 }
@@ -147,16 +149,25 @@ bool Terrain::LoadHeights(const std::string& path)
     FileBuffer file;
     if (!file.Load(path))
         return false;
-    const uint64_t bytes = static_cast<uint64_t>(_samples->heights.size()) * sizeof(uint16_t);
+    const uint64_t count = static_cast<uint64_t>(_samples->sizeX) * _samples->sizeY;
+    const uint64_t bytes = count * sizeof(uint16_t);
     if (bytes > file.GetRemaining())
         return false;
-    return file.ReadBytes(_samples->heights.data(), static_cast<uint32_t>(bytes));
+    std::vector<uint16_t> heights(static_cast<size_t>(count));
+    if (!file.ReadBytes(heights.data(), static_cast<uint32_t>(bytes)))
+        return false;
+    // Running jobs keep the samples they read.
+    auto samples = std::make_shared<Samples>(*_samples);
+    samples->heights = std::move(heights);
+    samples->lights.clear();
+    _samples = std::move(samples);
+    return true;
 }
 
 float Terrain::GetHeight(float x, float y) const
 {
     const Samples& s = *_samples;
-    if (!_use || s.heights.empty())
+    if (!_use)
         return 0.0f;
     const float fx = (x - kOrigin) / static_cast<float>(s.cell);
     const float fy = (y - kOrigin) / static_cast<float>(s.cell);
@@ -166,8 +177,10 @@ float Terrain::GetHeight(float x, float y) const
     const int32_t i = static_cast<int32_t>(fx);
     const int32_t j = static_cast<int32_t>(fy);
     const float cell = static_cast<float>(s.cell);
-    const float dx = x - (static_cast<float>(i * s.cell) + kOrigin);
-    const float dy = y - (static_cast<float>(j * s.cell) + kOrigin);
+    // In 64 bits: a large map of large cells passes 32 bits far from the
+    // origin.
+    const float dx = x - (static_cast<float>(static_cast<int64_t>(i) * s.cell) + kOrigin);
+    const float dy = y - (static_cast<float>(static_cast<int64_t>(j) * s.cell) + kOrigin);
     const float h00 = SampleHeight(s, i, j);
     const float h10 = SampleHeight(s, i + 1, j);
     const float h01 = SampleHeight(s, i, j + 1);

@@ -72,8 +72,8 @@ public:
 
     // The "Terrain" element of "World.xml"; null leaves the terrain unused.
     void ReadXml(const tinyxml2::XMLElement* element);
-    // The raw heights, only when the terrain is used; a shorter file copies
-    // nothing.
+    // The raw heights, only when the terrain is used, taking memory only when
+    // the file holds them all; a shorter one copies nothing (all samples 0).
     bool LoadHeights(const std::string& path);
 
     // The ground height, 0 without terrain or outside the map.

@@ -5,15 +5,12 @@
 // small multiple of the message: counts come from the message and are
 // bounded by what it holds.
 
+#include "tests/fuzz/DispatchSession.h"
 #include "tests/fuzz/FuzzEngine.h"
-#include "tests/support/ServerMessageScript.h"
-
-#include "engine/platform/FileUtils.h"
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <new>
 
 namespace {
@@ -43,24 +40,6 @@ void* Allocate(size_t size)
 // queue entry, a clan with its icon.
 constexpr size_t kFixedAllowance = 64 * 1024;
 constexpr size_t kPerByte = 64;
-
-struct Session {
-    Session()
-    {
-        engine::FileUtils::getInstance()->setSearchPaths({KORVANT_RESOURCES});
-        client = std::make_unique<Client>();
-        GlobalClient = client.get();
-        scene = std::make_unique<game::testing::DispatchScene>(*client);
-    }
-    ~Session()
-    {
-        scene.reset();
-        client.reset();
-        GlobalClient = nullptr;
-    }
-    std::unique_ptr<Client> client;
-    std::unique_ptr<game::testing::DispatchScene> scene;
-};
 
 } // namespace
 
@@ -123,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     engine::fuzz::startEngine();
-    static Session session;
+    static engine::fuzz::DispatchSession session;
     session.scene->Prepare();
     s_largest = 0;
     t_counting = true;

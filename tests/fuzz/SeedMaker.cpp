@@ -6,12 +6,14 @@
 //   build/test/tests/fuzz/fuzz_seed_maker
 
 #include "tests/engine/renderer/ImageFixtures.h"
+#include "tests/support/AssetFixtures.h"
 #include "tests/support/OggFile.h"
 
 #include <minizip/zip.h>
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -108,6 +110,11 @@ void writeImages()
           tgaFile(10, 4, 2, 32, 0, join(Bytes{0x83, 1, 2, 3, 4, 0x03}, noise(16, 23))));
     write("corpus/image/rgb5a1.tga", tgaFile(2, 1, 1, 16, 0, {0x1F, 0x80}));
     write("corpus/image/tga.gz", gzipBytes(tga));
+    // 2 MiB of 2-bit PVRTC for 4096 x 2048 pixels, gzipped to 2 KiB: more
+    // pixels than software decoding takes (it took over a minute at 8192 x
+    // 8192).
+    write("regressions/image/pvrtc2-4096x2048-gzipped.pvr3.gz",
+          gzipBytes(pvr3File(4096, 2048, 0, 1, Bytes(4096 / 8 * 2048 / 4 * 8, 0))));
     write("corpus/image/pvr.txz", txzBytes(pvr));
 
     // Run-length TGAs whose headers asked for gigabytes.
@@ -504,6 +511,161 @@ void writeSounds()
     write("regressions/audio/six-channels-rate-2147483647.ogg", bytesOf(oggWithFormat(tone, 6, 2147483647)));
 }
 
+const std::string kResources = "resources/";
+
+std::string resource(const std::string& name)
+{
+    const Bytes bytes = readBytes(kResources + name);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Files after their 16-bit little-endian lengths, as the targets of several
+// files take them.
+std::string parts(const std::vector<std::string>& files)
+{
+    std::string joined;
+    for (const std::string& file : files) {
+        joined += static_cast<char>(file.size() & 0xFF);
+        joined += static_cast<char>((file.size() >> 8) & 0xFF);
+        joined += file;
+    }
+    return joined;
+}
+
+void writeUpdate()
+{
+    FixtureManifest manifest;
+    manifest.version = "2";
+    manifest.packageUrl = "https://127.0.0.1/pkg";
+    manifest.remoteManifestUrl = "https://127.0.0.1/pkg/project.manifest";
+    manifest.remoteVersionUrl = "https://127.0.0.1/version.manifest";
+    manifest.assets["kept"] = {"kept"};
+    manifest.assets["changed"] = {"changed", "dir/changed.txt"};
+    manifest.assets["bundle.zip"] = {"zip", "", true};
+    manifest.assets["bundle.zip"].downloadState = 1;
+    write("corpus/manifest/project.manifest", manifestJson(manifest));
+    write("corpus/manifest/version.manifest",
+          "{\"version\": \"2\", \"groupVersions\": {\"a\": \"1\", \"b\": 2}, \"engineVersion\": \"3.8\"}");
+    write("corpus/manifest/search-paths.manifest",
+          "{\"version\": \"\", \"engineVersion\": \"3.8\", \"assets\": {}, \"searchPaths\": [\"res\", 7, \"x/\"]}");
+    // Paths that stay inside once resolved, but not once cut at their zero
+    // byte.
+    FixtureManifest zeroBytes = manifest;
+    zeroBytes.assets["victim"] = {"v", "../victim\\u0000/../game/victim"};
+    zeroBytes.assets["added"] = {"a", "../added\\u0000/../game/added"};
+    write("regressions/manifest/paths-with-zero-bytes.manifest", manifestJson(zeroBytes));
+
+    const std::string body = "0123456789abcdef";
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 16\r\nAccept-Ranges: bytes\r\n\r\n";
+    write("corpus/download_headers/whole.bin", parts({head, head + body}));
+    write("corpus/download_headers/resumed.bin",
+          parts({head, "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 6-15/16\r\nContent-Length: 10\r\n\r\n"
+                           + body.substr(6),
+                 body.substr(0, 6)}));
+    write("corpus/download_headers/chunked.bin",
+          parts({"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
+                 "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\n" + body + "\r\n0\r\n\r\n"}));
+    write("corpus/download_headers/moved.bin",
+          parts({"HTTP/1.1 302 Found\r\nLocation: /elsewhere\r\nContent-Length: 0\r\n\r\n", head + body}));
+
+    write("corpus/update_archive/package.zip",
+          makeZip({{"dir/", ""}, {"dir/a.txt", "alpha alpha alpha"}, {"b.bin", "\x01\x02\x03"}}));
+    std::string zeroName = makeZip({{"../evil#/../game/evil", ""}});
+    std::replace(zeroName.begin(), zeroName.end(), '#', '\0');
+    write("regressions/update_archive/entry-name-with-zero-byte.zip", zeroName);
+    // One MiB of zeros listed 200 times in 40 KiB.
+    write("regressions/update_archive/entry-listed-200-times.zip",
+          repeatZipEntry(makeZip({{"zeros.bin", std::string(1 << 20, '\0')}}), 200));
+}
+
+// Connect data, frames and disconnect data as the netkit target takes them.
+std::string handshake(uint32_t connect, const std::vector<std::string>& frames, uint32_t disconnect)
+{
+    const auto word = [](uint32_t value) {
+        std::string bytes;
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes += static_cast<char>((value >> shift) & 0xFF);
+        return bytes;
+    };
+    return word(connect) + parts(frames) + word(disconnect);
+}
+
+void writeHandshakes()
+{
+    // The kit's magic and version 1; a close with reason 0; the password
+    // frame (1) before messages, whose ids start at 48.
+    constexpr uint32_t kConnect = 0x4E4B0001;
+    constexpr uint32_t kClose = 0xC1050000;
+    write("corpus/netkit/connected.bin", handshake(kConnect, {"\x01" "fuzz", "\x64hello", "\x02"}, kClose));
+    write("corpus/netkit/wrong-password.bin", handshake(kConnect, {"\x01" "fuzzy", "\x64hello"}, kClose | 7));
+    write("corpus/netkit/other-version.bin", handshake(0x4E4B0002, {"\x01" "fuzz"}, 0));
+}
+
+void writeGameData()
+{
+    for (const char* model : {"building.mdl", "crystal.mdl", "robot.mdl", "sky.mdl"})
+        write(std::string("corpus/model/") + model, resource(std::string("models/") + model));
+    write("corpus/scripts/sample.bin", parts({resource("shaders/shaders.all"), resource("shaders/particle.all")}));
+
+    // The sample world cut to its first 16 x 16 heights; empty tables are
+    // the sample's.
+    std::string xml = resource("worlds/Sample/World.xml");
+    xml.replace(xml.find("X=\"136\" Y=\"136\""), 16, "X=\"16\" Y=\"16\"");
+    std::string heights;
+    const std::string terrain = resource("worlds/Sample/Terrain.mz");
+    for (size_t row = 0; row < 16; ++row)
+        heights += terrain.substr(row * 136 * 2, 16 * 2);
+    write("corpus/world/sample.bin", parts({xml, resource("worlds/Sample/Layer.mz"), heights,
+                                            resource("worlds/Sample/PassiveEntities.bin")}));
+    write("corpus/world/tables.bin", parts({xml, "", "", "", resource("worlds/EntityPrototypes.bin"),
+                                            resource("worlds/Nations.xml"), resource("worlds/Resources.xml")}));
+    // A header of 90-odd bytes declaring 8192 x 8192 samples, and a map of
+    // large cells queried far out.
+    // The sample interface's index pointed at one group of one dialog.
+    std::string ui = resource("ui/ui.xml");
+    ui.replace(ui.find("RootDir=\"ui/dialogs/\""), 21, "RootDir=\"ui/f/\"");
+    ui.replace(ui.find("groups/main.xml"), 15, "groups.xml");
+    const std::string group = "<DialogsInfo>\n<StartMenu Id=\"1000\" AutoLoad=\"1\">"
+                              "<NameFileDialog Value=\"Dialog.xml\"/></StartMenu>\n</DialogsInfo>\n";
+    // The string tables' first texts.
+    const auto firstTexts = [](std::string table) {
+        table.resize(table.find('\n', 1200) + 1);
+        return table + "</Localization>\n";
+    };
+    write("corpus/interface/start-menu.bin",
+          parts({ui, firstTexts(resource("ui/localization/ru.xml")), group, resource("ui/dialogs/StartMenu.xml"),
+                 resource("ui/dialogs/rects.xml"), resource("ui/fonts.xml")}));
+    write("corpus/interface/english-texts.bin", parts({ui, firstTexts(resource("ui/localization/en.xml"))}));
+
+    write("corpus/game_sprite_sheets/hud.bin",
+          parts({resource("textures/atlas/SpriteSheet.xml"), resource("textures/atlas/hud.plist")}));
+
+    write("corpus/config/sample.bin", parts({resource("ClientConfig.xml"), resource("ClientGameSettings.xml"),
+                                             resource("ClientRenderSettings.xml")}));
+
+    // Records of a channel's log: a separator flag, the text's length in 32
+    // bits little-endian, the text; flag 0xFF stands for no record.
+    std::string log;
+    const std::pair<char, std::string> records[] = {{1, "----------------------------  2026.12.14"},
+                                                    {0, "10:00:00  Pilot> hello"},
+                                                    {char(0xFF), ""},
+                                                    {0, "10:00:05  x"}};
+    for (const auto& [flag, text] : records) {
+        log += flag;
+        if (flag == char(0xFF))
+            continue;
+        for (int shift = 0; shift < 32; shift += 8)
+            log += static_cast<char>((text.size() >> shift) & 0xFF);
+        log += text;
+    }
+    write("corpus/chat_history/ch_1.log", log);
+
+    write("regressions/world/terrain-8192-squared.bin",
+          parts({"<World><Terrain Use=\"1\"><Size X=\"8192\" Y=\"8192\"/></Terrain></World>"}));
+    write("regressions/world/cells-of-100000-at-3e9.bin",
+          parts({"<World><Terrain Use=\"1\"><Size X=\"65535\" Y=\"2\" Cell=\"100000\"/></Terrain></World>"}));
+}
+
 } // namespace
 
 int main()
@@ -523,5 +685,8 @@ int main()
     writeTexts();
     writeZips();
     writeSounds();
+    writeUpdate();
+    writeGameData();
+    writeHandshakes();
     return 0;
 }

@@ -17,6 +17,7 @@
 // The sanitizer runtime's hook interface; GCC ships no header for it.
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),
                                                          void (*freeHook)(const volatile void*));
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace engine::testing {
@@ -77,6 +78,15 @@ bool AllocationWatch::available()
     return true;
 #else
     return false;
+#endif
+}
+
+size_t AllocationWatch::currentlyAllocated()
+{
+#ifdef KORVANT_HAS_ASAN
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return 0;
 #endif
 }
 

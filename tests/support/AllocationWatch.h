@@ -28,6 +28,9 @@ public:
     AllocationWatch& operator=(const AllocationWatch&) = delete;
 
     static bool available();
+    // The bytes allocated and not yet freed in the whole process; 0 when
+    // not available.
+    static size_t currentlyAllocated();
     // The largest block since this watch began.
     size_t largest() const;
     // No block above the limit for small inputs (true when not available).

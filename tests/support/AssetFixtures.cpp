@@ -5,6 +5,9 @@
 
 #include <minizip/zip.h>
 
+#include <cstdint>
+#include <cstdio>
+
 namespace engine::testing {
 
 namespace {
@@ -65,6 +68,53 @@ std::string makeZip(const std::vector<std::pair<std::string, std::string>>& entr
     }
     zipClose(zip, nullptr);
     return readFile(path);
+}
+
+namespace {
+
+uint32_t little(const std::string& bytes, size_t at, size_t width)
+{
+    uint32_t value = 0;
+    for (size_t i = 0; i < width; ++i)
+        value |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    return value;
+}
+
+void putLittle(std::string& bytes, size_t at, size_t width, uint32_t value)
+{
+    for (size_t i = 0; i < width; ++i)
+        bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+} // namespace
+
+std::string repeatZipEntry(const std::string& zip, size_t copies)
+{
+    constexpr size_t kEndRecord = 22;
+    constexpr size_t kDirectoryRecord = 46;
+    if (zip.size() < kEndRecord || copies == 0 || copies > 0xFFFF)
+        return {};
+    const size_t end = zip.size() - kEndRecord;
+    const size_t directory = little(zip, end + 16, 4);
+    if (little(zip, end, 4) != 0x06054b50 || little(zip, end + 10, 2) != 1 || directory >= end)
+        return {};
+    const std::string record = zip.substr(directory, end - directory);
+    const size_t nameLength = little(record, 28, 2);
+    if (record.size() < kDirectoryRecord + nameLength || nameLength < 3)
+        return {};
+    std::string out = zip.substr(0, directory);
+    for (size_t i = 0; i < copies; ++i) {
+        std::string copy = record;
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%03zu", i % 1000);
+        copy.replace(kDirectoryRecord + nameLength - 3, 3, digits, 3);
+        out += copy;
+    }
+    std::string tail = zip.substr(end);
+    putLittle(tail, 8, 2, static_cast<uint32_t>(copies));
+    putLittle(tail, 10, 2, static_cast<uint32_t>(copies));
+    putLittle(tail, 12, 4, static_cast<uint32_t>(record.size() * copies));
+    return out + tail;
 }
 
 } // namespace engine::testing

@@ -43,4 +43,10 @@ std::string versionJson(const FixtureManifest& manifest);
 // A ZIP archive made with minizip's writer; entries in the order given.
 std::string makeZip(const std::vector<std::pair<std::string, std::string>>& entries);
 
+// The archive of one entry with its central directory listing that entry's
+// data again and again (copies times, the name's last three characters
+// replaced by the copy's number): an archive that unpacks to far more than
+// it holds. Empty when the archive is not one plain entry.
+std::string repeatZipEntry(const std::string& zip, size_t copies);
+
 } // namespace engine::testing

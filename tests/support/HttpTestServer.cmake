@@ -4,6 +4,7 @@ if(NOT TARGET test_support_http)
   find_package(OpenSSL REQUIRED)
   add_library(test_support_http STATIC
     ${CMAKE_CURRENT_LIST_DIR}/HttpTestServer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/HttpsTestServer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LoopbackListener.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TlsTestProxy.cpp)
   target_include_directories(test_support_http PUBLIC ${PROJECT_SOURCE_DIR})

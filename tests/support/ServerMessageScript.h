@@ -10,6 +10,8 @@
 #include "game/world/GameSettings.h"
 #include "game/world/WorldManager.h"
 
+#include "engine/base/Director.h"
+#include "engine/base/Scheduler.h"
 #include "netkit/BitStream.h"
 
 #include <array>
@@ -534,9 +536,13 @@ public:
         _client.DispatchPackets();
     }
 
-    // The tick after the message; what waits is dropped.
+    // The tick after the message, with the main-thread work a frame runs
+    // (the completions of the terrain's mesh jobs among it, which hold
+    // their meshes until then); what waits is dropped.
     void Settle()
     {
+        if (engine::Director* director = engine::Director::getInstanceIfExists())
+            director->getScheduler()->update(0.04f);
         _client.worldManager.Tick();
         _client.interface.UpdateTrackedObjects();
         _client.receiveQueue.clear();

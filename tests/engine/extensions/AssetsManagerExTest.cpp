@@ -6,8 +6,9 @@
 #include "engine/base/PoolManager.h"
 #include "engine/base/Scheduler.h"
 #include "engine/extensions/EventListenerAssetsManagerEx.h"
+#include "engine/network/Downloader.h"
 #include "tests/support/AssetFixtures.h"
-#include "tests/support/HttpTestServer.h"
+#include "tests/support/HttpsTestServer.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/StandInDigest.h"
 #include "tests/support/TempDir.h"
@@ -20,6 +21,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -51,6 +53,7 @@ protected:
         director->getEventDispatcher()->setEnabled(true);
         scheduler = director->getScheduler();
         ASSERT_TRUE(server.ok());
+        network::Downloader::setSSLVerification(HttpsTestServer::certificateFile());
         storage = dir.path() + "game/";
     }
 
@@ -61,6 +64,7 @@ protected:
         for (AssetsManagerEx* manager : managers)
             manager->release();
         PoolManager::getInstance()->getCurrentPool()->clear();
+        network::Downloader::setSSLVerification("");
     }
 
     // A manifest of the server's package, at the given version.
@@ -164,7 +168,7 @@ protected:
     }
 
     Scheduler* scheduler = nullptr;
-    HttpTestServer server;
+    HttpsTestServer server;
     TempDir dir;
     std::string storage;
     std::vector<Seen> events;
@@ -387,15 +391,20 @@ TEST_F(AssetsManagerExTest, DigestMatchesInAnyCaseAndAMissingOneNever)
     EXPECT_FALSE(std::filesystem::exists(storage + "none"));
 }
 
+// Checked whole, the paths with a zero byte stay in the storage folder;
+// cut at it, as unlink, mkdir and fopen cut them, they leave it.
 TEST_F(AssetsManagerExTest, ManifestPathsOutsideTheStorageFolderTouchNothing)
 {
     writeAt(dir.path() + "victim", "beside the storage folder");
     FixtureManifest v1 = published("1");
     v1.assets["victim"] = {"beside the storage folder", "../victim"};
+    v1.assets["cut"] = {"beside the storage folder", "../victim\\u0000/../game/victim"};
     install(v1, storage);
     FixtureManifest v2 = published("2");
     v2.assets["x"] = {"escaped", "../../x"};
     v2.assets["abs"] = {"absolute", "/tmp/korvant-absolute-asset"};
+    v2.assets["added"] = {"added", "../added\\u0000/../game/added"};
+    v2.assets["tab"] = {"tab", "a\\tb"};
     v2.assets["ok"] = {"fine"};
     publish(v2);
     server.setFile("/pkg/ok", "fine");
@@ -404,8 +413,10 @@ TEST_F(AssetsManagerExTest, ManifestPathsOutsideTheStorageFolderTouchNothing)
     ASSERT_TRUE(runUntil({Code::UPDATE_FINISHED, Code::UPDATE_FAILED, Code::ERROR_DECOMPRESS}));
     std::vector<std::string> refused = assetIds(Code::ERROR_UPDATING);
     std::sort(refused.begin(), refused.end());
-    EXPECT_EQ(refused, (std::vector<std::string>{"abs", "victim", "x"}));
+    EXPECT_EQ(refused, (std::vector<std::string>{"abs", "added", "cut", "tab", "victim", "x"}));
     EXPECT_EQ(readFile(dir.path() + "victim"), "beside the storage folder");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "added"));
+    EXPECT_FALSE(std::filesystem::exists(storage + "a\tb"));
     // The shared temporary folder may hold an "x" of someone else's.
     EXPECT_NE(readFile((std::filesystem::path(dir.path()).parent_path().parent_path() / "x").string()), "escaped");
     EXPECT_FALSE(std::filesystem::exists("/tmp/korvant-absolute-asset"));
@@ -415,10 +426,14 @@ TEST_F(AssetsManagerExTest, ManifestPathsOutsideTheStorageFolderTouchNothing)
 
 TEST_F(AssetsManagerExTest, ArchiveEntriesOutsideTheStorageFolderFailTheArchive)
 {
+    // '#' becomes a zero byte in the archive: the name checked would be
+    // inside, the name the file calls see is "../evil".
     const std::vector<std::pair<const char*, std::string>> entries = {
         {"parent", "../evil"},
         {"absolute", "/abs"},
         {"backslash", "..\\evil"},
+        {"zero byte", "../evil#/../game/evil"},
+        {"control character", "line\nbreak"},
     };
     for (const auto& [name, entry] : entries) {
         events.clear();
@@ -426,7 +441,10 @@ TEST_F(AssetsManagerExTest, ArchiveEntriesOutsideTheStorageFolderFailTheArchive)
         const std::string folder = base + "game/";
         install(published("1"), folder);
         FixtureManifest v2 = published("2");
-        v2.assets["pack.zip"] = {makeZip({{entry, "payload"}}), "", true};
+        const bool zeroByte = entry.find('#') != std::string::npos;
+        std::string zip = makeZip({{entry, zeroByte ? "" : "payload"}});
+        std::replace(zip.begin(), zip.end(), '#', '\0');
+        v2.assets["pack.zip"] = {zip, "", true};
         publish(v2);
 
         makeManager(folder)->update();
@@ -436,6 +454,87 @@ TEST_F(AssetsManagerExTest, ArchiveEntriesOutsideTheStorageFolderFailTheArchive)
         EXPECT_FALSE(std::filesystem::exists(base + "evil")) << name;
         EXPECT_FALSE(std::filesystem::exists(folder + "abs")) << name;
         EXPECT_FALSE(std::filesystem::exists(folder + "..\\evil")) << name;
+        EXPECT_FALSE(std::filesystem::exists(folder + "line\nbreak")) << name;
+    }
+}
+
+TEST_F(AssetsManagerExTest, AnArchiveThatUnpacksToMoreThanItsSizeCanHoldFailsIt)
+{
+    // One MiB of zeros listed 200 times: a few kilobytes that would unpack
+    // to 200 MiB.
+    const std::string zip = repeatZipEntry(makeZip({{"zeros.bin", std::string(1 << 20, '\0')}}), 200);
+    ASSERT_FALSE(zip.empty());
+    ASSERT_LT(zip.size(), 64u * 1024);
+    install(published("1"), storage);
+    FixtureManifest v2 = published("2");
+    v2.assets["bomb.zip"] = {zip, "", true};
+    publish(v2);
+
+    makeManager(storage)->update();
+    ASSERT_TRUE(runUntil({Code::UPDATE_FINISHED, Code::ERROR_DECOMPRESS}));
+    EXPECT_EQ(assetIds(Code::ERROR_DECOMPRESS).size(), 1u);
+    EXPECT_EQ(count(Code::UPDATE_FINISHED), 0u);
+    uintmax_t unpacked = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(storage)) {
+        if (entry.is_regular_file())
+            unpacked += entry.file_size();
+    }
+    EXPECT_LE(unpacked, zip.size() * 1032 + 64 * 1024);
+}
+
+TEST_F(AssetsManagerExTest, OnlyVerifiedHttpsReachesTheUpdateAndARefusalIsAnUpdateError)
+{
+    struct Case {
+        const char* name;
+        std::function<void(FixtureManifest& installed, FixtureManifest& remote)> change;
+        bool trusted;
+        Code code;
+        const char* assetId;
+    };
+    const std::vector<Case> cases = {
+        {"http manifest",
+         [&](FixtureManifest& installed, FixtureManifest&) {
+             installed.remoteManifestUrl = server.plainUrl("/pkg/project.manifest");
+         },
+         true, Code::ERROR_DOWNLOAD_MANIFEST, "@manifest"},
+        {"redirected to http",
+         [&](FixtureManifest& installed, FixtureManifest&) {
+             HttpTestServer::Behaviour moved;
+             moved.redirectTo = "/pkg/project.manifest";
+             server.setBehaviour("/moved.manifest", moved);
+             installed.remoteManifestUrl = server.url("/moved.manifest");
+         },
+         true, Code::ERROR_DOWNLOAD_MANIFEST, "@manifest"},
+        {"http package",
+         [&](FixtureManifest&, FixtureManifest& remote) { remote.packageUrl = server.plainUrl("/pkg/"); }, true,
+         Code::ERROR_UPDATING, "Korvant.exe"},
+        {"certificate not trusted", [](FixtureManifest&, FixtureManifest&) {}, false,
+         Code::ERROR_DOWNLOAD_MANIFEST, "@manifest"},
+    };
+    for (const Case& c : cases) {
+        events.clear();
+        server.clearLog();
+        network::Downloader::setSSLVerification(c.trusted ? HttpsTestServer::certificateFile() : "");
+        const int failedHandshakes = server.failedHandshakes();
+        const std::string folder = dir.path() + c.name + "/";
+        FixtureManifest installed = published("1");
+        FixtureManifest remote = published("2");
+        remote.assets["Korvant.exe"] = {"the new executable"};
+        c.change(installed, remote);
+        install(installed, folder);
+        publish(remote);
+
+        makeManager(folder)->update();
+        ASSERT_TRUE(runUntil({c.code, Code::UPDATE_FINISHED})) << c.name;
+        ASSERT_EQ(assetIds(c.code), std::vector<std::string>{c.assetId}) << c.name;
+        EXPECT_EQ(count(Code::UPDATE_FINISHED), 0u) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(folder + "Korvant.exe")) << c.name;
+        EXPECT_EQ(server.countRequests("GET", "/pkg/Korvant.exe"), 0u) << c.name;
+        if (c.trusted)
+            EXPECT_EQ(server.countRequests("GET", "/pkg/project.manifest"), c.code == Code::ERROR_UPDATING ? 1u : 0u)
+                << c.name;
+        else
+            EXPECT_GT(server.failedHandshakes(), failedHandshakes);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"
 #include "tests/support/HttpTestServer.h"
+#include "tests/support/HttpsTestServer.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitFor.h"
@@ -19,6 +20,7 @@
 using namespace engine;
 using namespace engine::network;
 using engine::testing::HttpTestServer;
+using engine::testing::HttpsTestServer;
 using engine::testing::readFile;
 using engine::testing::TempDir;
 using engine::testing::waitFor;
@@ -257,6 +259,49 @@ TEST_F(DownloaderTest, ReportsFailuresWithTheirCodesAndTexts)
     EXPECT_EQ(outcomes["no-url"].code, DownloadTask::ERROR_INVALID_PARAMS);
     EXPECT_EQ(outcomes["no-url"].text, "URL or storage path is empty.");
     EXPECT_FALSE(offMainThread);
+}
+
+// A zero byte would cut the name that fopen or curl sees short of the one
+// given; an https-only downloader takes nothing else, not even redirected.
+TEST_F(DownloaderTest, RefusesControlCharactersAndForHttpsOnlyEverythingElse)
+{
+    const std::string zero("a\0b", 3);
+    downloader->createDownloadFileTask(server.url("/x") + zero, dir.path() + "zero-url", "zero-url");
+    downloader->createDownloadFileTask(server.url("/x"), dir.path() + "../zero" + zero, "zero-path");
+    downloader->createDownloadFileTask(server.url("/x\r\nHost: elsewhere"), dir.path() + "line", "line");
+
+    HttpsTestServer secure;
+    ASSERT_TRUE(secure.ok());
+    secure.setFile("/x", "over tls");
+    HttpTestServer::Behaviour moved;
+    moved.redirectTo = "/x";
+    secure.setBehaviour("/moved", moved);
+    Downloader::setSSLVerification(HttpsTestServer::certificateFile());
+    DownloaderHints hints;
+    hints.httpsOnly = true;
+    Downloader httpsOnly(hints);
+    Downloader::setSSLVerification("");
+    httpsOnly.onFileTaskSuccess = downloader->onFileTaskSuccess;
+    httpsOnly.onTaskError = downloader->onTaskError;
+    httpsOnly.createDownloadFileTask(secure.plainUrl("/x"), dir.path() + "plain", "plain");
+    httpsOnly.createDownloadFileTask(secure.url("/moved"), dir.path() + "moved", "moved");
+    httpsOnly.createDownloadFileTask(secure.url("/x"), dir.path() + "secure", "secure");
+    ASSERT_TRUE(finish(6));
+
+    for (const char* id : {"zero-url", "zero-path", "line"}) {
+        EXPECT_EQ(outcomes[id].code, DownloadTask::ERROR_INVALID_PARAMS) << id;
+        EXPECT_EQ(outcomes[id].text, "URL or storage path holds a control character.") << id;
+    }
+    EXPECT_EQ(outcomes["plain"].code, DownloadTask::ERROR_INVALID_PARAMS);
+    EXPECT_EQ(outcomes["plain"].text, "Refused a download that is not over https.");
+    EXPECT_EQ(outcomes["moved"].code, DownloadTask::ERROR_IMPL_INTERNAL);
+    EXPECT_EQ(outcomes["moved"].internal, 1); // CURLE_UNSUPPORTED_PROTOCOL
+    EXPECT_EQ(outcomes["secure"].code, 0);
+    EXPECT_EQ(readFile(dir.path() + "secure"), "over tls");
+    EXPECT_EQ(server.requests().size(), 0u);
+    EXPECT_EQ(secure.countRequests("GET", "/x"), 1u);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "plain"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "moved"));
 }
 
 // Tasks of one frame look their folder up once; a later frame looks again,

@@ -326,6 +326,29 @@ TEST_F(TextureContainers, Pvr3RefusesBadHeaders)
     EXPECT_FALSE(decode(shortEtc.image, pvr3File(9, 4, kPvr3Etc1, 1, noise(16, 1))));
 }
 
+// Decoding costs time by the pixel, and a few kilobytes of gzip hold
+// megabytes of blocks: a texture of more pixels than a 1024 x 1024 one with
+// its levels is refused before anything is decoded, whatever the format.
+TEST_F(TextureContainers, SoftwareDecodingTakesNoMoreThanA1024SquareTextureWithItsLevels)
+{
+    const struct {
+        const char* name;
+        Bytes file;
+    } refused[] = {
+        {"PVRTC 2-bit 4096 x 2048", pvr3File(4096, 2048, 0, 1, Bytes(4096 / 8 * 2048 / 4 * 8, 0))},
+        {"PVRTC 4-bit 2048 x 1024", pvr3File(2048, 1024, kPvr3Pvrtc4, 1, Bytes(2048 * 1024 / 2, 0))},
+        {"ETC1 1024 x 2048", pvr3File(1024, 2048, kPvr3Etc1, 1, Bytes(1024 * 2048 / 2, 0))},
+    };
+    for (const auto& c : refused) {
+        ImageRef image;
+        EXPECT_FALSE(decode(image.image, c.file)) << c.name;
+    }
+    Bytes pkm = pkmHeader(2048, 1024, 2048, 1024);
+    pkm.resize(pkm.size() + 2048 * 1024 / 2, 0);
+    ImageRef etc;
+    EXPECT_FALSE(decode(etc.image, pkm));
+}
+
 TEST_F(TextureContainers, PkmDecodesFiveByThreePixels)
 {
     const Bytes blocks = noise(16, 12);

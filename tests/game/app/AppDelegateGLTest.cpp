@@ -17,7 +17,7 @@
 #include "engine/platform/GLViewImpl.h"
 #include "tests/support/GLDriver.h"
 #include "tests/support/GLTestContext.h"
-#include "tests/support/HttpTestServer.h"
+#include "tests/support/HttpsTestServer.h"
 #include "tests/support/TempDir.h"
 
 #include <GLFW/glfw3.h>
@@ -177,7 +177,7 @@ TEST_F(AppDelegateGL, WithoutTheMarkerTheWritableFoldersGameIsCreatedAndIsTheRoo
     // The update screen comes first; here it finds no update server.
     const std::string previousServer = UpdateServerAddress;
     {
-        engine::testing::HttpTestServer gone;
+        engine::testing::HttpsTestServer gone;
         UpdateServerAddress = gone.url("");
     }
     // The first frame puts the scene on the stage, the second ticks it.

@@ -2,7 +2,7 @@
 #include "tests/game/app/ClientProcess.h"
 #include "tests/support/AssetFixtures.h"
 #include "tests/support/GLTestContext.h"
-#include "tests/support/HttpTestServer.h"
+#include "tests/support/HttpsTestServer.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitFor.h"
@@ -60,7 +60,7 @@ TEST(SelfUpdate, TheDownloadedClientReplacesTheRunningOneAndStartsAgainCurrent)
     }
     AdoptOrphans orphans;
     ASSERT_TRUE(orphans.ok());
-    engine::testing::HttpTestServer server;
+    engine::testing::HttpsTestServer server;
     ASSERT_TRUE(server.ok());
     engine::testing::TempDir dir;
 
@@ -83,7 +83,8 @@ TEST(SelfUpdate, TheDownloadedClientReplacesTheRunningOneAndStartsAgainCurrent)
 
     const std::string output = dir.path() + "output.txt";
     ClientProcess first;
-    ASSERT_TRUE(first.start(game, {}, ClientProcess::environment({"XDG_DATA_HOME=" + dir.path() + "data"}),
+    ASSERT_TRUE(first.start(game, {}, ClientProcess::environment({"XDG_DATA_HOME=" + dir.path() + "data",
+                                                                      "SSL_CERT_FILE=" + server.certificateFile()}),
                             dir.path(), output));
     // It updates, writes and starts the copy, and ends by itself.
     ASSERT_EQ(first.waitForExit(), 0) << readFile(output);

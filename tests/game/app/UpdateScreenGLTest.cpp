@@ -10,7 +10,7 @@
 #include "tests/support/DirectorGLFixture.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/GLTestContext.h"
-#include "tests/support/HttpTestServer.h"
+#include "tests/support/HttpsTestServer.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/WaitFor.h"
 
@@ -27,6 +27,7 @@
 #include "engine/extensions/AssetsManagerEx.h"
 #include "engine/extensions/EventAssetsManagerEx.h"
 #include "engine/extensions/Manifest.h"
+#include "engine/network/Downloader.h"
 #include "engine/platform/FileUtils.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/renderer/TextureCache.h"
@@ -96,6 +97,7 @@ protected:
     {
         KORVANT_REQUIRE_GL_CONTEXT(fixture);
         ASSERT_TRUE(server.ok());
+        engine::network::Downloader::setSSLVerification(server.certificateFile());
         engine::FileUtils* files = engine::FileUtils::getInstance();
         writable = working.path() + "data/";
         root = writable + "game/";
@@ -122,6 +124,7 @@ protected:
             _screen->release();
         UpdateServerAddress = _previousServer;
         SetProcessArguments(0, nullptr);
+        engine::network::Downloader::setSSLVerification("");
     }
 
     // The screen as the first scene, on the stage and not yet ticked; kept
@@ -227,7 +230,7 @@ protected:
     }
 
     engine::testing::FakeClock clock;
-    engine::testing::HttpTestServer server;
+    engine::testing::HttpsTestServer server;
     engine::testing::DirectorGLFixture fixture{kWidth, kHeight};
     WorkingFolder working;
     std::string writable;
@@ -236,9 +239,11 @@ protected:
     // Every status text shown, in order, without repeats.
     std::vector<std::string> statuses;
 
+    // The built-in server's address, as the program has it.
+    std::string _previousServer;
+
 private:
     UpdateScreen* _screen = nullptr;
-    std::string _previousServer;
 };
 
 } // namespace
@@ -246,7 +251,7 @@ private:
 TEST_F(UpdateScreenGL, WithoutAServerTheErrorMenuOffersFourWaysAndLaunchingReachesTheMainScreen)
 {
     {
-        engine::testing::HttpTestServer gone;
+        engine::testing::HttpsTestServer gone;
         UpdateServerAddress = gone.url("");
     }
     UpdateScreen* screen = start();
@@ -281,6 +286,20 @@ TEST_F(UpdateScreenGL, WithoutAServerTheErrorMenuOffersFourWaysAndLaunchingReach
     ASSERT_NE(launch, nullptr);
     click(launch);
     ASSERT_TRUE(runUntil([&] { return mainScreenRuns(); }));
+}
+
+TEST_F(UpdateScreenGL, AnHttpUpdateServerIsRefusedAndShownAsAnUpdateError)
+{
+    EXPECT_EQ(_previousServer.rfind("https://", 0), 0u);
+    UpdateServerAddress = server.plainUrl("");
+    publish(published("1"));
+    UpdateScreen* screen = start();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(runUntil([&] { return screen->errorMenu() != nullptr; }));
+    EXPECT_EQ(screen->errorLabel()->getString(), "файл версии не скачан");
+    EXPECT_EQ(screen->statusLabel()->getString(), "Ошибка обновления");
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_FALSE(mainScreenRuns());
 }
 
 TEST_F(UpdateScreenGL, ASetupRunWritesTheBuiltInManifestInstallsThePackageAndChecksAgain)

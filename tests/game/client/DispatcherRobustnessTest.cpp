@@ -1,6 +1,7 @@
 #include "game/client/BitStreamStrings.h"
 #include "game/client/Client.h"
 #include "game/client/DataMessages.h"
+#include "game/client/EntityMessages.h"
 #include "game/model/Item.h"
 #include "game/model/Robot.h"
 #include "tests/support/AllocationWatch.h"
@@ -99,6 +100,30 @@ TEST_F(DispatcherRobustness, AnnouncedCountsAllocateNothingTheMessageCannotHold)
         }
         scene->Settle();
     }
+}
+
+// Entering the game under a hero the scene lacks loses the player's robot,
+// so that the scene loads its world again for every message: each load
+// starts a mesh job of the terrain whose completion, run by the next
+// frame, lets go of the mesh. Nothing may pile up over the messages.
+TEST_F(DispatcherRobustness, EnteringTheGameOverAndOverKeepsNoMemory)
+{
+    if (!engine::testing::AllocationWatch::available())
+        GTEST_SKIP() << "the count needs AddressSanitizer";
+    EnteredGameMessage entered;
+    entered.heroId = 999999;
+    netkit::BitStream stream;
+    entered.Write(stream);
+    const MessageBytes message = BytesOf(stream);
+    const auto send = [&](int times) {
+        for (int i = 0; i < times; ++i)
+            scene->Send(message.data(), message.size());
+    };
+    send(10);
+    const size_t before = engine::testing::AllocationWatch::currentlyAllocated();
+    send(60);
+    const size_t after = engine::testing::AllocationWatch::currentlyAllocated();
+    EXPECT_LT(after, before + (1u << 20)) << after - before << " bytes more";
 }
 
 // Readers whose messages reach the screens' data only while a screen is

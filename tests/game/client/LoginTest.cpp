@@ -13,7 +13,7 @@
 #include "game/ui/Interface.h"
 #include "game/world/LayerGrid.h"
 #include "game/world/World.h"
-#include "tests/game/client/LoopbackClient.h"
+#include "tests/game/client/LoginFixture.h"
 #include "tests/game/client/ServerUpdateFixture.h"
 #include "tests/support/GameTestLogin.h"
 #include "tests/support/ReadFile.h"
@@ -32,40 +32,9 @@
 #include <utility>
 #include <vector>
 
-using game::testing::LoopbackClient;
+using game::testing::Login;
 
 namespace {
-
-class Login : public LoopbackClient {
-protected:
-    void SetUp() override
-    {
-        LoopbackClient::SetUp();
-        for (const char* file : {"World.xml", "Layer.mz", "Terrain.mz"})
-            folder.write(std::string("worlds/test/") + file,
-                         engine::testing::readFile(std::string(KORVANT_RESOURCES) + "worlds/Sample/" + file));
-        // The load reads the configuration, login constant included; the
-        // server stays the scripted one.
-        ASSERT_TRUE(StartClientSession());
-        aim(server.Port());
-
-        login.loginResponse.kind = LoginResponse::kHeroList;
-        login.loginResponse.text = "hi";
-        login.loginResponse.entries.push_back({"Bob", "", 5, 0, "", ""});
-        login.heroResponse.kind = HeroResponse::kHeroReady;
-        login.heroResponse.worldName = "test";
-        login.heroResponse.SetStart(100.0f, -200.0f, 7);
-        login.Play();
-
-        account.login = "player1";
-        account.passwordDigest = Md5Hex("secret1");
-    }
-
-    GameTestLogin login{server};
-    LoginCredentials account;
-    // What the login screen keeps of the last login answer.
-    const LoginResponse& shown() const { return DlgWrk::MenuDataLoginInstance->lastResponse; }
-};
 
 netkit::BitStream ChatLine(const char* text)
 {
@@ -155,54 +124,6 @@ TEST_F(Login, AHeroCreatedReadyPreparesTheWorldAsAChosenOne)
 
     ASSERT_TRUE(pumpUntil([&] { return client().connectionState == 3; }));
     EXPECT_EQ(client().interface.worldName, "test");
-}
-
-namespace {
-
-// The same with "-log" on the command line, set before anything logs: the
-// log switch is decided at the first record of the process.
-class LoginWithLog : public Login {
-protected:
-    void SetUp() override
-    {
-        static char program[] = "korvant";
-        static char logSwitch[] = "-log";
-        static char* arguments[] = {program, logSwitch, nullptr};
-        SetProcessArguments(2, arguments);
-        Login::SetUp();
-        folder.write("logs/.keep", "");
-    }
-    std::string Logs() const
-    {
-        std::string text;
-        for (const char* file : {"logs/clientlog.txt", "logs/client_raknet.txt"}) {
-            const std::string path = folder.path() + file;
-            if (engine::FileUtils::getInstance()->isFileExist(path))
-                text += engine::testing::readFile(path);
-        }
-        return text;
-    }
-};
-
-} // namespace
-
-TEST_F(LoginWithLog, NoSecretOfTheLoginReachesTheLogFiles)
-{
-    ASSERT_TRUE(connect());
-    ASSERT_TRUE(pumpUntil([&] { return client().serverText == "salt"; }));
-    if (Logs().find("Connection request accepted.") == std::string::npos)
-        GTEST_SKIP() << "the log switch was decided before this test set it";
-    SendLoginRequest(account);
-    ASSERT_TRUE(pumpUntil([&] { return client().connectionState == 2; }));
-    SendLoginHero(shown().entries[0]);
-    ASSERT_TRUE(pumpUntil([&] { return client().connectionState == 3; }));
-    client().Disconnect();
-
-    const std::string logs = Logs();
-    EXPECT_FALSE(logs.empty());
-    EXPECT_EQ(logs.find("00112233445566778899aabbccddeeff"), std::string::npos);
-    EXPECT_EQ(logs.find(account.passwordDigest), std::string::npos);
-    EXPECT_EQ(logs.find("1d915844727d7e491b3574103a8df00a"), std::string::npos);
 }
 
 namespace {

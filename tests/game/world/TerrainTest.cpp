@@ -2,6 +2,7 @@
 
 #include "game/ui/ViewCamera.h"
 
+#include "tests/support/AllocationWatch.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
@@ -88,6 +89,32 @@ TEST_F(TerrainTest, TheElementSetsScaleCellAndUse)
     EXPECT_EQ(capture.lines().size(), 1u);
     // Heights of an unused terrain are not read.
     EXPECT_FALSE(huge.LoadHeights(folder.write("x.mz", "1234")));
+}
+
+TEST_F(TerrainTest, AMapDeclaredHugeTakesMemoryOnlyForHeightsAFileHolds)
+{
+    tinyxml2::XMLDocument document;
+    ASSERT_EQ(document.Parse(Element(8192, 8192, "DeltaHeight=\"3\"").c_str()), tinyxml2::XML_SUCCESS);
+    {
+        engine::testing::AllocationWatch watch(engine::testing::AllocationWatch::Scope::ThisThread);
+        terrain.ReadXml(document.FirstChildElement("Terrain"));
+        EXPECT_FALSE(terrain.LoadHeights(folder.write("Terrain.mz", std::string(4096, '\x01'))));
+        EXPECT_LT(watch.largest(), 1u << 20);
+    }
+    ASSERT_TRUE(terrain.IsUsed());
+    // Without heights every sample is 0.
+    EXPECT_FLOAT_EQ(terrain.GetHeight(World(100, 10.0f), World(200, 20.0f)), -3.0f);
+}
+
+TEST_F(TerrainTest, FarCellsOfLargeCellsAreReachedWithoutOverflow)
+{
+    tinyxml2::XMLDocument document;
+    ASSERT_EQ(document.Parse(Element(65535, 2, "Cell=\"100000\" DeltaHeight=\"5\"").c_str()),
+              tinyxml2::XML_SUCCESS);
+    terrain.ReadXml(document.FirstChildElement("Terrain"));
+    ASSERT_TRUE(terrain.IsUsed());
+    // Cell 30000 starts 3e9 units from the origin.
+    EXPECT_FLOAT_EQ(terrain.GetHeight(3e9f, kOrigin + 10.0f), -5.0f);
 }
 
 TEST_F(TerrainTest, HeightsFollowTheRampAndAreZeroOnTheLastRowAndColumn)
