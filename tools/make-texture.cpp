@@ -1,6 +1,8 @@
 // Makes a texture from a text description, so that the picture's source is
-// readable and reviewable: a PNG, or a TGA when the output's name ends in
-// ".tga" (the 3D toolkit loads JPEG and TGA pictures). The description has
+// readable and reviewable: a PNG, a TGA when the output's name ends in ".tga"
+// or a JPEG (quality 95, no alpha) when it ends in ".jpg". The 3D toolkit
+// loads JPEG and TGA pictures, the interface JPEG and PNG ones: a picture
+// both show (a robot's skin) is a JPEG. The description has
 // one statement per line ('#' starts a comment):
 //   size <width> <height>      the picture's size in pixels (at most 4096)
 //   fill <RRGGBBAA>            every pixel, in hexadecimal
@@ -15,6 +17,7 @@
 // -DKORVANT_TOOLS=ON): cmake --build build/<dir> --target resource-textures
 
 #include "DescriptionReader.h"
+#include "JpegWriter.h"
 #include "PngWriter.h"
 #include "TgaWriter.h"
 
@@ -28,6 +31,19 @@
 #include <vector>
 
 namespace {
+
+// High enough that a flat colour stays within a few steps of its value.
+constexpr int kJpegQuality = 95;
+
+// The colour channels of RGBA pixels.
+std::vector<unsigned char> withoutAlpha(const std::vector<unsigned char>& rgba)
+{
+    std::vector<unsigned char> rgb;
+    rgb.reserve(rgba.size() / 4 * 3);
+    for (size_t at = 0; at + 3 < rgba.size(); at += 4)
+        rgb.insert(rgb.end(), {rgba[at], rgba[at + 1], rgba[at + 2]});
+    return rgb;
+}
 
 void put(std::vector<unsigned char>& rgba, int width, int x, int y, const uint8_t colour[4])
 {
@@ -45,7 +61,7 @@ bool endsWith(const std::string& text, const std::string& tail)
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s description.txt out.png|out.tga\n", argv[0]);
+        std::fprintf(stderr, "usage: %s description.txt out.png|out.tga|out.jpg\n", argv[0]);
         return 2;
     }
     int width = 0;
@@ -106,8 +122,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: no size\n", argv[1]);
         return 1;
     }
-    const bool written = endsWith(argv[2], ".tga") ? writeTga(argv[2], width, height, rgba)
-                                                    : writePng(argv[2], width, height, rgba);
+    const bool written = endsWith(argv[2], ".tga")   ? writeTga(argv[2], width, height, rgba)
+                         : endsWith(argv[2], ".jpg") ? writeJpeg(argv[2], width, height, kJpegQuality, withoutAlpha(rgba))
+                                                     : writePng(argv[2], width, height, rgba);
     if (!written) {
         std::fprintf(stderr, "cannot write %s\n", argv[2]);
         return 1;

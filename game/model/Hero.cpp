@@ -373,12 +373,10 @@ std::vector<uint32_t>* Hero::GetContents(int32_t placeKind, int32_t subList)
 
 std::vector<uint32_t>* Hero::GetContentsAt(int32_t placeKind, int32_t subList)
 {
-    if ((placeKind == kPlaceItemStore || placeKind == kPlaceRobotStore) && subList != 0) {
-        // A store number from the network is bounded before a list is made.
-        if (subList < 0 || subList >= ItemPlace::kSlotLimit)
-            return nullptr;
+    // A numbered store is a city's own, keyed by the city's server id (any
+    // value): a map entry, not an index, so no bound applies.
+    if ((placeKind == kPlaceItemStore || placeKind == kPlaceRobotStore) && subList != 0)
         return &(placeKind == kPlaceItemStore ? _itemStores : _robotStores)[subList];
-    }
     return GetContents(placeKind, subList);
 }
 

@@ -614,13 +614,27 @@ void Person::DropModelTexture()
     engine::Texture2D* texture = _modelTexture;
     _modelTexture = nullptr;
     _modelTextureHandle = 0;
+    if (IsModelInstanceCreated())
+        Instance().material = _recordMaterial;
     TextureHandleRelease(texture);
     if (engine::TextureCache* cache = TextureCacheIfAny())
         cache->removeTexture(texture);
 }
 
+void Person::BuildOwnRecord()
+{
+    if (!LoadResources() || !CreateModelInstance())
+        return;
+    _recordMaterial = Instance().material;
+    // Its matrix is made when the world first draws it.
+    _recordUnplaced = true;
+}
+
 void Person::BuildModel(bool force)
 {
+    // The model views draw the person before the world may have.
+    if (force && !IsModelInstanceCreated())
+        BuildOwnRecord();
     if ((!IsModelInstanceCreated() && !force) || _parts.empty() || GetInterfaceViewMode() == 0
         || (IsColorDisabled() && !IsPlayerRobot(*this))) {
         DropModelTexture();
@@ -655,6 +669,8 @@ void Person::BuildModel(bool force)
     }
     _modelTexture = texture;
     _modelTextureHandle = TextureHandleOf(texture);
+    if (IsModelInstanceCreated() && _modelTextureHandle != 0)
+        Instance().material = _modelTextureHandle;
 }
 
 bool Person::IsInvisible() const
@@ -670,6 +686,10 @@ void Person::PrepareRender(const float* context, bool force, bool)
     const bool invisible = IsInvisible();
     if (invisible)
         ForgetModelInstance();
+    if (_recordUnplaced) {
+        force = true;
+        _recordUnplaced = false;
+    }
     if (CreateModelInstance()) {
         force = true;
         ModelInstance& record = Instance();

@@ -119,7 +119,8 @@ public:
 
     // Composes the model parts into the person's texture, cached as
     // "person/<name>_<handle>" (the prototype's name when the person has
-    // none). The texture is dropped instead when the model record is not
+    // none). A forced call builds the model record first when the person
+    // has none. The texture is dropped instead when the model record is not
     // built and the call is not forced, without parts, outside the game view,
     // or when "DisableColor" is on for anyone but the player's robot. When no
     // part's picture can be used, the texture stays as it was.
@@ -163,6 +164,8 @@ private:
     void CreateAttachments(int64_t prototypeId, int depth);
     // Releases the composed texture from the texture cache and forgets it.
     void DropModelTexture();
+    // The model record built ahead of the world's first draw of the person.
+    void BuildOwnRecord();
     bool IsInvisible() const;
 
     std::unique_ptr<Order> _order;
@@ -177,4 +180,6 @@ private:
     int32_t _modelTextureHandle = 0;
     // The material of the built record before the part texture covers it.
     int32_t _recordMaterial = 0;
+    // The record was built outside a frame: its matrix is still to make.
+    bool _recordUnplaced = false;
 };

@@ -14,6 +14,7 @@
 #include "game/world/RenderLayers.h"
 #include "game/world/ResourceList.h"
 #include "game/world/ResourceRegistry.h"
+#include "game/world/TextureHandles.h"
 #include "game/world/ToolkitMath.h"
 #include "game/world/ToolkitState.h"
 
@@ -106,10 +107,19 @@ bool DialogModel::PrepareInstance(ModelInstance& record)
     record.enabled = 1;
     record.kind = ModelInstance::kKindModel;
     if (ownModel) {
-        // The textures an object's own model carries (a robot's colours).
+        // The textures an object's own model carries. A texture it draws in
+        // place of the prototype's material (a robot's paint) lies over the
+        // material here, as the colour editor's layer does.
         record.blendTexture = ownModel->blendTexture;
+        if (ownModel->material != record.material && TextureFromHandle(ownModel->material))
+            record.blendTexture = ownModel->material;
         record.detailTexture = ownModel->detailTexture;
         record.detailUVSet = ownModel->detailUVSet;
+    }
+    // The second pass: the second shader drawn over the first with the draw option.
+    if (const int32_t second = GetSecondShaderHandle()) {
+        record.detailTexture = second;
+        record.detailUVSet = static_cast<uint8_t>(drawOption);
     }
 
     // The frustum at the model's distance, and the item's centre in it.

@@ -17,6 +17,7 @@
 #include "game/model/PrototypesManager.h"
 #include "game/model/Robot.h"
 #include "game/model/SubjectEvents.h"
+#include "game/screens/Clan.h"
 #include "game/screens/LoginScreen.h"
 #include "game/ui/DialogEvents.h"
 #include "game/ui/DialogInfo.h"
@@ -53,6 +54,9 @@ constexpr int64_t kSkyPrototypes[2] = {3936, 3937};
 constexpr float kSkyRaise[2] = {150000.0f, 0.0f};
 constexpr int64_t kSnowPrototype = 134;
 constexpr float kSnowRaise = 80.0f;
+// The markers, the skies and the models shown soon after the game entry:
+// loaded ahead so that they are ready when first shown.
+constexpr int64_t kDisplayModelPrototypes[] = {131, 132, 1644, 1313, 1314, 2942, 2948, 3936, 3937};
 
 const char* const kInventoryDialogs[] = {"InvInst", "InvCargo", "InvContainer", "LocShop",
                                          "LocStoreHouse", "LocRobotStoreHouse", "Trade"};
@@ -225,6 +229,7 @@ void Interface::Reset()
 void Interface::OnEnteredGame()
 {
     ++enteredGameCalls;
+    LoadDisplayModels();
     WorldManager* worlds = GetWorldManager();
     World* world = worlds ? worlds->GetCurrentWorld() : nullptr;
     if (!world)
@@ -250,9 +255,8 @@ void Interface::OnEnteredGame()
         manager->OpenDialog("Game");
     }
     if (hero) {
-        // The clan table is the clan screens'; until they fill it the robot
-        // carries no clan name.
-        const std::string clan;
+        const Clan* own = FindPlayerClan(worlds->GetClans(), robot).clan;
+        const std::string clan = own ? own->name : std::string();
         windowTitle = hero->GetName() + " " + clan;
         if (engine::Director* director = engine::Director::getInstanceIfExists())
             if (engine::GLView* view = director->getOpenGLView())
@@ -260,6 +264,23 @@ void Interface::OnEnteredGame()
         const std::string email = GlobalClient ? GlobalClient->settings.lastEmail : std::string();
         SetCrashCustomInfo(email + " " + hero->GetName() + " " + clan);
     }
+    PlaceEyeBehindFollowed();
+}
+
+void Interface::LoadDisplayModels()
+{
+    ResourceRegistry* registry = GetResourceRegistry();
+    if (!registry)
+        return;
+    const auto load = [registry](int64_t id) {
+        const EntityPrototype* prototype = GetPrototypeById(id);
+        if (prototype && prototype->IsA(ObjectPrototype::kCode))
+            registry->GetModels().Load(static_cast<int32_t>(static_cast<const ObjectPrototype*>(prototype)->GetModel()));
+    };
+    for (const int64_t id : kDisplayModelPrototypes)
+        load(id);
+    if (IsSnowSeasonOn())
+        load(kSnowPrototype);
 }
 
 void Interface::StartTeleportation(const std::string& name, const int32_t point[3])

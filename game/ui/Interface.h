@@ -93,7 +93,8 @@ public:
     // After the game-entered message: view state 1, the hero found by its
     // server id, observers on the world and the robot, the hero's chat
     // history, every dialog replaced by "Game", the window title and the
-    // crash information. Without a current world only the models load.
+    // crash information with the clan the robot carries. The display
+    // objects' models load first, also without a current world.
     void OnEnteredGame();
     // A server-ordered world change: every dialog and entity goes, the
     // worlds unload, the world name and start point are kept, the interface
@@ -157,6 +158,9 @@ public:
     // A pointer drag of (dx, dy) pixels turns the camera about the followed
     // object; the velocities stop.
     void OrbitCamera(float dx, float dy);
+    // The eye behind the followed object at the camera distance, in all
+    // three coordinates; nothing without one.
+    void PlaceEyeBehindFollowed();
 
     // --- world control: the world view's pointer events and the game keys;
     // whether the event was handled.
@@ -345,6 +349,9 @@ public:
     void PrintSystem(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 private:
+    // Asks the resource registry for the models of the markers, the skies,
+    // the ones shown soon after the entry and, in the snow season, the snow.
+    void LoadDisplayModels();
     void OnRobotMoved();
     void OnWorldEntityCreated(Entity* entity);
     // The world control's share of the frame update.

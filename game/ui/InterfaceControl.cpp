@@ -358,13 +358,19 @@ void Interface::OrbitCamera(float dx, float dy)
     ViewCamera turned = camera;
     turned.Orbit(dx, dy);
     SetCameraBasis(turned);
-    if (const Entity* followed = GetFollowedObject(); followed && followed->IsObject()) {
-        const engine::Vec3 at = static_cast<const Object*>(followed)->GetAbsolutePosition();
-        camera.eye[0] = at.x - camera.forward[0] * ViewCameraDistance;
-        camera.eye[1] = at.y - camera.forward[1] * ViewCameraDistance;
-        camera.eye[2] = at.z - camera.forward[2] * ViewCameraDistance;
-    }
+    PlaceEyeBehindFollowed();
     std::fill(std::begin(camera.velocity), std::end(camera.velocity), 0.0f);
+}
+
+void Interface::PlaceEyeBehindFollowed()
+{
+    const Entity* followed = GetFollowedObject();
+    if (!followed || !followed->IsObject())
+        return;
+    const engine::Vec3 at = static_cast<const Object*>(followed)->GetAbsolutePosition();
+    camera.eye[0] = at.x - camera.forward[0] * ViewCameraDistance;
+    camera.eye[1] = at.y - camera.forward[1] * ViewCameraDistance;
+    camera.eye[2] = at.z - camera.forward[2] * ViewCameraDistance;
 }
 
 // --- pointer and keys

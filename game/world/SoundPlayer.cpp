@@ -61,16 +61,14 @@ int SoundPlayer::PlayAt(const std::string& name, const engine::Vec3& position)
 {
     if (!_enabled || _paused)
         return AudioEngine::INVALID_AUDIO_ID;
-    if (_recorder) {
-        _recorder->push_back({name, position});
-        return static_cast<int>(_recorder->size());
-    }
     const engine::Vec3 offset = position - ToolkitCameraEye();
     const float distance = std::sqrt(offset.dot(offset));
     const float volume = (1.0f - std::min(distance, kFadeDistance) / kFadeDistance)
                          * static_cast<float>(ToolkitIntegerSetting("SoundVolume")) / kPercent;
     if (!(volume >= kQuietest))
         return AudioEngine::INVALID_AUDIO_ID;
+    if (_recorder)
+        _recorder->push_back({name, position, volume});
     return Play(volume, name, false);
 }
 

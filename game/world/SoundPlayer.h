@@ -43,11 +43,13 @@ public:
     // The window has the focus again: a paused track plays on.
     void Resume();
 
-    // A positional sound asked for while a recorder is set: recorded in
-    // place of being played (tests of the entities that ask for them).
+    // A positional sound loud enough to play, recorded with its volume
+    // while a recorder is set, just before it starts (tests of the entities
+    // that ask for them; the sound plays all the same).
     struct PlayedSound {
         std::string name;
         engine::Vec3 position;
+        float volume = 0.0f;
     };
     void SetRecorder(std::vector<PlayedSound>* recorder) { _recorder = recorder; }
 

@@ -1,6 +1,11 @@
 #include "game/app/StringHash.h"
+#include "game/app/StringIds.h"
 
 #include <gtest/gtest.h>
+
+#include <iterator>
+#include <set>
+#include <utility>
 
 TEST(StringHash, IsCrc32FromZeroWithoutFinalInversion)
 {
@@ -20,4 +25,28 @@ TEST(StringHash, IsCrc32FromZeroWithoutFinalInversion)
     // table with a negative value.
     EXPECT_NE(StringHash("\xD0\x90"), StringHash("\x50\x10"));
     EXPECT_EQ(StringHash("\xFF"), 0x2D02EF8Du);
+}
+
+TEST(StringIds, EachIdIsTheHashOfItsName)
+{
+    const std::pair<StringId, const char*> names[] = {
+        {StringId::DialogItemParamChatChannel, "dialog_item_param_chat_channel"},
+        {StringId::ColorSlots, "color_slots"},
+        {StringId::NationGov, "nation_gov"},
+        {StringId::NationLeader, "nation_leader"},
+        {StringId::UseMaxUpgradeSpeed, "use_max_upgrade_speed"},
+        {StringId::UseMaxUpgradeHeroDefence, "use_max_upgrade_hero_defence"},
+        {StringId::UseMaxUpgradeShield, "use_max_upgrade_shield"},
+        {StringId::UseMaxUpgradeArmour, "use_max_upgrade_armour"},
+        {StringId::UseMaxUpgradeHealth, "use_max_upgrade_health"},
+        {StringId::UseInvisible, "use_invisible"},
+    };
+    std::set<uint32_t> distinct;
+    for (const auto& [id, name] : names) {
+        EXPECT_EQ(GetStringId(id), StringHash(name)) << name;
+        // Asked again, the same value.
+        EXPECT_EQ(GetStringId(id), StringHash(name)) << name;
+        distinct.insert(GetStringId(id));
+    }
+    EXPECT_EQ(distinct.size(), std::size(names));
 }

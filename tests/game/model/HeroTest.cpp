@@ -149,8 +149,8 @@ TEST_F(HeroTest, AStoreEntryTakesTheFirstFreeIndexAndIsClearedOnLeaving)
     EXPECT_EQ(store[1], crates[1]->GetHandle());
     EXPECT_EQ(crates[1]->GetPlace().slot, 1);
 
-    // A numbered store is made when an entity enters it; a far store number
-    // from the network is refused.
+    // A numbered store is made when an entity enters it; the number is a
+    // city's server id, however large.
     ItemPlace numbered{Hero::kPlaceItemStore, 4, 2, hero->GetHandle()};
     ASSERT_EQ(hero->HandleEvent(kEntityEnterContents, reinterpret_cast<intptr_t>(&numbered),
                                 reinterpret_cast<intptr_t>(crates[0])),
@@ -160,7 +160,8 @@ TEST_F(HeroTest, AStoreEntryTakesTheFirstFreeIndexAndIsClearedOnLeaving)
     ItemPlace far{Hero::kPlaceItemStore, 0, 0x7FFFFFF, hero->GetHandle()};
     EXPECT_EQ(hero->HandleEvent(kEntityEnterContents, reinterpret_cast<intptr_t>(&far),
                                 reinterpret_cast<intptr_t>(crates[2])),
-              -1);
+              1);
+    EXPECT_EQ(*hero->GetContents(Hero::kPlaceItemStore, 0x7FFFFFF), std::vector<uint32_t>{crates[2]->GetHandle()});
 
     hero->HandleEvent(kEntityLeaveContents, reinterpret_cast<intptr_t>(crates[1]), 0);
     EXPECT_EQ(store[1], 0u);

@@ -15,6 +15,7 @@
 #include "game/world/ImageHolder.h"
 #include "tests/game/screens/InGameFixture.h"
 #include "tests/game/screens/InGameWindow.h"
+#include "tests/game/screens/SampleRobotPaint.h"
 #include "tests/game/screens/ScreenRows.h"
 #include "tests/support/GLTestContext.h"
 
@@ -258,6 +259,25 @@ TEST_F(ColorInGame, OpeningLoadsTheRobotsListAndShowsTheComposedLayer)
 
     dialogs().CloseDialog("Color");
     EXPECT_EQ(Cached("ui/color/blend3d"), nullptr);
+}
+
+TEST_F(ColorInGame, TheFlatSkinIsTheRobotsOwnPictureFlipped)
+{
+    ScriptStencils({});
+    ASSERT_TRUE(EnterGame());
+    ASSERT_TRUE(Open());
+    // The robot's skin as the interface reads it, before anything of the
+    // world asked for it: the sample robot's plates and seams.
+    engine::Texture2D* skin = TextureOf(Item("ModelTexture"));
+    ASSERT_NE(skin, nullptr);
+    const std::vector<uint8_t> pixels = Pixels(skin);
+    ASSERT_EQ(pixels.size(), 64u * 64u * 4u);
+    size_t paint = 0;
+    for (size_t at = 0; at < pixels.size(); at += 4)
+        paint += game::testing::IsSampleRobotPaint(&pixels[at]) ? 1 : 0;
+    EXPECT_GT(paint, pixels.size() / 4 * 9 / 10);
+    engine::Sprite* sprite = Item("ModelTexture")->AsImage()->GetImages().GetCurrentImage();
+    EXPECT_TRUE(sprite->isFlippedY());
 }
 
 TEST_F(ColorInGame, TheSlotLimitIsFivePlusTheRacksColourSlots)

@@ -1,7 +1,9 @@
 #include "game/app/StartupValues.h"
 #include "game/client/ChatMessages.h"
+#include "game/client/CommandBuffer.h"
 #include "game/client/RequestRecords.h"
 #include "game/client/RequestSenders.h"
+#include "game/screens/FindDescendant.h"
 #include "game/screens/HudChat.h"
 #include "game/screens/MenuDataGameMain.h"
 #include "game/screens/MenuDataHistoryChatMain.h"
@@ -9,6 +11,7 @@
 #include "game/ui/DialogList.h"
 #include "game/ui/ChatStore.h"
 #include "game/ui/DialogButton.h"
+#include "game/ui/DialogText.h"
 #include "game/ui/DialogTextField.h"
 #include "game/ui/Interface.h"
 #include "game/ui/TextMarkup.h"
@@ -417,4 +420,74 @@ TEST_F(HudChatInGame, RowsOfAFullChannelStillNameTheirLines)
     ItemOf("HistoryChat", {"Delete"})->AsButton()->Click(false);
     EXPECT_EQ(lines.size(), ChatHistory::kLineLimit - 1);
     EXPECT_TRUE(StripTextMarkup(lines.back().text).ends_with("old 998")) << lines.back().text;
+}
+
+TEST_F(HudChatInGame, ALongPressOnTheSpeakersNameOffersItsCommandsAndOneStartsAWhisper)
+{
+    Say("hello");
+    ASSERT_TRUE(Settle());
+    DialogItem* display = ItemOf("Game", {"Chat", "ChatDisplay"});
+    ASSERT_NE(display, nullptr);
+    DialogText* text = display->AsText();
+    // The last run named "Bob": the speaker of the new line.
+    int32_t speaker = -1;
+    for (size_t i = 0; i < text->GetRuns().GetRunCount(); ++i) {
+        if (text->GetRuns().GetRunText(i) == "Bob")
+            speaker = static_cast<int32_t>(i);
+    }
+    ASSERT_GE(speaker, 0);
+    // A point of the window on that name.
+    const DialogRect& rect = display->GetScreenRect();
+    int32_t pointX = -1;
+    int32_t pointY = -1;
+    for (auto y = static_cast<int32_t>(rect.y); y < static_cast<int32_t>(rect.y + rect.h) && pointX < 0; ++y) {
+        for (auto x = static_cast<int32_t>(rect.x); x < static_cast<int32_t>(rect.x + rect.w); ++x) {
+            if (text->HitTestRuns(engine::Vec2(static_cast<float>(x), static_cast<float>(y))) == speaker) {
+                pointX = x;
+                pointY = y;
+                break;
+            }
+        }
+    }
+    ASSERT_GE(pointX, 0);
+
+    // A short press opens nothing; one held past the long press does.
+    constexpr int32_t kLeftButton = 0;
+    dialogs().OnMouseMove(pointX, pointY);
+    dialogs().OnMouseButton(kLeftButton, true);
+    Frame();
+    dialogs().OnMouseButton(kLeftButton, false);
+    Frames(12);
+    EXPECT_FALSE(dialogs().IsOpen("ChatOption"));
+    dialogs().OnMouseButton(kLeftButton, true);
+    ASSERT_TRUE(FramesUntil([&] { return dialogs().IsOpen("ChatOption"); }));
+
+    // The speaker's three commands, the menu centred on the pointer.
+    DialogItem* root = Root("ChatOption");
+    ASSERT_NE(root, nullptr);
+    DialogItem* menu = FindDescendant(*root, "DynamicMenu");
+    ASSERT_NE(menu, nullptr);
+    std::vector<DialogItem*> buttons;
+    dialogs().GetChildren(menu->id, buttons);
+    ASSERT_EQ(buttons.size(), 3u);
+    const DialogRect& area = menu->GetScreenRect();
+    EXPECT_TRUE(area.x <= static_cast<float>(pointX) && static_cast<float>(pointX) <= area.x + area.w);
+    DialogButton* whisper = nullptr;
+    for (DialogItem* button : buttons) {
+        if (button->AsButton() && button->AsButton()->command.find("command_chat chat_private_message") != std::string::npos)
+            whisper = button->AsButton();
+    }
+    ASSERT_NE(whisper, nullptr);
+
+    // Still held, the pointer goes to the private message and lets go: the
+    // menu closes and a whisper to Bob starts in the input.
+    const DialogRect& at = whisper->GetScreenRect();
+    dialogs().OnMouseMove(static_cast<int32_t>(at.x + at.w / 2.0f), static_cast<int32_t>(at.y + at.h / 2.0f));
+    dialogs().OnMouseButton(kLeftButton, false);
+    // The main loop's step that runs the commands of the buttons.
+    ExecuteCommandBuffer();
+    Frames(2);
+    EXPECT_FALSE(dialogs().IsOpen("ChatOption"));
+    EXPECT_EQ(Input()->GetText(), "/w Bob ");
+    EXPECT_EQ(dialogs().focusedId, Input()->id);
 }

@@ -308,3 +308,81 @@ TEST_F(InventoryScreens, WhatTheServerDeletesMidDragOrUnderTheScreensSendsNothin
     Click(ItemOf("InvCargo", {"MainPanel", "Next"}));
     ExpectNoItemRequests(replaces, drops);
 }
+
+namespace {
+
+// The dialog manager's numbering of the mouse buttons.
+constexpr int32_t kRightButton = 1;
+
+// The sample set has no item used by the right button: the prototype takes
+// the item kind while this lives.
+class UsedAsKind {
+public:
+    UsedAsKind(uint32_t id, int32_t kind)
+        : _prototype(const_cast<ItemPrototype*>(dynamic_cast<const ItemPrototype*>(GetPrototypeById(id))))
+    {
+        if (_prototype) {
+            _saved = _prototype->GetItemKind();
+            _prototype->SetItemKind(kind);
+        }
+    }
+    ~UsedAsKind()
+    {
+        if (_prototype)
+            _prototype->SetItemKind(_saved);
+    }
+    UsedAsKind(const UsedAsKind&) = delete;
+    UsedAsKind& operator=(const UsedAsKind&) = delete;
+
+private:
+    ItemPrototype* _prototype;
+    int32_t _saved = 0;
+};
+
+} // namespace
+
+TEST_F(InventoryScreens, TheRightButtonUsesAKitEveryHalfSecondWhileHeldAndOtherUsablesOnce)
+{
+    // The ore as a kit (kind 11, used again while held), the book as a
+    // usable (kind 16, used once).
+    UsedAsKind kit(kOrePrototype, 11);
+    UsedAsKind usable(kBookPrototype, 16);
+    ScriptPlayer();
+    ScriptItem(kOre, kOrePrototype, In(kRobot, 0, 0), 5);
+    ScriptItem(kBook, kBookPrototype, In(kRobot, 0, 1));
+    ASSERT_TRUE(EnterGame());
+    ASSERT_TRUE(dialogs().OpenDialog("InvCargo"));
+    const auto uses = [&] { return Count(kMsgUseItem); };
+
+    // The kit: once at the press, then every 500 ms of game time while the
+    // button stays down: 1,200 ms held is two more (past 500 and 1,000 ms).
+    PointAt(SlotOf("InvCargo", 0));
+    Press(true, kRightButton);
+    UseItemRequest use;
+    ASSERT_TRUE(server.WaitForRequest(use));
+    EXPECT_EQ(use.itemId, kOre);
+    const int32_t pressed = client().gameClock;
+    ASSERT_TRUE(FramesUntil([&] { return client().gameClock - pressed >= 1200; }));
+    ASSERT_TRUE(Fence());
+    EXPECT_EQ(uses(), 3u);
+    ASSERT_TRUE(server.WaitForRequest(use, 2));
+    EXPECT_EQ(use.itemId, kOre);
+    // Released: no more.
+    Press(false, kRightButton);
+    Frames(30);
+    ASSERT_TRUE(Fence());
+    EXPECT_EQ(uses(), 3u);
+
+    // The usable: once, however long the button is held.
+    PointAt(SlotOf("InvCargo", 1));
+    Press(true, kRightButton);
+    Frames(30);
+    Press(false, kRightButton);
+    ASSERT_TRUE(Fence());
+    EXPECT_EQ(uses(), 4u);
+    ASSERT_TRUE(server.WaitForRequest(use, 3));
+    EXPECT_EQ(use.itemId, kBook);
+    // Neither moved: the right button drags nothing.
+    EXPECT_EQ(Count(kMsgReplaceItem), 0u);
+    EXPECT_EQ(Shown("InvCargo", 0), kOre);
+}

@@ -7,6 +7,8 @@
 #include "game/client/Client.h"
 #include "game/client/LoginMessages.h"
 #include "game/client/MessageIds.h"
+#include "game/client/EntityMessages.h"
+#include "game/world/GameSettings.h"
 #include "game/screens/MenuDataLogin.h"
 #include "game/ui/DialogButton.h"
 #include "game/ui/DialogInfo.h"
@@ -359,6 +361,41 @@ TEST_F(LoginScreenGL, TheRegistrationPanelAndTheLoginPanelTakeTurns)
     EXPECT_EQ(request.passwordDigest, Md5Hex("secret1"));
     EXPECT_TRUE(request.flag);
     ASSERT_TRUE(framesUntil([&] { return shown("LGN_RSP_HERO_NAME_EXIST"); }));
+}
+
+TEST_F(LoginScreenGL, ANewHeroIsWelcomedOnceWhenItFirstEntersTheGame)
+{
+    login.loginResponse.kind = LoginResponse::kNoHero;
+    login.loginResponse.entries.clear();
+    login.createdResponse = login.heroResponse;
+    EnteredGameMessage entered;
+    entered.heroId = 1007;
+    netkit::BitStream out;
+    entered.Write(out);
+    GameSettings().WriteToStream(out, 1000, 2000);
+    login.afterGameEnter.push_back(out);
+
+    openLogin();
+    enter("player1", "secret1");
+    ASSERT_TRUE(framesUntil([&] { return screen().regPanelOpen; }));
+    field(screen().items.nameHero)->SetText("Hero_1");
+    LoginOnCreateHero(nullptr, 0);
+    ASSERT_TRUE(framesUntil([&] { return manager().IsOpen("Game"); }));
+    EXPECT_TRUE(manager().IsOpen("StartMsg"));
+    EXPECT_EQ(GlobalClient->interface.newPlayerFlag, 0);
+    const std::vector<uint8_t> welcome = frame();
+    game::testing::SaveFramePng(welcome, kWidth, kHeight, std::string(KORVANT_TEST_OUTPUT) + "start-message.png");
+    DialogItem* text = manager().GetDialogInfo("StartMsg")->openRoot->FindChild("Menu");
+    ASSERT_NE(text, nullptr);
+    EXPECT_GT(DifferingPixels(fixture, welcome, text), 100);
+
+    // Escape closes it; the panel opening again later welcomes no more.
+    pressKey(GLFW_KEY_ESCAPE);
+    EXPECT_FALSE(manager().IsOpen("StartMsg"));
+    manager().CloseDialog("Game");
+    ASSERT_TRUE(manager().OpenDialog("Game"));
+    frame();
+    EXPECT_FALSE(manager().IsOpen("StartMsg"));
 }
 
 TEST_F(LoginScreenGL, SavedAccountsComeFromUserDataAndACutFileGivesNone)

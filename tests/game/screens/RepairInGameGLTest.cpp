@@ -118,6 +118,24 @@ protected:
         return count;
     }
 
+    // Once the view's model and pictures are in (they load on workers and
+    // the frames take them in), the frame without the view, the background
+    // it draws over, and the frame with it; false when they do not load.
+    bool DrawWithoutAndWith(DialogModel& view, std::vector<uint8_t>& background, std::vector<uint8_t>& shown)
+    {
+        const bool loaded = FramesUntil([&] {
+            Draw();
+            const int32_t model = view.GetModelHandle();
+            return model != 0 && ModelState(model) == Model::kReady && ModelLoadsInFlight() == 0
+                   && TextureLoadsInFlight() == 0;
+        });
+        view.flags &= ~DialogItem::kFlagVisible;
+        background = Draw();
+        view.flags |= DialogItem::kFlagVisible;
+        shown = Draw();
+        return loaded;
+    }
+
     // Paint on the area's outer two pixels: the robot cut by its edge.
     int PaintOnEdges(const std::vector<uint8_t>& frame, const Area& a) const
     {
@@ -140,19 +158,9 @@ TEST_F(RepairInWindow, TheModelViewDrawsTheRobotInsideModelAndTurnsIt)
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->model, 0);
 
-    // The robot's model and pictures load on workers; the frames take them in.
-    ASSERT_TRUE(FramesUntil([&] {
-        Draw();
-        const int32_t model = view->GetModelHandle();
-        return model != 0 && ModelState(model) == Model::kReady && ModelLoadsInFlight() == 0
-               && TextureLoadsInFlight() == 0;
-    }));
-
-    // The same frame without the view is the background it draws over.
-    view->flags &= ~DialogItem::kFlagVisible;
-    const std::vector<uint8_t> background = Draw();
-    view->flags |= DialogItem::kFlagVisible;
-    const std::vector<uint8_t> shown = Draw();
+    std::vector<uint8_t> background;
+    std::vector<uint8_t> shown;
+    ASSERT_TRUE(DrawWithoutAndWith(*view, background, shown));
     game::testing::SaveFramePng(shown, kWidth, kHeight, std::string(KORVANT_TEST_OUTPUT) + "repair-model.png");
 
     // The view draws inside its viewport, the robot standing on the centre
@@ -186,6 +194,55 @@ TEST_F(RepairInWindow, TheModelViewDrawsTheRobotInsideModelAndTurnsIt)
     EXPECT_GT(Paint(turned, inside), 200);
     EXPECT_EQ(PaintOnEdges(turned, inside), 0);
     EXPECT_GT(Differing(shown, turned, inside), 200);
+}
+
+TEST_F(RepairInWindow, TheRobotShowsInItsOwnPaintWhenTheScreenOpensBeforeTheWorldDrewIt)
+{
+    ScriptPlayer();
+    ASSERT_TRUE(EnterGame());
+    auto* robot = dynamic_cast<Person*>(Find(kRobot));
+    ASSERT_NE(robot, nullptr);
+    // Green stars all over the skin (the sample star at its double size),
+    // as the server's colour list brings them.
+    constexpr uint32_t kStar = 1600;
+    std::vector<ModelPart> parts;
+    for (int16_t y = 0; y < 256; y += 32) {
+        for (int16_t x = 0; x < 256; x += 32)
+            parts.push_back(ModelPart{kStar, 0, 255, 0, x, y, 0, 2});
+    }
+    robot->SetModelParts(parts);
+    robot->BuildModel(false);
+    // Nothing has drawn the world yet: the robot has no model of its own.
+    ASSERT_EQ(robot->GetOwnModel(), nullptr);
+
+    ASSERT_TRUE(OpenRepair());
+    auto* view = dynamic_cast<DialogModel*>(ItemOf("Repair", {"Model"}));
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->ownModel, nullptr);
+    EXPECT_EQ(view->ownModel, robot->GetOwnModel());
+    EXPECT_NE(robot->GetModelTexture(), 0);
+    EXPECT_EQ(view->ownModel->material, robot->GetModelTexture());
+
+    std::vector<uint8_t> background;
+    std::vector<uint8_t> shown;
+    ASSERT_TRUE(DrawWithoutAndWith(*view, background, shown));
+    game::testing::SaveFramePng(shown, kWidth, kHeight, std::string(KORVANT_TEST_OUTPUT) + "repair-painted.png");
+    const DialogRect& clip = view->viewport->screen;
+    const auto green = [&](const std::vector<uint8_t>& frame) {
+        int count = 0;
+        for (int y = static_cast<int>(clip.y); y < static_cast<int>(clip.y + clip.h); ++y) {
+            for (int x = static_cast<int>(clip.x); x < static_cast<int>(clip.x + clip.w); ++x) {
+                const uint8_t* p = Pixel(frame, x, y);
+                count += p[1] > p[0] + 60 && p[1] > p[2] + 60 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    // The stars over the robot's own paint, which shows between them.
+    EXPECT_GT(green(shown) - green(background), 100);
+    EXPECT_GT(Paint(shown, {static_cast<int>(clip.x), static_cast<int>(clip.y), static_cast<int>(clip.x + clip.w),
+                            static_cast<int>(clip.y + clip.h)}),
+              50);
 }
 
 TEST_F(RepairInWindow, ARobotDeletedOutOfViewLeavesNothingForTheModelViewToDraw)

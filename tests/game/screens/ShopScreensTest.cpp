@@ -58,9 +58,12 @@ constexpr int32_t kConfirm = 4;
 
 class ShopScreens : public InventoryScreens {
 protected:
+    // The city's server id.
+    uint32_t city = kCity;
+
     void ScriptCity(uint32_t services)
     {
-        Script(game::testing::Created(kCity, game::testing::kTown, [&](netkit::BitStream& out) {
+        Script(game::testing::Created(city, game::testing::kTown, [&](netkit::BitStream& out) {
             game::testing::WriteActiveState(out, "Avalon", At(20, 20));
             BitStreamWriteString(out, "Welcome");
             out.WriteCompressed(uint32_t{0});
@@ -72,7 +75,7 @@ protected:
     void ScriptService(uint32_t id, uint32_t prototype, const std::string& name)
     {
         Script(game::testing::Created(id, prototype, [&](netkit::BitStream& out) {
-            game::testing::WriteLocationState(out, name, In(kCity), false);
+            game::testing::WriteLocationState(out, name, In(city), false);
         }));
     }
     // 101 for an item held by the holder's list of the kind and the list
@@ -105,7 +108,7 @@ protected:
     {
         EntityReplacedMessage replaced;
         replaced.entityId = kRobot;
-        replaced.place.container = kCity;
+        replaced.place.container = city;
         replaced.place.kind = 0;
         replaced.place.slot = -1;
         Send(replaced);
@@ -328,7 +331,7 @@ void ShopScreens::CheckStoreHouse(uint32_t services, uint32_t expected)
     ScriptCity(services);
     ScriptPlayer();
     ScriptItem(kBlaster, game::testing::kBlaster, In(kRobot, 0, 0));
-    Script(ItemCreated(kOwnStored, kOrePrototype, kHero, 3, 0, 2, static_cast<int32_t>(kCity)));
+    Script(ItemCreated(kOwnStored, kOrePrototype, kHero, 3, 0, 2, static_cast<int32_t>(city)));
     Script(ItemCreated(kCommonStored, kBookPrototype, kHero, 3, 0));
     ASSERT_TRUE(EnterGame());
     ASSERT_TRUE(EnterCity());
@@ -338,10 +341,10 @@ void ShopScreens::CheckStoreHouse(uint32_t services, uint32_t expected)
     EXPECT_TRUE(ServiceChecked("StoreHouse"));
     AttachContainerRequest attach;
     ASSERT_TRUE(server.WaitForRequest(attach));
-    EXPECT_EQ(attach.containerId, kCity);
+    EXPECT_EQ(attach.containerId, city);
     EXPECT_TRUE(attach.flag);
     EXPECT_EQ(ShownList("LocStoreHouse", 2), std::to_string(expected) + " -");
-    Attached(kCity);
+    Attached(city);
     ASSERT_TRUE(Settle());
     PastFirstRefresh();
     EXPECT_EQ(ShownList("LocStoreHouse", 2), std::to_string(expected) + " -");
@@ -358,12 +361,18 @@ void ShopScreens::CheckStoreHouse(uint32_t services, uint32_t expected)
     EXPECT_FALSE(ServiceChecked("StoreHouse"));
     DetachContainerRequest detach;
     ASSERT_TRUE(server.WaitForRequest(detach));
-    EXPECT_EQ(detach.containerId, kCity);
+    EXPECT_EQ(detach.containerId, city);
     EXPECT_TRUE(detach.flag);
 }
 
 TEST_F(ShopScreens, TheStorehouseOfACityWithItsOwnShowsThatCitysList)
 {
+    CheckStoreHouse(kServiceStoreHouse | kServiceOwnStoreHouse, kOwnStored);
+}
+
+TEST_F(ShopScreens, TheStorehouseOfACityNumberedPastAThousandShowsThatCitysList)
+{
+    city = 1500;
     CheckStoreHouse(kServiceStoreHouse | kServiceOwnStoreHouse, kOwnStored);
 }
 

@@ -1,6 +1,7 @@
 #include "game/ui/DialogButton.h"
 #include "game/ui/DialogImage.h"
 #include "game/ui/DialogStyles.h"
+#include "game/world/ImageList.h"
 #include "tests/game/ui/WidgetGLFixture.h"
 
 #include "engine/2d/Sprite.h"
@@ -158,4 +159,48 @@ TEST_F(DialogImageGL, AStylePictureNotYetThereIsMeasuredAgainLater)
     picture->release();
     EXPECT_EQ(later.GetSize(shaders).width, 24.0f);
     EXPECT_EQ(later.GetSize(shaders).height, 12.0f);
+}
+
+TEST_F(DialogImageGL, AnAngleTurnsThePictureAboutItsCentreAndAListPlacedByUiUnitsFollowsTheScale)
+{
+    // Red on the left half, blue on the right.
+    engine::testing::PngSpec png;
+    png.width = 8;
+    png.height = 4;
+    png.colorType = 2;
+    for (int y = 0; y < png.height; ++y) {
+        for (int x = 0; x < png.width; ++x)
+            png.rows.insert(png.rows.end(), {static_cast<uint8_t>(x < 4 ? 255 : 0), 0, static_cast<uint8_t>(x < 4 ? 0 : 255)});
+    }
+    const engine::testing::Bytes bytes = engine::testing::makePng(png);
+    ui->dir.write("textures/test/halves.png", std::string(bytes.begin(), bytes.end()));
+    ASSERT_TRUE(OpenBox(R"(<Image Name="Halves" X="300" Y="200" W="200" H="100" Shader="test/halves"/>)"));
+    DialogImage* image = Image("Halves");
+    ASSERT_NE(image, nullptr);
+    ASSERT_FALSE(image->GetImages().Empty());
+
+    std::vector<uint8_t> frame = DrawFrame();
+    EXPECT_TRUE(PixelNear(PixelAt(frame, 320, 250), 255, 0, 0));
+    EXPECT_TRUE(PixelNear(PixelAt(frame, 480, 250), 0, 0, 255));
+    // Half a turn: the halves change sides about the item's centre.
+    image->angle = 180.0f;
+    image->Invalidate();
+    EXPECT_FLOAT_EQ(image->GetImages().GetCurrentImage()->getRotation(), 180.0f);
+    frame = DrawFrame();
+    EXPECT_TRUE(PixelNear(PixelAt(frame, 320, 250), 0, 0, 255));
+    EXPECT_TRUE(PixelNear(PixelAt(frame, 480, 250), 255, 0, 0));
+
+    // A list placed by UI units: the window's rectangle of the manager
+    // (here scale 1), its centre with y from the bottom.
+    const DialogRect window = ui->manager.UiToScreen(10.0f, 20.0f, 100.0f, 50.0f);
+    ImageList list;
+    list.Load("test/halves");
+    list.SetRotation(90.0f);
+    list.SetDialogRect(ui->manager, 10.0f, 20.0f, 100.0f, 50.0f);
+    engine::Sprite* sprite = list.GetCurrentImage();
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_FLOAT_EQ(sprite->getScaleX(), window.w / 8.0f);
+    EXPECT_FLOAT_EQ(sprite->getScaleY(), window.h / 4.0f);
+    EXPECT_EQ(sprite->getPosition(), engine::Vec2(60.0f, 555.0f));
+    EXPECT_FLOAT_EQ(sprite->getRotation(), 90.0f);
 }

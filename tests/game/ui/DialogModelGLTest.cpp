@@ -29,10 +29,11 @@ using game::testing::WidgetGLTest;
 namespace {
 
 // The interface's Models list names the sample robot and its Shaders list
-// the robot's material; a blue picture stands behind.
+// the robot's material; a blue picture stands behind. A green texture is
+// there for a second pass.
 const char* const kIndex = R"(<Dialogs RootDir="ui/d/"><GroupDialogs Name="Main"><NameFileInfo Value="group.xml"/></GroupDialogs></Dialogs>
 <RectangleFiles><Resource Name="rects.xml"/></RectangleFiles>
-<Shaders><Resource Name="test/blue"/><Resource Name="robot"/></Shaders>
+<Shaders><Resource Name="test/blue"/><Resource Name="robot"/><Resource Name="test/green"/></Shaders>
 <Models><Resource Name="models/robot"/></Models>
 <Fonts><Resource Name="ui/fonts.xml"/></Fonts>)";
 
@@ -45,6 +46,7 @@ protected:
             return;
         ui->index = kIndex;
         game::testing::WriteSolidPicture(ui->dir, "test/blue", 8, 8, 0, 0, 255);
+        WriteSolidTga("test/green", 0, 255, 0);
         ASSERT_TRUE(RendererInit());
         RegisterFogShaders();
         Toolkit().nearDistance = 1.0f;
@@ -60,6 +62,20 @@ protected:
             DrawPass().ResetCounts();
         }
         WidgetGLTest::TearDown();
+    }
+
+    // An 8 by 8 picture of one colour as the 3D toolkit reads textures: an
+    // uncompressed TGA, blue, green and red per pixel.
+    void WriteSolidTga(const std::string& name, uint8_t red, uint8_t green, uint8_t blue)
+    {
+        std::string bytes(18, '\0');
+        bytes[2] = 2;
+        bytes[12] = 8;
+        bytes[14] = 8;
+        bytes[16] = 24;
+        for (int i = 0; i < 64; ++i)
+            bytes += {static_cast<char>(blue), static_cast<char>(green), static_cast<char>(red)};
+        ui->dir.write("textures/" + name + ".tga", bytes);
     }
 
     bool pumpUntil(const std::function<bool()>& condition)
@@ -166,4 +182,37 @@ TEST_F(DialogModelGL, TheModelIsDrawnOverEarlierItemsInsideItsViewport)
         }
     }
     EXPECT_EQ(outside, 0);
+}
+
+TEST_F(DialogModelGL, TheSecondShaderIsDrawnOverTheModelWithTheDrawOption)
+{
+    ASSERT_TRUE(OpenBox(R"(<Image Name="Back" X="0" Y="0" W="800" H="600" Shader="1"/>
+<Model Name="Robot" X="300" Y="200" W="200" H="200" VpX="300" VpY="200" VpW="200" VpH="200" Model="1" Shader="2" Scale="2"/>)"));
+    DialogModel* view = View("Robot");
+    view->GetShaderHandle();
+    view->GetModelHandle();
+    ASSERT_TRUE(pumpUntil([] { return ModelLoadsInFlight() == 0 && TextureLoadsInFlight() == 0; }));
+    const auto greenInside = [this] {
+        const std::vector<uint8_t> frame = DrawFrame();
+        int green = 0;
+        for (int y = 200; y < 400; y += 2) {
+            for (int x = 300; x < 500; x += 2)
+                green += PixelNear(PixelAt(frame, x, y), 0, 255, 0, 24) ? 1 : 0;
+        }
+        return green;
+    };
+    // The robot in its own paint: nothing green.
+    EXPECT_EQ(greenInside(), 0);
+
+    view->secondShader = 3;
+    view->drawOption = 2;
+    view->GetSecondShaderHandle();
+    ASSERT_TRUE(pumpUntil([] { return TextureLoadsInFlight() == 0; }));
+    ModelInstance record;
+    ASSERT_TRUE(view->PrepareInstance(record));
+    EXPECT_EQ(record.detailTexture, view->GetSecondShaderHandle());
+    EXPECT_NE(record.detailTexture, 0);
+    EXPECT_EQ(record.detailUVSet, 2);
+    // The second pass of a plain green lays its green over the whole robot.
+    EXPECT_GT(greenInside(), 50);
 }

@@ -224,7 +224,9 @@ TEST_F(DialogToolTipsTest, TheRobotTooltipShowsTheRobotsValuesAndTurnsItsModel)
     EXPECT_EQ(model->model, 2);
     EXPECT_EQ(model->shader, 3);
     EXPECT_FLOAT_EQ(model->sizeFactors[1], 2.0f);
-    EXPECT_EQ(model->ownModel, nullptr);
+    // The robot's own model, built for the view though no world drew it.
+    EXPECT_NE(model->ownModel, nullptr);
+    EXPECT_EQ(model->ownModel, robot.GetOwnModel());
     tip->Call(kEventTick, 0, 0);
     EXPECT_NEAR(std::atan2(std::fabs(model->axes[0][1]), model->axes[0][0]), DialogToolTips::kTurnPerTick, 1e-6);
     EXPECT_NEAR(model->axes[2][2], 1.0f, 1e-6);

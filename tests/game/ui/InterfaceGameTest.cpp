@@ -1,3 +1,4 @@
+#include "game/app/CrashReporter.h"
 #include "game/model/Effect.h"
 #include "game/model/Hero.h"
 #include "game/model/Item.h"
@@ -8,15 +9,19 @@
 #include "game/ui/DialogInfo.h"
 #include "game/ui/DialogText.h"
 #include "game/ui/Interface.h"
+#include "game/ui/ViewCamera.h"
 #include "game/world/MaterialTable.h"
 #include "game/world/ResourceRegistry.h"
+#include "game/world/WorldManager.h"
 
+#include "tests/game/app/CrashReporterFixture.h"
 #include "tests/game/model/ObjectModelFixture.h"
 #include "tests/game/ui/UiFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,6 +36,12 @@ constexpr int32_t kRockId = 3202;
 constexpr int32_t kGunId = 3203;
 
 // The texts the "Disconnect" dialog was opened with.
+// ASCII text as UTF-16.
+std::u16string WideOf(const std::string& text)
+{
+    return std::u16string(text.begin(), text.end());
+}
+
 std::vector<std::string>& disconnectTexts()
 {
     static std::vector<std::string> s_texts;
@@ -131,6 +142,50 @@ TEST_F(InterfaceGameTest, EnteringTheGameReplacesEveryDialogByTheGamePanel)
     EXPECT_EQ(interface().chatHistory.GetAccountFolder(), "1234");
     EXPECT_EQ(interface().chatHistory.GetDisplayName(), "Ann");
     EXPECT_EQ(interface().windowTitle.rfind("Ann ", 0), 0u);
+}
+
+TEST_F(InterfaceGameTest, TheWindowTitleAndTheCrashInformationCarryTheClanOfTheRobot)
+{
+    CrashReporterFixtureState* crash = openCrashReporterFixture(CRASH_FIXTURE_PATH);
+    ASSERT_NE(crash, nullptr);
+    ASSERT_TRUE(LoadCrashReporter(CRASH_FIXTURE_PATH));
+    client.settings.lastEmail = "ann@example.org";
+    auto stars = std::make_unique<Clan>();
+    stars->id = 7;
+    stars->name = "Stars";
+    manager.GetClans().Store(std::move(stars));
+
+    const struct {
+        int32_t clan;
+        const char* title;
+    } cases[] = {
+        {7, "Ann Stars"},
+        // A clan the table does not hold, and none: an empty clan name.
+        {8, "Ann "},
+        {0, "Ann "},
+    };
+    for (const auto& c : cases) {
+        robot->SetParam(Robot::kParamClan, c.clan, false);
+        interface().OnEnteredGame();
+        EXPECT_EQ(interface().windowTitle, c.title) << c.clan;
+        EXPECT_EQ(crash->customInfo, u"ann@example.org " + WideOf(c.title)) << c.clan;
+    }
+    // A clan the server deleted is no longer the robot's.
+    robot->SetParam(Robot::kParamClan, 7, false);
+    manager.GetClans().Find(7)->id = 0;
+    interface().OnEnteredGame();
+    EXPECT_EQ(interface().windowTitle, "Ann ");
+    LoadCrashReporter("");
+}
+
+TEST_F(InterfaceGameTest, EnteringTheGamePutsTheEyeBehindTheRobotAtTheCameraDistance)
+{
+    robot->SetWorldPosition(engine::Vec3(300.0f, 400.0f, 20.0f), true);
+    const float* forward = interface().camera.forward;
+    interface().OnEnteredGame();
+    EXPECT_FLOAT_EQ(interface().camera.eye[0], 300.0f - forward[0] * ViewCameraDistance);
+    EXPECT_FLOAT_EQ(interface().camera.eye[1], 400.0f - forward[1] * ViewCameraDistance);
+    EXPECT_FLOAT_EQ(interface().camera.eye[2], 20.0f - forward[2] * ViewCameraDistance);
 }
 
 TEST_F(InterfaceGameTest, AnUnknownHeroStillOpensTheGamePanel)

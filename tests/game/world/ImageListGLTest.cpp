@@ -250,6 +250,13 @@ TEST_F(ImagesGL, HoldersDecodeOrStayEmpty)
     EXPECT_EQ(LoadImageByName(cache, "wall"), wall);
     EXPECT_EQ(LoadImageByName(cache, "nothing"), nullptr);
     EXPECT_EQ(cache.size(), 1u);
+    // Released, the holder is empty; it takes a picture again afterwards.
+    wall->Release();
+    EXPECT_EQ(wall->GetImage(), nullptr);
+    EXPECT_EQ(wall->GetDataLength(), 0u);
+    wall->Release();
+    EXPECT_TRUE(wall->LoadFile("textures/wall.png"));
+    EXPECT_GT(wall->GetDataLength(), 0u);
     ClearImageCache(cache);
     EXPECT_TRUE(cache.empty());
 }

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <vector>
 
 using engine::experimental::AudioEngine;
 using AudioState = AudioEngine::AudioState;
@@ -109,6 +110,30 @@ TEST_F(SoundPlayerTest, PositionalSoundsFadeWithTheirDistanceFromTheCamera)
         EXPECT_NEAR(VolumeOf(id), c.volume, 1e-4f) << c.distance << " " << c.soundVolume;
         AudioEngine::stop(id);
     }
+}
+
+TEST_F(SoundPlayerTest, ARecorderSeesWhatPlaysWithItsVolumeAndTheSoundsPlayAllTheSame)
+{
+    ASSERT_TRUE(player.Enable(false));
+    std::vector<SoundPlayer::PlayedSound> played;
+    player.SetRecorder(&played);
+    const engine::Vec3 near = eye + engine::Vec3(3000.0f, 0.0f, 0.0f);
+    const int id = player.PlayAt("step", near);
+    ASSERT_NE(id, -1);
+    EXPECT_NEAR(VolumeOf(id), 0.5f, 1e-4f);
+    // Too far to hear: neither played nor recorded.
+    EXPECT_EQ(player.PlayAt("shot", eye + engine::Vec3(0.0f, 5500.0f, 0.0f)), -1);
+    // A missing file is recorded (it was loud enough) and plays nothing.
+    EXPECT_EQ(player.PlayAt("no_such_sound", eye), -1);
+    ASSERT_EQ(played.size(), 2u);
+    EXPECT_EQ(played[0].name, "step");
+    EXPECT_EQ(played[0].position.x, near.x);
+    EXPECT_EQ(played[0].position.y, near.y);
+    EXPECT_NEAR(played[0].volume, 0.5f, 1e-4f);
+    EXPECT_EQ(played[1].name, "no_such_sound");
+    EXPECT_NEAR(played[1].volume, 1.0f, 1e-4f);
+    player.SetRecorder(nullptr);
+    AudioEngine::stop(id);
 }
 
 TEST_F(SoundPlayerTest, OneMusicTrackLoopsAtTheMusicVolumeAndFollowsItsChanges)
