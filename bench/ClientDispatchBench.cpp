@@ -2,12 +2,12 @@
 // a plain loop that takes the same packets from netkit and reads their ids,
 // batch by batch in turns; prints the pass's time as a multiple of the plain
 // loop's (the target is at most 2). First 16-byte messages with no world
-// loaded; then "robot walk" messages with the sample world loaded plus 0,
-// 1,000 and 10,000 robots: the same stream at every size, for server ids
-// spread over 1000 to 10999, so that a walk finds its robot where the world
-// holds it (parked in a location: dropped once found) and no robot where it
-// does not. The cost per message must not grow with the world (flat within
-// 1.5x from 0 to 10,000).
+// loaded; then "robot walk" messages with the sample world loaded, 200
+// robots in it, plus 0, 1,000 and 10,000 more: every walk is for a robot of
+// the world, the ids scattered over all of them, so that each message finds
+// its robot (parked in a location: the walk is dropped once it is found).
+// The cost per message must not grow with the world (flat within 1.5x from 0
+// to 10,000 more).
 
 #include "bench/PairReporter.h"
 #include "bench/PairedRuns.h"
@@ -44,9 +44,9 @@ constexpr int kBatch = 2000;
 constexpr uint32_t kMessageBytes = 16;
 constexpr char kPassword[] = "korvant-bench-key";
 constexpr auto kSetUpWait = std::chrono::seconds(10);
-// The robots' server ids: the walks ask for ids of the whole range.
+// The robots' server ids, from the first on; the robots every world holds.
 constexpr int32_t kFirstRobotId = 1000;
-constexpr uint32_t kRobotIdRange = 10000;
+constexpr size_t kBaseRobots = 200;
 
 // A client connected to a server peer on loopback; the server fills the
 // client's kit with a batch before each measured pass.
@@ -118,8 +118,7 @@ public:
             std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
 
-    // The sample world with the player, and from now on walks for the ids
-    // 1000 to 10999 in a scattered order, written as the server writes them.
+    // The sample world with the player and the base robots.
     bool LoadSampleWorld(std::string& error)
     {
         if (!PlaceSamplePlayer(*GlobalClient, _player, error))
@@ -133,34 +132,35 @@ public:
             return false;
         }
         _town->SetServerId(kFirstRobotId - 1);
-        _messages.clear();
-        uint32_t state = 1;
-        for (int i = 0; i < kBatch; ++i) {
-            state = state * 1103515245u + 12345u;
-            RobotWalkMessage walk;
-            walk.entityId = static_cast<uint32_t>(kFirstRobotId) + (state >> 8) % kRobotIdRange;
-            walk.direction = static_cast<uint8_t>(i % 8);
-            walk.speed = 300;
-            netkit::BitStream message;
-            walk.Write(message);
-            _messages.push_back(std::move(message));
-        }
-        return true;
+        return Populate(0);
     }
 
-    // Robots in the world up to the count, each with the next server id,
-    // parked in the town.
-    bool Populate(size_t count)
+    // Robots in the world up to the base ones and the count more, each with
+    // the next server id, parked in the town; from now on walks for them in
+    // a scattered order, written as the server writes them.
+    bool Populate(size_t more)
     {
         ItemPlace inTown;
         inTown.container = _town->GetHandle();
-        while (_robots.size() < count) {
+        while (_robots.size() < kBaseRobots + more) {
             auto* robot = static_cast<Robot*>(_player.world->CreateEntity(_robotPrototype, 0));
             if (!robot)
                 return false;
             robot->SetServerId(kFirstRobotId + static_cast<int32_t>(_robots.size()));
             robot->SetPlace(inTown);
             _robots.push_back(robot);
+        }
+        _messages.clear();
+        uint32_t state = 1;
+        for (int i = 0; i < kBatch; ++i) {
+            state = state * 1103515245u + 12345u;
+            RobotWalkMessage walk;
+            walk.entityId = static_cast<uint32_t>(kFirstRobotId) + (state >> 8) % static_cast<uint32_t>(_robots.size());
+            walk.direction = static_cast<uint8_t>(i % 8);
+            walk.speed = 300;
+            netkit::BitStream message;
+            walk.Write(message);
+            _messages.push_back(std::move(message));
         }
         return true;
     }
@@ -215,7 +215,7 @@ void BM_Dispatch2000(benchmark::State& state)
 BENCHMARK(BM_Dispatch2000)->Apply(pairArgs)->Repetitions(kRepetitions);
 
 // The same pass over 2,000 walks, the sample world holding the argument's
-// number of robots besides its own entities.
+// number of robots besides its own entities and the base robots.
 void BM_DispatchInWorld(benchmark::State& state)
 {
     ConnectedClient& client = connection();
@@ -250,7 +250,7 @@ int main(int argc, char** argv)
         const bool haveBase = reporter.spread("BM_DispatchInWorld/0", "a_ms", &base);
         for (const char* size : {"0", "1000", "10000"}) {
             const std::string name = std::string("BM_DispatchInWorld/") + size;
-            reporter.printRatio(std::string("2,000 walks, the sample world plus ") + size + " robots", name,
+            reporter.printRatio(std::string("2,000 walks, the sample world with 200 robots plus ") + size, name,
                                 "client pass / plain loop", "client pass", "plain loop");
             PairReporter::Spread pass;
             if (haveBase && reporter.spread(name, "a_ms", &pass) && base.median > 0.0)
