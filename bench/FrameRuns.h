@@ -20,20 +20,24 @@ template <class Frame>
 SideTime timeFrame(Frame frame)
 {
     const uint64_t drawsBefore = engine::glcall::drawCallCount();
+    const double threadBegin = threadCpuSeconds();
     const auto begin = std::chrono::steady_clock::now();
     frame();
     const auto submitted = std::chrono::steady_clock::now();
+    const double threadSubmitted = threadCpuSeconds();
     engine::glcall::finish();
     const auto finished = std::chrono::steady_clock::now();
     return {std::chrono::duration<double>(finished - begin).count(),
-            std::chrono::duration<double>(submitted - begin).count(),
+            std::chrono::duration<double>(submitted - begin).count(), threadSubmitted - threadBegin,
             static_cast<double>(engine::glcall::drawCallCount() - drawsBefore)};
 }
 
 // Two sides returning timeFrame's SideTime in turns (see runPairs), skipped
 // with the set-up's error when there is one. Counters besides runPairs':
 // each side's CPU time per frame ("a_cpu_ms", "b_cpu_ms"), the CPU a spends
-// over b per frame ("cpu_over_ms") and a's draw calls per frame ("a_draws").
+// over b per frame ("cpu_over_ms"), a's draw calls per frame ("a_draws"), and
+// the main thread's own CPU time per frame, which a busy machine does not
+// inflate ("a_thread_ms", "b_thread_ms", their ratio "thread_ratio").
 template <class SideA, class SideB>
 void runFrameSides(benchmark::State& state, const std::string& error, SideA a, SideB b)
 {
@@ -48,6 +52,10 @@ void runFrameSides(benchmark::State& state, const std::string& error, SideA a, S
     state.counters["b_cpu_ms"] = totals.b.cpuSeconds * 1000.0 / totals.rounds;
     state.counters["cpu_over_ms"] = (totals.a.cpuSeconds - totals.b.cpuSeconds) * 1000.0 / totals.rounds;
     state.counters["a_draws"] = totals.a.draws / totals.rounds;
+    state.counters["a_thread_ms"] = totals.a.threadSeconds * 1000.0 / totals.rounds;
+    state.counters["b_thread_ms"] = totals.b.threadSeconds * 1000.0 / totals.rounds;
+    if (totals.b.threadSeconds > 0.0)
+        state.counters["thread_ratio"] = totals.a.threadSeconds / totals.b.threadSeconds;
 }
 
 // Two frames in turns, each timed whole.
@@ -69,4 +77,5 @@ void runFrames(benchmark::State& state, const std::string& error, Frame frame)
     for (auto _ : state)
         total += timeFrame(frame);
     state.counters["cpu_ms"] = total.cpuSeconds * 1000.0 / static_cast<double>(state.iterations());
+    state.counters["thread_ms"] = total.threadSeconds * 1000.0 / static_cast<double>(state.iterations());
 }

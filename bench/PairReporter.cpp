@@ -102,6 +102,15 @@ void PairReporter::printRatio(const std::string& what, const std::string& benchm
     if (spread(benchmark, "cpu_over_ms", &cpuOver) && spread(benchmark, "a_draws", &draws))
         std::printf("; CPU of %s over %s %.2f / %.2f / %.2f ms per frame; %s draw calls %.0f", sideA, sideB,
                     cpuOver.min, cpuOver.median, cpuOver.max, sideA, draws.median);
+    Spread threadRatio;
+    Spread threadA;
+    Spread threadB;
+    if (spread(benchmark, "thread_ratio", &threadRatio) && spread(benchmark, "a_thread_ms", &threadA)
+        && spread(benchmark, "b_thread_ms", &threadB))
+        std::printf("; main-thread CPU per frame %s / %s = %.3f / %.3f / %.3fx, %s %.2f / %.2f / %.2f ms, %s %.2f / "
+                    "%.2f / %.2f ms",
+                    sideA, sideB, threadRatio.min, threadRatio.median, threadRatio.max, sideA, threadA.min,
+                    threadA.median, threadA.max, sideB, threadB.min, threadB.median, threadB.max);
     std::printf("\n");
 }
 

@@ -11,33 +11,47 @@
 #include <malloc.h>
 
 #include <chrono>
+#include <ctime>
 #include <string>
 
 // What one round of a side cost: wall time, the part of it until the last
-// call returned (GL sides: the time before glFinish), and draw calls.
+// call returned (GL sides: the time before glFinish), the CPU time the
+// calling thread spent in that part (not counting the time other programs
+// took the core from it), and draw calls.
 struct SideTime {
     double seconds = 0.0;
     double cpuSeconds = 0.0;
+    double threadSeconds = 0.0;
     double draws = 0.0;
 
     SideTime& operator+=(const SideTime& other)
     {
         seconds += other.seconds;
         cpuSeconds += other.cpuSeconds;
+        threadSeconds += other.threadSeconds;
         draws += other.draws;
         return *this;
     }
 };
+
+// The calling thread's CPU time so far.
+inline double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 // A side without a GPU: the whole call is CPU time. Work a side needs
 // around it (resetting a store, making a fresh folder) stays outside the call.
 template <class Work>
 SideTime timeCall(Work work)
 {
+    const double threadBegin = threadCpuSeconds();
     const auto begin = std::chrono::steady_clock::now();
     work();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    return {seconds, seconds, 0.0};
+    return {seconds, seconds, threadCpuSeconds() - threadBegin, 0.0};
 }
 
 // A side of a few microseconds, timed on its second pass: on a warm cache,

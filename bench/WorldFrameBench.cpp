@@ -7,11 +7,15 @@
 // run, the labels queued in layer 0, DrawOverlays). The raw loop takes, after
 // the engine's first frames, the terrain's vertex and index arrays, the robots'
 // vertices skinned once per pose, their matrices, the same textures and
-// programs and the labels' glyph quads, and draws one strip, one glDrawElements
-// per robot sub-mesh and material stage, and the labels in one batch. Prints
-// min / median / max of the world frame / raw ratio (target: within 1.3x) and
-// the world frame's CPU time (target: 8 ms at 200 robots). Before the runs of
-// each count the two pictures are compared (counter "pixels_apart", the pixels
+// shader sources (programs of its own, whose uniforms it sets straight) and
+// the labels' glyph quads. It draws the cheapest way it can: one strip for
+// the terrain; the robots state-sorted, each material stage bound once, and
+// within it each sub-mesh's buffers once and each pose's vertices once, then
+// per robot only its two matrices and the draw; the labels in one batch.
+// Prints min / median / max of the world frame / raw ratio of the wall time
+// and of the main thread's CPU time (targets: CPU within 1.5x at 200 and at
+// 1,000 robots, and at most 6 ms at 200 robots). Before the runs of each
+// count the two pictures are compared (counter "pixels_apart", the pixels
 // differing by more than 2 in a channel, at most 1%; with
 // WORLD_FRAME_DUMP=<file> both are written there as one PPM, the world
 // frame's above). Run under Xvfb with LP_NUM_THREADS=2.
@@ -166,6 +170,9 @@ struct RawSide {
     std::vector<RawMesh> meshes;
     std::vector<RawStage> stages;
     std::vector<Matrix4x4> transforms;
+    std::vector<Matrix4x4> mvps;
+    // The robots showing each pose in the frame being drawn.
+    std::vector<uint32_t> byPose[kPoses];
     Matrix4x4 projection = kIdentityMatrix;
 
     // The labels.
@@ -317,7 +324,6 @@ bool CaptureTerrain()
     raw.terrainBuffers[1] = MakeBuffer(GL_ELEMENT_ARRAY_BUFFER, b.terrainIndices.data(),
                                        b.terrainIndices.size() * sizeof(uint32_t));
     raw.terrainIndices = static_cast<GLsizei>(b.terrainIndices.size());
-    raw.terrain = engine::GLProgramCache::getInstance()->getGLProgram(kShaderTerrain);
     if (!raw.terrain) {
         b.error = "no terrain program";
         return false;
@@ -405,7 +411,6 @@ bool CaptureRobotModel()
         ApplyStageColor(stage, seconds, plain, out.color);
         raw.stages.push_back(out);
     }
-    raw.common = engine::GLProgramCache::getInstance()->getGLProgram(kShaderCommon);
     if (!raw.common) {
         b.error = "no common program";
         return false;
@@ -491,30 +496,45 @@ void RawRobots(int pose)
     engine::GLProgram* p = raw.common;
     engine::GL::useProgram(p->getProgram());
     engine::GL::enableVertexAttribs(engine::GL::VERTEX_ATTRIB_FLAG_POSITION | engine::GL::VERTEX_ATTRIB_FLAG_TEX_COORD);
-    p->setUniformLocationWith1i(raw.useTexCoordMod, 0);
-    p->setUniformLocationWith2f(raw.commonFog, -1.0f, -1.0f);
-    p->setUniformLocationWith3fv(raw.commonEye, b.params.eye, 1);
+    // The raw side's own program: its uniforms are set straight, no cache between.
+    engine::glcall::uniform1i(raw.useTexCoordMod, 0);
+    engine::glcall::uniform2f(raw.commonFog, -1.0f, -1.0f);
+    engine::glcall::uniform3fv(raw.commonEye, 1, b.params.eye);
+    // Each robot's model-view-projection once a frame, and the robots by the
+    // pose they show, so that a pose's buffers are bound once.
+    const size_t count = raw.transforms.size();
+    raw.mvps.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        MatrixMultiply(raw.projection.data(), raw.transforms[i].data(), raw.mvps[i].data());
+    for (int shown = 0; shown < kPoses; ++shown) {
+        std::vector<uint32_t>& robots = raw.byPose[shown];
+        robots.clear();
+        for (size_t i = (static_cast<size_t>(kPoses - pose % kPoses) + static_cast<size_t>(shown)) % kPoses; i < count;
+             i += kPoses)
+            robots.push_back(static_cast<uint32_t>(i));
+    }
     // Stage by stage: the glow adds itself where the first stage drew, whatever the order of the robots.
     for (const RawStage& stage : raw.stages) {
         stage.state->bind();
         engine::GL::bindTexture2DN(0, stage.texture);
-        p->setUniformLocationWith4fv(raw.color, stage.color, 1);
-        for (size_t i = 0; i < raw.transforms.size(); ++i) {
-            const float* mv = raw.transforms[i].data();
-            float mvp[16];
-            MatrixMultiply(raw.projection.data(), mv, mvp);
-            p->setUniformLocationWithMatrix4fv(raw.mv, mv, 1);
-            p->setUniformLocationWithMatrix4fv(raw.mvp, mvp, 1);
-            const size_t shown = (static_cast<size_t>(pose) + i) % kPoses;
-            for (const RawMesh& mesh : raw.meshes) {
+        engine::glcall::uniform4fv(raw.color, 1, stage.color);
+        for (const RawMesh& mesh : raw.meshes) {
+            engine::glcall::bindBuffer(GL_ARRAY_BUFFER, mesh.texCoordBuffer);
+            engine::glcall::vertexAttribPointer(engine::GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0,
+                                                nullptr);
+            engine::glcall::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indexBuffer);
+            for (int shown = 0; shown < kPoses; ++shown) {
+                const std::vector<uint32_t>& robots = raw.byPose[shown];
+                if (robots.empty())
+                    continue;
                 engine::glcall::bindBuffer(GL_ARRAY_BUFFER, mesh.poses[shown]);
                 engine::glcall::vertexAttribPointer(engine::GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE,
                                                     0, nullptr);
-                engine::glcall::bindBuffer(GL_ARRAY_BUFFER, mesh.texCoordBuffer);
-                engine::glcall::vertexAttribPointer(engine::GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE,
-                                                    0, nullptr);
-                engine::glcall::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indexBuffer);
-                engine::glcall::drawElements(mesh.mode, mesh.count, GL_UNSIGNED_SHORT, nullptr);
+                for (const uint32_t i : robots) {
+                    engine::glcall::uniformMatrix4fv(raw.mv, 1, GL_FALSE, raw.transforms[i].data());
+                    engine::glcall::uniformMatrix4fv(raw.mvp, 1, GL_FALSE, raw.mvps[i].data());
+                    engine::glcall::drawElements(mesh.mode, mesh.count, GL_UNSIGNED_SHORT, nullptr);
+                }
             }
         }
     }
@@ -742,9 +762,26 @@ void BM_WorldFrame(benchmark::State& state)
 // The counts run in ascending order: each adds robots to those already standing.
 BENCHMARK(BM_WorldFrame)->Arg(200)->Arg(1000)->Apply(pairArgs);
 
+// The raw side draws with programs of its own, built from the same sources:
+// the first ones built, kept, before the engine's cache gets a second set.
+void KeepRawPrograms()
+{
+    RawSide& raw = bench().raw;
+    engine::GLProgramCache* cache = engine::GLProgramCache::getInstance();
+    raw.common = cache->getGLProgram(kShaderCommon);
+    raw.terrain = cache->getGLProgram(kShaderTerrain);
+    for (engine::GLProgram* program : {raw.common, raw.terrain}) {
+        if (program)
+            program->retain();
+    }
+    RegisterFogShaders();
+}
+
 void ReleaseRaw()
 {
     RawSide& raw = bench().raw;
+    engine::safeRelease(raw.common);
+    engine::safeRelease(raw.terrain);
     for (GLuint& buffer : raw.terrainBuffers) {
         if (buffer)
             engine::glcall::deleteBuffers(1, &buffer);
@@ -767,6 +804,7 @@ int main(int argc, char** argv)
     if (b.window.open("bench_world_frame", kWidth, kHeight, &b.error)) {
         RendererInit();
         RegisterFogShaders();
+        KeepRawPrograms();
         b.raw.labels.init(kLabelQuads);
         LoadWorld();
     }

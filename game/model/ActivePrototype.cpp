@@ -27,7 +27,9 @@ bool ActivePrototype::ReadFromFile(FileBuffer& file)
 
 std::unique_ptr<Entity> ActivePrototype::CreateInstance() const
 {
-    return std::make_unique<Active>();
+    // `new T`, not make_unique's `new T()`: every member has an initial
+    // value of its own, and zero-filling the whole object first is wasted.
+    return std::unique_ptr<Entity>(new Active);
 }
 
 void ActivePrototype::ApplyTo(Entity& instance, intptr_t argument) const

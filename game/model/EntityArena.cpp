@@ -29,10 +29,12 @@ struct BlockRegistry {
     std::vector<std::pair<uintptr_t, uintptr_t>> ranges;
 };
 
+// Never destroyed: a world held by a static object is destroyed at exit,
+// possibly after a registry made on its first load would have been.
 BlockRegistry& Registry()
 {
-    static BlockRegistry registry;
-    return registry;
+    static auto* registry = new BlockRegistry;
+    return *registry;
 }
 
 } // namespace

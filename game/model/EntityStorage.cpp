@@ -22,6 +22,7 @@
 #include "engine/base/Log.h"
 
 #include <algorithm>
+#include <cstdint>
 
 EntityStorage::~EntityStorage()
 {
@@ -54,7 +55,9 @@ void EntityStorage::Clear()
     _entities.clear();
     _freeIndices.clear();
     _pendingReleases.clear();
-    _byServerId.clear();
+    _idSlots.clear();
+    _idSlotsUsed = 0;
+    _laterHolders.clear();
     for (const std::unique_ptr<Entity>& entity : entities) {
         if (entity)
             entity->_table = nullptr;
@@ -73,18 +76,46 @@ Entity* EntityStorage::FindLive(uint32_t oneBasedIndex) const
     return entity;
 }
 
+namespace {
+
+// Fibonacci hashing: consecutive ids, as servers hand them out, spread evenly.
+size_t IdHome(int32_t serverId, size_t mask)
+{
+    return static_cast<size_t>((static_cast<uint64_t>(static_cast<uint32_t>(serverId)) * 0x9E3779B97F4A7C15ull) >> 32)
+        & mask;
+}
+
+constexpr size_t kFirstIdSlots = 64;
+
+} // namespace
+
+size_t EntityStorage::SlotOf(int32_t serverId) const
+{
+    if (_idSlots.empty())
+        return SIZE_MAX;
+    const size_t mask = _idSlots.size() - 1;
+    for (size_t slot = IdHome(serverId, mask);; slot = (slot + 1) & mask) {
+        if (_idSlots[slot].id == serverId)
+            return slot;
+        if (_idSlots[slot].id == 0)
+            return SIZE_MAX;
+    }
+}
+
 Entity* EntityStorage::FindByServerId(int32_t serverId) const
 {
     if (!IsIndexedId(serverId))
         return nullptr;
-    const auto found = _byServerId.find(serverId);
-    if (found == _byServerId.end())
+    const size_t slot = SlotOf(serverId);
+    if (slot == SIZE_MAX)
         return nullptr;
-    const Holders& holders = found->second;
-    Entity* first = _entities[holders.first].get();
+    Entity* first = _entities[_idSlots[slot].first].get();
     if (!first->IsReleased())
         return first;
-    for (const uint32_t index : holders.rest) {
+    const auto later = _laterHolders.find(serverId);
+    if (later == _laterHolders.end())
+        return nullptr;
+    for (const uint32_t index : later->second) {
         Entity* entity = _entities[index].get();
         if (!entity->IsReleased())
             return entity;
@@ -108,37 +139,80 @@ void EntityStorage::Adopt(Entity& entity, uint32_t index)
         IndexServerId(entity._serverId, index);
 }
 
+void EntityStorage::GrowIdSlots()
+{
+    std::vector<IdSlot> old = std::move(_idSlots);
+    _idSlots.assign(old.empty() ? kFirstIdSlots : old.size() * 2, IdSlot{});
+    const size_t mask = _idSlots.size() - 1;
+    for (const IdSlot& entry : old) {
+        if (entry.id == 0)
+            continue;
+        size_t slot = IdHome(entry.id, mask);
+        while (_idSlots[slot].id != 0)
+            slot = (slot + 1) & mask;
+        _idSlots[slot] = entry;
+    }
+}
+
+void EntityStorage::EraseIdSlot(size_t slot)
+{
+    // Linear probing without tombstones: the entries after the gap that
+    // could not sit in it move back into it.
+    const size_t mask = _idSlots.size() - 1;
+    size_t gap = slot;
+    for (size_t next = (slot + 1) & mask; _idSlots[next].id != 0; next = (next + 1) & mask) {
+        const size_t home = IdHome(_idSlots[next].id, mask);
+        const bool stays = gap <= next ? (gap < home && home <= next) : (gap < home || home <= next);
+        if (stays)
+            continue;
+        _idSlots[gap] = _idSlots[next];
+        gap = next;
+    }
+    _idSlots[gap] = IdSlot{};
+    --_idSlotsUsed;
+}
+
 void EntityStorage::IndexServerId(int32_t serverId, uint32_t index)
 {
-    const auto [found, added] = _byServerId.try_emplace(serverId);
-    Holders& holders = found->second;
-    if (added) {
-        holders.first = index;
+    size_t slot = SlotOf(serverId);
+    if (slot == SIZE_MAX) {
+        if ((_idSlotsUsed + 1) * 2 > _idSlots.size())
+            GrowIdSlots();
+        const size_t mask = _idSlots.size() - 1;
+        slot = IdHome(serverId, mask);
+        while (_idSlots[slot].id != 0)
+            slot = (slot + 1) & mask;
+        _idSlots[slot] = {serverId, index};
+        ++_idSlotsUsed;
         return;
     }
-    if (index < holders.first)
-        std::swap(index, holders.first);
-    holders.rest.insert(std::lower_bound(holders.rest.begin(), holders.rest.end(), index), index);
+    uint32_t& first = _idSlots[slot].first;
+    if (index < first)
+        std::swap(index, first);
+    std::vector<uint32_t>& later = _laterHolders[serverId];
+    later.insert(std::lower_bound(later.begin(), later.end(), index), index);
 }
 
 void EntityStorage::ForgetServerId(int32_t serverId, uint32_t index)
 {
-    const auto found = _byServerId.find(serverId);
-    if (found == _byServerId.end())
+    const size_t slot = SlotOf(serverId);
+    if (slot == SIZE_MAX)
         return;
-    Holders& holders = found->second;
-    if (holders.first == index) {
-        if (holders.rest.empty()) {
-            _byServerId.erase(found);
+    const auto later = _laterHolders.find(serverId);
+    if (_idSlots[slot].first == index) {
+        if (later == _laterHolders.end()) {
+            EraseIdSlot(slot);
             return;
         }
-        holders.first = holders.rest.front();
-        holders.rest.erase(holders.rest.begin());
-        return;
+        _idSlots[slot].first = later->second.front();
+        later->second.erase(later->second.begin());
+    } else if (later != _laterHolders.end()) {
+        const auto at = std::lower_bound(later->second.begin(), later->second.end(), index);
+        if (at != later->second.end() && *at == index)
+            later->second.erase(at);
     }
-    const auto at = std::lower_bound(holders.rest.begin(), holders.rest.end(), index);
-    if (at != holders.rest.end() && *at == index)
-        holders.rest.erase(at);
+    if (later != _laterHolders.end() && later->second.empty())
+        _laterHolders.erase(later);
 }
 
 std::unique_ptr<Entity> EntityStorage::MakeEntityOfKind(uint32_t code)

@@ -93,11 +93,18 @@ private:
     std::vector<uint32_t> _freeIndices;
     std::vector<uint32_t> _pendingReleases;
     // For each server id, the indices of the entries that hold it, ascending,
-    // released entities among them until they are destroyed. Two entities
-    // rarely share an id, so the rest list is nearly always empty.
-    struct Holders {
+    // released entities among them until they are destroyed. The first
+    // holder lies in an open-addressed table of ids (a lookup per received
+    // message touches one cache line of it); the others, rare, since two
+    // entities seldom share an id, in a map beside it.
+    struct IdSlot {
+        int32_t id = 0; // 0: empty
         uint32_t first = 0;
-        std::vector<uint32_t> rest;
     };
-    std::unordered_map<int32_t, Holders> _byServerId;
+    size_t SlotOf(int32_t serverId) const;
+    void GrowIdSlots();
+    void EraseIdSlot(size_t slot);
+    std::vector<IdSlot> _idSlots;
+    size_t _idSlotsUsed = 0;
+    std::unordered_map<int32_t, std::vector<uint32_t>> _laterHolders;
 };

@@ -25,7 +25,9 @@ bool FlarePrototype::ReadFromFile(FileBuffer& file)
 
 std::unique_ptr<Entity> FlarePrototype::CreateInstance() const
 {
-    return std::make_unique<Flare>();
+    // `new T`, not make_unique's `new T()`: every member has an initial
+    // value of its own, and zero-filling the whole object first is wasted.
+    return std::unique_ptr<Entity>(new Flare);
 }
 
 void FlarePrototype::ApplyTo(Entity& instance, intptr_t argument) const

@@ -57,7 +57,9 @@ bool ObjectPrototype::ReadFromFile(FileBuffer& file)
 
 std::unique_ptr<Entity> ObjectPrototype::CreateInstance() const
 {
-    return std::make_unique<Object>();
+    // `new T`, not make_unique's `new T()`: every member has an initial
+    // value of its own, and zero-filling the whole object first is wasted.
+    return std::unique_ptr<Entity>(new Object);
 }
 
 void ObjectPrototype::ResetSizeFactorState()

@@ -161,6 +161,7 @@ void Interface::ClearLists()
     _robotObserver.reset();
     _transient.clear();
     _tracked.clear();
+    _trackedCounts.clear();
     // Marker handles may name entities of the world's own table: never
     // resolved in another world.
     _routeMarkers.clear();
@@ -379,13 +380,15 @@ void Interface::Update(float dt)
 
 void Interface::AddTrackedObject(Entity* entity)
 {
-    if (entity)
-        _tracked.push_back(entity->GetHandle());
+    if (!entity)
+        return;
+    _tracked.push_back(entity->GetHandle());
+    ++_trackedCounts[entity->GetHandle()];
 }
 
 bool Interface::IsTracked(const Entity* entity) const
 {
-    return entity && std::find(_tracked.begin(), _tracked.end(), entity->GetHandle()) != _tracked.end();
+    return entity && _trackedCounts.contains(entity->GetHandle());
 }
 
 bool Interface::IsTrackedObjectIdle(const Entity& entity)
@@ -407,9 +410,14 @@ void Interface::UpdateTrackedObjects()
     if (viewMode == kViewNone)
         return;
     // A unit that is gone counts as idle.
-    std::erase_if(_tracked, [](uint32_t handle) {
+    std::erase_if(_tracked, [this](uint32_t handle) {
         const Entity* entity = GetEntityByHandle(handle);
-        return !entity || entity->IsReleased() || IsTrackedObjectIdle(*entity);
+        if (entity && !entity->IsReleased() && !IsTrackedObjectIdle(*entity))
+            return false;
+        const auto count = _trackedCounts.find(handle);
+        if (count != _trackedCounts.end() && --count->second == 0)
+            _trackedCounts.erase(count);
+        return true;
     });
 }
 

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -373,6 +374,9 @@ private:
     std::vector<ObservedChange> _observedChanges;
     // Handles, so that a unit deleted while tracked simply leaves the list.
     std::vector<uint32_t> _tracked;
+    // How often each handle is in the list: every waiting message asks
+    // whether its unit is tracked, in every frame, among a thousand units.
+    std::unordered_map<uint32_t, uint32_t> _trackedCounts;
     std::vector<uint32_t> _transient;
     std::unique_ptr<ObserverInterface> _worldObserver;
     std::unique_ptr<ObserverInterface> _robotObserver;
