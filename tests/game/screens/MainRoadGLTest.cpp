@@ -128,14 +128,16 @@ protected:
         ASSERT_TRUE(clickItem(item(items.password)));
         ASSERT_TRUE(xdotool(std::string("type --delay 1 ") + SampleGame::kPassword));
         ASSERT_TRUE(xdotool("key Return"));
-        ASSERT_TRUE(server.WaitForMessage(kMsgLoginRequest));
+        // Frames go on while the server waits: a loaded machine may hand the
+        // client the typed keys a few frames late.
+        ASSERT_TRUE(framesUntil([&] { return server.WaitForMessage(kMsgLoginRequest, nullptr, 0, std::chrono::milliseconds(1)); }));
         EXPECT_EQ(GlobalClient->account.login, SampleGame::kLogin);
 
         // The hero list; a click on the hero sends the choice (150).
         ASSERT_TRUE(framesUntil([&] { return userList()->GetRowCount() == 1 && !screen().authPanelOpen; }));
         frame();
         ASSERT_TRUE(clickItem(userList()->GetRowButton(0)));
-        ASSERT_TRUE(server.WaitForMessage(kMsgLoginHero));
+        ASSERT_TRUE(framesUntil([&] { return server.WaitForMessage(kMsgLoginHero, nullptr, 0, std::chrono::milliseconds(1)); }));
 
         // The world loads and the game enter (200) goes out; 100 opens "Game".
         ASSERT_TRUE(framesUntil([&] { return !server.MessagesWithId(kMsgGameEnter).empty(); }));
@@ -333,7 +335,7 @@ TEST_F(MainRoadGL, AClickOnTheGroundWalksTheRobotInTheFastMoveType)
     Interface& view = GlobalClient->interface;
     ASSERT_EQ(view.speedMoveType, 0);
     ASSERT_TRUE(xdotool("key ctrl+t"));
-    ASSERT_EQ(view.speedMoveType, 1);
+    ASSERT_TRUE(framesUntil([&] { return view.speedMoveType == 1; }));
 
     // A click on the ground two cells along x orders the walk there (201),
     // which the server confirms (115) and walks (104 per cell).
@@ -342,7 +344,7 @@ TEST_F(MainRoadGL, AClickOnTheGroundWalksTheRobotInTheFastMoveType)
     if (HasFatalFailure())
         return;
     RobotWalkRequest order;
-    ASSERT_TRUE(server.WaitForRequest(order));
+    ASSERT_TRUE(framesUntil([&] { return server.WaitForRequest(order, 0, std::chrono::milliseconds(1)); }));
     EXPECT_EQ(order.direction, RobotWalkRequest::kToCell);
     EXPECT_EQ(Cell(order.cellX, order.cellY), target);
 
