@@ -200,7 +200,6 @@ void GameTestServer::Pump()
         Reply reply;
         {
             std::lock_guard<std::mutex> lock(_mutex);
-            _messages.push_back(message);
             switch (message.Id()) {
             case netkit::ID_NEW_INCOMING_CONNECTION:
                 _clients.push_back(message.client);
@@ -216,8 +215,14 @@ void GameTestServer::Pump()
             if (script != _replies.end())
                 reply = script->second;
         }
-        _changed.notify_all();
+        // Recorded only once its reply is out: a test that waits for the
+        // message and then sends its own may rely on coming after the reply.
         if (reply)
             reply(*this, message);
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _messages.push_back(std::move(message));
+        }
+        _changed.notify_all();
     }
 }

@@ -25,6 +25,7 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/GLTestContext.h"
 #include "tests/support/GameTestServer.h"
+#include "tests/support/OwnXDisplay.h"
 #include "tests/support/SampleGame.h"
 #include "tests/support/SampleClientSetup.h"
 
@@ -71,12 +72,13 @@ using Cell = SampleGame::Cell;
 // The main road as a player takes it, at the shipped settings: the client
 // on the sample resources in a real, mapped window, the sample game's
 // server on loopback, and every pointer and key event a real X event sent
-// through XTEST by xdotool.
+// through XTEST by xdotool, on an X server of the test's own.
 class MainRoadGL : public ::testing::Test {
 protected:
     void SetUp() override
     {
         KORVANT_REQUIRE_GL_CONTEXT(fixture);
+        ASSERT_EQ(display.error(), "");
         if (std::system("command -v xdotool >/dev/null 2>&1") != 0) {
             if (engine::testing::GLTestContext::required())
                 FAIL() << "xdotool is missing (scripts/install-deps.sh installs it)";
@@ -312,6 +314,8 @@ protected:
     }
 
     engine::testing::FakeClock clock;
+    // Made before the window, which opens on it.
+    engine::testing::OwnXDisplay display;
     DirectorGLFixture fixture{kWidth, kHeight, true};
     WorkingFolder working;
     GameTestServer server{kPassword};
