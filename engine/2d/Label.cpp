@@ -650,6 +650,7 @@ bool Label::computeHorizontalKernings(const std::u16string& text)
 
 bool Label::alignText()
 {
+    _advanceWidth = 0.0f;
     if (!_fontAtlas || _utf16Text.empty()) {
         setContentSize(Size::ZERO);
         return true;
@@ -828,6 +829,7 @@ bool Label::multilineTextWrapByWord()
             continue;
 
         nextWordX = nextLetterX;
+        _advanceWidth = std::max(_advanceWidth, nextWordX / csf);
         letterRight = wordRight;
         highestY = std::max(highestY, wordHighestY);
         lowestY = std::min(lowestY, wordLowestY);
@@ -889,6 +891,7 @@ bool Label::multilineTextWrapByChar()
         if (nextChangeSize) {
             nextLetterX = penAfter(nextLetterX, index, *definition);
             letterRight = letterX + definition->width;
+            _advanceWidth = std::max(_advanceWidth, nextLetterX / csf);
         }
         nextChangeSize = true;
 
@@ -1107,6 +1110,13 @@ const Size& Label::getContentSize() const
     if (_systemFontDirty || _contentDirty)
         const_cast<Label*>(this)->updateContent();
     return _contentSize;
+}
+
+float Label::getAdvanceWidth() const
+{
+    getContentSize();
+    // A system-font label is one picture: its width is all it advances.
+    return _currentLabelType == LabelType::STRING_TEXTURE ? _contentSize.width : _advanceWidth;
 }
 
 Rect Label::getBoundingBox() const

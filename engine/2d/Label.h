@@ -153,6 +153,10 @@ public:
     int getStringNumLines() const { return _numberOfLines; }
     // UTF-16 units of the last layout.
     int getStringLength() const { return _lengthOfString; }
+    // How far the pen travelled along the widest line, points: where a text
+    // that goes on after this one on the same line begins. The content width
+    // ends at the last letter's ink, so it leaves out blanks at the end.
+    float getAdvanceWidth() const;
 
     // Shadow offset in pixels (points x content scale factor), zero without
     // a shadow; outline size in pixels, 0 without an outline.
@@ -250,6 +254,7 @@ protected:
     TextVAlignment _vAlignment = TextVAlignment::TOP;
 
     float _textDesiredHeight = 0.0f;
+    float _advanceWidth = 0.0f;
     std::vector<float> _linesWidth;
     std::vector<float> _linesOffsetX;
     float _letterOffsetY = 0.0f;

@@ -121,7 +121,7 @@ engine::Color4F DialogText::GetColor() const
 void DialogText::ClearText()
 {
     _source.clear();
-    _lineWidth = 0;
+    _lineWidth = 0.0f;
     _shownCount = 0;
     _totalCount = 0;
 }
@@ -199,7 +199,7 @@ void DialogText::AppendSegmented(std::string_view text)
                 const size_t end = code == 'c' ? TextMarkup::ColorEscapeEnd(text, i) : i + 2;
                 AppendSegment(text.substr(i, end - i), true);
                 if (code == 'n')
-                    _lineWidth = 0;
+                    _lineWidth = 0.0f;
                 start = i = end;
                 continue;
             }
@@ -218,14 +218,19 @@ void DialogText::AppendSegment(std::string_view segment, bool markup)
     if (segment.empty())
         return;
     if (!markup) {
+        // The line counts how far the pen went, blanks included; a piece
+        // fits when its letters end inside the box. Fractions are carried, so
+        // that a long line does not drift from what its label draws.
         const float scale = manager->GetScale();
-        const engine::Size measured = _runs.Measure(segment, GetLabelFont());
-        const int32_t width = scale > 0.0f ? static_cast<int32_t>(measured.width / scale) : 0;
-        if (wordWrap && _lineWidth != 0 && width > 0 && _lineWidth + width > w - 2 * innerBorderW) {
+        const PieceSize measured = _runs.Measure(segment, GetLabelFont());
+        const float ink = scale > 0.0f ? measured.inkWidth / scale : 0.0f;
+        const float advance = scale > 0.0f ? measured.advance / scale : 0.0f;
+        if (wordWrap && _lineWidth > 0.0f && ink > 0.0f
+            && _lineWidth + ink > static_cast<float>(w - 2 * innerBorderW)) {
             _source += "\\n";
-            _lineWidth = 0;
+            _lineWidth = 0.0f;
         }
-        _lineWidth += width;
+        _lineWidth += advance;
         _shownCount += static_cast<int32_t>(segment.size());
     }
     _totalCount += static_cast<int32_t>(segment.size());

@@ -178,7 +178,8 @@ private:
     TextReplace _replace;
     engine::Color4F _color{1.0f, 1.0f, 1.0f, 1.0f};
     std::string _shown;
-    int32_t _lineWidth = 0;
+    // Virtual units, with fractions.
+    float _lineWidth = 0.0f;
     bool _markup = false;
     int32_t _shownCount = 0;
     int32_t _totalCount = 0;

@@ -91,7 +91,8 @@ void DialogTextRuns::AddRun(const std::string& text, const engine::Color4F& colo
     label->setString(text);
     label->setTextColor(toBytes(color));
     _runs.push_back(Run{label, pen});
-    pen.x += label->getContentSize().width;
+    // A run that ends in a blank keeps it before the next run.
+    pen.x += label->getAdvanceWidth();
 }
 
 void DialogTextRuns::Build(std::string_view shown, const engine::Color4F& base, const TextFont& font,
@@ -204,7 +205,7 @@ int32_t DialogTextRuns::HitTest(const engine::Vec2& windowPoint) const
     return -1;
 }
 
-engine::Size DialogTextRuns::Measure(std::string_view piece, const TextFont& font)
+PieceSize DialogTextRuns::Measure(std::string_view piece, const TextFont& font)
 {
     if (_measure && !(font == _measureFont)) {
         _measure->release();
@@ -214,10 +215,11 @@ engine::Size DialogTextRuns::Measure(std::string_view piece, const TextFont& fon
         _measure = createLabel(font);
         _measureFont = font;
         if (!_measure)
-            return engine::Size(0.0f, 0.0f);
+            return PieceSize{};
     }
     _measure->setString(std::string(piece));
-    return _measure->getContentSize();
+    const engine::Size ink = _measure->getContentSize();
+    return PieceSize{ink.width, _measure->getAdvanceWidth(), ink.height};
 }
 
 engine::Label* DialogTextRuns::GetRunLabel(size_t index) const

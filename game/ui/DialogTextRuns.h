@@ -23,6 +23,14 @@ struct TextFont {
     bool operator==(const TextFont&) const = default;
 };
 
+// A piece of text measured in its font, pixels: how wide its letters are
+// drawn, and how far the pen moves past it, blanks at its end included.
+struct PieceSize {
+    float inkWidth = 0.0f;
+    float advance = 0.0f;
+    float height = 0.0f;
+};
+
 // A text laid out as runs: one engine label per piece of one colour on one
 // line, placed by a pen that moves right along the line and down at a line
 // break. Labels are costly to make, so a new layout in the same font takes
@@ -52,8 +60,8 @@ public:
     // The first run whose box holds a window point (origin top left); -1
     // when none does.
     int32_t HitTest(const engine::Vec2& windowPoint) const;
-    // A piece's size in pixels in the font; (0, 0) without a usable font.
-    engine::Size Measure(std::string_view piece, const TextFont& font);
+    // A piece's size in the font; all 0 without a usable font.
+    PieceSize Measure(std::string_view piece, const TextFont& font);
     // Releases every label, the measuring one included.
     void Release();
 

@@ -78,6 +78,29 @@ TEST_F(LabelGLTest, SameTextOrBoxLeavesTheLayoutAlone)
     EXPECT_EQ(label->getContentSize().width, 30.0f);
 }
 
+// The content width ends at the last letter's ink; the advance is where the
+// pen stopped, so blanks at the end count and a second line as wide as the
+// first changes nothing.
+TEST_F(LabelGLTest, TheAdvanceWidthCountsTheBlanksAtTheEnd)
+{
+    const auto advance = [](const std::string& text) {
+        Label* label = Label::createWithTTF(text, kDejaVuSans, 20);
+        return label ? label->getAdvanceWidth() : -1.0f;
+    };
+    const auto width = [](const std::string& text) {
+        Label* label = Label::createWithTTF(text, kDejaVuSans, 20);
+        return label ? label->getContentSize().width : -1.0f;
+    };
+    const float blank = advance(" ");
+    ASSERT_GT(blank, 3.0f);
+    EXPECT_EQ(width(" "), 0.0f);
+    EXPECT_EQ(advance(""), 0.0f);
+    EXPECT_NEAR(advance("word  "), advance("word") + 2.0f * blank, 0.01f);
+    EXPECT_LT(width("word  "), advance("word  "));
+    EXPECT_EQ(advance("word\nword"), advance("word"));
+    EXPECT_EQ(advance("w\nword "), advance("word "));
+}
+
 TEST_F(LabelGLTest, AlignmentOutsideTheEnumerationsFallsBackToLeftAndTop)
 {
     Label* label = Label::createWithSystemFont("x", "Helvetica", 12, Size::ZERO, static_cast<TextHAlignment>(7),

@@ -87,6 +87,54 @@ TEST_F(DialogTextGL, WrappingBreaksBeforeTheFirstPieceThatNoLongerFits)
     EXPECT_EQ(text->GetSourceText(), "a \\nExtraordinary");
 }
 
+// A wrapped line is one label: what that label draws must fit the box, and
+// the line must not have had room for the next line's first word. Counting
+// a piece by where its letters end left out every blank, so lines came out
+// wider than the box by a blank per word.
+TEST_F(DialogTextGL, WrappedLinesAreAsWideAsTheirLabelsDraw)
+{
+    const std::string words = "The robot keeps its shield up, and its pilot: the odds are low; still a "
+                              "win is a win! Go on, it's late in the day.";
+    DialogText* text = OpenText(R"(X="10" Y="10" W="90" H="400" WordWrap="1" Align="LEFT" VAlign="TOP")");
+    ASSERT_NE(text, nullptr);
+    for (const int32_t width : {90, 157, 240, 333}) {
+        SCOPED_TRACE(width);
+        text->w = width;
+        text->SetReadyText(words);
+        text->Relayout();
+        const DialogTextRuns& runs = text->GetRuns();
+        ASSERT_GT(runs.GetRunCount(), 1u);
+        for (size_t line = 0; line < runs.GetRunCount(); ++line) {
+            const std::string shown = runs.GetRunText(line);
+            EXPECT_LE(runs.GetRunLabel(line)->getContentSize().width, static_cast<float>(width)) << shown;
+            if (line + 1 == runs.GetRunCount())
+                continue;
+            const std::string next = runs.GetRunText(line + 1);
+            const std::string firstWord = next.substr(0, next.find_first_of(" ,.;:!?'\"") + 1);
+            EXPECT_GT(widthOf(shown + firstWord), width) << "\"" << firstWord << "\" had room after \"" << shown
+                                                         << "\"";
+        }
+    }
+}
+
+// A run that ends in a blank keeps it: the next run begins where the blank
+// ends, as in one label of the whole line.
+TEST_F(DialogTextGL, ARunEndingInABlankKeepsItsBlankBeforeTheNextRun)
+{
+    DialogText* text = OpenText(R"(X="10" Y="10" W="400" H="40" Align="LEFT")");
+    ASSERT_NE(text, nullptr);
+    text->SetText("Money: \\c<250 80 80>500");
+    text->Relayout();
+    ASSERT_EQ(runTexts(text->GetRuns()), "Money: |500");
+    engine::Label* whole = engine::Label::createWithTTF("Money: 500", "fonts/DejaVuSans.ttf", kPixels);
+    engine::Label* number = engine::Label::createWithTTF("500", "fonts/DejaVuSans.ttf", kPixels);
+    ASSERT_TRUE(whole && number);
+    // Where "500" begins in the whole line: its width less the number's.
+    const float expected = whole->getContentSize().width - number->getContentSize().width;
+    EXPECT_NEAR(text->GetRuns().GetRunOffset(1).x, expected, 0.5f);
+    EXPECT_GT(text->GetRuns().GetRunOffset(1).x, static_cast<float>(widthOf("Money:")) + 2.0f);
+}
+
 TEST_F(DialogTextGL, ColourEscapesPushAndPopOnAStackOfSixtyFour)
 {
     DialogText* text = OpenText(R"(X="10" Y="10" W="400" H="40" Align="LEFT")");
