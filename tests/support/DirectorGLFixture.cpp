@@ -79,11 +79,17 @@ std::vector<uint8_t> DirectorGLFixture::readBackBuffer() const
 
 std::vector<uint8_t> DirectorGLFixture::drawFrame()
 {
+    return drawFrame(0, 0, _width, _height);
+}
+
+std::vector<uint8_t> DirectorGLFixture::drawFrame(int x, int y, int width, int height)
+{
     std::vector<uint8_t> frame;
     EventDispatcher* dispatcher = director()->getEventDispatcher();
     // The director's last event before the swap.
     EventListenerCustom* listener = EventListenerCustom::create(
-        Director::EVENT_AFTER_DRAW, [this, &frame](EventCustom*) { frame = readBackBuffer(); });
+        Director::EVENT_AFTER_DRAW,
+        [&frame, x, y, width, height](EventCustom*) { frame = readBackBufferRect(x, y, width, height); });
     dispatcher->addEventListenerWithFixedPriority(listener, 1);
     director()->drawScene();
     dispatcher->removeEventListener(listener);

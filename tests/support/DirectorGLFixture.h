@@ -47,6 +47,9 @@ public:
     // Draws one frame (Director::drawScene) and returns the back buffer as
     // it was after the frame's drawing, before the swap.
     std::vector<uint8_t> drawFrame();
+    // The same for a part of the buffer (origin bottom left), which reads
+    // back much less than the whole.
+    std::vector<uint8_t> drawFrame(int x, int y, int width, int height);
     // RGBA of (x, y) in a buffer from readBackBuffer or drawFrame.
     std::vector<uint8_t> pixelAt(const std::vector<uint8_t>& buffer, int x, int y) const;
 

@@ -13,13 +13,14 @@
 #include "game/ui/DialogEvents.h"
 #include "game/ui/DialogInfo.h"
 #include "game/ui/DialogText.h"
-#include "tests/game/screens/DialogsNode.h"
+#include "game/ui/WidgetDrawing.h"
 #include "tests/game/screens/InGameFixture.h"
 #include "tests/support/DirectorGLFixture.h"
 #include "tests/support/GLTestContext.h"
 #include "tests/support/SampleClientSetup.h"
 
 #include "engine/2d/Node.h"
+#include "engine/renderer/FrameBuffer.h"
 #include "engine/2d/Scene.h"
 #include "engine/base/Director.h"
 #include "engine/renderer/Renderer.h"
@@ -30,6 +31,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -51,6 +53,97 @@ struct WindowSize {
 std::string SizeName(const WindowSize& size)
 {
     return std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
+// The GL window is larger than the game's by this border on every side, and
+// the game is drawn in its middle: whatever lands on the border was drawn
+// outside the game's window.
+constexpr int kBorder = 40;
+
+// Colours no dialog is drawn in, to tell drawn pixels from the cleared ones.
+const engine::Color4F kClearBlack(0.0f, 0.0f, 0.0f, 1.0f);
+const engine::Color4F kClearWhite(1.0f, 1.0f, 1.0f, 1.0f);
+const engine::Color4F kClearMagenta(1.0f, 0.0f, 1.0f, 1.0f);
+
+// An item wholly outside the window: a panel parked there until it slides
+// in, which no player sees.
+bool Parked(DialogItem& item, const WindowSize& window)
+{
+    const DialogRect rect = item.GetScreenRect();
+    return rect.x >= static_cast<float>(window.width) || rect.y >= static_cast<float>(window.height)
+        || rect.x + rect.w <= 0.0f || rect.y + rect.h <= 0.0f;
+}
+
+// Draws the dialogs moved in by the border, as the client's draw does: all
+// of them, those of one root only (without the parked items, and without the
+// world view, which fills whatever the GL window is), or the glyphs of one
+// text.
+class FramedDialogs : public engine::Node {
+public:
+    FramedDialogs(DialogManager& manager, const WindowSize& window)
+        : _manager(manager)
+        , _window(window)
+    {
+        setPosition(engine::Vec2(static_cast<float>(kBorder), static_cast<float>(-kBorder)));
+    }
+    void draw(engine::Renderer*, const engine::Mat4&, uint32_t) override
+    {
+        if (onlyText) {
+            ItemClip clip(*onlyText);
+            onlyText->DrawRuns();
+            return;
+        }
+        if (onlyRoot == 0) {
+            _manager.Draw();
+            return;
+        }
+        // A copy: a show worker may change the order.
+        const std::vector<DialogItem*> order = _manager.GetDrawOrder();
+        for (DialogItem* item : order) {
+            if (item->showWorker && item->IsVisible() && item->IsLive() && _manager.GetRootId(item->id) == onlyRoot
+                && item->id != worldView && !Parked(*item, _window))
+                item->showWorker(item);
+        }
+    }
+
+    int32_t onlyRoot = 0;
+    int32_t worldView = 0;
+    DialogText* onlyText = nullptr;
+
+private:
+    DialogManager& _manager;
+    WindowSize _window;
+};
+
+// A rectangle of pixels of the game's window, right and bottom exclusive.
+struct PixelBox {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    bool Empty() const { return right <= left || bottom <= top; }
+    void Add(int x, int y)
+    {
+        if (Empty()) {
+            *this = PixelBox{x, y, x + 1, y + 1};
+            return;
+        }
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x + 1);
+        bottom = std::max(bottom, y + 1);
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const PixelBox& box)
+{
+    return out << "(" << box.left << ", " << box.top << ") to (" << box.right << ", " << box.bottom << ")";
+}
+
+bool SameColour(const uint8_t* pixel, const engine::Color4F& colour)
+{
+    const auto byte = [](float value) { return static_cast<uint8_t>(value * 255.0f + 0.5f); };
+    return pixel[0] == byte(colour.r) && pixel[1] == byte(colour.g) && pixel[2] == byte(colour.b);
 }
 
 // The hero with the longest values the sample set gives: millions of
@@ -81,7 +174,8 @@ protected:
     void SetUp() override
     {
         const WindowSize size = GetParam();
-        gl = std::make_unique<engine::testing::DirectorGLFixture>(size.width, size.height);
+        gl = std::make_unique<engine::testing::DirectorGLFixture>(size.width + 2 * kBorder,
+                                                                  size.height + 2 * kBorder);
         KORVANT_REQUIRE_GL_CONTEXT(*gl);
         _savedWidth = WindowWidth;
         _savedHeight = WindowHeight;
@@ -112,18 +206,115 @@ protected:
         WindowHeight = _savedHeight;
     }
 
-    // One frame drawn with the dialogs on black, read back (rows from the
-    // bottom).
-    std::vector<uint8_t> Draw()
+    // The dialogs' node, put in the director's scene on first use.
+    FramedDialogs& Framed()
     {
-        return game::testing::DrawDialogs(*gl, dialogs(), _sceneRunning);
+        if (!_framed) {
+            engine::Director* director = gl->director();
+            director->setProjection(engine::Director::Projection::_2D);
+            engine::Scene* scene = engine::Scene::create();
+            _framed = new FramedDialogs(dialogs(), GetParam());
+            // The game panel's first item, as the interface numbers it.
+            _framed->worldView = Root("Game")->id + 1;
+            _framed->autorelease();
+            scene->addChild(_framed);
+            director->runWithScene(scene);
+        }
+        return *_framed;
     }
 
-    void Shoot(const std::string& name)
+    // One frame of what the node is set to draw, over the colour, read back
+    // (rows from the bottom): the whole GL window, or the part of it under a
+    // box of the game's window.
+    std::vector<uint8_t> DrawOver(const engine::Color4F& colour, const PixelBox* part = nullptr)
+    {
+        Framed();
+        // The frame buffers are cleared after the renderer, the window's with
+        // them.
+        gl->director()->getRenderer()->setClearColor(colour);
+        if (engine::experimental::FrameBuffer* window = engine::experimental::FrameBuffer::getDefaultFBO())
+            window->setClearColor(colour);
+        if (!part)
+            return gl->drawFrame();
+        return gl->drawFrame(part->left + kBorder, gl->height() - kBorder - part->bottom, part->right - part->left,
+                             part->bottom - part->top);
+    }
+
+    // One frame of every dialog on black.
+    std::vector<uint8_t> Draw()
+    {
+        Framed().onlyRoot = 0;
+        Framed().onlyText = nullptr;
+        return DrawOver(kClearBlack);
+    }
+
+    void Save(const std::vector<uint8_t>& frame, const std::string& name)
     {
         const std::string folder = std::string(KORVANT_TEST_OUTPUT) + "dialogs-" + SizeName(GetParam()) + "/";
         std::filesystem::create_directories(folder);
-        game::testing::SaveFramePng(Draw(), gl->width(), gl->height(), folder + name + ".png");
+        game::testing::SaveFramePng(frame, gl->width(), gl->height(), folder + name + ".png");
+    }
+
+    void Shoot(const std::string& name) { Save(Draw(), name); }
+
+    // The pixels the dialog of this root draws, drawn alone over black and
+    // over white, that lie outside the game's window; the frame is saved when
+    // there are any.
+    PixelBox DrawnOutside(DialogItem& root, const std::string& name)
+    {
+        Framed().onlyRoot = root.id;
+        Framed().onlyText = nullptr;
+        const std::vector<uint8_t> black = DrawOver(kClearBlack);
+        const std::vector<uint8_t> white = DrawOver(kClearWhite);
+        Framed().onlyRoot = 0;
+        const WindowSize size = GetParam();
+        PixelBox outside;
+        for (int row = 0; row < gl->height(); ++row) {
+            const int y = gl->height() - 1 - row - kBorder;
+            for (int column = 0; column < gl->width(); ++column) {
+                const int x = column - kBorder;
+                if (x >= 0 && y >= 0 && x < size.width && y < size.height)
+                    continue;
+                const size_t at = (static_cast<size_t>(row) * static_cast<size_t>(gl->width())
+                                   + static_cast<size_t>(column)) * 4;
+                if (!SameColour(&black[at], kClearBlack) || !SameColour(&white[at], kClearWhite))
+                    outside.Add(x, y);
+            }
+        }
+        if (!outside.Empty())
+            Save(black, name + "-outside");
+        return outside;
+    }
+
+    // Where the text's glyphs land in the game's window, drawn alone with
+    // the item's clip, looked for within a reach around the item.
+    PixelBox GlyphBox(DialogText& text)
+    {
+        constexpr int kReach = 48;
+        const DialogRect rect = text.GetScreenRect();
+        PixelBox part{static_cast<int>(rect.x) - kReach, static_cast<int>(rect.y) - kReach,
+                      static_cast<int>(rect.x + rect.w) + kReach, static_cast<int>(rect.y + rect.h) + kReach};
+        part.left = std::max(part.left, -kBorder);
+        part.top = std::max(part.top, -kBorder);
+        part.right = std::min(part.right, gl->width() - kBorder);
+        part.bottom = std::min(part.bottom, gl->height() - kBorder);
+        PixelBox glyphs;
+        if (part.Empty())
+            return glyphs;
+        Framed().onlyText = &text;
+        const std::vector<uint8_t> frame = DrawOver(kClearMagenta, &part);
+        Framed().onlyText = nullptr;
+        const int width = part.right - part.left;
+        const int height = part.bottom - part.top;
+        for (int row = 0; row < height; ++row) {
+            for (int column = 0; column < width; ++column) {
+                const size_t at = (static_cast<size_t>(row) * static_cast<size_t>(width)
+                                   + static_cast<size_t>(column)) * 4;
+                if (!SameColour(&frame[at], kClearMagenta))
+                    glyphs.Add(part.left + column, part.bottom - 1 - row);
+            }
+        }
+        return glyphs;
     }
 
     // The live items of a dialog that are drawn: visible, under visible
@@ -181,12 +372,61 @@ protected:
         Steps(2);
     }
 
+    // The dialog's items and drawn pixels lie inside the window, and each
+    // text's laid-out runs and drawn glyphs inside its item (one pixel of
+    // rounding allowed; a clipped item only counts inside its viewport).
+    void ExpectInside(DialogItem& root, const std::string& name, const std::vector<DialogItem*>& shown)
+    {
+        const WindowSize size = GetParam();
+        const PixelBox outside = DrawnOutside(root, name);
+        EXPECT_TRUE(outside.Empty()) << "it draws outside the window, " << outside;
+        for (DialogItem* item : shown) {
+            if (Parked(*item, size))
+                continue;
+            DialogRect rect = item->GetScreenRect();
+            if (item->viewport) {
+                const DialogRect& clip = item->viewport->screen;
+                const float right = std::min(rect.x + rect.w, clip.x + clip.w);
+                const float bottom = std::min(rect.y + rect.h, clip.y + clip.h);
+                rect.x = std::max(rect.x, clip.x);
+                rect.y = std::max(rect.y, clip.y);
+                rect.w = right - rect.x;
+                rect.h = bottom - rect.y;
+            }
+            if (rect.w <= 0.0f || rect.h <= 0.0f)
+                continue;
+            EXPECT_TRUE(rect.x >= -1.0f && rect.y >= -1.0f && rect.x + rect.w <= size.width + 1.0f
+                        && rect.y + rect.h <= size.height + 1.0f)
+                << item->name << " draws at (" << rect.x << ", " << rect.y << ", " << rect.w << ", " << rect.h
+                << ") outside the window";
+
+            DialogText* text = item->AsText();
+            if (!text || text->GetRuns().Empty())
+                continue;
+            const PixelBox glyphs = GlyphBox(*text);
+            EXPECT_TRUE(glyphs.Empty()
+                        || (glyphs.left >= rect.x - 1.0f && glyphs.top >= rect.y - 1.0f
+                            && glyphs.right <= rect.x + rect.w + 1.0f && glyphs.bottom <= rect.y + rect.h + 1.0f))
+                << item->name << " \"" << text->GetShownText() << "\" draws its glyphs at " << glyphs
+                << ", outside its (" << rect.x << ", " << rect.y << ", " << rect.w << ", " << rect.h << ")";
+            if (item->viewport)
+                continue;
+            const engine::Vec2 origin = text->GetOrigin();
+            const engine::Size extent = text->GetTextExtent();
+            EXPECT_TRUE(origin.x >= item->x - 1.0f && origin.y >= item->y - 1.0f
+                        && origin.x + extent.width <= item->x + item->w + 1.0f
+                        && origin.y + extent.height <= item->y + item->h + 1.0f)
+                << item->name << " \"" << text->GetShownText() << "\" (" << extent.width << " by " << extent.height
+                << ") leaves its " << item->w << " by " << item->h;
+        }
+    }
+
     std::unique_ptr<engine::testing::DirectorGLFixture> gl;
 
 private:
     int32_t _savedWidth = 0;
     int32_t _savedHeight = 0;
-    bool _sceneRunning = false;
+    FramedDialogs* _framed = nullptr;
 };
 
 // A button of the dialog that closes it: its command deletes the dialog, or
@@ -215,11 +455,16 @@ bool HasCyrillic(const std::string& text)
 
 TEST_P(DialogFitInGame, EveryDialogFitsTheWindowKeepsItsTextsAndCloses)
 {
-    const WindowSize size = GetParam();
     std::vector<std::string> names;
     for (const auto& [name, info] : dialogs().GetDialogs())
         names.push_back(name);
+    // The game panel's own panels have slid to their places.
+    Steps(40);
     Shoot("Game");
+    {
+        SCOPED_TRACE("Game");
+        ExpectInside(*Root("Game"), "Game", Shown(Root("Game")));
+    }
 
     size_t drawn = 0;
     for (const std::string& name : names) {
@@ -240,37 +485,7 @@ TEST_P(DialogFitInGame, EveryDialogFitsTheWindowKeepsItsTextsAndCloses)
         Shoot(name);
         ++drawn;
         const std::vector<DialogItem*> shown = Shown(root);
-        for (DialogItem* item : shown) {
-            DialogRect rect = item->GetScreenRect();
-            if (item->viewport) {
-                const DialogRect& clip = item->viewport->screen;
-                const float right = std::min(rect.x + rect.w, clip.x + clip.w);
-                const float bottom = std::min(rect.y + rect.h, clip.y + clip.h);
-                rect.x = std::max(rect.x, clip.x);
-                rect.y = std::max(rect.y, clip.y);
-                rect.w = right - rect.x;
-                rect.h = bottom - rect.y;
-            }
-            if (rect.w <= 0.0f || rect.h <= 0.0f)
-                continue;
-            EXPECT_TRUE(rect.x >= -1.0f && rect.y >= -1.0f && rect.x + rect.w <= size.width + 1.0f
-                        && rect.y + rect.h <= size.height + 1.0f)
-                << item->name << " draws at (" << rect.x << ", " << rect.y << ", " << rect.w << ", " << rect.h
-                << ") outside the window";
-
-            // The laid-out text inside the item, one unit of rounding
-            // allowed; a clipped text only shows inside its viewport.
-            DialogText* text = item->AsText();
-            if (!text || item->viewport || text->GetRuns().Empty())
-                continue;
-            const engine::Vec2 origin = text->GetOrigin();
-            const engine::Size extent = text->GetTextExtent();
-            EXPECT_TRUE(origin.x >= item->x - 1.0f && origin.y >= item->y - 1.0f
-                        && origin.x + extent.width <= item->x + item->w + 1.0f
-                        && origin.y + extent.height <= item->y + item->h + 1.0f)
-                << item->name << " \"" << text->GetShownText() << "\" (" << extent.width << " by " << extent.height
-                << ") leaves its " << item->w << " by " << item->h;
-        }
+        ExpectInside(*root, name, shown);
 
         // Closed by its own control, then, opened again, by Escape.
         const bool onEscapeList = dialogs().FindEscapeDialogRoot() == root;
