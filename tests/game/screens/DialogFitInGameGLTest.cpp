@@ -14,6 +14,7 @@
 #include "game/ui/DialogInfo.h"
 #include "game/ui/DialogText.h"
 #include "game/ui/WidgetDrawing.h"
+#include "tests/game/screens/ClanFixture.h"
 #include "tests/game/screens/InGameFixture.h"
 #include "tests/support/DirectorGLFixture.h"
 #include "tests/support/GLTestContext.h"
@@ -36,7 +37,7 @@
 #include <string>
 #include <vector>
 
-using game::testing::InGameTest;
+using game::testing::ClanInGame;
 
 namespace {
 
@@ -167,9 +168,14 @@ game::testing::HeroValues FullestHero()
     return hero;
 }
 
+// Every item prototype of the sample set.
+constexpr uint32_t kSampleItems[] = {750,  751,  752,  753,  754,  755,  756,  757,  1300, 1301, 1302, 1101,
+                                     1102, 1103, 1104, 1105, 1500, 1502, 1000, 1001, 1002, 1410, 1411, 1412,
+                                     1413, 3586, 3587, 3588, 3715, 3895, 1600, 1601, 1602, 1603, 1604, 1605};
+
 // The player in game in a window of the parameter's size, in a city that
 // offers every service, so that each dialog finds what it shows.
-class DialogFitInGame : public InGameTest, public ::testing::WithParamInterface<WindowSize> {
+class DialogFitInGame : public ClanInGame, public ::testing::WithParamInterface<WindowSize> {
 protected:
     void SetUp() override
     {
@@ -194,6 +200,7 @@ protected:
             out.WriteCompressed(kAllServices);
         }));
         ScriptPlayer(FullestHero());
+        ScriptFullestLists();
         ASSERT_TRUE(EnterGame());
         ASSERT_TRUE(Settle());
     }
@@ -204,6 +211,35 @@ protected:
         gl.reset();
         WindowWidth = _savedWidth;
         WindowHeight = _savedHeight;
+    }
+
+    // The longest lists the sample set makes: every item in the cargo, the
+    // stackable ones in stacks of many; a full quest book with long titles
+    // and texts; the player the leader of a clan of many members with long
+    // names, at war and in union with clans of long names.
+    void ScriptFullestLists()
+    {
+        uint32_t id = 5000;
+        for (uint32_t prototype : kSampleItems) {
+            const bool stacks = prototype == game::testing::kRockets || prototype == 756 || prototype == 1105;
+            ScriptItem(id++, prototype, In(kRobot, 0), stacks ? 99999 : 1);
+        }
+        for (uint32_t i = 0; i < 24; ++i) {
+            ScriptQuest(6000 + i,
+                        "Deliver the ore of the eastern deposit " + std::to_string(i + 1) + " to the market of Avalon",
+                        "Take forty crates of ore from the deposit beyond the gate, carry them past the raiders' "
+                        "camp and hand them to the trader at the market before the night falls; the reward is paid "
+                        "on delivery.");
+        }
+        std::vector<Member> members{{"Scout", 1, true, true}};
+        for (int32_t i = 2; i <= 60; ++i)
+            members.push_back({"Wanderer_of_Ridge" + std::to_string(i), i, i % 3 != 0, false});
+        const std::vector<int32_t> others{4, 5, 6, 7};
+        for (int32_t clan : others)
+            Script(Outer(clan, "Riders of the Long Night " + std::to_string(clan)));
+        Script(Outer(kOwnClan, "Hawks of the Northern Ridge"));
+        Script(Inner(kOwnClan, members, {4, 5}, {6, 7}));
+        Script(RobotJoins(kOwnClan));
     }
 
     // The dialogs' node, put in the director's scene on first use.

@@ -48,6 +48,7 @@ protected:
     static constexpr uint16_t kRobotCellX = 12;
     static constexpr uint16_t kRobotCellY = 8;
     static constexpr uint32_t kHeroMoney = 1000;
+    static constexpr uint32_t kQuestPrototype = 1800;
 
     void SetUp() override
     {
@@ -120,6 +121,16 @@ protected:
         ScriptRobot(kRobot, At(kRobotCellX, kRobotCellY));
         Script(Created(kHero, kPilot, [&](netkit::BitStream& out) { WriteHeroState(out, In(kRobot), hero); }));
         _playerScripted = true;
+    }
+
+    // A quest of the sample set's one quest prototype in the hero's list.
+    void ScriptQuest(uint32_t id, const std::string& title, const std::string& text)
+    {
+        Script(Created(id, kQuestPrototype, [&](netkit::BitStream& out) {
+            WriteActiveState(out, "", In(kHero));
+            BitStreamWriteString(out, title);
+            BitStreamWriteString(out, text);
+        }));
     }
 
     // The login as the login screen plays it, then the game enter; true once

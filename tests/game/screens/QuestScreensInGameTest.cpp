@@ -17,7 +17,6 @@ using game::testing::InGameTest;
 
 namespace {
 
-constexpr uint32_t kQuestPrototype = 1800;
 constexpr uint32_t kOre = 756;
 // Texts that would do harm as a format, hold control characters or would
 // build a menu if they were the program's own.
@@ -27,15 +26,6 @@ const std::string kMenuText = "<?xml version=\"1.0\"?><Menu><Button Name=\"Evil\
 
 class QuestScreensInGame : public InGameTest {
 protected:
-    void ScriptQuest(uint32_t id, const std::string& title, const std::string& text)
-    {
-        Script(game::testing::Created(id, kQuestPrototype, [&](netkit::BitStream& out) {
-            game::testing::WriteActiveState(out, "", In(kHero));
-            BitStreamWriteString(out, title);
-            BitStreamWriteString(out, text);
-        }));
-    }
-
     DialogList* List(const char* dialog, const char* name) { return AsDialogList(ItemOf(dialog, {name})); }
     std::string Rows(const char* dialog, const char* name) { return game::testing::RowTexts(List(dialog, name)); }
     DialogButton* Button(const char* dialog, const char* name)
