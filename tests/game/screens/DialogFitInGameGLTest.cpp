@@ -190,8 +190,8 @@ protected:
         InGameTest::SetUp();
         if (HasFatalFailure() || IsSkipped())
             return;
-        // The interface in English, whatever the machine's language.
-        ReadTexts("en");
+        // The interface in the fixture's language, whatever the machine's.
+        ReadTexts(Language());
         Script(game::testing::Created(kCity, game::testing::kTown, [&](netkit::BitStream& out) {
             game::testing::WriteActiveState(out, "Avalon", At(kRobotCellX + 2, kRobotCellY));
             BitStreamWriteString(out, "Welcome");
@@ -211,6 +211,25 @@ protected:
         gl.reset();
         WindowWidth = _savedWidth;
         WindowHeight = _savedHeight;
+    }
+
+    virtual std::string Language() const { return "en"; }
+
+    // What the shown texts of an open dialog draw, markup left out, one
+    // line per text item.
+    std::string DrawnTexts(const std::string& dialog)
+    {
+        std::string drawn;
+        if (DialogItem* root = Root(dialog)) {
+            for (DialogItem* item : Shown(root)) {
+                if (DialogText* text = item->AsText(); text && !text->GetRuns().Empty()) {
+                    for (size_t run = 0; run < text->GetRuns().GetRunCount(); ++run)
+                        drawn += text->GetRuns().GetRunText(run);
+                    drawn += "\n";
+                }
+            }
+        }
+        return drawn;
     }
 
     // The longest lists the sample set makes: every item in the cargo, the
@@ -611,6 +630,43 @@ TEST_P(DialogFitInGame, InEnglishTheHudAndItsScreensShowNoCyrillic)
         expectEnglish(std::string("after ") + button);
     }
 }
+
+// The same player with the interface in Russian.
+class DialogFitInRussian : public DialogFitInGame {
+protected:
+    std::string Language() const override { return "ru"; }
+};
+
+// The fixed texts read exactly as they were given in Russian, formats
+// filled in, where a Russian player meets them: the chat at the game's
+// entry, the hero's values, the premium terms and prices, the polls.
+TEST_P(DialogFitInRussian, TheFixedTextsReadAsGiven)
+{
+    Steps(2);
+    Draw();
+    EXPECT_NE(DrawnTexts("Game").find("Страховка: 0 %\n"), std::string::npos) << DrawnTexts("Game");
+
+    const auto expectDrawn = [&](const std::string& dialog, const std::vector<std::string>& lines) {
+        SCOPED_TRACE(dialog);
+        ASSERT_TRUE(dialogs().OpenDialog(dialog));
+        Steps(40);
+        Draw();
+        const std::string drawn = DrawnTexts(dialog);
+        for (const std::string& line : lines)
+            EXPECT_NE(drawn.find(line), std::string::npos) << "\"" << line << "\" is not in\n" << drawn;
+        dialogs().CloseDialog(dialog);
+        Steps(1);
+    };
+    // 3.5e9 experience of 4.2e9, and a year of premium time.
+    expectDrawn("ParamsHero", {"3500млн [4200млн]", "дней: 365\n"});
+    expectDrawn("PremiumAccount", {"На 1 день (24 часа)\n", "На 3 дня (72 часа)\n", "На неделю (7 дней)\n",
+                                   "На месяц (30 дней)\n", "На пол года (180 дней)\n", "На год (360 дней)\n",
+                                   "35 реглов\n", "3300 реглов\n"});
+    expectDrawn("Poll", {"Выберите категорию голосования"});
+}
+
+INSTANTIATE_TEST_SUITE_P(DefaultSize, DialogFitInRussian, ::testing::Values(WindowSize{1024, 768}),
+                         [](const ::testing::TestParamInfo<WindowSize>& info) { return SizeName(info.param); });
 
 INSTANTIATE_TEST_SUITE_P(OfferedSizes, DialogFitInGame, ::testing::Values(WindowSize{1024, 768}, WindowSize{800, 600}),
                          [](const ::testing::TestParamInfo<WindowSize>& info) { return SizeName(info.param); });
