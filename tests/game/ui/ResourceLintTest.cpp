@@ -247,6 +247,21 @@ TEST_F(ResourceLint, EveryStyleIsDefinedForItsKindAndEveryTextFieldHasOne)
     });
 }
 
+// A text's own "Text" is wrapped while the element is read, before its
+// style gives it a font: a wrapped one that takes its font from the style
+// alone is cut into lines for the default size, much narrower than it shows.
+TEST_F(ResourceLint, AWrappedTextOfItsOwnHasItsFontOnTheElement)
+{
+    ForEachItemElement([&](const std::string& dialogName, const tinyxml2::XMLElement& element) {
+        if (!element.IntAttribute("WordWrap") || !element.Attribute("Text") || !element.Attribute("Style"))
+            return;
+        const char* name = element.Attribute("Name");
+        EXPECT_TRUE(element.Attribute("FontSet") || element.Attribute("Size"))
+            << dialogName << ": " << (name ? name : "") << " wraps \"" << element.Attribute("Text")
+            << "\" before its style's font is set";
+    });
+}
+
 TEST_F(ResourceLint, TheLocationAndDeathLayoutsHoldWhatTheirScreensFind)
 {
     ASSERT_TRUE(manager.OpenDialog("Location"));
