@@ -17,6 +17,7 @@
 #include "game/screens/HudChat.h"
 #include "game/screens/HudInvitations.h"
 #include "game/screens/MenuDataGameMain.h"
+#include "game/screens/Minimap.h"
 #include "game/screens/ParamsPanels.h"
 #include "game/screens/ScreenWorkers.h"
 #include "game/ui/DialogButton.h"
@@ -509,6 +510,10 @@ void open(MenuDataGameMain& s, DialogItem* root)
     s.gameDialog = root;
     s.searchRoot = root;
     s.manager = root->manager;
+    // A new game view: the map's centre and its last markers, whose draw
+    // commands point at pictures the render settings may have loaded anew
+    // since, belong to the last one.
+    Minimap::Instance().Reset();
     findItems(s, root);
     s.data.Init(*s.manager);
     bindAnimation(s.data.commands, s.items.commandsPanel);
