@@ -309,9 +309,10 @@ private:
     // Sets the handle up for the task's header request and adds it.
     void startTransfer(CURLM* multi, Transfers& transfers, TaskWrapper wrapper);
     void finishTransfer(CURLM* multi, Transfers& transfers, CURL* easy, CURLcode result);
-    // Opens the temporary file (continuing it or from its start) and adds
-    // the handle again for the content; false with the error set.
-    bool startContent(CURLM* multi, CURL* easy, const TaskWrapper& wrapper, bool fromStart);
+    // Opens the temporary file (continuing it or from its start) and adds a
+    // handle for the content in place of easy, whose own transfer is over;
+    // false with the error set.
+    bool startContent(CURLM* multi, CURL*& easy, const TaskWrapper& wrapper, bool fromStart);
     bool evaluateHeader(CURL* easy, const TaskWrapper& wrapper);
     void setUpHandle(CURL* easy, const TaskWrapper& wrapper, bool headerRequest);
     // A failure of the multi interface itself: every transfer in flight
@@ -457,9 +458,11 @@ void DownloaderCURL::Impl::finishTransfer(CURLM* multi, Transfers& transfers, CU
         if (!complete)
             again = startContent(multi, easy, wrapper, false);
     }
-    if (!again) {
+    transfers.erase(it);
+    if (again) {
+        transfers.emplace(easy, wrapper);
+    } else {
         curl_easy_cleanup(easy);
-        transfers.erase(it);
         removeProcessing(wrapper);
         pushFinished(wrapper);
     }
@@ -499,7 +502,7 @@ bool DownloaderCURL::Impl::evaluateHeader(CURL* easy, const TaskWrapper& wrapper
     return true;
 }
 
-bool DownloaderCURL::Impl::startContent(CURLM* multi, CURL* easy, const TaskWrapper& wrapper, bool fromStart)
+bool DownloaderCURL::Impl::startContent(CURLM* multi, CURL*& easy, const TaskWrapper& wrapper, bool fromStart)
 {
     DownloadTaskCURL& task = *wrapper.coTask;
     if (task.fp) {
@@ -524,7 +527,15 @@ bool DownloaderCURL::Impl::startContent(CURLM* multi, CURL* easy, const TaskWrap
     } else {
         task.buf.clear();
     }
-    curl_easy_reset(easy);
+    // A fresh handle: a reset one keeps a pointer to the last header of the
+    // reply before (libcurl 7.88), which a folded first header line of the
+    // next reply then writes through after it was freed.
+    curl_easy_cleanup(easy);
+    easy = curl_easy_init();
+    if (!easy) {
+        task.setError(DownloadTask::ERROR_IMPL_INTERNAL, 0, "Alloc curl handle failed.");
+        return false;
+    }
     setUpHandle(easy, wrapper, false);
     const CURLMcode code = curl_multi_add_handle(multi, easy);
     if (code != CURLM_OK) {

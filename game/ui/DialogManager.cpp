@@ -168,6 +168,12 @@ bool DialogManager::OpenDialog(const std::string& dialogName, intptr_t parameter
 
     auto* root = new DialogItem(*this);
     root->Load(rootElement);
+    if (root->id == 0) {
+        // Every root names 0 as its parent: a root of id 0 would report to itself.
+        engine::log("Dialog %s has a root of id 0 and is not opened", dialogName.c_str());
+        delete root;
+        return false;
+    }
     root->parentId = 0;
     AddToDrawOrder(root);
 
@@ -225,6 +231,15 @@ DialogItem* DialogManager::CreateItem(DialogItem* parent, const tinyxml2::XMLEle
         engine::log("Dialog item %d is defined twice; the second one is left out", item->id);
         delete item;
         return nullptr;
+    }
+    for (const DialogItem* ancestor = parent; ancestor;
+         ancestor = ancestor->parentId != ancestor->id ? _itemMap.Find(ancestor->parentId) : nullptr) {
+        if (ancestor->parentId == item->id) {
+            // An ancestor's parent of the item's id would make the reports up the tree go round.
+            engine::log("Dialog item %d would be its own ancestor; it is left out", item->id);
+            delete item;
+            return nullptr;
+        }
     }
     item->parentId = parent ? parent->id : 0;
 

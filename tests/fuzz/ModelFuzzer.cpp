@@ -34,11 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         instance.frameB = pose.b;
         instance.blend = pose.blend;
         BonePalette palette;
-        const int32_t mode = AnimateBones(model.skeleton, instance, palette);
+        // As the drawing chooses: bones when the skeleton has keys.
+        const bool bones = model.skeleton.HasKeys();
+        if (bones)
+            AnimateBones(model.skeleton, instance, palette);
         if (model.variants.empty() || model.variants[0].subMeshes.empty())
             continue;
         const SubMesh& mesh = model.variants[0].subMeshes[0];
-        if (mode == DrawGeometry::kSkinBones && !mesh.weights.empty()) {
+        if (bones && !mesh.weights.empty()) {
             std::vector<float> out(static_cast<size_t>(mesh.vertexCount) * 3);
             SkinVertices(mesh.weights.data(), mesh.influenceCounts.data(), mesh.vertexCount,
                          palette.matrices.data() + instance.frameA, palette.count - instance.frameA, out.data());

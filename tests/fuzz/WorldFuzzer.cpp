@@ -12,9 +12,21 @@
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
 
+#include <algorithm>
 #include <string>
 
 using namespace engine;
+
+namespace {
+
+// A far point as the whole coordinates it stands for, at the ends of their
+// range when it lies beyond.
+int32_t toCoordinate(float value)
+{
+    return static_cast<int32_t>(std::clamp(static_cast<double>(value), -2147483648.0, 2147483647.0));
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -35,9 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const float points[][2] = {{0.0f, 0.0f}, {-65000.0f, -65000.0f}, {3e9f, -65390.0f}, {-3e9f, 1e30f}};
             for (const auto& p : points) {
                 world->GetTerrain().GetHeight(p[0], p[1]);
-                world->GetLayerGrid().GetCellAtWorld(static_cast<int32_t>(p[0] / 2), static_cast<int32_t>(p[1] / 2));
-                world->GetZones().FindNamedZone(static_cast<int32_t>(p[0] / 2), static_cast<int32_t>(p[1] / 2));
-                world->GetZones().FindPvpZone(static_cast<int32_t>(p[0] / 2), static_cast<int32_t>(p[1] / 2));
+                const int32_t x = toCoordinate(p[0] / 2);
+                const int32_t y = toCoordinate(p[1] / 2);
+                world->GetLayerGrid().GetCellAtWorld(x, y);
+                world->GetZones().FindNamedZone(x, y);
+                world->GetZones().FindPvpZone(x, y);
             }
             Vec3 hit;
             world->GetTerrain().IntersectRay(Vec3(0.0f, 0.0f, 500.0f), Vec3(0.1f, 0.1f, -1.0f), hit);

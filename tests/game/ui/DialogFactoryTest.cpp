@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <limits>
 
 using game::testing::Received;
@@ -333,6 +334,39 @@ TEST(DialogFactory, ReportsClimbToTheRoot)
     ui.manager.CallItem(1002, kEventScreenQuery, 9, 10);
     EXPECT_EQ(Received(), (std::vector<std::string>{"1000 15 1", "1000 22 16", "1000 34 9"}));
     EXPECT_EQ(ui.Item(1002)->key, 47);
+}
+
+// Every root names 0 as its parent, so an item of id 0 would send the
+// reports up the tree round and round: a root without an id numbers its
+// first child 0, and a root may say 0 itself.
+TEST(DialogFactory, NoItemTakesTheIdThatRootsNameAsTheirParent)
+{
+    UiFixture ui;
+    ui.Declare("Unnumbered", 1000, R"(<Unnumbered><Item Name="A"/><Item Name="B"/></Unnumbered>)");
+    ui.Declare("Zero", 2000, R"(<Zero Id="0"><Item Name="C"/></Zero>)");
+    ui.Declare("Explicit", 3000, R"(<Explicit Id="3000"><Item Id="-3000" Name="D"/><Item Name="E"/></Explicit>)");
+    ASSERT_TRUE(ui.Load());
+    engine::testing::LogCapture log;
+
+    ASSERT_TRUE(ui.manager.OpenDialog("Unnumbered"));
+    EXPECT_EQ(ui.manager.FindItem(0), nullptr);
+    ASSERT_NE(ui.manager.FindItem(1), nullptr);
+    EXPECT_EQ(ui.manager.FindItem(1)->name, "B");
+    EXPECT_EQ(ui.manager.CallItem(1, kEventPointerEntered), -1);
+
+    EXPECT_FALSE(ui.manager.OpenDialog("Zero"));
+    EXPECT_FALSE(ui.manager.IsOpen("Zero"));
+
+    ASSERT_TRUE(ui.manager.OpenDialog("Explicit"));
+    EXPECT_EQ(ui.manager.FindItem(0), nullptr);
+    EXPECT_EQ(ui.manager.FindItem(3001)->name, "E");
+    ui.manager.CallItem(3001, kEventFocusGained);
+    const auto logged = [&log](const std::string& text) {
+        return std::count_if(log.lines().begin(), log.lines().end(),
+                             [&text](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    EXPECT_EQ(logged("Dialog item 0 would be its own ancestor; it is left out"), 2);
+    EXPECT_EQ(logged("Dialog Zero has a root of id 0 and is not opened"), 1);
 }
 
 namespace {
