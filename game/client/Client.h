@@ -260,6 +260,9 @@ private:
     // that a handler that disconnects frees nothing in use, and those kept.
     std::vector<std::unique_ptr<PacketQueueEntry>> _dispatching;
     std::vector<std::unique_ptr<PacketQueueEntry>> _retained;
+    // The server id each entry of the pass addresses (0: none), for the
+    // cache hints of the lookups ahead.
+    std::vector<int32_t> _addressed;
     std::vector<netkit::Packet*> _setAside;
     std::vector<std::unique_ptr<PacketQueueEntry>> _spareEntries;
 };

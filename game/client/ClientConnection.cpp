@@ -1,6 +1,7 @@
 #include "game/client/Client.h"
 
 #include "game/client/CustomPacketLogger.h"
+#include "game/client/EntityMessages.h"
 #include "game/client/LogSwitch.h"
 #include "game/client/MessageHandlers.h"
 
@@ -25,6 +26,12 @@ constexpr int kMessageProcessed = 41;
 // messages, whose copy needs no block of its own.
 constexpr size_t kMaxSpareEntries = 4096;
 constexpr uint32_t kMaxSpareMessageBytes = 64;
+// How many messages ahead of the one in hand the three steps of its entity
+// lookup are brought into the cache: in a large world the entities of a
+// batch lie far apart in memory, and each step waits for the one before.
+constexpr size_t kIdSlotAhead = 24;
+constexpr size_t kHolderEntryAhead = 16;
+constexpr size_t kHolderAhead = 8;
 
 // Ends the kit's side: tells the server, waits briefly, frees the peer.
 void ClosePeer(netkit::PeerInterface*& peer)
@@ -130,7 +137,22 @@ void Client::DispatchPackets()
     // The pass owns its entries: a handler that disconnects clears the
     // receive queue, not the message it is reading.
     _dispatching.swap(receiveQueue);
+    _addressed.clear();
+    for (const std::unique_ptr<PacketQueueEntry>& waiting : _dispatching) {
+        netkit::BitStream& stream = waiting->stream;
+        stream.ResetReadPointer();
+        uint8_t id = 0;
+        stream.ReadBits(&id, 8);
+        _addressed.push_back(static_cast<int32_t>(AddressedEntityId(id, stream)));
+    }
+    const EntityStorage& entities = worldManager.GetEntities();
     for (size_t i = 0; i < _dispatching.size(); ++i) {
+        if (i + kIdSlotAhead < _addressed.size())
+            entities.PrefetchIdSlot(_addressed[i + kIdSlotAhead]);
+        if (i + kHolderEntryAhead < _addressed.size())
+            entities.PrefetchHolderEntry(_addressed[i + kHolderEntryAhead]);
+        if (i + kHolderAhead < _addressed.size())
+            entities.PrefetchHolder(_addressed[i + kHolderAhead]);
         PacketQueueEntry& entry = *_dispatching[i];
         ++entry.attempts;
         entry.stream.ResetReadPointer();

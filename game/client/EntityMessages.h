@@ -200,3 +200,9 @@ struct VariableChangedMessage {
     bool Read(netkit::BitStream& stream);
     void Write(netkit::BitStream& stream) const;
 };
+
+// The server id of the entity a message of an id that comes by the thousand
+// (deletes, changes, walks, moves, state and variable changes) is about, as
+// its reader reads it from the body; 0 for other ids and for a body too
+// short to name one. Moves the stream's read pointer.
+uint32_t AddressedEntityId(uint8_t id, netkit::BitStream& stream);

@@ -123,6 +123,34 @@ Entity* EntityStorage::FindByServerId(int32_t serverId) const
     return nullptr;
 }
 
+void EntityStorage::PrefetchIdSlot(int32_t serverId) const
+{
+    if (IsIndexedId(serverId) && !_idSlots.empty())
+        __builtin_prefetch(&_idSlots[IdHome(serverId, _idSlots.size() - 1)]);
+}
+
+void EntityStorage::PrefetchHolderEntry(int32_t serverId) const
+{
+    const size_t slot = IsIndexedId(serverId) ? SlotOf(serverId) : SIZE_MAX;
+    if (slot != SIZE_MAX)
+        __builtin_prefetch(&_entities[_idSlots[slot].first]);
+}
+
+void EntityStorage::PrefetchHolder(int32_t serverId) const
+{
+    // The lines of an entity's own fields and of an active's place, which
+    // a message handler reads first.
+    constexpr size_t kHotOffsets[] = {0, 64, 112, 456};
+    const size_t slot = IsIndexedId(serverId) ? SlotOf(serverId) : SIZE_MAX;
+    if (slot == SIZE_MAX)
+        return;
+    const char* bytes = reinterpret_cast<const char*>(_entities[_idSlots[slot].first].get());
+    if (!bytes)
+        return;
+    for (const size_t offset : kHotOffsets)
+        __builtin_prefetch(bytes + offset);
+}
+
 void EntityStorage::OnServerIdChanged(uint32_t index, int32_t previous, int32_t current)
 {
     if (IsIndexedId(previous))

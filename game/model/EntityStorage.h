@@ -73,6 +73,15 @@ public:
     // given: what a scan of the table finds, without the scan. Null for 0
     // and -1.
     Entity* FindByServerId(int32_t serverId) const;
+    // Cache hints for a FindByServerId to come, given a few lookups apart in
+    // this order, so that each reads what the one before brought in: the
+    // id's slot in the index, the table entry of its first holder, and the
+    // holder's first bytes (its own fields, an object's position and an
+    // active's place). They read the table as it is then and change nothing:
+    // a lookup in between that changes it costs only the hint.
+    void PrefetchIdSlot(int32_t serverId) const;
+    void PrefetchHolderEntry(int32_t serverId) const;
+    void PrefetchHolder(int32_t serverId) const;
     // Entity::SetServerId of an entity of this table.
     void OnServerIdChanged(uint32_t index, int32_t previous, int32_t current);
 

@@ -424,4 +424,57 @@ TEST_F(EntityUpdates, WireVectors)
     EXPECT_TRUE(client->interface.partyMarkers.empty());
 }
 
+TEST_F(EntityUpdates, APassLongerThanTheLookAheadResolvesEachMessageAsItComes)
+{
+    // Forty robots, a walk each, and in the middle the deletion of the last
+    // one, whose walk behind it then finds nothing: the entities fetched
+    // ahead of their messages are the ones the messages resolve.
+    constexpr uint32_t kRobots = 40;
+    constexpr uint32_t kFirstId = 100;
+    const auto cell = [](uint32_t i, uint32_t step) {
+        return std::pair<uint16_t, uint16_t>{static_cast<uint16_t>(5 + step + i % 20),
+                                             static_cast<uint16_t>(8 + 2 * (i / 20))};
+    };
+    std::vector<Entity*> robots;
+    for (uint32_t i = 0; i < kRobots; ++i) {
+        robots.push_back(CreateRobot(kFirstId + i, cell(i, 0).first, cell(i, 0).second));
+        ASSERT_NE(robots.back(), nullptr);
+    }
+    for (uint32_t i = 0; i < kRobots; ++i) {
+        if (i == kRobots / 2)
+            Queue(EntityDeletedMessage{kFirstId + kRobots - 1});
+        Queue(Walk(kFirstId + i, 2));
+    }
+    Dispatch();
+    EXPECT_TRUE(client->receiveQueue.empty());
+    EXPECT_EQ(client->worldManager.FindEntityById(static_cast<int32_t>(kFirstId + kRobots - 1)), nullptr);
+    for (uint32_t i = 0; i + 1 < kRobots; ++i)
+        EXPECT_EQ(TargetCell(Grid(), *robots[i]), cell(i, 1)) << "robot " << i;
+}
+
+TEST(AddressedEntity, TheMessagesThatComeByTheThousandNameTheirEntityAsTheirReadersRead)
+{
+    const uint32_t id = 0x12345;
+    netkit::BitStream deleted, changed, walk, moved, state, variable, created, cut;
+    EntityDeletedMessage{id}.Write(deleted);
+    EntityChangedMessage{id}.Write(changed, 1, 0, nullptr);
+    Walk(id, 3, 250).Write(walk);
+    ObjectMovedMessage{id, 4, 5}.Write(moved);
+    RobotStateChangedMessage{id, 2, 1000}.Write(state);
+    VariableChangedMessage{id, 0xBEEF, -4}.Write(variable);
+    EntityCreatedMessage{id, 990}.Write(created);
+    cut.Write(RobotWalkMessage::kId);
+    const struct {
+        const netkit::BitStream* message;
+        uint32_t expected;
+    } cases[] = {{&deleted, id}, {&changed, id}, {&walk, id},    {&moved, id},
+                 {&state, id},   {&variable, id}, {&created, 0}, {&cut, 0}};
+    for (const auto& c : cases) {
+        netkit::BitStream stream(c.message->GetData(), c.message->GetNumberOfBytesUsed());
+        uint8_t messageId = 0;
+        ASSERT_TRUE(stream.ReadBits(&messageId, 8));
+        EXPECT_EQ(AddressedEntityId(messageId, stream), c.expected) << "message " << int(messageId);
+    }
+}
+
 } // namespace

@@ -248,8 +248,13 @@ TEST_F(WorldManagerTest, TheLookupAgreesWithTheScanAtEveryStep)
             live[next(static_cast<uint32_t>(live.size()))]->CopyTo(*live[next(static_cast<uint32_t>(live.size()))]);
         } else
             table.ReleasePending();
-        for (int32_t id = -1; id <= 5; ++id)
+        for (int32_t id = -1; id <= 5; ++id) {
+            // The dispatcher's cache hints walk the same index in any state of it.
+            table.PrefetchIdSlot(id);
+            table.PrefetchHolderEntry(id);
+            table.PrefetchHolder(id);
             ASSERT_EQ(manager.FindEntityById(id), ScanForServerId(table, id)) << "step " << step << ", id " << id;
+        }
     }
 }
 
