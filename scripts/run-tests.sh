@@ -62,4 +62,11 @@ fi
 export DISPLAY=":$(cat "$xdir/display")"
 
 cd "$build"
+# CTest runs each test suite of a program as one test (KorvantTestSuites.cmake);
+# a suite name two programs share would make two tests of one name.
+twice=$(ctest -N | sed -n 's/^ *Test *#[0-9]*: //p' | sort | uniq -d)
+if [ -n "$twice" ]; then
+  echo "test suites of the same name in two test programs: $twice" >&2
+  exit 1
+fi
 ctest --no-tests=error --output-on-failure -j "$jobs" --timeout "$timeout" "${@:2}"

@@ -283,6 +283,8 @@ void HttpTestServer::reapFinished()
 
 void HttpTestServer::serve(Connection* connection)
 {
+    // sendfile has no MSG_NOSIGNAL; a client that hangs up mid-file is no fault.
+    blockBrokenPipeSignal();
     std::string buffer;
     bool keepOpen = true;
     while (keepOpen) {

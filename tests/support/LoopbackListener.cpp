@@ -1,9 +1,11 @@
 #include "tests/support/LoopbackListener.h"
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -87,6 +89,14 @@ bool sendAll(int fd, const char* data, size_t size)
         size -= static_cast<size_t>(sent);
     }
     return true;
+}
+
+void blockBrokenPipeSignal()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
 } // namespace engine::testing

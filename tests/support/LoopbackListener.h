@@ -41,4 +41,9 @@ private:
 // Sends every byte; false when the peer has gone.
 bool sendAll(int fd, const char* data, size_t size);
 
+// Blocks SIGPIPE in the calling thread, for the writes that cannot say
+// MSG_NOSIGNAL (sendfile, TLS): one to a peer that has gone then fails
+// with EPIPE instead of ending the test process.
+void blockBrokenPipeSignal();
+
 } // namespace engine::testing

@@ -112,6 +112,8 @@ void TlsTestProxy::accept(int fd)
 
 void TlsTestProxy::serve(Connection* connection)
 {
+    // TLS writes have no MSG_NOSIGNAL; a client that hangs up is no fault.
+    blockBrokenPipeSignal();
     SSL* ssl = SSL_new(_context);
     if (!ssl)
         return;

@@ -67,7 +67,7 @@ std::vector<uint8_t> drawAndRead(GLuint texture, int width, int height)
 
 } // namespace
 
-TEST(Etc1Decoder, MatchesTheDriversEtc2Rgb8Decoding)
+TEST(Etc1DecoderGL, MatchesTheDriversEtc2Rgb8Decoding)
 {
     engine::testing::GLTestContext context;
     KORVANT_REQUIRE_GL_CONTEXT(context);

@@ -26,7 +26,7 @@ bool hasExtension(const char* name)
 // thirds; this decoder shifts them and uses x 21 >> 6. So alpha and which
 // colour a pixel picks must agree; the colours may differ by the expansion
 // (up to 7) plus the interpolation (up to 5).
-TEST(S3tcDecoder, AgreesWithTheDriversDecodingWithinTheExpansionDifference)
+TEST(S3tcDecoderGL, AgreesWithTheDriversDecodingWithinTheExpansionDifference)
 {
     engine::testing::GLTestContext context;
     KORVANT_REQUIRE_GL_CONTEXT(context);

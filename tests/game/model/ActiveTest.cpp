@@ -54,6 +54,9 @@ protected:
         critterPrototype = AddActive(CritterRecord(kCritter, "Critter"));
         robotPrototype = AddRobot(CritterRecord(kRobot, "Walker"));
         localPrototype = AddActive(PrototypeRecord("Active", kLocalCrate, "Crate").Set("flags", "0x40"));
+        // The draw pass lives as long as the process and only a drawn frame
+        // empties it; these tests prepare renders without drawing.
+        DrawPass().ResetCounts();
     }
 
     Active* NewCritter() { return Create<Active>(critterPrototype); }
