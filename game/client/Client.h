@@ -63,8 +63,9 @@ public:
         kTimingDispatch = 7,
         kTimingDialogTick = 8,
         kTimingInterface = 9,
-        // The world view's pass (the 3D world and its labels).
+        // The world view's two passes: the 3D world, then its labels.
         kTimingWorldView = 10,
+        kTimingWorldLabels = 11,
         kTimingSlotCount = 13,
     };
     // The id a receive wait stands at while none is active.

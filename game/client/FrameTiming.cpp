@@ -19,7 +19,7 @@ constexpr int kStatisticsVerbosity = 2;
 
 // Timing slots besides the client's own phases.
 constexpr int kSlotGameViewFirst = Client::kTimingWorldView;
-constexpr int kSlotGameViewSecond = 11;
+constexpr int kSlotGameViewSecond = Client::kTimingWorldLabels;
 constexpr int kSlotToolkitFrame = 12;
 
 // The order in which the overlay shows the report's lines.

@@ -6,6 +6,7 @@
 #include "game/client/ClientLog.h"
 #include "game/model/Robot.h"
 
+#include "engine/renderer/Texture2D.h"
 #include "engine/base/Director.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/TextureCache.h"
@@ -112,13 +113,11 @@ bool Clan::SetIcon(std::vector<uint8_t> bytes)
     if (!decoded.initWithImageData(_icon.data(), static_cast<ssize_t>(_icon.size())))
         return false;
     _picture = _icon;
-    if (_iconTextureMade) {
-        // The cached texture shows the old picture.
-        if (engine::Director* director = engine::Director::getInstanceIfExists();
-            director && director->getTextureCache())
-            director->getTextureCache()->removeTextureForKey(IconKey(id));
-        _iconTextureMade = false;
-    }
+    // The texture of the key takes the new picture in place, so that every
+    // picture already showing it changes too.
+    if (engine::Director* director = engine::Director::getInstanceIfExists(); director && director->getTextureCache())
+        if (engine::Texture2D* texture = director->getTextureCache()->getTextureForKey(IconKey(id), false))
+            texture->initWithImage(&decoded);
     return true;
 }
 
@@ -146,7 +145,6 @@ engine::Texture2D* Clan::GetIconTexture()
     engine::Image image;
     if (!image.initWithImageData(_picture.data(), static_cast<ssize_t>(_picture.size())))
         return nullptr;
-    _iconTextureMade = true;
     return cache->addImage(&image, key);
 }
 

@@ -84,7 +84,6 @@ private:
     std::vector<uint8_t> _icon;
     // The encoded picture in use: the last received bytes that decoded.
     std::vector<uint8_t> _picture;
-    bool _iconTextureMade = false;
 };
 
 // The world manager's clans: the clan of id N in slot N - 1, slots of ids

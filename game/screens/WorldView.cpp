@@ -267,13 +267,15 @@ void Item_WorldView_Show(DialogItem*)
     gameInterface.DrawClickMarkers(cameraMoved);
     flushOverlay(context);
     Render3DEnd();
+    client->EndTiming(Client::kTimingWorldView);
 
+    client->BeginTiming(Client::kTimingWorldLabels);
     if (gameInterface.viewMode != Interface::kViewNone) {
         if (recomputed || cameraMoved)
             world->PrepareOverlays(&client->renderSettings.GetLabelMask());
         world->DrawOverlays();
     }
-    client->EndTiming(Client::kTimingWorldView);
+    client->EndTiming(Client::kTimingWorldLabels);
 }
 
 void Item_MapView_Show(DialogItem* item)

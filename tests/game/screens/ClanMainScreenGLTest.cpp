@@ -4,6 +4,7 @@
 #include "game/ui/DialogImage.h"
 #include "game/ui/DialogTextField.h"
 #include "game/ui/Interface.h"
+#include "engine/renderer/Texture2D.h"
 #include "tests/game/screens/ClanFixture.h"
 #include "tests/game/screens/InGameWindow.h"
 #include "tests/support/GLTestContext.h"
@@ -178,7 +179,22 @@ TEST_F(ClanMainScreenGL, OnlyA32By32PictureOfAtMost2048BytesIsUploadedAndTheServ
     ASSERT_TRUE(FramesUntil([&] { return Icon()->GetSpriteNames() == "textures/icons/clan/3"; }));
     Clan* own = ClanOf(kOwnClan);
     ASSERT_NE(own, nullptr);
-    EXPECT_NE(own->GetIconTexture(), nullptr);
+    engine::Texture2D* shown = own->GetIconTexture();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->getPixelsWide(), 32);
+
+    // A new icon changes the texture every picture of the clan already
+    // shows; a picture that does not decode leaves it.
+    icon.icon = Jpeg(16, 16, icons.path());
+    Send(icon);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(own->GetIconTexture(), shown);
+    EXPECT_EQ(shown->getPixelsWide(), 16);
+    icon.icon = {1, 2, 3};
+    Send(icon);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(own->GetIconTexture(), shown);
+    EXPECT_EQ(shown->getPixelsWide(), 16);
 }
 
 TEST_F(ClanMainScreenGL, TheCancelLeavesTheFilesAndSendsNothing)

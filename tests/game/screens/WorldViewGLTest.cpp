@@ -144,12 +144,14 @@ TEST_F(WorldViewGL, TheWorldViewDrawsTheTerrainUnderTheCamera)
     EXPECT_EQ(builds, 1);
 
     // The same camera: the same picture, no new view matrix; every pass
-    // counts into the client's frame statistics.
+    // counts its two passes into the client's frame statistics.
     const int32_t passes = client->timing[Client::kTimingWorldView].count;
+    const int32_t labelPasses = client->timing[Client::kTimingWorldLabels].count;
     const std::vector<uint8_t> again = Frame();
     EXPECT_EQ(GetWorldViewMatrixBuilds(), builds);
     EXPECT_TRUE(again == frame);
     EXPECT_EQ(client->timing[Client::kTimingWorldView].count, passes + 1);
+    EXPECT_EQ(client->timing[Client::kTimingWorldLabels].count, labelPasses + 1);
 
     // A camera moved sideways sees other ground.
     Look(600.0f);
