@@ -90,9 +90,12 @@ protected:
     // What the server sends after the game enter, in order, before the game
     // entered (100).
     void Script(const MessageBytes& bytes) { login.afterGameEnter.push_back(Stream(bytes)); }
-    void ScriptRobot(uint32_t id, const NewPlace& place, const std::string& name = "Scout")
+    void ScriptRobot(uint32_t id, const NewPlace& place, const std::string& name = "Scout", uint32_t clanId = 0,
+                     const NamedValues& variables = {})
     {
-        Script(Created(id, kScout, [&](netkit::BitStream& out) { WriteRobotState(out, name, place); }));
+        Script(Created(id, kScout, [&](netkit::BitStream& out) {
+            WriteRobotState(out, name, place, clanId, 100, variables);
+        }));
     }
     void ScriptHero(uint32_t id, const NewPlace& place, uint32_t money = kHeroMoney)
     {
@@ -109,9 +112,9 @@ protected:
     }
     // The player's robot standing at its cell with the hero in it; the game
     // enter scripts it when the test did not.
-    void ScriptPlayer(const NewPlace& robotPlace = At(kRobotCellX, kRobotCellY))
+    void ScriptPlayer(const NewPlace& robotPlace = At(kRobotCellX, kRobotCellY), uint32_t clanId = 0)
     {
-        ScriptRobot(kRobot, robotPlace);
+        ScriptRobot(kRobot, robotPlace, "Scout", clanId);
         ScriptHero(kHero, In(kRobot));
         _playerScripted = true;
     }
