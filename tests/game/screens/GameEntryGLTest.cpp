@@ -38,8 +38,12 @@ protected:
     }
     void TearDown() override
     {
+        // The loads complete on the director's frames.
         if (Ready())
-            FramesUntil([] { return ModelLoadsInFlight() == 0; });
+            FramesUntil([this] {
+                gl->drawFrame();
+                return ModelLoadsInFlight() == 0;
+            });
         InWindow::TearDown();
     }
 
