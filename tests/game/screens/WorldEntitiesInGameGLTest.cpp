@@ -209,11 +209,7 @@ TEST_F(WorldEntitiesInGame, ARobotDyingInSightIsHeardThroughTheDeviceAsLoudAsIts
     EXPECT_EQ(heard.position.x, place.x);
     EXPECT_EQ(heard.position.y, place.y);
     EXPECT_EQ(heard.position.z, place.z);
-    const float* eye = client().interface.camera.eye;
-    const float distance = std::sqrt((place.x - eye[0]) * (place.x - eye[0]) + (place.y - eye[1]) * (place.y - eye[1])
-                                     + (place.z - eye[2]) * (place.z - eye[2]));
-    const float volume =
-        (1.0f - std::min(distance, 6000.0f) / 6000.0f) * static_cast<float>(client().settings.soundVolume) / 100.0f;
+    const float volume = HeardVolume(place);
     ASSERT_GT(volume, 0.1f);
     ASSERT_LT(volume, 0.9f);
     EXPECT_NEAR(heard.volume, volume, 1e-3f);
