@@ -281,6 +281,22 @@ TEST_F(ColorInGame, TheFlatSkinIsTheRobotsOwnPictureFlipped)
     EXPECT_GT(paint, pixels.size() / 4 * 9 / 10);
     engine::Sprite* sprite = Item("ModelTexture")->AsImage()->GetImages().GetCurrentImage();
     EXPECT_TRUE(sprite->isFlippedY());
+
+    // And drawn: the screen's item shows the paint over most of its area.
+    bool sceneRunning = false;
+    const std::vector<uint8_t> frame = game::testing::DrawDialogs(*gl, dialogs(), sceneRunning);
+    const DialogRect& area = Item("ModelTexture")->GetScreenRect();
+    size_t inside = 0;
+    size_t painted = 0;
+    for (auto y = static_cast<int>(area.y) + 1; y < static_cast<int>(area.y + area.h) - 1; ++y) {
+        for (auto x = static_cast<int>(area.x) + 1; x < static_cast<int>(area.x + area.w) - 1; ++x) {
+            const std::vector<uint8_t> pixel = gl->pixelAt(frame, x, gl->height() - 1 - y);
+            ++inside;
+            painted += pixel.size() == 4 && game::testing::IsSampleRobotPaint(pixel.data()) ? 1 : 0;
+        }
+    }
+    ASSERT_GT(inside, 100u);
+    EXPECT_GT(painted, inside * 8 / 10);
 }
 
 TEST_F(ColorInGame, TheSlotLimitIsFivePlusTheRacksColourSlots)
