@@ -1,7 +1,7 @@
 #include "game/model/Robot.h"
 
 #include "game/client/RequestSenders.h"
-#include "game/app/StringHash.h"
+#include "game/app/StringIds.h"
 #include "game/model/GroupPrototype.h"
 #include "game/model/Hero.h"
 #include "game/model/Item.h"
@@ -366,8 +366,7 @@ int32_t Robot::DefenceUpgrades() const
         if (cell && (*cell & kCellNoUpgrades) != 0)
             return 0;
     }
-    static const uint32_t kUseMaxUpgrade = StringHash("use_max_upgrade_hero_defence");
-    return GetVariables().GetValue(kUseMaxUpgrade);
+    return GetVariables().GetValue(GetStringId(StringId::UseMaxUpgradeHeroDefence));
 }
 
 void Robot::CollectSlotBonuses(int lastSlot, std::vector<ParamBonus>& list) const
@@ -817,8 +816,7 @@ void Robot::AddDamageText(int32_t difference, bool destroyed)
 
 bool Robot::IsInvisible() const
 {
-    const int32_t* invisible = GetVariables().Find("use_invisible");
-    if (!invisible || *invisible != 1 || IsPlayerRobot(*this) || _party)
+    if (GetVariables().GetValue(GetStringId(StringId::UseInvisible)) != 1 || IsPlayerRobot(*this) || _party)
         return false;
     if (GetHandle() != 0 && GetHandle() == GetSelectedHandle())
         return false;

@@ -1,6 +1,6 @@
 #include "game/model/RobotOverlay.h"
 
-#include "game/app/StringHash.h"
+#include "game/app/StringIds.h"
 #include "game/model/EntityDisabled.h"
 #include "game/model/PlayerContext.h"
 #include "game/model/Robot.h"
@@ -61,9 +61,8 @@ ImageList* NationPicture(const Robot& robot)
     if (!nation)
         return nullptr;
     const ActiveVariables& variables = robot.GetVariables();
-    static const uint32_t kGovernment = StringHash("nation_gov");
-    static const uint32_t kLeader = StringHash("nation_leader");
-    switch (Rules::ChooseNationPicture(variables.GetValue(kGovernment), variables.GetValue(kLeader))) {
+    switch (Rules::ChooseNationPicture(variables.GetValue(GetStringId(StringId::NationGov)),
+                                       variables.GetValue(GetStringId(StringId::NationLeader)))) {
     case Rules::NationPicture::Leader:
         return nation->GetLeaderImage();
     case Rules::NationPicture::Government:
@@ -76,19 +75,16 @@ ImageList* NationPicture(const Robot& robot)
 std::string CountersOf(const Robot& robot)
 {
     const ActiveVariables& variables = robot.GetVariables();
-    static const uint32_t kHealth = StringHash("use_max_upgrade_health");
-    static const uint32_t kSpeed = StringHash("use_max_upgrade_speed");
-    static const uint32_t kArmour = StringHash("use_max_upgrade_armour");
-    static const uint32_t kShield = StringHash("use_max_upgrade_shield");
-    static const uint32_t kHeroDefence = StringHash("use_max_upgrade_hero_defence");
     static const char* const kLetterKeys[] = {"world_robot_counter_health", "world_robot_counter_speed",
                                               "world_robot_counter_armour", "world_robot_counter_shield",
                                               "world_robot_counter_hero_defence"};
     Rules::CounterLetters letters;
     for (size_t i = 0; i < letters.size(); ++i)
         letters[i] = GetLocalizedText(kLetterKeys[i]);
-    return Rules::CountersText(letters, variables.GetValue(kHealth), variables.GetValue(kSpeed), variables.GetValue(kArmour),
-                               variables.GetValue(kShield), variables.GetValue(kHeroDefence));
+    const auto value = [&](StringId id) { return variables.GetValue(GetStringId(id)); };
+    return Rules::CountersText(letters, value(StringId::UseMaxUpgradeHealth), value(StringId::UseMaxUpgradeSpeed),
+                               value(StringId::UseMaxUpgradeArmour), value(StringId::UseMaxUpgradeShield),
+                               value(StringId::UseMaxUpgradeHeroDefence));
 }
 
 int NameColourIndex(Rules::NameColour colour)

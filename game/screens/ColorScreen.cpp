@@ -1,4 +1,4 @@
-#include "game/app/StringHash.h"
+#include "game/app/StringIds.h"
 #include "game/client/Client.h"
 #include "game/client/RequestRecords.h"
 #include "game/client/RequestSenders.h"
@@ -54,7 +54,6 @@ constexpr int32_t kKeyEscape = 6;
 constexpr int32_t kOpenSound = 3;
 constexpr int32_t kBaseSlotLimit = 5;
 constexpr int32_t kColorItemSlot = 13;
-constexpr const char* kSlotLimitVariable = "color_slots";
 constexpr float kAutoTurnHalfAngle = 0.0045692613f;
 constexpr float kDegree = 0.017453292f;
 constexpr float kScaleStep = 0.01f;
@@ -104,7 +103,7 @@ int32_t slotLimit()
 {
     Robot* robot = liveRobot();
     Item* item = robot ? robot->GetSlotItem(kColorItemSlot) : nullptr;
-    const int32_t extra = item ? item->GetVariables().GetValue(StringHash(kSlotLimitVariable)) : 0;
+    const int32_t extra = item ? item->GetVariables().GetValue(GetStringId(StringId::ColorSlots)) : 0;
     return kBaseSlotLimit + extra;
 }
 

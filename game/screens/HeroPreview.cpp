@@ -1,5 +1,6 @@
 #include "game/screens/HeroPreview.h"
 
+#include "game/app/StringIds.h"
 #include "game/client/PointsRecord.h"
 #include "game/model/Hero.h"
 #include "game/model/Robot.h"
@@ -15,8 +16,8 @@ HeroPreview::HeroPreview(Hero& hero, Robot* robot, const PointsRecord& added, co
     , _robot(robot)
     , _saved(hero.GetStats().attributes)
 {
-    const int32_t* upgrades = robot ? robot->GetVariables().Find("use_max_upgrade_hero_defence") : nullptr;
-    const double defence = upgrades ? kDefenceUpgradeStep * *upgrades : 0.0;
+    const int32_t upgrades = robot ? robot->GetVariables().GetValue(GetStringId(StringId::UseMaxUpgradeHeroDefence)) : 0;
+    const double defence = kDefenceUpgradeStep * upgrades;
     const auto preview = [&](uint32_t parameter, double add, double remove, double extra) {
         hero.SetParam(parameter, hero.GetParam(parameter) + add - remove + extra, false);
     };

@@ -2,7 +2,7 @@
 #include "game/screens/FindDescendant.h"
 
 #include "game/app/FormatChecked.h"
-#include "game/app/StringHash.h"
+#include "game/app/StringIds.h"
 #include "game/client/Client.h"
 #include "game/model/Entity.h"
 #include "game/model/EntityPrototype.h"
@@ -34,8 +34,6 @@ constexpr int32_t kPrivateChannel = 4;
 // player's.
 constexpr uint32_t kPrototypeFlagDestroyed = 0x400;
 constexpr uint32_t kPrototypeFlagPlayer = 0x200;
-// The item variable that holds a channel button's channel.
-constexpr const char* kChannelVariable = "dialog_item_param_chat_channel";
 constexpr const char* kHistoryDialog = "HistoryChat";
 
 constexpr int32_t kKeyUp = static_cast<int32_t>(engine::EventKeyboard::KeyCode::KEY_UP_ARROW);
@@ -74,7 +72,11 @@ DialogButton* AsButton(DialogItem* item)
 
 int32_t ChannelOf(const DialogItem* item)
 {
-    return item ? item->FindVariable(kChannelVariable) : 0;
+    if (!item)
+        return 0;
+    // The item variable that holds a channel button's channel.
+    const auto found = item->variables.find(GetStringId(StringId::DialogItemParamChatChannel));
+    return found == item->variables.end() ? 0 : found->second;
 }
 
 void RebuildDisplay()
@@ -220,7 +222,7 @@ void OpenHudChat(MenuDataGameMain& panel)
 {
     MenuDataGameMain::Items& it = panel.items;
     const ChatStore* store = TheChatStore();
-    const uint32_t channelHash = StringHash(kChannelVariable);
+    const uint32_t channelHash = GetStringId(StringId::DialogItemParamChatChannel);
     for (int i = 0; i < MenuDataGameMain::kChannels; ++i) {
         const int32_t channel = i + 1;
         if (DialogButton* filter = AsButton(it.channelFlags[i])) {

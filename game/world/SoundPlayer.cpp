@@ -67,9 +67,10 @@ int SoundPlayer::PlayAt(const std::string& name, const engine::Vec3& position)
                          * static_cast<float>(ToolkitIntegerSetting("SoundVolume")) / kPercent;
     if (!(volume >= kQuietest))
         return AudioEngine::INVALID_AUDIO_ID;
+    const int audioId = Play(volume, name, false);
     if (_recorder)
-        _recorder->push_back({name, position, volume});
-    return Play(volume, name, false);
+        _recorder->push_back({name, position, volume, audioId});
+    return audioId;
 }
 
 int SoundPlayer::PlayMusic(const std::string& name)

@@ -43,13 +43,14 @@ public:
     // The window has the focus again: a paused track plays on.
     void Resume();
 
-    // A positional sound loud enough to play, recorded with its volume
-    // while a recorder is set, just before it starts (tests of the entities
+    // A positional sound loud enough to play, recorded with its volume and
+    // the audio id it got while a recorder is set (tests of the entities
     // that ask for them; the sound plays all the same).
     struct PlayedSound {
         std::string name;
         engine::Vec3 position;
         float volume = 0.0f;
+        int audioId = -1;
     };
     void SetRecorder(std::vector<PlayedSound>* recorder) { _recorder = recorder; }
 

@@ -14,7 +14,7 @@
 #include "engine/platform/MessageBox.h"
 #include "tests/support/DirectorGLFixture.h"
 #include "tests/support/GLTestContext.h"
-#include "tests/engine/platform/X11WindowTitle.h"
+#include "tests/support/X11WindowTitle.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>

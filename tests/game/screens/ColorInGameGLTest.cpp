@@ -1,5 +1,6 @@
 #include "game/app/StartupValues.h"
 #include "game/app/StringHash.h"
+#include "game/client/CommandBuffer.h"
 #include "game/client/EntityMessages.h"
 #include "game/client/RequestRecords.h"
 #include "game/model/Item.h"
@@ -13,6 +14,7 @@
 #include "game/ui/DialogModel.h"
 #include "game/ui/DialogSlider.h"
 #include "game/world/ImageHolder.h"
+#include "tests/game/screens/DialogsNode.h"
 #include "tests/game/screens/InGameFixture.h"
 #include "tests/game/screens/InGameWindow.h"
 #include "tests/game/screens/SampleRobotPaint.h"
@@ -21,6 +23,7 @@
 
 #include "engine/2d/Sprite.h"
 #include "engine/base/Director.h"
+#include "engine/base/EventKeyboard.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/Texture2D.h"
@@ -278,6 +281,22 @@ TEST_F(ColorInGame, TheFlatSkinIsTheRobotsOwnPictureFlipped)
     EXPECT_GT(paint, pixels.size() / 4 * 9 / 10);
     engine::Sprite* sprite = Item("ModelTexture")->AsImage()->GetImages().GetCurrentImage();
     EXPECT_TRUE(sprite->isFlippedY());
+
+    // And drawn: the screen's item shows the paint over most of its area.
+    bool sceneRunning = false;
+    const std::vector<uint8_t> frame = game::testing::DrawDialogs(*gl, dialogs(), sceneRunning);
+    const DialogRect& area = Item("ModelTexture")->GetScreenRect();
+    size_t inside = 0;
+    size_t painted = 0;
+    for (auto y = static_cast<int>(area.y) + 1; y < static_cast<int>(area.y + area.h) - 1; ++y) {
+        for (auto x = static_cast<int>(area.x) + 1; x < static_cast<int>(area.x + area.w) - 1; ++x) {
+            const std::vector<uint8_t> pixel = gl->pixelAt(frame, x, gl->height() - 1 - y);
+            ++inside;
+            painted += pixel.size() == 4 && game::testing::IsSampleRobotPaint(pixel.data()) ? 1 : 0;
+        }
+    }
+    ASSERT_GT(inside, 100u);
+    EXPECT_GT(painted, inside * 8 / 10);
 }
 
 TEST_F(ColorInGame, TheSlotLimitIsFivePlusTheRacksColourSlots)
@@ -523,4 +542,43 @@ TEST_F(ColorInGame, DraggingTheMarkerMovesTheStencilAndKeepsToTheSkin)
     drag(300.0f, 300.0f);
     EXPECT_EQ(marker->move, 1);
     EXPECT_EQ(s.slots[0].x, 4);
+}
+
+TEST_F(ColorInGame, ClosingTheScreenLetsGoOfTheStencilPicturesItDecoded)
+{
+    ScriptStencils({});
+    ASSERT_TRUE(EnterGame());
+    SendParts({Part(kStar, 200, 10, 10, 10, 20), Part(kStripe, 0, 180, 0, 100, 90, 1)});
+    ASSERT_TRUE(Open());
+    bool sceneRunning = false;
+    game::testing::DrawDialogs(*gl, dialogs(), sceneRunning);
+
+    // The star's and the stripe's pictures, held here too.
+    std::vector<engine::Image*> decoded;
+    for (const auto& [name, holder] : State().pictures) {
+        ASSERT_NE(holder->GetImage(), nullptr) << name;
+        decoded.push_back(holder->GetImage());
+        decoded.back()->retain();
+    }
+    ASSERT_EQ(decoded.size(), 2u);
+    for (engine::Image* image : decoded)
+        EXPECT_EQ(image->getReferenceCount(), 2u);
+
+    // Escape is the close button's key; its command closes the screen.
+    constexpr auto kEscape = static_cast<int32_t>(engine::EventKeyboard::KeyCode::KEY_ESCAPE);
+    dialogs().OnKey(kEventKeyDown, kEscape);
+    dialogs().OnKey(kEventKeyUp, kEscape);
+    ExecuteCommandBuffer();
+    ASSERT_TRUE(FramesUntil([&] { return !dialogs().IsOpen("Color"); }));
+    game::testing::DrawDialogs(*gl, dialogs(), sceneRunning);
+    EXPECT_TRUE(State().pictures.empty());
+    for (engine::Image* image : decoded) {
+        EXPECT_EQ(image->getReferenceCount(), 1u);
+        image->release();
+    }
+
+    // Opened again, it decodes them anew and shows the same layer.
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(State().pictures.size(), 2u);
+    EXPECT_EQ(State().layer, Composed({State().slots.at(0), State().slots.at(1)}));
 }

@@ -67,11 +67,7 @@ TEST_F(EntitySoundsInGame, ARobotDyingInSightIsHeardAtItsPlaceFadedByItsDistance
     EXPECT_EQ(played[0].position.x, place.x);
     EXPECT_EQ(played[0].position.y, place.y);
     EXPECT_EQ(played[0].position.z, place.z);
-    const float* eye = client().interface.camera.eye;
-    const float distance = std::sqrt((place.x - eye[0]) * (place.x - eye[0]) + (place.y - eye[1]) * (place.y - eye[1])
-                                     + (place.z - eye[2]) * (place.z - eye[2]));
-    const float expected =
-        (1.0f - std::min(distance, 6000.0f) / 6000.0f) * static_cast<float>(client().settings.soundVolume) / 100.0f;
+    const float expected = HeardVolume(place);
     EXPECT_GT(expected, 0.1f);
     EXPECT_NEAR(played[0].volume, expected, 1e-3f);
 

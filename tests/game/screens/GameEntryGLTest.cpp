@@ -1,7 +1,8 @@
 // The game entry in the engine's window, where the 3D toolkit loads models:
 // what the interface asks the resource registry for before anything is
-// shown.
+// shown, and the window's title.
 
+#include "game/client/ClanMessages.h"
 #include "game/model/PrototypesManager.h"
 #include "game/world/FileBuffer.h"
 #include "game/world/ModelRegistry.h"
@@ -10,8 +11,11 @@
 #include "game/world/WorldManager.h"
 #include "tests/game/screens/InGameFixture.h"
 #include "tests/game/screens/InGameWindow.h"
+#include "tests/support/X11WindowTitle.h"
 
 #include "tools/prototypes/PrototypeWriter.h"
+
+#include "engine/platform/GLViewImpl.h"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +38,12 @@ protected:
     }
     void TearDown() override
     {
+        // The loads complete on the director's frames.
         if (Ready())
-            FramesUntil([] { return ModelLoadsInFlight() == 0; });
+            FramesUntil([this] {
+                gl->drawFrame();
+                return ModelLoadsInFlight() == 0;
+            });
         InWindow::TearDown();
     }
 
@@ -81,4 +89,24 @@ TEST_F(GameEntryInWindow, TheModelsShownSoonAfterTheEntryAreAskedForAtTheEntry)
     EXPECT_NE(HandleOf(marker), 0);
     EXPECT_NE(HandleOf(ahead), 0);
     EXPECT_EQ(HandleOf(other), 0);
+}
+
+TEST_F(GameEntryInWindow, TheWindowTitleNamesTheHeroAndTheClanThatTheServerAnnouncedForTheRobot)
+{
+    // The robot's clan is announced, then announced again under a new name;
+    // another clan comes between.
+    constexpr int32_t kClan = 7;
+    const auto announce = [&](int32_t id, const std::string& name) {
+        ClanOuterMessage outer;
+        outer.clanId = id;
+        outer.name = name;
+        Script(game::testing::BytesOf(outer));
+    };
+    announce(kClan, "Stars");
+    announce(8, "Others");
+    announce(kClan, "Comets");
+    ScriptPlayer(At(kRobotCellX, kRobotCellY), kClan);
+    ASSERT_TRUE(EnterGame());
+    // What the X server holds for the window, the hero's own name first.
+    EXPECT_EQ(X11WindowTitle(gl->view()->getWindow()), "Pilot Comets");
 }

@@ -9,6 +9,7 @@
 #include "game/model/Entity.h"
 #include "game/model/ItemPrototype.h"
 #include "game/model/PrototypesManager.h"
+#include "game/ui/Interface.h"
 #include "game/screens/MenuDataLogin.h"
 #include "game/ui/DialogInfo.h"
 #include "game/ui/DialogItem.h"
@@ -20,6 +21,7 @@
 #include "tests/support/ServerMessageScript.h"
 #include "tests/support/WaitFor.h"
 
+#include "engine/math/Vec3.h"
 #include "engine/platform/FileUtils.h"
 
 #include "netkit/BitStream.h"
@@ -27,7 +29,9 @@
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
@@ -90,9 +94,12 @@ protected:
     // What the server sends after the game enter, in order, before the game
     // entered (100).
     void Script(const MessageBytes& bytes) { login.afterGameEnter.push_back(Stream(bytes)); }
-    void ScriptRobot(uint32_t id, const NewPlace& place, const std::string& name = "Scout")
+    void ScriptRobot(uint32_t id, const NewPlace& place, const std::string& name = "Scout", uint32_t clanId = 0,
+                     const NamedValues& variables = {})
     {
-        Script(Created(id, kScout, [&](netkit::BitStream& out) { WriteRobotState(out, name, place); }));
+        Script(Created(id, kScout, [&](netkit::BitStream& out) {
+            WriteRobotState(out, name, place, clanId, 100, variables);
+        }));
     }
     void ScriptHero(uint32_t id, const NewPlace& place, uint32_t money = kHeroMoney)
     {
@@ -109,9 +116,9 @@ protected:
     }
     // The player's robot standing at its cell with the hero in it; the game
     // enter scripts it when the test did not.
-    void ScriptPlayer(const NewPlace& robotPlace = At(kRobotCellX, kRobotCellY))
+    void ScriptPlayer(const NewPlace& robotPlace = At(kRobotCellX, kRobotCellY), uint32_t clanId = 0)
     {
-        ScriptRobot(kRobot, robotPlace);
+        ScriptRobot(kRobot, robotPlace, "Scout", clanId);
         ScriptHero(kHero, In(kRobot));
         _playerScripted = true;
     }
@@ -208,6 +215,16 @@ protected:
     }
 
     Entity* Find(uint32_t serverId) { return client().worldManager.FindEntityById(serverId); }
+    // The volume a sound at the place is played at: the sound volume, faded
+    // to nothing at 6,000 units from the camera's eye.
+    float HeardVolume(const engine::Vec3& place)
+    {
+        const float* eye = client().interface.camera.eye;
+        const engine::Vec3 offset(place.x - eye[0], place.y - eye[1], place.z - eye[2]);
+        const float distance = std::sqrt(offset.dot(offset));
+        return (1.0f - std::min(distance, 6000.0f) / 6000.0f) * static_cast<float>(client().settings.soundVolume)
+               / 100.0f;
+    }
     DialogManager& dialogs() { return client().dialogManager; }
     // The open dialog's root, null while it is closed.
     DialogItem* Root(const std::string& dialog)

@@ -1,6 +1,7 @@
 // The amount chooser needs the engine's text field, which exists only with
 // a window: these drags run in game in the engine's window.
 
+#include "tests/game/screens/DialogsNode.h"
 #include "tests/game/screens/InventoryScreensFixture.h"
 #include "tests/support/DirectorGLFixture.h"
 #include "tests/support/GLTestContext.h"
@@ -23,7 +24,17 @@ protected:
         window.reset();
     }
 
+    // One frame of the game with the screens drawn.
+    void DrawnFrame()
+    {
+        Frame();
+        game::testing::DrawDialogs(*window, dialogs(), _sceneRunning);
+    }
+
     std::unique_ptr<engine::testing::DirectorGLFixture> window;
+
+private:
+    bool _sceneRunning = false;
 };
 
 } // namespace
@@ -98,3 +109,45 @@ TEST_F(InventoryScreensGL, AnUnreadableOrOverflowingAmountSendsNothing)
     EXPECT_EQ(drop.amount, 5u);
 }
 
+
+TEST_F(InventoryScreensGL, AKitHeldUnderTheRightButtonIsUsedAgainEachTimeMoreThanHalfASecondOfGameTimePassed)
+{
+    // The ore as a repair kit (kind 11): used at the press and again while
+    // the button stays down.
+    UsedAsKind kit(kOrePrototype, 11);
+    ScriptPlayer();
+    ScriptItem(kOre, kOrePrototype, In(kRobot, 0, 0), 5);
+    ASSERT_TRUE(EnterGame());
+    ASSERT_TRUE(dialogs().OpenDialog("InvCargo"));
+    DrawnFrame();
+    const auto usesAt = [&](int32_t since, int32_t ms) {
+        // Each frame is one 40 ms tick of the game's clock.
+        while (client().gameClock - since < ms)
+            DrawnFrame();
+        EXPECT_EQ(client().gameClock - since, ms);
+        EXPECT_TRUE(Fence());
+        return Count(kMsgUseItem);
+    };
+
+    PointAt(SlotOf("InvCargo", 0));
+    Press(true, kRightButton);
+    const int32_t pressed = client().gameClock;
+    // Once at the press, then at the first tick past 500 ms of game time
+    // since the last use, and so on.
+    EXPECT_EQ(usesAt(pressed, 480), 1u);
+    EXPECT_EQ(usesAt(pressed, 520), 2u);
+    EXPECT_EQ(usesAt(pressed, 1000), 2u);
+    EXPECT_EQ(usesAt(pressed, 1040), 3u);
+    for (size_t skip = 0; skip < 3; ++skip) {
+        UseItemRequest use;
+        ASSERT_TRUE(server.WaitForRequest(use, skip));
+        EXPECT_EQ(use.itemId, kOre);
+    }
+    // Let go, the kit is no longer used, however long the game goes on.
+    Press(false, kRightButton);
+    const int32_t released = client().gameClock;
+    EXPECT_EQ(usesAt(released, 2000), 3u);
+    // The right button moved nothing: the kit is where it was.
+    EXPECT_EQ(Count(kMsgReplaceItem), 0u);
+    EXPECT_EQ(Shown("InvCargo", 0), kOre);
+}

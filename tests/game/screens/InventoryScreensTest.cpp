@@ -309,38 +309,6 @@ TEST_F(InventoryScreens, WhatTheServerDeletesMidDragOrUnderTheScreensSendsNothin
     ExpectNoItemRequests(replaces, drops);
 }
 
-namespace {
-
-// The dialog manager's numbering of the mouse buttons.
-constexpr int32_t kRightButton = 1;
-
-// The sample set has no item used by the right button: the prototype takes
-// the item kind while this lives.
-class UsedAsKind {
-public:
-    UsedAsKind(uint32_t id, int32_t kind)
-        : _prototype(const_cast<ItemPrototype*>(dynamic_cast<const ItemPrototype*>(GetPrototypeById(id))))
-    {
-        if (_prototype) {
-            _saved = _prototype->GetItemKind();
-            _prototype->SetItemKind(kind);
-        }
-    }
-    ~UsedAsKind()
-    {
-        if (_prototype)
-            _prototype->SetItemKind(_saved);
-    }
-    UsedAsKind(const UsedAsKind&) = delete;
-    UsedAsKind& operator=(const UsedAsKind&) = delete;
-
-private:
-    ItemPrototype* _prototype;
-    int32_t _saved = 0;
-};
-
-} // namespace
-
 TEST_F(InventoryScreens, TheRightButtonUsesAKitEveryHalfSecondWhileHeldAndOtherUsablesOnce)
 {
     // The ore as a kit (kind 11, used again while held), the book as a

@@ -1,4 +1,4 @@
-#include "tests/engine/platform/X11WindowTitle.h"
+#include "tests/support/X11WindowTitle.h"
 
 #include <GLFW/glfw3.h>
 #include <X11/Xlib.h>
