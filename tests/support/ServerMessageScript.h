@@ -97,9 +97,9 @@ inline void WriteLocationState(netkit::BitStream& out, const std::string& name, 
 }
 
 inline void WriteRobotState(netkit::BitStream& out, const std::string& name, const NewPlace& place,
-                            uint32_t clanId = 0, uint32_t durability = 100)
+                            uint32_t clanId = 0, uint32_t durability = 100, const NamedValues& variables = {})
 {
-    WriteActiveState(out, name, place, durability);
+    WriteActiveState(out, name, place, durability, variables);
     out.WriteCompressed(uint16_t{0}); // model parts
     out.WriteCompressed(uint16_t{0});
     out.WriteCompressed(uint32_t{100}); // speed

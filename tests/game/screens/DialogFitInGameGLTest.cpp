@@ -11,7 +11,10 @@
 #include "game/client/CommandBuffer.h"
 #include "game/client/DataMessages.h"
 #include "game/client/EntityMessages.h"
+#include "game/app/StringHash.h"
 #include "game/model/ItemPlace.h"
+#include "game/model/Robot.h"
+#include "game/model/RobotOverlay.h"
 #include "game/model/ItemPrototype.h"
 #include "game/screens/SlotItemData.h"
 #include "game/ui/DialogList.h"
@@ -19,6 +22,7 @@
 #include "game/ui/DialogEvents.h"
 #include "game/ui/DialogInfo.h"
 #include "game/ui/DialogText.h"
+#include "game/ui/DialogTextField.h"
 #include "game/ui/WidgetDrawing.h"
 #include "tests/game/screens/ClanFixture.h"
 #include "tests/game/screens/InGameFixture.h"
@@ -1040,6 +1044,89 @@ TEST_P(DialogFitInRussian, TheFixedTextsReadAsGiven)
                                    "На месяц (30 дней)\n", "На пол года (180 дней)\n", "На год (360 дней)\n",
                                    "35 реглов\n", "3300 реглов\n"});
     expectDrawn("Poll", {"Выберите категорию голосования"});
+}
+
+// The rest of the fixed texts where a Russian player meets them in game: a
+// poll's page and its answers' headers, the chat's answer to the GM unlock
+// command, and the names and counters over robots in the world.
+TEST_P(DialogFitInRussian, ThePollsTheGmLineAndTheRobotsReadAsGiven)
+{
+    // A wreck that can be restored, and a robot of players with upgrade
+    // counters, beside the player's robot.
+    constexpr uint32_t kWreck = 8;
+    constexpr uint32_t kRider = 9;
+    constexpr uint32_t kWreckPrototype = 1304;
+    SendBytes(game::testing::Created(kWreck, kWreckPrototype, [&](netkit::BitStream& out) {
+        game::testing::WriteRobotState(out, "Hulk", At(kRobotCellX + 1, kRobotCellY + 1), 0, 0);
+    }));
+    const game::testing::NamedValues counters{{StringHash("use_max_upgrade_health"), 1},
+                                              {StringHash("use_max_upgrade_speed"), 2},
+                                              {StringHash("use_max_upgrade_armour"), 3},
+                                              {StringHash("use_max_upgrade_shield"), 4},
+                                              {StringHash("use_max_upgrade_hero_defence"), 5}};
+    SendBytes(game::testing::Created(kRider, game::testing::kScout, [&](netkit::BitStream& out) {
+        game::testing::WriteRobotState(out, "Rider", At(kRobotCellX - 1, kRobotCellY), 0, 100, counters);
+    }));
+    ASSERT_TRUE(Settle());
+    const auto overlayOf = [&](uint32_t id) -> const RobotOverlay* {
+        auto* robot = dynamic_cast<Robot*>(Find(id));
+        if (!robot)
+            return nullptr;
+        client().interface.hoveredEntity = robot->GetHandle();
+        Steps(2);
+        Draw();
+        robot->UpdateOverlay(0);
+        return robot->GetOverlay();
+    };
+    const RobotOverlay* wreck = overlayOf(kWreck);
+    ASSERT_NE(wreck, nullptr);
+    EXPECT_EQ(wreck->GetNameText(), "Hulk РАЗРУШЕНО");
+    const RobotOverlay* rider = overlayOf(kRider);
+    ASSERT_NE(rider, nullptr);
+    EXPECT_EQ(rider->GetCountersText(), " Х1С2Б3П4З5");
+    client().interface.hoveredEntity = 0;
+
+    // The GM unlock command typed into the chat with the robot's own name.
+    DialogItem* field = ItemOf("Game", {"Chat", "Message"});
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(field->AsTextField(), nullptr);
+    field->AsTextField()->SetText("/unlockgmcommand Scout");
+    Click(*ItemOf("Game", {"Chat", "Send"}));
+    Steps(2);
+    Draw();
+    EXPECT_NE(DrawnTexts("Game").find("Функции ГМа разблокированы"), std::string::npos) << DrawnTexts("Game");
+
+    // A poll: its category's page, then its answers under their headers
+    // and its owners.
+    ASSERT_TRUE(dialogs().OpenDialog("Poll"));
+    Steps(2);
+    PollsMessage list;
+    list.list = {{"Дороги", "Город"}};
+    list.listToken = 9;
+    Send(list);
+    ASSERT_TRUE(Settle());
+    auto* rows = dynamic_cast<DialogList*>(ItemOf("Poll", {"ContentList"}));
+    game::testing::PressRow(rows, 0);
+    Steps(2);
+    Draw();
+    EXPECT_NE(DrawnTexts("Poll").find("Выберите голосование\n"), std::string::npos) << DrawnTexts("Poll");
+    game::testing::PressRow(rows, 0);
+    PollsMessage poll;
+    poll.kind = 1;
+    poll.details.name = "Дороги";
+    poll.details.variants = {{"Мостить", 1, 4, 5, false, false}};
+    poll.details.ownersFlag = true;
+    poll.details.owners = {"Ann"};
+    poll.details.pollToken = 11;
+    Send(poll);
+    ASSERT_TRUE(Settle());
+    Steps(2);
+    Draw();
+    const std::string drawn = DrawnTexts("Poll");
+    for (const char* line : {"варианты\n", "голоса\n", "Владельцы:  Ann"})
+        EXPECT_NE(drawn.find(line), std::string::npos) << "\"" << line << "\" is not in\n" << drawn;
+    dialogs().CloseDialog("Poll");
+    Steps(1);
 }
 
 INSTANTIATE_TEST_SUITE_P(DefaultSize, DialogFitInRussian, ::testing::Values(WindowSize{1024, 768}),
