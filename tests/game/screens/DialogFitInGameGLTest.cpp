@@ -25,6 +25,7 @@
 #include "game/ui/DialogTextField.h"
 #include "game/ui/WidgetDrawing.h"
 #include "tests/game/screens/ClanFixture.h"
+#include "tests/game/screens/DrawnRuns.h"
 #include "tests/game/screens/InGameFixture.h"
 #include "tests/game/screens/ScreenRows.h"
 #include "tests/support/DirectorGLFixture.h"
@@ -385,24 +386,7 @@ protected:
         return glyphs;
     }
 
-    // The live items of a dialog that are drawn: visible, under visible
-    // parents.
-    std::vector<DialogItem*> Shown(DialogItem* root)
-    {
-        std::vector<DialogItem*> shown;
-        std::vector<DialogItem*> pending{root};
-        while (!pending.empty()) {
-            DialogItem* item = pending.back();
-            pending.pop_back();
-            if (!item->IsLive() || !item->IsVisible())
-                continue;
-            shown.push_back(item);
-            std::vector<DialogItem*> children;
-            dialogs().GetChildren(item->id, children);
-            pending.insert(pending.end(), children.begin(), children.end());
-        }
-        return shown;
-    }
+    std::vector<DialogItem*> Shown(DialogItem* root) { return game::testing::ShownItems(dialogs(), root); }
 
     // Frames of the main loop, which also runs the commands that buttons
     // queued.
@@ -617,16 +601,6 @@ DialogButton* CloseControl(const std::string& name, const std::vector<DialogItem
             return button;
     }
     return nullptr;
-}
-
-bool HasCyrillic(const std::string& text)
-{
-    // The lead bytes of U+0400 to U+04FF in UTF-8.
-    for (unsigned char c : text) {
-        if (c == 0xD0 || c == 0xD1 || c == 0xD2 || c == 0xD3)
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -954,18 +928,8 @@ TEST_P(DialogFitInGame, TheServicesAndServerListsFitWithTheFullestData)
 TEST_P(DialogFitInGame, InEnglishTheHudAndItsScreensShowNoCyrillic)
 {
     const auto expectEnglish = [&](const std::string& when) {
-        for (const auto& [name, info] : dialogs().GetDialogs()) {
-            if (!info->openRoot)
-                continue;
-            for (DialogItem* item : Shown(info->openRoot)) {
-                if (DialogText* text = item->AsText()) {
-                    for (size_t run = 0; run < text->GetRuns().GetRunCount(); ++run)
-                        EXPECT_FALSE(HasCyrillic(text->GetRuns().GetRunText(run)))
-                            << when << ": " << name << " " << item->name << " draws \""
-                            << text->GetRuns().GetRunText(run) << "\"";
-                }
-            }
-        }
+        for (const std::string& run : game::testing::CyrillicRuns(dialogs()))
+            ADD_FAILURE() << when << ": " << run;
     };
     Steps(2);
     Draw();
@@ -990,6 +954,9 @@ TEST_P(DialogFitInGame, InEnglishTheHudAndItsScreensShowNoCyrillic)
         Draw();
         expectEnglish(std::string("after ") + button);
         if (std::string(dialog) == "ParamsHero") {
+            // The largest sum a hero keeps, whole.
+            EXPECT_NE(DrawnTexts(dialog).find(std::to_string(kFullestMoney) + "\n"), std::string::npos)
+                << DrawnTexts(dialog);
             // While the hero's panel is open, the other buttons still open
             // their screens.
             Click(*ItemOf("Game", {"Help"}));
