@@ -540,24 +540,10 @@ protected:
         const bool loads = item
                            && (item->GetItemKind() == ItemPrototype::kWeapon
                                || item->GetItemKind() == ItemPrototype::kAmmunition);
+        game::testing::NewPlace place = In(holder, kind, slot);
+        place.extra = selector;
         SendBytes(game::testing::Created(id, prototype, [&](netkit::BitStream& out) {
-            BitStreamWriteString(out, "");
-            out.Write(false);
-            out.WriteCompressed(uint32_t{1});
-            out.WriteCompressed(durability);
-            ItemPlace place;
-            place.container = holder;
-            place.kind = kind;
-            place.slot = slot;
-            place.extra = selector;
-            place.Write(out);
-            out.Write(false); // no variables
-            out.Write(false); // not destructed
-            out.Write(false); // not bound
-            out.WriteCompressed(stack);
-            if (loads)
-                out.WriteCompressed(uint16_t{50});
-            out.Write(uint8_t{0}); // modifiers
+            game::testing::WriteItemState(out, place, loads, 50, stack, {}, durability);
         }));
     }
     void SendRobot(uint32_t id, uint32_t prototype, const std::string& name, const game::testing::NewPlace& place)
@@ -708,14 +694,8 @@ TEST_P(DialogFitInGame, TheServicesAndServerListsFitWithTheFullestData)
         Send(line);
     }
     ASSERT_TRUE(Settle());
-    EntityReplacedMessage replaced;
-    replaced.entityId = kRobot;
-    replaced.place.container = kCity;
-    replaced.place.kind = 0;
-    replaced.place.slot = -1;
-    Send(replaced);
-    ASSERT_TRUE(FramesUntil([&] { return dialogs().IsOpen("Location") && dialogs().IsOpen("InvCargo"); }));
-    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(EnterCity(kCity));
+    ASSERT_TRUE(FramesUntil([&] { return dialogs().IsOpen("InvCargo"); }));
     Steps(40);
 
     const auto openService = [&](const char* button, const char* dialog) {
@@ -774,14 +754,19 @@ TEST_P(DialogFitInGame, TheServicesAndServerListsFitWithTheFullestData)
     ExpectFits("LocRobotStoreHouse", "LocRobotStoreHouse-full");
     closeDialog("LocRobotStoreHouse");
 
+    // The cargo's item dragged onto the design slot of the service's screen.
+    const auto dropOnDesign = [&](const char* button, const char* dialog, uint32_t item) {
+        ASSERT_TRUE(openService(button, dialog));
+        DialogItem* from = CargoSlotOf(item);
+        DialogItem* to = ItemOf(dialog, {"SlotDesign", "Slot"});
+        ASSERT_NE(from, nullptr);
+        ASSERT_NE(to, nullptr);
+        Drag(*from, *to);
+    };
+
     // A research of the rifle: the skills listed, the first chosen, and an
     // answer of every requirement row at the largest prices.
-    ASSERT_TRUE(openService("Research", "LocResearch"));
-    DialogItem* rifle = CargoSlotOf(kRifleItem);
-    DialogItem* designSlot = ItemOf("LocResearch", {"SlotDesign", "Slot"});
-    ASSERT_NE(rifle, nullptr);
-    ASSERT_NE(designSlot, nullptr);
-    Drag(*rifle, *designSlot);
+    dropOnDesign("Research", "LocResearch", kRifleItem);
     game::testing::PressRow(dynamic_cast<DialogList*>(ItemOf("LocResearch", {"ListWindow", "List"})), 0);
     LocResearchMessage research;
     research.locationId = kCity;
@@ -797,12 +782,7 @@ TEST_P(DialogFitInGame, TheServicesAndServerListsFitWithTheFullestData)
     closeDialog("LocResearch");
 
     // A recipe of every component row at the largest prices.
-    ASSERT_TRUE(openService("Craft", "LocCraft"));
-    DialogItem* design = CargoSlotOf(kDesignItem);
-    DialogItem* craftSlot = ItemOf("LocCraft", {"SlotDesign", "Slot"});
-    ASSERT_NE(design, nullptr);
-    ASSERT_NE(craftSlot, nullptr);
-    Drag(*design, *craftSlot);
+    dropOnDesign("Craft", "LocCraft", kDesignItem);
     LocCraftMessage recipe;
     recipe.design = 1300;
     recipe.money = 2000000000;

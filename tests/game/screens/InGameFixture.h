@@ -173,6 +173,19 @@ protected:
         return FramesUntil([&] { return client().connectionState == 4 && dialogs().IsOpen("Game"); });
     }
 
+    // The player's robot moved into the city, whose screen opens; true once
+    // it is open and everything sent before has been handled.
+    bool EnterCity(uint32_t city)
+    {
+        EntityReplacedMessage replaced;
+        replaced.entityId = kRobot;
+        replaced.place.container = city;
+        replaced.place.kind = 0;
+        replaced.place.slot = -1;
+        Send(replaced);
+        return FramesUntil([&] { return dialogs().IsOpen("Location"); }) && Settle();
+    }
+
     // One frame of the main loop.
     void Frame()
     {
