@@ -8,6 +8,7 @@
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/EventListenerCustom.h"
 #include "engine/base/PoolManager.h"
+#include "engine/network/HttpClient.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/platform/MessageBox.h"
@@ -53,6 +54,11 @@ DirectorGLFixture::~DirectorGLFixture()
 {
     if (!_view)
         return;
+    // The HTTP client delivers its answers through the scheduler of the
+    // director it was made under: it goes with that director, as it goes at
+    // the application's end, so that the next window's does not wait on a
+    // scheduler that no longer runs.
+    network::HttpClient::destroyInstance();
     if (Director* d = Director::getInstanceIfExists()) {
         d->end();
         d->mainLoop();

@@ -46,6 +46,8 @@ struct NewPlace {
     uint32_t holderId = 0;
     int32_t kind = 0;
     int32_t slot = -1;
+    // Which list of the holder's kind: a storehouse's city.
+    int32_t extra = 0;
 };
 
 // The entity states as the server writes them after message 101's ids.
@@ -68,6 +70,7 @@ inline void WriteActiveState(netkit::BitStream& out, const std::string& name, co
         held.container = place.holderId;
         held.kind = place.kind;
         held.slot = place.slot;
+        held.extra = place.extra;
     } else {
         held.container = 0;
     }
@@ -117,9 +120,9 @@ inline void WriteRobotState(netkit::BitStream& out, const std::string& name, con
 }
 
 inline void WriteItemState(netkit::BitStream& out, const NewPlace& place, bool loads, uint16_t magazine,
-                           uint32_t stack = 1, const NamedValues& variables = {})
+                           uint32_t stack = 1, const NamedValues& variables = {}, uint32_t durability = 100)
 {
-    WriteActiveState(out, "", place, 100, variables);
+    WriteActiveState(out, "", place, durability, variables);
     out.Write(false); // not destructed
     out.Write(false); // not bound
     out.WriteCompressed(stack);

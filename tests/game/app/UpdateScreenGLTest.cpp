@@ -343,6 +343,20 @@ TEST_F(UpdateScreenGL, ASetupRunWritesTheBuiltInManifestInstallsThePackageAndChe
     EXPECT_EQ(versionOf(root + "project.manifest"), "1");
     EXPECT_EQ(std::count(statuses.begin(), statuses.end(), "Ошибка обновления"), 0)
         << ::testing::PrintToString(statuses);
+    // Every status the screen showed reads as given in Russian, the
+    // language the texts fall back to; those of the installation show in
+    // their order.
+    const std::vector<std::string> russian = {
+        "title_status_none", "Проверка обновления", "Подключение", "Скачивание версии", "Версия загружена",
+        "Скачивание информации версии", "Информация версии загружена", "Требуется обновление",
+        "Скачивание обновления", "Распаковка данных", "Обновление ОК", "Первоначальная установка"};
+    for (const std::string& status : statuses)
+        EXPECT_NE(std::find(russian.begin(), russian.end(), status), russian.end()) << status;
+    auto next = statuses.begin();
+    for (const char* status : {"Скачивание информации версии", "Первоначальная установка", "Распаковка данных"}) {
+        next = std::find(next, statuses.end(), status);
+        EXPECT_NE(next, statuses.end()) << status << " " << ::testing::PrintToString(statuses);
+    }
     EXPECT_EQ(server.countRequests("GET", "/assets-setup/windows/project.manifest"), 2u);
     EXPECT_EQ(server.countRequests("GET", file), 1u);
 }

@@ -39,15 +39,7 @@ protected:
         }));
         ScriptPlayer();
         ASSERT_TRUE(EnterGame());
-
-        EntityReplacedMessage replaced;
-        replaced.entityId = kRobot;
-        replaced.place.container = kCity;
-        replaced.place.kind = 0;
-        replaced.place.slot = -1;
-        Send(replaced);
-        ASSERT_TRUE(FramesUntil([&] { return dialogs().IsOpen("Location"); }));
-        ASSERT_TRUE(Settle());
+        ASSERT_TRUE(EnterCity(kCity));
     }
     void TearDown() override
     {

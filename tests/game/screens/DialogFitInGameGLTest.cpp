@@ -6,16 +6,28 @@
 // no Cyrillic in what the HUD and its screens draw.
 
 #include "game/app/StartupValues.h"
+#include "game/client/ChatMessages.h"
 #include "game/client/Client.h"
 #include "game/client/CommandBuffer.h"
+#include "game/client/DataMessages.h"
 #include "game/client/EntityMessages.h"
+#include "game/app/StringHash.h"
+#include "game/model/ItemPlace.h"
+#include "game/model/Robot.h"
+#include "game/model/RobotOverlay.h"
+#include "game/model/ItemPrototype.h"
+#include "game/screens/SlotItemData.h"
+#include "game/ui/DialogList.h"
 #include "game/ui/DialogButton.h"
 #include "game/ui/DialogEvents.h"
 #include "game/ui/DialogInfo.h"
 #include "game/ui/DialogText.h"
+#include "game/ui/DialogTextField.h"
 #include "game/ui/WidgetDrawing.h"
 #include "tests/game/screens/ClanFixture.h"
+#include "tests/game/screens/DrawnRuns.h"
 #include "tests/game/screens/InGameFixture.h"
+#include "tests/game/screens/ScreenRows.h"
 #include "tests/support/DirectorGLFixture.h"
 #include "tests/support/GLTestContext.h"
 #include "tests/support/SampleClientSetup.h"
@@ -148,11 +160,13 @@ bool SameColour(const uint8_t* pixel, const engine::Color4F& colour)
 }
 
 // The hero with the longest values the sample set gives: millions of
-// experience, every skill and weapon line, premium time, crime.
+// experience, every skill and weapon line, premium time, crime, and the
+// largest sum a hero keeps (the hero ignores more).
+constexpr uint32_t kFullestMoney = 2000000000;
 game::testing::HeroValues FullestHero()
 {
     game::testing::HeroValues hero;
-    hero.money = 4000000000u;
+    hero.money = kFullestMoney;
     hero.experience = 3.5e9f;
     hero.nextExperience = 4.2e9f;
     hero.crime = 12345;
@@ -372,24 +386,7 @@ protected:
         return glyphs;
     }
 
-    // The live items of a dialog that are drawn: visible, under visible
-    // parents.
-    std::vector<DialogItem*> Shown(DialogItem* root)
-    {
-        std::vector<DialogItem*> shown;
-        std::vector<DialogItem*> pending{root};
-        while (!pending.empty()) {
-            DialogItem* item = pending.back();
-            pending.pop_back();
-            if (!item->IsLive() || !item->IsVisible())
-                continue;
-            shown.push_back(item);
-            std::vector<DialogItem*> children;
-            dialogs().GetChildren(item->id, children);
-            pending.insert(pending.end(), children.begin(), children.end());
-        }
-        return shown;
-    }
+    std::vector<DialogItem*> Shown(DialogItem* root) { return game::testing::ShownItems(dialogs(), root); }
 
     // Frames of the main loop, which also runs the commands that buttons
     // queued.
@@ -427,6 +424,17 @@ protected:
         Steps(2);
     }
 
+    // The list whose row the item is; null for any other item.
+    DialogList* ListOfRow(const DialogItem& item)
+    {
+        auto* list = dynamic_cast<DialogList*>(dialogs().FindItem(item.parentId));
+        for (int32_t row = 0; list && row < list->GetRowCount(); ++row) {
+            if (list->GetRowButton(row) == &item)
+                return list;
+        }
+        return nullptr;
+    }
+
     // The dialog's items and drawn pixels lie inside the window, and each
     // text's laid-out runs and drawn glyphs inside its item (one pixel of
     // rounding allowed; a clipped item only counts inside its viewport).
@@ -450,6 +458,15 @@ protected:
             }
             if (rect.w <= 0.0f || rect.h <= 0.0f)
                 continue;
+            // A list's rows are drawn within the list.
+            if (DialogList* parent = ListOfRow(*item)) {
+                const DialogRect list = parent->GetScreenRect();
+                EXPECT_TRUE(rect.x >= list.x - 1.0f && rect.y >= list.y - 1.0f
+                            && rect.x + rect.w <= list.x + list.w + 1.0f && rect.y + rect.h <= list.y + list.h + 1.0f)
+                    << item->name << " draws at (" << rect.x << ", " << rect.y << ", " << rect.w << ", " << rect.h
+                    << ") outside its list " << parent->name << " (" << list.x << ", " << list.y << ", " << list.w
+                    << ", " << list.h << ")";
+            }
             EXPECT_TRUE(rect.x >= -1.0f && rect.y >= -1.0f && rect.x + rect.w <= size.width + 1.0f
                         && rect.y + rect.h <= size.height + 1.0f)
                 << item->name << " draws at (" << rect.x << ", " << rect.y << ", " << rect.w << ", " << rect.h
@@ -476,6 +493,82 @@ protected:
         }
     }
 
+    // A press at the middle of one item and a release at the middle of
+    // another, as a player drags an item.
+    void Drag(DialogItem& from, DialogItem& to)
+    {
+        const DialogRect start = from.GetScreenRect();
+        const DialogRect end = to.GetScreenRect();
+        dialogs().OnMouseMove(static_cast<int32_t>(start.x + start.w / 2), static_cast<int32_t>(start.y + start.h / 2));
+        dialogs().OnMouseButton(0, true);
+        Steps(1);
+        dialogs().OnMouseMove(static_cast<int32_t>(end.x + end.w / 2), static_cast<int32_t>(end.y + end.h / 2));
+        dialogs().OnMouseButton(0, false);
+        Steps(2);
+    }
+
+    // The cargo's slot that shows the item of that server id, paged to.
+    DialogItem* CargoSlotOf(uint32_t item)
+    {
+        const Entity* entity = Find(item);
+        DialogItem* previous = ItemOf("InvCargo", {"MainPanel", "Prev"});
+        DialogItem* next = ItemOf("InvCargo", {"MainPanel", "Next"});
+        for (int page = 0; previous && previous->IsVisible() && page < 4; ++page)
+            Click(*previous);
+        for (int page = 0; entity && page < 4; ++page) {
+            std::vector<DialogItem*> slots;
+            if (DialogItem* parent = ItemOf("InvCargo", {"MainPanel", "RootCargo"}))
+                dialogs().GetChildren(parent->id, slots);
+            for (DialogItem* slot : slots) {
+                const auto* data = static_cast<const SlotItemData*>(slot->userPointer);
+                if (data && data->item == entity->GetHandle())
+                    return slot;
+            }
+            if (!next || !next->IsVisible())
+                break;
+            Click(*next);
+        }
+        return nullptr;
+    }
+
+    // 101 for an item in a holder's list of the kind, a storehouse's list
+    // chosen by the selector (its city).
+    void SendItem(uint32_t id, uint32_t prototype, uint32_t holder, int32_t kind, int32_t slot, uint32_t stack,
+                  int32_t selector = 0, uint32_t durability = 100)
+    {
+        const auto* item = dynamic_cast<const ItemPrototype*>(GetPrototypeById(prototype));
+        const bool loads = item
+                           && (item->GetItemKind() == ItemPrototype::kWeapon
+                               || item->GetItemKind() == ItemPrototype::kAmmunition);
+        game::testing::NewPlace place = In(holder, kind, slot);
+        place.extra = selector;
+        SendBytes(game::testing::Created(id, prototype, [&](netkit::BitStream& out) {
+            game::testing::WriteItemState(out, place, loads, 50, stack, {}, durability);
+        }));
+    }
+    void SendRobot(uint32_t id, uint32_t prototype, const std::string& name, const game::testing::NewPlace& place)
+    {
+        SendBytes(game::testing::Created(id, prototype, [&](netkit::BitStream& out) {
+            game::testing::WriteRobotState(out, name, place);
+        }));
+    }
+    void SendAttached(uint32_t container)
+    {
+        ContainerAttachedMessage attached;
+        attached.entityId = container;
+        Send(attached);
+    }
+
+    // The open dialog, drawn, shot and checked as the first test does.
+    void ExpectFits(const std::string& dialog, const std::string& shot)
+    {
+        SCOPED_TRACE(shot);
+        DialogItem* root = Root(dialog);
+        ASSERT_NE(root, nullptr) << dialog << " is not open";
+        Shoot(shot);
+        ExpectInside(*root, shot, Shown(root));
+    }
+
     std::unique_ptr<engine::testing::DirectorGLFixture> gl;
 
 private:
@@ -494,16 +587,6 @@ DialogButton* CloseControl(const std::string& name, const std::vector<DialogItem
             return button;
     }
     return nullptr;
-}
-
-bool HasCyrillic(const std::string& text)
-{
-    // The lead bytes of U+0400 to U+04FF in UTF-8.
-    for (unsigned char c : text) {
-        if (c == 0xD0 || c == 0xD1 || c == 0xD2 || c == 0xD3)
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -566,6 +649,258 @@ TEST_P(DialogFitInGame, EveryDialogFitsTheWindowKeepsItsTextsAndCloses)
     EXPECT_GE(drawn, names.size() - 10);
 }
 
+// The city's services and the lists the server fills, each with the longest
+// lists and names the sample set makes, sent through the game's messages as
+// a player meets them: every shop good and stored item, every hull, a
+// research and a recipe of full requirement rows, many offered quests,
+// polls and answers, a trade of full boxes and a long chat history. Each
+// lies inside the window with its texts inside their items.
+TEST_P(DialogFitInGame, TheServicesAndServerListsFitWithTheFullestData)
+{
+    constexpr uint32_t kMarket = 61;
+    constexpr uint32_t kHullYard = 62;
+    constexpr uint32_t kMarketPrototype = 501;
+    constexpr uint32_t kHullYardPrototype = 1010;
+    constexpr uint32_t kRobotPrototypes[] = {740, 741, 1304, 1306};
+    constexpr uint32_t kDesignItem = 5008;
+    constexpr uint32_t kRifleItem = 5021;
+    const auto stacks = [](uint32_t prototype) {
+        return prototype == game::testing::kRockets || prototype == 756 || prototype == 1105 ? 99999u : 1u;
+    };
+
+    // What the city holds and the hero keeps there; a long chat behind.
+    SendBytes(game::testing::Created(kMarket, kMarketPrototype, [&](netkit::BitStream& out) {
+        game::testing::WriteLocationState(out, "Market of the Eastern Gate", In(kCity), false);
+    }));
+    SendBytes(game::testing::Created(kHullYard, kHullYardPrototype, [&](netkit::BitStream& out) {
+        game::testing::WriteLocationState(out, "Hull Yard of the Northern Ridge", In(kCity), false);
+    }));
+    uint32_t id = 7000;
+    int32_t slot = 0;
+    for (uint32_t prototype : kSampleItems)
+        SendItem(id++, prototype, kHero, 3, slot++, stacks(prototype), static_cast<int32_t>(kCity));
+    slot = 0;
+    for (uint32_t prototype : kRobotPrototypes) {
+        SendRobot(id++, prototype, "Wanderer_of_Ridge" + std::to_string(slot), In(kHero, 4, slot));
+        ++slot;
+    }
+    for (int i = 0; i < 120; ++i) {
+        ChatLineMessage line;
+        line.senderId = kRobot;
+        line.line.kind = ChatMessage::kLine;
+        line.line.channel = static_cast<uint8_t>(i % 2);
+        line.line.text = "Line " + std::to_string(i) + " of the long talk: who takes the ore past the raiders' camp "
+                         "before the night falls, and who waits at the market gate with the crates?";
+        Send(line);
+    }
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(EnterCity(kCity));
+    ASSERT_TRUE(FramesUntil([&] { return dialogs().IsOpen("InvCargo"); }));
+    Steps(40);
+
+    const auto openService = [&](const char* button, const char* dialog) {
+        DialogItem* item = ItemOf("Location", {button});
+        EXPECT_NE(item, nullptr) << button;
+        if (item)
+            Click(*item);
+        return dialogs().IsOpen(dialog);
+    };
+    // Closed; a service that attached the container hears the server let
+    // it go.
+    const auto closeDialog = [&](const char* dialog, uint32_t attached = 0) {
+        dialogs().CloseDialog(dialog);
+        Steps(2);
+        if (attached != 0) {
+            ContainerDetachedMessage detached;
+            detached.entityId = attached;
+            Send(detached);
+            ASSERT_TRUE(Settle());
+        }
+    };
+
+    // Every good in the shop.
+    ASSERT_TRUE(openService("Shop", "LocShop"));
+    SendAttached(kMarket);
+    id = 7100;
+    slot = 0;
+    for (uint32_t prototype : kSampleItems)
+        SendItem(id++, prototype, kMarket, 0, slot++, stacks(prototype));
+    ASSERT_TRUE(Settle());
+    Steps(40);
+    ExpectFits("LocShop", "LocShop-full");
+    closeDialog("LocShop", kMarket);
+
+    // Every hull in the yard.
+    ASSERT_TRUE(openService("ShopRobot", "LocShopBody"));
+    SendAttached(kHullYard);
+    slot = 0;
+    for (uint32_t prototype : kRobotPrototypes)
+        SendRobot(id++, prototype, "Hull of the Yard " + std::to_string(++slot), In(kHullYard));
+    ASSERT_TRUE(Settle());
+    Steps(40);
+    ExpectFits("LocShopBody", "LocShopBody-full");
+    closeDialog("LocShopBody", kHullYard);
+
+    // The hero's storehouse of this city, full.
+    ASSERT_TRUE(openService("StoreHouse", "LocStoreHouse"));
+    SendAttached(kCity);
+    ASSERT_TRUE(Settle());
+    Steps(40);
+    ExpectFits("LocStoreHouse", "LocStoreHouse-full");
+    closeDialog("LocStoreHouse", kCity);
+
+    ASSERT_TRUE(openService("StoreRobots", "LocRobotStoreHouse"));
+    Steps(40);
+    ExpectFits("LocRobotStoreHouse", "LocRobotStoreHouse-full");
+    closeDialog("LocRobotStoreHouse");
+
+    // The cargo's item dragged onto the design slot of the service's screen.
+    const auto dropOnDesign = [&](const char* button, const char* dialog, uint32_t item) {
+        ASSERT_TRUE(openService(button, dialog));
+        DialogItem* from = CargoSlotOf(item);
+        DialogItem* to = ItemOf(dialog, {"SlotDesign", "Slot"});
+        ASSERT_NE(from, nullptr);
+        ASSERT_NE(to, nullptr);
+        Drag(*from, *to);
+    };
+
+    // A research of the rifle: the skills listed, the first chosen, and an
+    // answer of every requirement row at the largest prices.
+    dropOnDesign("Research", "LocResearch", kRifleItem);
+    game::testing::PressRow(dynamic_cast<DialogList*>(ItemOf("LocResearch", {"ListWindow", "List"})), 0);
+    LocResearchMessage research;
+    research.locationId = kCity;
+    research.requirements.firstValue = 65535;
+    research.requirements.secondValue = 50000;
+    for (uint32_t prototype : {756u, 1105u, 755u, 1502u, 3895u, 1413u})
+        research.requirements.firstList.push_back({static_cast<int32_t>(prototype), 99999});
+    research.requirements.secondList = {{1400, 15}, {1404, 15}};
+    Send(research);
+    ASSERT_TRUE(Settle());
+    Steps(10);
+    ExpectFits("LocResearch", "LocResearch-full");
+    closeDialog("LocResearch");
+
+    // A recipe of every component row at the largest prices.
+    dropOnDesign("Craft", "LocCraft", kDesignItem);
+    LocCraftMessage recipe;
+    recipe.design = 1300;
+    recipe.money = 2000000000;
+    recipe.money1 = 50000;
+    for (uint32_t prototype : {756u, 1105u, 755u, 1502u, 3895u})
+        recipe.components.push_back({static_cast<int32_t>(prototype), 99999});
+    Send(recipe);
+    ASSERT_TRUE(Settle());
+    Steps(10);
+    ExpectFits("LocCraft", "LocCraft-full");
+    closeDialog("LocCraft");
+
+    // Many offered quests of long titles, the longest one read.
+    ASSERT_TRUE(openService("GetQuests", "LocGetQuests"));
+    LocQuestsMessage offers;
+    for (uint32_t i = 0; i < 24; ++i) {
+        offers.offers.push_back(
+            {"Escort the caravan of the western salt road " + std::to_string(i + 1) + " to the market of Avalon",
+             "Meet the caravan at the salt pans beyond the western gate, keep the raiders of the long night away "
+             "from its wagons on the three days of the road and bring every wagon whole to the market square; "
+             "the guild pays on arrival and adds a bonus for each wagon that arrives unscratched.",
+             6100 + i});
+    }
+    Send(offers);
+    ASSERT_TRUE(Settle());
+    game::testing::PressRow(dynamic_cast<DialogList*>(ItemOf("LocGetQuests", {"QuestList"})), 23);
+    Steps(10);
+    ExpectFits("LocGetQuests", "LocGetQuests-full");
+    closeDialog("LocGetQuests");
+    closeDialog("Location");
+
+    // Polls: many categories and polls of long names, then a poll of many
+    // long answers, values and owners.
+    ASSERT_TRUE(dialogs().OpenDialog("Poll"));
+    Steps(2);
+    PollsMessage list;
+    for (int i = 0; i < 30; ++i)
+        list.list.push_back({"Shall the city council pave the eastern road to the salt pans " + std::to_string(i),
+                             "Roads and bridges of the eastern province " + std::to_string(i % 6)});
+    list.listToken = 9;
+    Send(list);
+    ASSERT_TRUE(Settle());
+    Steps(10);
+    ExpectFits("Poll", "Poll-categories-full");
+    auto* pollList = dynamic_cast<DialogList*>(ItemOf("Poll", {"ContentList"}));
+    game::testing::PressRow(pollList, 0);
+    game::testing::PressRow(pollList, 0);
+    Steps(10);
+    ExpectFits("Poll", "Poll-polls-full");
+    PollsMessage poll;
+    poll.kind = 1;
+    poll.details.name = list.list[0].title;
+    poll.details.text = "The council asks every citizen of the eastern province which road it shall pave first "
+                        "and how much of the city's treasury it may spend on the work this year.";
+    for (uint32_t i = 0; i < 20; ++i) {
+        poll.details.variants.push_back({"Pave the road from the eastern gate to the salt pans, section " +
+                                             std::to_string(i + 1),
+                                         i + 1, 999999, 999999, i % 2 == 0, i % 3 == 0});
+        poll.details.integers.Set(i + 1, 2000000000);
+        poll.details.strings[i + 1] = "Treasury share of the eastern district " + std::to_string(i + 1);
+    }
+    poll.details.ownersFlag = true;
+    for (int32_t i = 2; i <= 30; ++i)
+        poll.details.owners.push_back("Wanderer_of_Ridge" + std::to_string(i));
+    poll.details.pollToken = 11;
+    Send(poll);
+    ASSERT_TRUE(Settle());
+    Steps(10);
+    ExpectFits("Poll", "Poll-answers-full");
+    closeDialog("Poll");
+
+    // A trade with a partner of a long name, each box holding its contract,
+    // the largest sums of both currencies and more goods than a page shows.
+    constexpr uint32_t kPartner = 8;
+    constexpr uint32_t kOwnBox = 90;
+    constexpr uint32_t kPartnerBox = 95;
+    constexpr uint32_t kTradeBox = 1100;
+    constexpr uint32_t kContract = 1101;
+    constexpr uint32_t kCoins = 1102;
+    constexpr uint32_t kCoinBag = 1103;
+    constexpr uint32_t kGoldBar = 1104;
+    constexpr uint32_t kRegl = 1105;
+    SendRobot(kPartner, game::testing::kScout, "Wanderer_of_Ridge60", At(kRobotCellX + 2, kRobotCellY));
+    id = 7300;
+    for (const auto& [box, holder] : {std::pair{kOwnBox, kRobot}, std::pair{kPartnerBox, kPartner}}) {
+        SendBytes(game::testing::Created(box, kTradeBox, [&, holder = holder](netkit::BitStream& out) {
+            game::testing::WriteActiveState(out, "", In(holder));
+        }));
+        SendItem(id++, kContract, box, 0, -1, 1, 0, 0);
+        // 1,999,999,999 in coins, bags and bars: the most a hero holds.
+        SendItem(id++, kCoins, box, 0, -1, 9999);
+        SendItem(id++, kCoinBag, box, 0, -1, 99);
+        SendItem(id++, kGoldBar, box, 0, -1, 1999);
+        SendItem(id++, kRegl, box, 0, -1, 50000);
+        for (uint32_t prototype : kSampleItems) {
+            if (prototype < kTradeBox || prototype > kRegl)
+                SendItem(id++, prototype, box, 0, -1, stacks(prototype));
+        }
+    }
+    ASSERT_TRUE(Settle());
+    TradeAttachedMessage trade;
+    trade.firstId = kOwnBox;
+    trade.secondId = kPartnerBox;
+    trade.tradeKind = 2;
+    Send(trade);
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(FramesUntil([&] { return dialogs().IsOpen("Trade"); }));
+    Steps(10);
+    ExpectFits("Trade", "Trade-full");
+    closeDialog("Trade");
+
+    // The whole chat history.
+    ASSERT_TRUE(dialogs().OpenDialog("HistoryChat"));
+    Steps(10);
+    ExpectFits("HistoryChat", "HistoryChat-full");
+    closeDialog("HistoryChat");
+}
+
 
 // In English, nothing the HUD and the screens its buttons open draw is
 // Cyrillic; each of those buttons opens its screen and closes it again, with
@@ -573,18 +908,8 @@ TEST_P(DialogFitInGame, EveryDialogFitsTheWindowKeepsItsTextsAndCloses)
 TEST_P(DialogFitInGame, InEnglishTheHudAndItsScreensShowNoCyrillic)
 {
     const auto expectEnglish = [&](const std::string& when) {
-        for (const auto& [name, info] : dialogs().GetDialogs()) {
-            if (!info->openRoot)
-                continue;
-            for (DialogItem* item : Shown(info->openRoot)) {
-                if (DialogText* text = item->AsText()) {
-                    for (size_t run = 0; run < text->GetRuns().GetRunCount(); ++run)
-                        EXPECT_FALSE(HasCyrillic(text->GetRuns().GetRunText(run)))
-                            << when << ": " << name << " " << item->name << " draws \""
-                            << text->GetRuns().GetRunText(run) << "\"";
-                }
-            }
-        }
+        for (const std::string& run : game::testing::CyrillicRuns(dialogs()))
+            ADD_FAILURE() << when << ": " << run;
     };
     Steps(2);
     Draw();
@@ -609,6 +934,9 @@ TEST_P(DialogFitInGame, InEnglishTheHudAndItsScreensShowNoCyrillic)
         Draw();
         expectEnglish(std::string("after ") + button);
         if (std::string(dialog) == "ParamsHero") {
+            // The largest sum a hero keeps, whole.
+            EXPECT_NE(DrawnTexts(dialog).find(std::to_string(kFullestMoney) + "\n"), std::string::npos)
+                << DrawnTexts(dialog);
             // While the hero's panel is open, the other buttons still open
             // their screens.
             Click(*ItemOf("Game", {"Help"}));
@@ -663,6 +991,89 @@ TEST_P(DialogFitInRussian, TheFixedTextsReadAsGiven)
                                    "На месяц (30 дней)\n", "На пол года (180 дней)\n", "На год (360 дней)\n",
                                    "35 реглов\n", "3300 реглов\n"});
     expectDrawn("Poll", {"Выберите категорию голосования"});
+}
+
+// The rest of the fixed texts where a Russian player meets them in game: a
+// poll's page and its answers' headers, the chat's answer to the GM unlock
+// command, and the names and counters over robots in the world.
+TEST_P(DialogFitInRussian, ThePollsTheGmLineAndTheRobotsReadAsGiven)
+{
+    // A wreck that can be restored, and a robot of players with upgrade
+    // counters, beside the player's robot.
+    constexpr uint32_t kWreck = 8;
+    constexpr uint32_t kRider = 9;
+    constexpr uint32_t kWreckPrototype = 1304;
+    SendBytes(game::testing::Created(kWreck, kWreckPrototype, [&](netkit::BitStream& out) {
+        game::testing::WriteRobotState(out, "Hulk", At(kRobotCellX + 1, kRobotCellY + 1), 0, 0);
+    }));
+    const game::testing::NamedValues counters{{StringHash("use_max_upgrade_health"), 1},
+                                              {StringHash("use_max_upgrade_speed"), 2},
+                                              {StringHash("use_max_upgrade_armour"), 3},
+                                              {StringHash("use_max_upgrade_shield"), 4},
+                                              {StringHash("use_max_upgrade_hero_defence"), 5}};
+    SendBytes(game::testing::Created(kRider, game::testing::kScout, [&](netkit::BitStream& out) {
+        game::testing::WriteRobotState(out, "Rider", At(kRobotCellX - 1, kRobotCellY), 0, 100, counters);
+    }));
+    ASSERT_TRUE(Settle());
+    const auto overlayOf = [&](uint32_t id) -> const RobotOverlay* {
+        auto* robot = dynamic_cast<Robot*>(Find(id));
+        if (!robot)
+            return nullptr;
+        client().interface.hoveredEntity = robot->GetHandle();
+        Steps(2);
+        Draw();
+        robot->UpdateOverlay(0);
+        return robot->GetOverlay();
+    };
+    const RobotOverlay* wreck = overlayOf(kWreck);
+    ASSERT_NE(wreck, nullptr);
+    EXPECT_EQ(wreck->GetNameText(), "Hulk РАЗРУШЕНО");
+    const RobotOverlay* rider = overlayOf(kRider);
+    ASSERT_NE(rider, nullptr);
+    EXPECT_EQ(rider->GetCountersText(), " Х1С2Б3П4З5");
+    client().interface.hoveredEntity = 0;
+
+    // The GM unlock command typed into the chat with the robot's own name.
+    DialogItem* field = ItemOf("Game", {"Chat", "Message"});
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(field->AsTextField(), nullptr);
+    field->AsTextField()->SetText("/unlockgmcommand Scout");
+    Click(*ItemOf("Game", {"Chat", "Send"}));
+    Steps(2);
+    Draw();
+    EXPECT_NE(DrawnTexts("Game").find("Функции ГМа разблокированы"), std::string::npos) << DrawnTexts("Game");
+
+    // A poll: its category's page, then its answers under their headers
+    // and its owners.
+    ASSERT_TRUE(dialogs().OpenDialog("Poll"));
+    Steps(2);
+    PollsMessage list;
+    list.list = {{"Дороги", "Город"}};
+    list.listToken = 9;
+    Send(list);
+    ASSERT_TRUE(Settle());
+    auto* rows = dynamic_cast<DialogList*>(ItemOf("Poll", {"ContentList"}));
+    game::testing::PressRow(rows, 0);
+    Steps(2);
+    Draw();
+    EXPECT_NE(DrawnTexts("Poll").find("Выберите голосование\n"), std::string::npos) << DrawnTexts("Poll");
+    game::testing::PressRow(rows, 0);
+    PollsMessage poll;
+    poll.kind = 1;
+    poll.details.name = "Дороги";
+    poll.details.variants = {{"Мостить", 1, 4, 5, false, false}};
+    poll.details.ownersFlag = true;
+    poll.details.owners = {"Ann"};
+    poll.details.pollToken = 11;
+    Send(poll);
+    ASSERT_TRUE(Settle());
+    Steps(2);
+    Draw();
+    const std::string drawn = DrawnTexts("Poll");
+    for (const char* line : {"варианты\n", "голоса\n", "Владельцы:  Ann"})
+        EXPECT_NE(drawn.find(line), std::string::npos) << "\"" << line << "\" is not in\n" << drawn;
+    dialogs().CloseDialog("Poll");
+    Steps(1);
 }
 
 INSTANTIATE_TEST_SUITE_P(DefaultSize, DialogFitInRussian, ::testing::Values(WindowSize{1024, 768}),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/app/LoadingSplash.h"
 #include "game/client/Client.h"
 #include "game/client/EntityMessages.h"
 #include "game/client/LoginMessages.h"
@@ -70,6 +71,16 @@ protected:
         login.heroResponse.worldName = "Sample";
         login.heroResponse.SetStart(1000.0f, 1000.0f, 0);
         login.Play();
+    }
+
+    void TearDown() override
+    {
+        // The game's loading screens make the splash under this test's
+        // director; it goes before that director does, as it goes with the
+        // main screen in the game. A splash left behind would draw its
+        // sprites with the next test's director through the dead one.
+        DestroyLoadingSplash();
+        LoopbackClient::TearDown();
     }
 
     // Places for the script: a cell of the sample world, or a slot of a
@@ -167,6 +178,19 @@ protected:
             return false;
         SendGameEnter();
         return FramesUntil([&] { return client().connectionState == 4 && dialogs().IsOpen("Game"); });
+    }
+
+    // The player's robot moved into the city, whose screen opens; true once
+    // it is open and everything sent before has been handled.
+    bool EnterCity(uint32_t city)
+    {
+        EntityReplacedMessage replaced;
+        replaced.entityId = kRobot;
+        replaced.place.container = city;
+        replaced.place.kind = 0;
+        replaced.place.slot = -1;
+        Send(replaced);
+        return FramesUntil([&] { return dialogs().IsOpen("Location"); }) && Settle();
     }
 
     // One frame of the main loop.

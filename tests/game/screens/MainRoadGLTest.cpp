@@ -19,6 +19,7 @@
 #include "game/world/World.h"
 #include "tests/game/app/GatedMainScreen.h"
 #include "tests/game/app/WorkingFolder.h"
+#include "tests/game/screens/DrawnRuns.h"
 #include "tests/game/screens/SampleRobotPaint.h"
 #include "tests/game/screens/WindowFrames.h"
 #include "tests/support/DirectorGLFixture.h"
@@ -227,6 +228,16 @@ protected:
     }
 
     DialogManager& manager() { return GlobalClient->dialogManager; }
+    // The names of the open dialogs, in the manager's order.
+    std::string openDialogs()
+    {
+        std::string open;
+        for (const auto& [name, info] : manager().GetDialogs()) {
+            if (info->openRoot)
+                open += name + " ";
+        }
+        return open;
+    }
     MenuDataLogin& screen() { return *DlgWrk::MenuDataLoginInstance; }
     DialogItem* item(int32_t id) { return manager().FindItem(id); }
     DialogList* userList() { return static_cast<DialogList*>(item(screen().items.userList)); }
@@ -384,4 +395,62 @@ TEST_F(MainRoadGL, AClickOnTheGroundWalksTheRobotStepByStepInThePreciseMoveType)
         ASSERT_TRUE(message.Read(step));
         EXPECT_EQ(step.direction, 2); // +x
     }
+}
+
+// A whole session of the sample game in English, the shipped client's
+// language where the system names none: what the chat and the HUD draw, and
+// the screens each HUD button opens, carry no Cyrillic, from the world's
+// first picture through a chat line said and answered and every HUD button
+// pressed, each twice.
+TEST_F(MainRoadGL, AnEnglishSessionDrawsNoCyrillicInTheChatTheHudOrTheScreensOfItsButtons)
+{
+    std::vector<uint8_t> picture;
+    enterTheWorld(picture);
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(GlobalClient->dialogManager.GetLocalization().Get("hud_send"), "Send");
+    // The help pages are asked of a port where nothing answers, not of the
+    // site the settings name.
+    GlobalClient->config.helpAddress = "https://127.0.0.1:1/faq/";
+    const auto expectEnglish = [&](const std::string& when) {
+        frame();
+        for (const std::string& run : game::testing::CyrillicRuns(manager()))
+            ADD_FAILURE() << when << ": " << run;
+    };
+    expectEnglish("in the world");
+
+    // A chat line typed and sent comes back from the server.
+    DialogItem* game = manager().GetDialogInfo("Game")->openRoot;
+    ASSERT_TRUE(clickItem(game->FindChild("Chat")->FindChild("Message")));
+    ASSERT_TRUE(xdotool("type --delay 1 hello"));
+    ASSERT_TRUE(xdotool("key Return"));
+    DialogText* chat = game->FindChild("Chat")->FindChild("ChatDisplay")->AsText();
+    ASSERT_TRUE(framesUntil([&] { return chat->GetShownText().find("hello") != std::string::npos; }))
+        << chat->GetShownText();
+    expectEnglish("after a chat line");
+
+    // The action button shows only beside something to act on, which the
+    // open world of the sample game lacks.
+    for (const char* button : {"OpenInvCrg", "OpenInvInst", "OpenWorldMap", "HeroParams", "RobotParams", "Quests",
+                               "Help", "Poll", "QueryOpen", "ClanOpen", "PartyOpen", "TradeOpen", "OpenHistory",
+                               "Options"}) {
+        DialogItem* item = nullptr;
+        for (DialogItem* shown : game::testing::ShownItems(manager(), game)) {
+            if (shown->name == button)
+                item = shown;
+        }
+        ASSERT_NE(item, nullptr) << button;
+        const std::string before = openDialogs();
+        for (int press = 1; press <= 2; ++press) {
+            ASSERT_TRUE(clickItem(item)) << button;
+            for (int i = 0; i < 10; ++i)
+                frame();
+            expectEnglish(std::string(button) + " pressed " + std::to_string(press) + " times");
+        }
+        // The second press closes what the first opened; the options cover
+        // the whole window and hold the pointer until their own Close.
+        if (std::string(button) != "Options")
+            EXPECT_EQ(openDialogs(), before) << button;
+    }
+    save(frame(), "main-road-english.png");
 }

@@ -104,16 +104,7 @@ protected:
         });
     }
 
-    bool EnterCity()
-    {
-        EntityReplacedMessage replaced;
-        replaced.entityId = kRobot;
-        replaced.place.container = city;
-        replaced.place.kind = 0;
-        replaced.place.slot = -1;
-        Send(replaced);
-        return FramesUntil([&] { return dialogs().IsOpen("Location"); }) && Settle();
-    }
+    bool EnterCity() { return InGameTest::EnterCity(city); }
     DialogButton* ServiceButton(const char* name)
     {
         DialogItem* item = ItemOf("Location", {name});
