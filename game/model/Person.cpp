@@ -477,6 +477,8 @@ void Person::SmoothDrawHeight()
         _drawHeight = target;
     } else if (std::fabs(difference) > kHeightRest) {
         _drawHeight = SmoothDamp(_drawHeightVelocity, *_drawHeight, target, 0.05f, 2000.0f, kTickSeconds);
+        // The matrix follows the settling height even when nothing else moves.
+        RequestTransformRefresh();
     } else {
         _drawHeightVelocity = 0.0f;
     }
