@@ -217,6 +217,7 @@ TEST_F(RobotTest, TeleportationShowsItsCompositeForTheStatesDuration)
         parts.push_back(static_cast<Effect*>(ResolveEntityHandle(handle, world)));
     for (Effect* part : parts) {
         EXPECT_EQ(part->GetLife(), 50);
+        EXPECT_TRUE(part->IsRegistered());
         EXPECT_EQ(part->GetPosition().x, 300.0f);
         EXPECT_EQ(part->GetPosition().y, 200.0f);
     }
