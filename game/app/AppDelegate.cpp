@@ -6,6 +6,7 @@
 #include "game/app/UpdateScreen.h"
 #include "game/world/RenderLayers.h"
 #include "game/world/SoundPlayer.h"
+#include "game/world/SpriteSheetManager.h"
 
 #include "engine/2d/Scene.h"
 #include "engine/base/Director.h"
@@ -61,6 +62,7 @@ AppDelegate::AppDelegate() = default;
 AppDelegate::~AppDelegate()
 {
     DestroyLoadingSplash();
+    SpriteSheetManager::DestroyInstance();
     SoundPlayer::DestroyInstance();
     // Its thread ends before the process's exit tears libcurl down.
     engine::network::HttpClient::destroyInstance();

@@ -27,6 +27,8 @@ public:
     const engine::Vec3& GetOrigin() const { return _origin; }
     const engine::Vec3& GetLastEmitterPosition() const { return _lastEmitterPosition; }
     int32_t GetLife() const { return _life; }
+    // An owner that knows how long the effect must run sets its life.
+    void SetLife(int32_t ticks) { _life = ticks; }
     // The live particle emitter's id; 0 while none runs.
     int32_t GetParticleSystem() const { return _particleSystem; }
 

@@ -58,6 +58,24 @@ bool WithinOnEveryAxis(const engine::Vec3& point, const engine::Vec3& target, fl
            std::fabs(target.z - point.z) < distance;
 }
 
+// A shot at a point by a robot aims at the robot's middle: half its
+// prototype's height, which is over the terrain like any height.
+void AimAtRobotNear(const World& world, engine::Vec3& aim)
+{
+    const engine::Vec3 reach(kAimSquare, kAimSquare, 0.0f);
+    std::vector<Object*> near;
+    world.GetActivesInRect(aim - reach, aim + reach, near);
+    for (const Object* object : near) {
+        const engine::Vec3& at = object->GetPosition();
+        if (!object->IsRobot() || object->IsReleased() || std::fabs(at.x - aim.x) > kAimSquare ||
+            std::fabs(at.y - aim.y) > kAimSquare)
+            continue;
+        if (const ObjectPrototype* prototype = object->GetObjectPrototype())
+            aim.z = prototype->GetSize().z * 0.5f;
+        return;
+    }
+}
+
 // Depth of the group attachments being made, across nested creations.
 int g_attachmentDepth = 0;
 
@@ -409,6 +427,7 @@ void Person::ExecuteShoot()
         const Axes& axes = GetAxes();
         const engine::Vec3 muzzle = position + axes.x * _action.e + axes.y * _action.f + axes.z * _action.g;
         engine::Vec3 aim = target;
+        AimAtRobotNear(*world, aim);
         aim.x += Jitter(kAimJitter);
         aim.y += Jitter(kAimJitter);
         aim.z += Jitter(kAimJitter);
@@ -458,6 +477,8 @@ void Person::SmoothDrawHeight()
         _drawHeight = target;
     } else if (std::fabs(difference) > kHeightRest) {
         _drawHeight = SmoothDamp(_drawHeightVelocity, *_drawHeight, target, 0.05f, 2000.0f, kTickSeconds);
+        // The matrix follows the settling height even when nothing else moves.
+        RequestTransformRefresh();
     } else {
         _drawHeightVelocity = 0.0f;
     }

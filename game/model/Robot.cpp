@@ -2,6 +2,7 @@
 
 #include "game/client/RequestSenders.h"
 #include "game/app/StringIds.h"
+#include "game/model/Effect.h"
 #include "game/model/GroupPrototype.h"
 #include "game/model/Hero.h"
 #include "game/model/Item.h"
@@ -542,16 +543,21 @@ double Robot::ApplyModifiers(int parameter, double value, int flag) const
     }
 }
 
-Entity* Robot::CreateAtRobot(int64_t prototypeId, World* world)
+Entity* Robot::PlaceAtRobot(int64_t prototypeId, World* world)
 {
     if (!world || !GetPrototypeById(prototypeId))
         return nullptr;
     Entity* entity = world->CreateEntityById(prototypeId, 0);
-    if (!entity)
-        return nullptr;
-    if (entity->IsObject())
+    if (entity && entity->IsObject())
         static_cast<Object*>(entity)->SetWorldPosition(GetPosition(), true);
-    entity->HandleEvent(kEntityPlaced, 0, 0);
+    return entity;
+}
+
+Entity* Robot::CreateAtRobot(int64_t prototypeId, World* world)
+{
+    Entity* entity = PlaceAtRobot(prototypeId, world);
+    if (entity)
+        entity->HandleEvent(kEntityPlaced, 0, 0);
     return entity;
 }
 
@@ -588,21 +594,46 @@ void Robot::UpdateSmoke()
         Attach(smoke);
 }
 
+void Robot::StartTeleportEffect(int32_t ticks)
+{
+    Entity* composite = PlaceAtRobot(kTeleportComposite, GetWorld());
+    if (!composite)
+        return;
+    std::vector<Entity*> parts;
+    if (composite->IsA(Kind::kGroup)) {
+        for (uint32_t handle : static_cast<Active*>(composite)->GetContentList()) {
+            Entity* part = ResolveEntityHandle(handle, composite->GetWorld());
+            if (part && !part->IsReleased())
+                parts.push_back(part);
+        }
+    } else {
+        parts.push_back(composite);
+    }
+    for (Entity* part : parts) {
+        if (part->IsA(Kind::kEffect))
+            static_cast<Effect*>(part)->SetLife(ticks);
+        Attach(part);
+    }
+    composite->HandleEvent(kEntityPlaced, 0, 0);
+}
+
 void Robot::StartTimedState(int32_t kind, uint32_t milliseconds)
 {
+    int32_t ticks = 0;
+    if (milliseconds != 0)
+        ticks = std::max<int32_t>(1, static_cast<int32_t>(std::min<uint32_t>(milliseconds / kTickMilliseconds,
+                                                                             0x7FFFFFFF)));
     if (_timedState == kTeleportation) {
         DeleteAttachments();
     } else if (_timedState == kExtraction) {
         SetAnimation(Animation::kNone);
         PlayAnimation(Animation::kCleanDrill);
+    } else if (_timedState == kNoState && kind == kTeleportation) {
+        StartTeleportEffect(ticks);
     } else if (_timedState == kNoState && kind == kExtraction) {
         SetAnimation(Animation::kNone);
         PlayAnimation(Animation::kSetDrill);
     }
-    int32_t ticks = 0;
-    if (milliseconds != 0)
-        ticks = std::max<int32_t>(1, static_cast<int32_t>(std::min<uint32_t>(milliseconds / kTickMilliseconds,
-                                                                             0x7FFFFFFF)));
     _timedTotal = ticks;
     SetTimedState(kind, ticks);
 }

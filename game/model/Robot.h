@@ -140,10 +140,15 @@ private:
     int32_t DefenceUpgrades() const;
     // Keeps exactly the smoke of the durability ratio.
     void UpdateSmoke();
-    // Creates the prototype at the robot, placed silently and sent event 9;
-    // null when the prototype is missing.
+    // Creates the prototype at the robot, placed silently; null when the
+    // prototype is missing.
+    Entity* PlaceAtRobot(int64_t prototypeId, World* world);
+    // The same, then sent event 9.
     Entity* CreateAtRobot(int64_t prototypeId, World* world);
     void StartTimedState(int32_t kind, uint32_t milliseconds);
+    // The teleportation's composite: its parts run for the state's ticks,
+    // attached, so that they follow the robot and end with the state.
+    void StartTeleportEffect(int32_t ticks);
     // Events 23 and 24 for the slot arrays.
     int TakeOutOfSlot(Entity* entity);
     int PutInSlot(ItemPlace& place, Entity* entity);

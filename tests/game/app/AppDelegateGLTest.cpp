@@ -7,6 +7,7 @@
 #include "game/app/UserDefaultData.h"
 #include "game/world/RenderLayers.h"
 #include "game/world/SoundPlayer.h"
+#include "game/world/SpriteSheetManager.h"
 #include "game/world/ToolkitState.h"
 #include "tests/game/app/WorkingFolder.h"
 
@@ -237,6 +238,21 @@ TEST_F(AppDelegateGL, FocusPausesAndResumesTheMusicThenCallsThePreviousCallback)
     OnWindowFocus(window, 0);
     EXPECT_TRUE(player->IsPaused());
     unsetenv("ALSOFT_DRIVERS");
+}
+
+// The interface's sprite sheets end with the delegate.
+TEST_F(AppDelegateGL, TeardownDeletesTheSpriteSheetManager)
+{
+    working.write("SpriteSheet.xml",
+                  "<SpriteSheets enable=\"1\"><Sheet FilePlist=\"a.plist\" FileTexture=\"a.png\"/></SpriteSheets>");
+    {
+        AppDelegate app;
+        ASSERT_TRUE(SpriteSheetManager::GetInstance()->Load(working.path() + "/SpriteSheet.xml"));
+        ASSERT_EQ(SpriteSheetManager::GetInstance()->GetSheets().size(), 1u);
+    }
+    // One asked for afterwards is made anew, without the sheets.
+    EXPECT_TRUE(SpriteSheetManager::GetInstance()->GetSheets().empty());
+    SpriteSheetManager::DestroyInstance();
 }
 
 TEST_F(AppDelegateGL, QuitApplicationEndsTheRunWithExitCodeZero)

@@ -180,6 +180,27 @@ TEST_F(PersonGL, PreparedForTheFrameWithThePartTextureAndItsAnimationLayers)
     DrawPass().ResetCounts();
 }
 
+// A robot that stops on a slope settles to its height over some ticks: each
+// frame draws it at its smoothed height, even with nothing else moving.
+TEST_F(PersonGL, TheMatrixFollowsTheSettlingDrawingHeight)
+{
+    const auto drawnHeight = [this] {
+        robot->PrepareRender(kIdentityMatrix.data(), false, true);
+        return robot->GetOwnModel()->transforms[0][14];
+    };
+    robot->HandleEvent(kEntityTick, 0, 0);
+    EXPECT_EQ(drawnHeight(), 0.0f);
+    ASSERT_TRUE(robot->SetWorldPosition({0.0f, 0.0f, 5.0f}, true));
+    EXPECT_EQ(drawnHeight(), 0.0f);
+    for (int tick = 0; tick < 3; ++tick) {
+        robot->HandleEvent(kEntityTick, 0, 0);
+        const float height = robot->GetRenderPosition().z;
+        EXPECT_GT(height, 0.0f) << tick;
+        EXPECT_FLOAT_EQ(drawnHeight(), height) << tick;
+    }
+    DrawPass().ResetCounts();
+}
+
 // A robot drawn with the sample building's model, 40 in front of the eye as
 // the passive objects are: first with its prototype's material, then with
 // its part texture over it.

@@ -23,6 +23,7 @@ constexpr int32_t kImpact = 106;
 constexpr int32_t kRocket = 107;
 constexpr int32_t kLoop = 108;
 constexpr int32_t kSpark = 109;
+constexpr int32_t kTall = 110;
 
 PrototypeRecord Mover(const char* className, int32_t id, const char* name)
 {
@@ -61,6 +62,7 @@ protected:
             PrototypeRecord("Group", kLoop, "Loop").Set("member", std::to_string(kWalkerId) + " 1")
                 .Set("member", std::to_string(kSpark) + " 1"),
             PrototypeRecord("Effect", kSpark, "Spark"),
+            Mover("Robot", kTall, "Tall").Set("size", "40 40 120"),
         });
     }
 
@@ -180,6 +182,33 @@ TEST_F(PersonTest, ShotsCreateTheirEffectsByWeaponType)
     EXPECT_TRUE(IdsCreatedByATick(*shooter).empty());
     shooter->SetAction(Shoot(123456, 400, 100));
     EXPECT_TRUE(IdsCreatedByATick(*shooter).empty());
+}
+
+// A shot at the ground near a robot hits the robot's middle (half of 120).
+TEST_F(PersonTest, AShotNearARobotAimsAtHalfItsHeight)
+{
+    const auto impactHeightAt = [&](const engine::Vec3& target) {
+        Person* shooter = NewPerson(kWalkerId, {target.x - 300, target.y, 0});
+        shooter->SetAction(Shoot(kBlaster, target.x, target.y));
+        const std::vector<Entity*> created = CreatedDuring([&] { shooter->HandleEvent(kEntityTick, 0, 0); });
+        EXPECT_FALSE(created.empty());
+        return created.empty() ? -1.0f : static_cast<Object*>(created.back())->GetPosition().z;
+    };
+    Person* robot = NewPerson(kTall, {1000, 1000, 0});
+    robot->HandleEvent(kEntityPlaced, 0, 0);
+    struct Case {
+        engine::Vec3 target;
+        float height;
+    };
+    const Case cases[] = {
+        {{1000, 1000, 0}, 60.0f},
+        {{1095, 905, 0}, 60.0f},
+        // Outside the square, though in the same cell of the position grid.
+        {{1000, 1110, 0}, 0.0f},
+        {{3000, 1000, 0}, 0.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(impactHeightAt(c.target), c.height, 10.0f) << c.target.x << " " << c.target.y;
 }
 
 TEST_F(PersonTest, DisabledEffectsSpareOnlyThePlayersRobot)

@@ -1,6 +1,7 @@
 #include "tests/game/model/ObjectModelFixture.h"
 
 #include "game/app/StringHash.h"
+#include "game/model/Effect.h"
 #include "game/model/Hero.h"
 #include "game/model/Item.h"
 #include "game/model/ItemPrototype.h"
@@ -32,6 +33,7 @@ constexpr int32_t kUpgrade = 86;
 constexpr int32_t kNeeds = 87;
 constexpr int32_t kOre = 88;
 constexpr int32_t kEngineeringSkill = 3001;
+constexpr int32_t kTeleportGlow = 89;
 
 class RobotTest : public ObjectModelTest {
 protected:
@@ -52,6 +54,11 @@ protected:
             PrototypeRecord("Modifier", kUpgrade, "Armoured").Set("bonus", "21 1 10"),
             PrototypeRecord("Group", kNeeds, "Needs").Set("member", "3001 20").Set("member", "88 3"),
             PrototypeRecord("Item", kOre, "Ore").Set("item_kind", "13"),
+            PrototypeRecord("Group", Robot::kTeleportComposite, "Teleport")
+                .Set("member", std::to_string(kTeleportGlow) + " 1")
+                .Set("member", "0")
+                .Set("member", std::to_string(kTeleportGlow) + " 1"),
+            PrototypeRecord("Effect", kTeleportGlow, "TeleportGlow").Set("attached", "1").Set("duration", "0"),
         });
     }
 
@@ -197,6 +204,41 @@ TEST_F(RobotTest, ATimedStateCountsDownAndIsAnnounced)
     EXPECT_EQ(robot->GetTimedStateTicks(), 49);
     robot->HandleEvent(kEntityRobotState, Robot::kNoState, 10);
     EXPECT_EQ(robot->GetTimedStateTicks(), 1);
+}
+
+TEST_F(RobotTest, TeleportationShowsItsCompositeForTheStatesDuration)
+{
+    Robot* robot = NewRobot();
+    robot->SetWorldPosition({300, 200, 0}, true);
+    robot->HandleEvent(kEntityRobotState, Robot::kTeleportation, 2000);
+    ASSERT_EQ(SmokeOf(*robot), (std::vector<int32_t>{kTeleportGlow, kTeleportGlow}));
+    std::vector<Effect*> parts;
+    for (uint32_t handle : robot->GetAttachments())
+        parts.push_back(static_cast<Effect*>(ResolveEntityHandle(handle, world)));
+    for (Effect* part : parts) {
+        EXPECT_EQ(part->GetLife(), 50);
+        EXPECT_TRUE(part->IsRegistered());
+        EXPECT_EQ(part->GetPosition().x, 300.0f);
+        EXPECT_EQ(part->GetPosition().y, 200.0f);
+    }
+    // The parts follow the robot.
+    robot->SetWorldPosition({700, 200, 0}, true);
+    EXPECT_EQ(parts[1]->GetPosition().x, 700.0f);
+    // A state that follows teleportation ends them.
+    robot->HandleEvent(kEntityRobotState, Robot::kNoState, 0);
+    EXPECT_TRUE(robot->GetAttachments().empty());
+    for (Effect* part : parts)
+        EXPECT_TRUE(part->IsReleased());
+
+    // Only a robot without a state starts it; a short state still runs a tick.
+    Robot* drilling = NewRobot();
+    drilling->HandleEvent(kEntityRobotState, Robot::kExtraction, 2000);
+    drilling->HandleEvent(kEntityRobotState, Robot::kTeleportation, 2000);
+    EXPECT_TRUE(SmokeOf(*drilling).empty());
+    Robot* brief = NewRobot();
+    brief->HandleEvent(kEntityRobotState, Robot::kTeleportation, 10);
+    ASSERT_EQ(brief->GetAttachments().size(), 2u);
+    EXPECT_EQ(static_cast<Effect*>(ResolveEntityHandle(brief->GetAttachments()[0], world))->GetLife(), 1);
 }
 
 TEST_F(RobotTest, SlotsTakeItemsAndRefuseIndicesBeyondThem)

@@ -29,7 +29,7 @@ TEST_F(SampleResourcesGL, TheScriptsDefineTheSampleMaterialsAndEffects)
         EXPECT_NE(MaterialFind(name), 0) << name;
     EXPECT_TRUE(MaterialAt(MaterialFind("sky_clear"))->flags & Material::kSky);
     EXPECT_EQ(MaterialAt(MaterialFind("crystal"))->stages.size(), 2u);
-    for (const char* name : {"smoke", "sparks", "exhaust", "snow"}) {
+    for (const char* name : {"smoke", "sparks", "exhaust", "snow", "teleport"}) {
         const int32_t effect = ParticleEffectGet(name);
         ASSERT_NE(effect, 0) << name;
         EXPECT_GE(ParticleEffectAt(effect)->material, 1) << name;
@@ -92,7 +92,7 @@ TEST_F(SampleResourcesGL, TheWorldResourceListsLoadOnFirstUseAndAgainAfterTheRel
     ResourceList& shaders = registry.GetShaders();
     ResourceList& effects = registry.GetEffects();
     ASSERT_EQ(models.Size(), 4);
-    ASSERT_EQ(effects.Size(), 4);
+    ASSERT_EQ(effects.Size(), 5);
 
     const auto loadAll = [&] {
         for (ResourceList* list : {&models, &shaders, &effects}) {
