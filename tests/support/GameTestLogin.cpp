@@ -31,7 +31,9 @@ void GameTestLogin::Play()
     _server.OnMessage(kMsgLoginRequest, [this](GameTestServer& server, const GameTestServer::Message& message) {
         for (const netkit::BitStream& stream : beforeLoginResponse)
             server.Send(stream, message.client);
-        server.Send(Written(loginResponse), message.client);
+        LoginRequest request;
+        const auto own = message.Read(request) ? loginResponseOf.find(request.login) : loginResponseOf.end();
+        server.Send(Written(own != loginResponseOf.end() ? own->second : loginResponse), message.client);
     });
     _server.OnMessage(kMsgLoginHero, [this](GameTestServer& server, const GameTestServer::Message& message) {
         HeroResponse response = heroResponse;
@@ -39,6 +41,9 @@ void GameTestLogin::Play()
         server.Send(Written(response), message.client);
     });
     _server.OnMessage(kMsgCreateHero, [this](GameTestServer& server, const GameTestServer::Message& message) {
+        CreateHeroRequest request;
+        if (!message.Read(request))
+            return;
         HeroResponse response = createdResponse;
         response.id = kMsgCreateHeroResponse;
         server.Send(Written(response), message.client);

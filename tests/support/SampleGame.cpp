@@ -56,6 +56,10 @@ SampleGame::SampleGame(GameTestServer& server)
     _login.heroResponse.kind = HeroResponse::kHeroReady;
     _login.heroResponse.worldName = "Sample";
     _login.heroResponse.SetStart(1000.0f, 1000.0f, 0);
+    LoginResponse& newcomer = _login.loginResponseOf[kNewLogin];
+    newcomer.kind = LoginResponse::kNoHero;
+    newcomer.text = "Ann";
+    _login.createdResponse = _login.heroResponse;
 }
 
 void SampleGame::Tell(const std::string& line)

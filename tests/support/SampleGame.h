@@ -11,7 +11,8 @@
 #include <utility>
 
 // The sample world's game played on a GameTestServer: one account with one
-// hero, the hero's robot standing in the open, walks answered in both move
+// hero and one without, whose new hero enters as the other account's does,
+// the hero's robot standing in the open, walks answered in both move
 // types and chat lines said back on their channel. The main-road tests play
 // against it in process; korvant-sample-server runs it as a program.
 class SampleGame {
@@ -19,6 +20,9 @@ public:
     static constexpr const char* kLogin = "player1";
     static constexpr const char* kPassword = "secret1";
     static constexpr const char* kHeroName = "Walker";
+    // The account that has no hero yet: it registers one, any name the
+    // client lets through, and enters the game with it.
+    static constexpr const char* kNewLogin = "newcomer";
     static constexpr uint32_t kRobot = 7;
     static constexpr uint32_t kHero = 1007;
     static constexpr uint16_t kStartX = 12;
@@ -29,7 +33,7 @@ public:
     explicit SampleGame(GameTestServer& server);
 
     // Sets the replies. Any login and password are taken (the ones above
-    // are what the README offers).
+    // are what the README offers); every login but kNewLogin has the hero.
     void Play();
 
     // Told, on the server's thread, what each request did; for a program

@@ -3,7 +3,7 @@
 // game (tests/support/SampleGame.h) on 127.0.0.1 and prints one line for
 // every request it receives, flushed at once:
 //   listening 127.0.0.1:<port>
-//   connected <client>, login <name>, hero <id>, game enter,
+//   connected <client>, login <name>, hero <id>, create hero <name>, game enter,
 //   walk to <x> <y>, walk step <direction>, robot <x> <y>, chat <channel> <text>,
 //   disconnected <client>, message <id>
 // It stops on SIGINT or SIGTERM, closing every client politely.
@@ -73,6 +73,10 @@ std::string Describe(const GameTestServer::Message& message)
     case kMsgLoginHero: {
         LoginHeroRequest request;
         return message.Read(request) ? "hero " + std::to_string(request.id) : "hero unreadable";
+    }
+    case kMsgCreateHero: {
+        CreateHeroRequest request;
+        return message.Read(request) ? "create hero " + Printable(request.heroName) : "create hero unreadable";
     }
     case kMsgGameEnter:
         return "game enter";

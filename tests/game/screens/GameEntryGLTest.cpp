@@ -2,7 +2,9 @@
 // what the interface asks the resource registry for before anything is
 // shown, and the window's title.
 
+#include "game/app/LocalDateTime.h"
 #include "game/client/ClanMessages.h"
+#include "game/client/ClientSettings.h"
 #include "game/model/PrototypesManager.h"
 #include "game/world/FileBuffer.h"
 #include "game/world/ModelRegistry.h"
@@ -70,7 +72,83 @@ protected:
     }
 };
 
+LocalDateTime TenthOfJanuary()
+{
+    return {2027, 1, 10, 12, 0, 0};
+}
+LocalDateTime TenthOfJuly()
+{
+    return {2027, 7, 10, 12, 0, 0};
+}
+
+// The game entry on a date of the snow season or outside it. The season is
+// fixed at its first use in the process, so each case runs alone and sets
+// the date before the client starts.
+class GameEntryInSeason : public GameEntryInWindow {
+protected:
+    void SetUp() override
+    {
+        SetLocalDateTimeSource(snow ? TenthOfJanuary : TenthOfJuly);
+        GameEntryInWindow::SetUp();
+        if (IsSnowSeason() != snow)
+            GTEST_SKIP() << "the season was fixed earlier in this process; run the case alone";
+    }
+    void TearDown() override
+    {
+        GameEntryInWindow::TearDown();
+        SetLocalDateTimeSource(nullptr);
+    }
+
+    // Every prototype gets a model entry of its own, so that a handle shows
+    // the request for that prototype and no other. The sample set holds some
+    // of these prototypes (without models) and lacks the others: the records
+    // here replace or add them, and what counts is the request.
+    void ExpectModelsAskedForAtTheEntry()
+    {
+        constexpr int64_t kAhead[] = {131, 132, 1644, 1313, 1314, 2942, 2948, 3936, 3937};
+        constexpr int64_t kSnow = 134;
+        constexpr int64_t kNotAhead = 2949;
+        std::vector<PrototypeRecord> records;
+        std::vector<std::pair<int64_t, int32_t>> entries;
+        const auto add = [&](const char* kind, int64_t id) {
+            const int32_t entry = AddModelEntry("models/crystal");
+            entries.emplace_back(id, entry);
+            records.push_back(PrototypeRecord(kind, id, "Shown" + std::to_string(id)).Set("model", std::to_string(entry)));
+        };
+        for (const int64_t id : kAhead)
+            add("Object", id);
+        add("Effect", kSnow);
+        add("Object", kNotAhead);
+        AddPrototypes(records);
+        for (const auto& [id, entry] : entries)
+            ASSERT_EQ(HandleOf(entry), 0) << id;
+
+        ASSERT_TRUE(EnterGame());
+        for (const auto& [id, entry] : entries) {
+            const bool asked = id == kSnow ? snow : id != kNotAhead;
+            EXPECT_EQ(HandleOf(entry) != 0, asked) << "prototype " << id;
+        }
+    }
+
+    bool snow = false;
+};
+
+class GameEntryInSnowSeason : public GameEntryInSeason {
+protected:
+    GameEntryInSnowSeason() { snow = true; }
+};
+
 } // namespace
+
+TEST_F(GameEntryInSeason, OutsideTheSnowSeasonTheNineDisplayModelsAreAskedForAndNotTheSnow)
+{
+    ExpectModelsAskedForAtTheEntry();
+}
+
+TEST_F(GameEntryInSnowSeason, InTheSnowSeasonTheSnowModelIsAskedForWithTheNine)
+{
+    ExpectModelsAskedForAtTheEntry();
+}
 
 TEST_F(GameEntryInWindow, TheModelsShownSoonAfterTheEntryAreAskedForAtTheEntry)
 {

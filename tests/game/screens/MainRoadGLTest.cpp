@@ -20,6 +20,7 @@
 #include "tests/game/app/GatedMainScreen.h"
 #include "tests/game/app/WorkingFolder.h"
 #include "tests/game/screens/DrawnRuns.h"
+#include "tests/game/screens/ItemPixels.h"
 #include "tests/game/screens/SampleRobotPaint.h"
 #include "tests/game/screens/WindowFrames.h"
 #include "tests/support/DirectorGLFixture.h"
@@ -110,6 +111,32 @@ protected:
     // distance; the picture then.
     void enterTheWorld(std::vector<uint8_t>& picture)
     {
+        ASSERT_NO_FATAL_FAILURE(logIn(SampleGame::kLogin));
+
+        // The hero list; a click on the hero sends the choice (150).
+        ASSERT_TRUE(framesUntil([&] { return userList()->GetRowCount() == 1 && !screen().authPanelOpen; }));
+        frame();
+        ASSERT_TRUE(clickItem(userList()->GetRowButton(0)));
+        ASSERT_TRUE(framesUntil([&] { return server.WaitForMessage(kMsgLoginHero, nullptr, 0, std::chrono::milliseconds(1)); }));
+        ASSERT_NO_FATAL_FAILURE(enterGame());
+
+        // The terrain fills the view, the camera comes to rest over the
+        // robot, and the robot shows near the centre in its paint, which
+        // nothing else in the picture has.
+        ASSERT_TRUE(framesUntil([&] {
+            picture = frame();
+            return drawn(picture) > kWidth * kHeight / 2 && centreToRobot(*person) < 60.0f &&
+                   robotPaintNearCentre(picture) > kRobotPixels;
+        }, 400)) << centreToRobot(*person) << " " << robotPaintNearCentre(picture);
+        EXPECT_EQ(robotPaintNearCentre(picture), robotPaint(picture));
+        // Nothing has moved the camera from where a new player finds it.
+        EXPECT_EQ(ViewCameraDistance, 1500.0f);
+    }
+
+    // From the start menu through "Login" to the login request (152) of the
+    // account, sent by Enter after the login and the password were typed.
+    void logIn(const char* login)
+    {
         ASSERT_NE(gated.start(fixture), nullptr);
         ASSERT_TRUE(gated.runClient(fixture));
         ClientConfig& config = GlobalClient->config;
@@ -127,21 +154,20 @@ protected:
         // Login and password typed into their fields, then Enter.
         const MenuDataLogin::Items& items = screen().items;
         ASSERT_TRUE(clickItem(item(items.login)));
-        ASSERT_TRUE(xdotool(std::string("type --delay 1 ") + SampleGame::kLogin));
+        ASSERT_TRUE(xdotool(std::string("type --delay 1 ") + login));
         ASSERT_TRUE(clickItem(item(items.password)));
         ASSERT_TRUE(xdotool(std::string("type --delay 1 ") + SampleGame::kPassword));
         ASSERT_TRUE(xdotool("key Return"));
         // Frames go on while the server waits: a loaded machine may hand the
         // client the typed keys a few frames late.
         ASSERT_TRUE(framesUntil([&] { return server.WaitForMessage(kMsgLoginRequest, nullptr, 0, std::chrono::milliseconds(1)); }));
-        EXPECT_EQ(GlobalClient->account.login, SampleGame::kLogin);
+        EXPECT_EQ(GlobalClient->account.login, login);
+    }
 
-        // The hero list; a click on the hero sends the choice (150).
-        ASSERT_TRUE(framesUntil([&] { return userList()->GetRowCount() == 1 && !screen().authPanelOpen; }));
-        frame();
-        ASSERT_TRUE(clickItem(userList()->GetRowButton(0)));
-        ASSERT_TRUE(framesUntil([&] { return server.WaitForMessage(kMsgLoginHero, nullptr, 0, std::chrono::milliseconds(1)); }));
-
+    // After the hero is ready: the world loads, the game enter goes out and
+    // the hero's robot is the one the view follows.
+    void enterGame()
+    {
         // The world loads and the game enter (200) goes out; 100 opens "Game".
         ASSERT_TRUE(framesUntil([&] { return !server.MessagesWithId(kMsgGameEnter).empty(); }));
         ASSERT_TRUE(framesUntil([&] { return GlobalClient->connectionState == 4 && manager().IsOpen("Game"); }));
@@ -151,18 +177,6 @@ protected:
         ASSERT_EQ(view.GetRobot(), robot);
         ASSERT_EQ(view.viewMode, Interface::kViewWorld);
         person = static_cast<const Person*>(robot);
-
-        // The terrain fills the view, the camera comes to rest over the
-        // robot, and the robot shows near the centre in its paint, which
-        // nothing else in the picture has.
-        ASSERT_TRUE(framesUntil([&] {
-            picture = frame();
-            return drawn(picture) > kWidth * kHeight / 2 && centreToRobot(*person) < 60.0f &&
-                   robotPaintNearCentre(picture) > kRobotPixels;
-        }, 400)) << centreToRobot(*person) << " " << robotPaintNearCentre(picture);
-        EXPECT_EQ(robotPaintNearCentre(picture), robotPaint(picture));
-        // Nothing has moved the camera from where a new player finds it.
-        EXPECT_EQ(ViewCameraDistance, 1500.0f);
     }
 
     // A click on the ground at the cell's centre.
@@ -453,4 +467,41 @@ TEST_F(MainRoadGL, AnEnglishSessionDrawsNoCyrillicInTheChatTheHudOrTheScreensOfI
             EXPECT_EQ(openDialogs(), before) << button;
     }
     save(frame(), "main-road-english.png");
+}
+
+TEST_F(MainRoadGL, ANewPlayerRegistersAHeroAndIsWelcomedOnceWhenTheGameOpens)
+{
+    // The account without a hero: the registration panel slides in with
+    // the hero's name field focused.
+    ASSERT_NO_FATAL_FAILURE(logIn(SampleGame::kNewLogin));
+    ASSERT_TRUE(framesUntil([&] { return screen().regPanelOpen; }));
+    EXPECT_EQ(userList()->GetRowCount(), 0);
+    frame();
+    ASSERT_TRUE(xdotool("type --delay 1 Rookie"));
+    ASSERT_TRUE(clickItem(item(screen().items.createHero)));
+    CreateHeroRequest created;
+    ASSERT_TRUE(framesUntil([&] { return server.WaitForRequest(created, 0, std::chrono::milliseconds(1)); }));
+    EXPECT_EQ(created.heroName, "Rookie");
+    EXPECT_EQ(created.login, SampleGame::kNewLogin);
+    ASSERT_NO_FATAL_FAILURE(enterGame());
+    EXPECT_TRUE(server.MessagesWithId(kMsgLoginHero).empty());
+
+    // The welcome opens over the game and is drawn.
+    Interface& view = GlobalClient->interface;
+    ASSERT_TRUE(framesUntil([&] { return manager().IsOpen("StartMsg"); }, 5));
+    EXPECT_EQ(view.newPlayerFlag, 0);
+    const std::vector<uint8_t> welcome = frame();
+    save(welcome, "main-road-welcome.png");
+    DialogItem* text = manager().GetDialogInfo("StartMsg")->openRoot->FindChild("Menu");
+    ASSERT_NE(text, nullptr);
+    EXPECT_GT(game::testing::DifferingPixels(fixture, welcome, text), 100);
+
+    // Escape closes it, and the game panel opening again welcomes no more.
+    ASSERT_TRUE(xdotool("key Escape"));
+    ASSERT_TRUE(framesUntil([&] { return !manager().IsOpen("StartMsg"); }));
+    ASSERT_TRUE(manager().CloseDialog("Game"));
+    ASSERT_TRUE(manager().OpenDialog("Game"));
+    frame();
+    frame();
+    EXPECT_FALSE(manager().IsOpen("StartMsg"));
 }
