@@ -355,11 +355,18 @@ private:
     void LoadDisplayModels();
     void OnRobotMoved();
     void OnWorldEntityCreated(Entity* entity);
-    // The world control's share of the frame update.
-    void UpdateControl(int32_t now);
+    // The world control's shares of the frame update: the long press and
+    // auto-aim run every frame; following, the weapon choice and firing only
+    // while no answer is awaited. True when a shot was sent.
+    void UpdatePressAndAim(int32_t now);
+    bool UpdateOrders(int32_t now);
     void WalkRoute();
     void FollowMoveTarget();
-    void FireWeapons(int32_t now);
+    bool FireWeapons(int32_t now);
+    // The fire target forgotten with its click marker and click points.
+    void DropFireTarget();
+    // The click marker put again over the fire target.
+    void MarkFireTarget();
     void OnClick();
     // In speed mode a walk to cell (0, 0); in precise mode the route cleared.
     void StopHere();
@@ -410,7 +417,8 @@ std::vector<int>& GetShownDisconnectReasons();
 // The key of the reason's text.
 const char* DisconnectReasonKey(int reason);
 
-// Whether the hero's world can be entered: a current world whose terrain
-// mesh is neither being built nor uploaded. A pending upload takes one step
+// Whether the hero's world can be entered: no model or texture still
+// loading, and a current world whose terrain mesh is neither being built nor
+// uploaded. A pending upload takes one step
 // here, so that asking each tick brings the world to ready.
 bool IsWorldReady();
