@@ -270,7 +270,6 @@ public:
     int32_t startPoint[3] = {};
     // Set by the game view's reset: the game screen greets a new player.
     uint8_t newPlayerFlag = 0;
-    uint8_t attackPending = 0;
     ViewCamera camera;
     // The account's chat logs, opened on entering the game.
     ChatHistory chatHistory;
@@ -299,6 +298,7 @@ public:
     int32_t lastWalkTime = 0;
     uint8_t gmUnlocked = 0;
     uint8_t adminUnlocked = 0;
+    // A use-weapon request awaits the server's answer (messages 122, 123).
     uint8_t weaponAnswerPending = 0;
     // The move-request flag: a walk request awaits the server's answer.
     uint8_t walkAnswerPending = 0;
