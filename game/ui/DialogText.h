@@ -24,9 +24,9 @@
 // FormatChecked. AppendText formats once; SetText formats twice, so that
 // after its formatting every "%%" shows as one "%" ("%%%%" in a SetText
 // format is one percent sign). Texts from the server, players, files or the
-// network go through SetReadyText and AppendReadyText: shown as a format
-// without arguments would show them ("%%" as "%"), never a format, never a
-// menu.
+// network go through SetReadyText and AppendReadyText: shown as an AppendText
+// format without arguments would show ("%%" as "%"), but never read as a
+// format, never a menu.
 class DialogText : public DialogItem {
 public:
     static constexpr int32_t kAlignLeft = 0;

@@ -419,6 +419,6 @@ const char* DisconnectReasonKey(int reason);
 
 // Whether the hero's world can be entered: no model or texture still
 // loading, and a current world whose terrain mesh is neither being built nor
-// uploaded. A pending upload takes one step
-// here, so that asking each tick brings the world to ready.
+// uploaded. A pending upload takes one step here, so that asking each tick
+// brings the world to ready.
 bool IsWorldReady();
