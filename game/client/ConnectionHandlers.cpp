@@ -75,7 +75,7 @@ bool Client::OnServerText(PacketQueueEntry& entry)
 
 bool Client::OnAttackReject(PacketQueueEntry& entry)
 {
-    interface.attackPending = 0;
+    interface.weaponAnswerPending = 0;
     WriteLog(kClientLogFile, "<< Update: AttackReject, size %4d\n", SizeInBytes(entry));
     return true;
 }

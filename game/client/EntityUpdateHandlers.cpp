@@ -492,7 +492,7 @@ bool Client::OnAttackConfirm(PacketQueueEntry& entry)
     WriteLog(kClientLogFile, "<< Update: AttackConfirm, size %4d\n", SizeInBytes(entry));
     const int32_t reload = Entity::ParamToInt(weapon->ApplyModifiers(44, 0.0, 1));
     weapon->SetCooldown(ReloadCooldownTicks(reload, GetServerPing()));
-    interface.attackPending = 0;
+    interface.weaponAnswerPending = 0;
     return true;
 }
 

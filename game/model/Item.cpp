@@ -1,5 +1,6 @@
 #include "game/model/Item.h"
 
+#include "game/app/FormatChecked.h"
 #include "game/model/ItemPrototype.h"
 #include "game/model/LocationPrototype.h"
 #include "game/model/ModifierPrototype.h"
@@ -440,7 +441,8 @@ public:
         Colour(kKey);
         _text.AppendReadyText(Localised(key));
         Colour(colour);
-        _text.AppendText(format, arguments...);
+        // Formatted twice: " +%d%%%%" shows one percent sign.
+        _text.AppendReadyText(FormatChecked(format, arguments...));
         if (bonusParameter >= 0) {
             std::string bonus;
             _item.AppendBonusText(bonus, bonusParameter);

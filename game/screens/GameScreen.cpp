@@ -802,7 +802,8 @@ void FlashRobotCapacityFrame()
 
 void FlashQuestsButton()
 {
-    if (MenuDataGameMain* s = openHud())
+    MenuDataGameMain* s = openHud();
+    if (s && !isOpen("Quests"))
         startFlash(s->items.quests);
 }
 

@@ -130,6 +130,9 @@ int32_t Item_WorldView(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
     case kEventOpened: {
         delete dataOf(item);
         item->userPointer = new WorldViewData;
+        // The interface's reset zeroes the context: the first pass builds
+        // the view matrix again, whatever camera the last one saw.
+        passState().seen = false;
         FrameParams& context = gameInterface.renderContext;
         context.timeMs = client->GetClientTime();
         context.fogStart = Toolkit().farDistance * kFogNear;

@@ -3,6 +3,7 @@
 #include "game/ui/ConsoleCommandText.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogItemClasses.h"
+#include "game/ui/DialogText.h"
 #include "game/ui/XmlAttributes.h"
 
 #include "engine/base/Log.h"
@@ -308,6 +309,15 @@ bool DialogManager::BuildDynamicMenu(DialogItem* item, const std::string& text, 
         return false;
     if (source == MenuSource::Fetched)
         filterFetchedCommands(menu);
+    // The asking text shows the menu's own text; a fetched one is never a
+    // format.
+    if (DialogText* asker = item ? item->AsText() : nullptr) {
+        const std::string own = AttributeText(menu, "Text");
+        if (source == MenuSource::Fetched)
+            asker->SetReadyText(own);
+        else
+            asker->SetText(own);
+    }
 
     bool built = false;
     const int32_t rootId = item && item->IsLive() ? GetRootId(item->id) : 0;

@@ -167,7 +167,12 @@ void DialogText::BuildMenu(std::string_view text)
 
 void DialogText::AppendShown(std::string_view text)
 {
-    AppendSegmented(CollapsePercentSigns(CutUtf8(text, kTextLimit)));
+    AppendFormatted(CollapsePercentSigns(CutUtf8(text, kTextLimit)));
+}
+
+void DialogText::AppendFormatted(std::string_view text)
+{
+    AppendSegmented(CutUtf8(text, kTextLimit));
 }
 
 void DialogText::Reappend(const std::string& source)

@@ -21,9 +21,12 @@
 //
 // Formatting: SetText and AppendText take a format the program owns (a
 // literal or a localised template) with its arguments, formatted by
-// FormatChecked; afterwards every "%%" shows as one "%". Texts from the
-// server, players, files or the network go through SetReadyText and
-// AppendReadyText: the same "%%" copy, never a format, never a menu.
+// FormatChecked. AppendText formats once; SetText formats twice, so that
+// after its formatting every "%%" shows as one "%" ("%%%%" in a SetText
+// format is one percent sign). Texts from the server, players, files or the
+// network go through SetReadyText and AppendReadyText: shown as an AppendText
+// format without arguments would show ("%%" as "%"), but never read as a
+// format, never a menu.
 class DialogText : public DialogItem {
 public:
     static constexpr int32_t kAlignLeft = 0;
@@ -80,12 +83,12 @@ public:
     {
         SetText(format.c_str(), arguments...);
     }
-    // Formats and appends; nothing for a null or empty format.
+    // Formats once and appends; nothing for a null or empty format.
     template <typename... Arguments>
     void AppendText(const char* format, const Arguments&... arguments)
     {
         if (format && *format)
-            AppendShown(FormatChecked(format, arguments...));
+            AppendFormatted(FormatChecked(format, arguments...));
     }
     template <typename... Arguments>
     void AppendText(const std::string& format, const Arguments&... arguments)
@@ -163,8 +166,11 @@ private:
             AppendShown(formatNow(format));
     }
     void BuildMenu(std::string_view text);
-    // Cuts, turns "%%" into "%", then segments and wraps.
+    // Cuts, turns "%%" into "%", then segments and wraps: a text formatted
+    // once more.
     void AppendShown(std::string_view text);
+    // Cuts, then segments and wraps.
+    void AppendFormatted(std::string_view text);
     // Cuts the text into pieces at separators, escapes and links and
     // appends them (the markup flag makes every piece markup).
     void AppendSegmented(std::string_view text);

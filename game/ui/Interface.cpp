@@ -24,12 +24,15 @@
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogManager.h"
 #include "game/world/MaterialTable.h"
+#include "game/world/ModelRegistry.h"
 #include "game/world/ResourceRegistry.h"
+#include "game/world/ToolkitTextures.h"
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -214,6 +217,9 @@ void Interface::Reset()
     _autoAimTimer = 0;
     _premiumTimer = 0;
     _hoverPacer = UpdatePacer();
+    // All zero, the view matrix too: the world view fills it when it opens.
+    renderContext = FrameParams();
+    std::fill(std::begin(renderContext.view), std::end(renderContext.view), 0.0f);
     if (GlobalClient) {
         showHeadObjects = GlobalClient->settings.showHeadObjects ? 1 : 0;
         speedMoveType = GlobalClient->settings.moveType ? 1 : 0;
@@ -320,10 +326,12 @@ void Interface::StartTeleportation(const std::string& name, const int32_t point[
 void Interface::OnRobotDestroyed(intptr_t parameter)
 {
     StopMove();
-    if (fireTarget != 0) {
-        _fireObserver.reset();
-        fireTarget = 0;
-    }
+    DeleteRouteMarkers();
+    _routePath.clear();
+    RemoveLastClickMarker();
+    clickPoints.clear();
+    if (fireTarget != 0)
+        DropFireTarget();
     SetAttackTarget(nullptr);
     CloseInvCargoDialog();
     CloseInvInstDialog();
@@ -360,9 +368,9 @@ void Interface::Update(float dt)
     FollowCamera(dt);
     PlaceSkyObjects();
     PlaceSnowEffect();
+    UpdatePressAndAim(now);
     if (viewMode != kViewLocation && UpdatePacerTick(_hoverPacer, kHoverPicksPerSecond, static_cast<uint32_t>(now)))
         UpdateHover();
-    UpdateControl(now);
     Entity* robot = GetRobot();
     if (walkAnswerPending || weaponAnswerPending || (robot && IsTracked(robot)))
         return;
@@ -375,6 +383,9 @@ void Interface::Update(float dt)
         if (hero && hero->IsA(Kind::kHero))
             static_cast<Hero*>(hero)->AddPremiumMinutes(-1);
     }
+    // A shot sent waits for its answer before the route goes on.
+    if (UpdateOrders(now))
+        return;
     WalkRoute();
 }
 
@@ -431,8 +442,7 @@ void Interface::OnObservedChange(const ObserverRecord* record, Observer* observe
     switch (event) {
     case kSubjectDestroyed:
         if (observer == _fireObserver.get()) {
-            fireTarget = 0;
-            _fireObserver.reset();
+            DropFireTarget();
         } else if (observer == _moveObserver.get()) {
             _moveObserver.reset();
             StopMove();
@@ -448,6 +458,8 @@ void Interface::OnObservedChange(const ObserverRecord* record, Observer* observe
             _robotObserver.reset();
         break;
     case kObjectMoved:
+        if (observer == _fireObserver.get())
+            MarkFireTarget();
         if (observer == _robotObserver.get())
             OnRobotMoved();
         break;
@@ -750,6 +762,8 @@ void ShowDisconnectReason(int reason)
 
 bool IsWorldReady()
 {
+    if (ModelLoadsInFlight() > 0 || TextureLoadsInFlight() > 0)
+        return false;
     World* world = GlobalClient ? GlobalClient->worldManager.GetCurrentWorld() : nullptr;
     if (!world)
         return false;

@@ -270,7 +270,6 @@ public:
     int32_t startPoint[3] = {};
     // Set by the game view's reset: the game screen greets a new player.
     uint8_t newPlayerFlag = 0;
-    uint8_t attackPending = 0;
     ViewCamera camera;
     // The account's chat logs, opened on entering the game.
     ChatHistory chatHistory;
@@ -299,6 +298,7 @@ public:
     int32_t lastWalkTime = 0;
     uint8_t gmUnlocked = 0;
     uint8_t adminUnlocked = 0;
+    // A use-weapon request awaits the server's answer (messages 122, 123).
     uint8_t weaponAnswerPending = 0;
     // The move-request flag: a walk request awaits the server's answer.
     uint8_t walkAnswerPending = 0;
@@ -355,11 +355,18 @@ private:
     void LoadDisplayModels();
     void OnRobotMoved();
     void OnWorldEntityCreated(Entity* entity);
-    // The world control's share of the frame update.
-    void UpdateControl(int32_t now);
+    // The world control's shares of the frame update: the long press and
+    // auto-aim run every frame; following, the weapon choice and firing only
+    // while no answer is awaited. True when a shot was sent.
+    void UpdatePressAndAim(int32_t now);
+    bool UpdateOrders(int32_t now);
     void WalkRoute();
     void FollowMoveTarget();
-    void FireWeapons(int32_t now);
+    bool FireWeapons(int32_t now);
+    // The fire target forgotten with its click marker and click points.
+    void DropFireTarget();
+    // The click marker put again over the fire target.
+    void MarkFireTarget();
     void OnClick();
     // In speed mode a walk to cell (0, 0); in precise mode the route cleared.
     void StopHere();
@@ -410,7 +417,8 @@ std::vector<int>& GetShownDisconnectReasons();
 // The key of the reason's text.
 const char* DisconnectReasonKey(int reason);
 
-// Whether the hero's world can be entered: a current world whose terrain
-// mesh is neither being built nor uploaded. A pending upload takes one step
-// here, so that asking each tick brings the world to ready.
+// Whether the hero's world can be entered: no model or texture still
+// loading, and a current world whose terrain mesh is neither being built nor
+// uploaded. A pending upload takes one step here, so that asking each tick
+// brings the world to ready.
 bool IsWorldReady();

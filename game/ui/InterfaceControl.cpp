@@ -939,7 +939,7 @@ void Interface::TryFireWeapon(float distance, size_t slot, int32_t value)
         return;
     Entity* robot = GetRobot();
     const Item* weapon = weaponOf(robot, slot);
-    if (!weapon || !robot)
+    if (!weapon || !robot || weapon->GetCooldown() != 0)
         return;
     const double minimum = weapon->ApplyModifiers(kParamWeaponMinimum, 0.0, 1);
     const double reach = weapon->ApplyModifiers(kParamWeaponReach, 0.0, 1);
@@ -1015,6 +1015,24 @@ void Interface::PlaceClickMarker(const engine::Vec3& point)
         _clickMarkers.push_back(marker->GetHandle());
 }
 
+void Interface::DropFireTarget()
+{
+    fireTarget = 0;
+    RemoveLastClickMarker();
+    clickPoints.clear();
+    _fireObserver.reset();
+}
+
+void Interface::MarkFireTarget()
+{
+    Entity* target = GetEntityByHandle(fireTarget);
+    if (!target || !target->IsObject())
+        return;
+    engine::Vec3 point = positionOf(*target);
+    point.z += halfHeight(*target);
+    PlaceClickMarker(point);
+}
+
 void Interface::RemoveLastClickMarker()
 {
     if (_clickMarkers.empty())
@@ -1049,7 +1067,7 @@ void Interface::DrawRouteMarkers(bool cameraMoved)
 
 // --- the frame's share
 
-void Interface::UpdateControl(int32_t now)
+void Interface::UpdatePressAndAim(int32_t now)
 {
     // Long press: a context menu on a robot under a still pointer, else a
     // camera drag.
@@ -1071,15 +1089,19 @@ void Interface::UpdateControl(int32_t now)
     if (orbit && pressTime == 0 && !pointerButtonHeld())
         orbit = false;
 
-    if (moveTarget != 0 && now - _followTimer >= kFollowPeriodMs) {
-        _followTimer = now;
-        FollowMoveTarget();
-    }
     if (autoAim && now - _autoAimTimer >= kAutoAimPeriodMs) {
         _autoAimTimer = now;
         AutoAimSelectTarget();
     }
-    FireWeapons(now);
+}
+
+bool Interface::UpdateOrders(int32_t now)
+{
+    if (moveTarget != 0 && now - _followTimer >= kFollowPeriodMs) {
+        _followTimer = now;
+        FollowMoveTarget();
+    }
+    return FireWeapons(now);
 }
 
 void Interface::FollowMoveTarget()
@@ -1103,7 +1125,7 @@ void Interface::FollowMoveTarget()
         MoveToPoint(candidate);
 }
 
-void Interface::FireWeapons(int32_t now)
+bool Interface::FireWeapons(int32_t now)
 {
     Entity* robot = GetRobot();
     if (now - _fireTimer >= kFirePeriodMs) {
@@ -1121,11 +1143,13 @@ void Interface::FireWeapons(int32_t now)
         }
     }
     if (weaponToFire != 1 && weaponToFire != 2)
-        return;
+        return false;
     const Item* weapon = weaponOf(robot, weaponToFire == 1 ? kWeaponSlot1 : kWeaponSlot2);
     weaponToFire = 0;
-    if (fireTarget != 0 && weapon && !weaponAnswerPending)
-        weaponAnswerPending = SendUseWeapon(fireTarget, weapon->GetHandle()) ? 1 : 0;
+    if (fireTarget == 0 || !weapon || weapon->GetCooldown() != 0)
+        return false;
+    weaponAnswerPending = SendUseWeapon(fireTarget, weapon->GetHandle()) ? 1 : 0;
+    return weaponAnswerPending != 0;
 }
 
 void Interface::WalkRoute()

@@ -278,7 +278,7 @@ TEST_F(DispatcherActions, TheDispatcherActsOnItsOwnIdsAndCountsTheRest)
     DlgWrk::MenuDataGameMain panel;
     DlgWrk::MenuDataGameMainInstance = &panel;
     client.gameClock = 4440;
-    client.interface.attackPending = 1;
+    client.interface.weaponAnswerPending = 1;
     auto known = std::make_unique<Clan>();
     known->id = 5;
     known->name = "Rust";
@@ -311,7 +311,7 @@ TEST_F(DispatcherActions, TheDispatcherActsOnItsOwnIdsAndCountsTheRest)
 
     EXPECT_EQ(processed.ids, (std::vector<int>{51, 123, 131, 135, 146, 99, 0, 255, 0}));
     EXPECT_EQ(client.serverText, "salt of the day");
-    EXPECT_EQ(client.interface.attackPending, 0);
+    EXPECT_EQ(client.interface.weaponAnswerPending, 0);
     const auto* nightEnvironment = static_cast<NightEnvironment*>(client.worldManager.GetEnvironment(0));
     EXPECT_EQ(nightEnvironment->factors[2], 0.125f);
     EXPECT_EQ(clan->value, 9);

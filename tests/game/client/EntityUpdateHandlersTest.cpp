@@ -292,12 +292,12 @@ TEST_F(EntityUpdates, AConfirmedAttackSetsTheCooldownAndAReloadMakesTheWeaponRea
     auto* blaster = static_cast<Item*>(
         Create(20, kBlaster, [&](netkit::BitStream& out) { WriteItemState(out, inSlot, true, 5); }));
     ASSERT_NE(blaster, nullptr);
-    client->interface.attackPending = 1;
+    client->interface.weaponAnswerPending = 1;
     AttackConfirmMessage confirm;
     confirm.itemId = 0;
     confirm.side = false;
     Dispatch(confirm);
-    EXPECT_EQ(client->interface.attackPending, 0);
+    EXPECT_EQ(client->interface.weaponAnswerPending, 0);
     const int32_t reload = Entity::ParamToInt(blaster->ApplyModifiers(44, 0.0, 1));
     EXPECT_EQ(blaster->GetCooldown(), ReloadCooldownTicks(reload, -1));
 

@@ -157,6 +157,12 @@ TEST_F(HudTest, TheLifeFrameFlashesForMoreThanATenthOfTheLife)
     EXPECT_TRUE(hud().items.frameRobotEnergy->AsButton()->IsFlashing());
     EXPECT_TRUE(hud().items.frameCapacity->AsButton()->IsFlashing());
     EXPECT_TRUE(hud().items.quests->AsButton()->IsFlashing());
+
+    // Not while the quests are open.
+    hud().items.quests->AsButton()->StopFlash();
+    ASSERT_TRUE(client.dialogManager.OpenDialog("Quests"));
+    FlashQuestsButton();
+    EXPECT_FALSE(hud().items.quests->AsButton()->IsFlashing());
 }
 
 TEST_F(HudTest, ALoadAtTheLimitShowsFullButNotOverloaded)

@@ -87,6 +87,7 @@ protected:
         for (const char* other : {"Repair", "Restore", "UpgradeRobot"})
             ui.Declare(other, 3000 + 100 * static_cast<int32_t>(std::string(other).size()),
                        "<" + std::string(other) + "/>");
+        ui.Declare("Quests", 5000, "<Quests/>");
         ui.dir.write("ui/localization/ru.xml", R"(<Localization>
             <Text Key="query_party_invite" Value="%s invites you"/>
             <Text Key="query_trade_invite" Value="%s offers a trade"/>

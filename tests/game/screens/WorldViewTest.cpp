@@ -239,6 +239,16 @@ TEST_F(WorldViewTest, TheViewMatrixIsRebuiltOnlyWhenTheCameraChanged)
     const float* eye = interface().camera.eye;
     for (int row = 0; row < 3; ++row)
         EXPECT_NEAR(m[row] * eye[0] + m[4 + row] * eye[1] + m[8 + row] * eye[2] + m[12 + row], 0.0f, 1e-2f);
+
+    // A reset zeroes the context; the view opened again builds the matrix
+    // even for the camera the last pass saw.
+    const ViewCamera kept = interface().camera;
+    interface().Reset();
+    interface().camera = kept;
+    EXPECT_EQ(interface().renderContext.view[15], 0.0f);
+    ASSERT_TRUE(client.dialogManager.OpenDialog("Game"));
+    EXPECT_TRUE(PrepareWorldViewCamera(interface()));
+    EXPECT_EQ(interface().renderContext.view[15], 1.0f);
 }
 
 TEST_F(WorldViewTest, TheUseQueryAttachesToAnObjectInReachAndOpensItsContainer)

@@ -1,4 +1,6 @@
+#include "game/client/Client.h"
 #include "game/ui/DialogModel.h"
+#include "game/ui/Interface.h"
 #include "game/world/DrawQueue.h"
 #include "game/world/FogShaders.h"
 #include "game/world/ModelInstance.h"
@@ -8,6 +10,7 @@
 #include "game/world/ToolkitClientHooks.h"
 #include "game/world/ToolkitState.h"
 #include "game/world/ToolkitTextures.h"
+#include "game/world/WorldManager.h"
 #include "tests/game/ui/WidgetGLFixture.h"
 #include "tests/support/TestTime.h"
 
@@ -215,4 +218,25 @@ TEST_F(DialogModelGL, TheSecondShaderIsDrawnOverTheModelWithTheDrawOption)
     EXPECT_EQ(record.detailUVSet, 2);
     // The second pass of a plain green lays its green over the whole robot.
     EXPECT_GT(greenInside(), 50);
+}
+
+TEST_F(DialogModelGL, TheWorldIsNotReadyWhileTheToolkitLoads)
+{
+    Client client;
+    struct Scope {
+        explicit Scope(Client& c) { GlobalClient = &c; }
+        ~Scope() { GlobalClient = nullptr; }
+    } scope(client);
+    client.worldManager.LoadWorld("test");
+    EXPECT_TRUE(IsWorldReady());
+    // The interface's robot model: its file, then its textures.
+    EXPECT_NE(ModelGet("models/robot"), 0);
+    EXPECT_FALSE(IsWorldReady());
+    EXPECT_TRUE(pumpUntil([] {
+        if (ModelLoadsInFlight() == 0 && TextureLoadsInFlight() == 0)
+            return true;
+        EXPECT_FALSE(IsWorldReady());
+        return false;
+    }));
+    EXPECT_TRUE(IsWorldReady());
 }

@@ -222,6 +222,19 @@ TEST_F(DialogTextGL, SetTextOfFortySevenCharactersBeginningXmlBuildsAMenu)
     text->SetText(menu);
     EXPECT_EQ(text->GetSourceText(), "");
     EXPECT_NE(ui->Item(1000)->FindChild("DynamicMenu"), nullptr);
+
+    // The menu's Text becomes the asking text's, formatted as SetText does;
+    // a fetched one is shown as it stands.
+    const std::string titled = R"(<?xml version="1.0"?><Item Name="DynamicMenu" Text="Pick: 5%%%%"/>)";
+    text->SetText(titled);
+    EXPECT_EQ(text->GetSourceText(), "Pick: 5%");
+    ui->manager.BuildDynamicMenu(text, R"(<Item Name="DynamicMenu" Text="%s of 5%%"/>)",
+                                 DialogManager::MenuSource::Fetched);
+    EXPECT_EQ(text->GetSourceText(), "%s of 5%");
+    // Also for a text no longer live, which gets no menu.
+    ui->manager.DestroyItem(text);
+    EXPECT_FALSE(ui->manager.BuildDynamicMenu(text, R"(<Item Name="DynamicMenu" Text="Gone"/>)"));
+    EXPECT_EQ(text->GetSourceText(), "Gone");
 }
 
 TEST_F(DialogTextGL, FormatsAreCheckedAndReadyTextsAreNeverFormats)
@@ -236,6 +249,11 @@ TEST_F(DialogTextGL, FormatsAreCheckedAndReadyTextsAreNeverFormats)
     EXPECT_EQ(text->GetSourceText(), "%s [12]");
     text->SetText("Nothing %d here");
     EXPECT_EQ(text->GetSourceText(), "Nothing %d here");
+    // Appending formats once: "%%" shows one sign, "%%%%" two.
+    text->ClearText();
+    text->AppendText("%d%% ", 50);
+    text->AppendText("%%%%");
+    EXPECT_EQ(text->GetSourceText(), "50% %%");
 
     TakeCommandText();
     const std::string menu = R"(<?xml version="1.0"?><Item Name="DynamicMenu" Command="q1"/>)";

@@ -203,8 +203,19 @@ TEST_F(InterfaceGameTest, TeleportingKeepsTheHeroIdAndOpensTheLoadingScreen)
     interface().OnEnteredGame();
     manager.GetGameSettings().cameraHeight = 420.0f;
     interface().partyMarkers.push_back(PartyMarker());
+    // The world view's last frame: gone with the reset.
+    FrameParams& context = interface().renderContext;
+    context.timeMs = 5000;
+    context.fogEnd = 900.0f;
+    context.fogColor[1] = 0.5f;
+    context.view[14] = -300.0f;
     const int32_t point[3] = {10, 20, 30};
     interface().StartTeleportation("Valley", point);
+    EXPECT_EQ(context.timeMs, 0);
+    EXPECT_EQ(context.fogEnd, 0.0f);
+    EXPECT_EQ(context.fogColor[1], 0.0f);
+    for (const float value : context.view)
+        EXPECT_EQ(value, 0.0f);
     world = nullptr;
     EXPECT_EQ(interface().heroServerId, -1234);
     EXPECT_EQ(interface().viewMode, 0);

@@ -118,6 +118,16 @@ protected:
         return unit;
     }
 
+    // The route marker, the hostile and the neutral click marker.
+    void AddMarkerPrototypes()
+    {
+        AddRecords({
+            PrototypeRecord("Object", 131, "RouteMark").Set("size", "10 10 10"),
+            PrototypeRecord("Object", 132, "HostileMark").Set("size", "10 10 10"),
+            PrototypeRecord("Object", 1644, "ClickMark").Set("size", "10 10 10"),
+        });
+    }
+
     Item* Install(Robot& owner, int32_t prototype, size_t slot)
     {
         auto* item = Create<Item>(GetPrototypeById(prototype));
@@ -359,6 +369,127 @@ TEST_F(WorldControlTest, ACleanUnitOfTheOwnNationIsNotShotUnlessAttacked)
     client.currentTime += 100;
     interface().Update(0.04f);
     EXPECT_EQ(Shots().size(), 2u);
+}
+
+TEST_F(WorldControlTest, AReloadingWeaponIsNeitherChosenNorFired)
+{
+    // Both weapons reach the unit 400 away; the sent shot names its weapon
+    // by the slot of its place (8 sends the second-weapon bit).
+    Item* gun = Install(*robot, kGunId, 8);
+    Item* cannon = Install(*robot, kLongGunId, 9);
+    for (auto [weapon, slot] : {std::pair{gun, 8}, std::pair{cannon, 9}}) {
+        ItemPlace place;
+        place.kind = Robot::kPlaceSlots;
+        place.slot = slot;
+        place.container = robot->GetHandle();
+        weapon->SetPlace(place);
+    }
+    Robot* unit = AddRobot(At(2, 0), 62);
+    interface().SetAttackTarget(unit);
+    interface().autoFire = 1;
+    const auto shotAfter = [&](int32_t ms) {
+        const size_t before = Shots().size();
+        interface().weaponAnswerPending = 0;
+        client.currentTime += ms;
+        interface().Update(0.04f);
+        return Shots().size() > before ? std::optional<bool>(Shots().back().secondWeapon) : std::nullopt;
+    };
+    // The first weapon reloads: auto-fire takes the second.
+    gun->SetCooldown(3);
+    EXPECT_EQ(shotAfter(100), std::optional<bool>(false));
+    cannon->SetCooldown(3);
+    EXPECT_EQ(shotAfter(100), std::nullopt);
+    gun->SetCooldown(0);
+    EXPECT_EQ(shotAfter(100), std::optional<bool>(true));
+
+    // Keys choose a reloading weapon, but it is not fired; the choice goes.
+    interface().autoFire = 0;
+    interface().SetAttackTarget(nullptr);
+    gun->SetCooldown(3);
+    EXPECT_TRUE(interface().OnKey(kEventKeyDown, 77));
+    EXPECT_EQ(shotAfter(100), std::nullopt);
+    EXPECT_EQ(interface().weaponToFire, 0);
+    EXPECT_TRUE(interface().OnKey(kEventKeyDown, 78));
+    cannon->SetCooldown(0);
+    EXPECT_EQ(shotAfter(100), std::optional<bool>(false));
+}
+
+TEST_F(WorldControlTest, OrdersAndShotsWaitForTheAnswersAndAShotHoldsTheRoute)
+{
+    Install(*robot, kGunId, 8);
+    Robot* unit = AddRobot(At(2, 0), 63);
+    interface().SetAttackTarget(unit);
+    interface().autoFire = 1;
+    // While a step is unanswered, no weapon is chosen or fired.
+    interface().walkAnswerPending = 1;
+    client.currentTime += 100;
+    interface().Update(0.04f);
+    EXPECT_TRUE(Shots().empty());
+    EXPECT_EQ(interface().weaponToFire, 0);
+    interface().walkAnswerPending = 0;
+    // A key's choice waits for the weapon's answer and is fired after it.
+    interface().weaponAnswerPending = 1;
+    EXPECT_TRUE(interface().OnKey(kEventKeyDown, 77));
+    client.currentTime += 100;
+    interface().Update(0.04f);
+    EXPECT_TRUE(Shots().empty());
+    EXPECT_EQ(interface().weaponToFire, 1);
+    interface().weaponAnswerPending = 0;
+
+    // The frame that sends a shot walks no step of the confirmed route.
+    interface().speedMoveType = 0;
+    interface().MoveToPoint(At(0, 3));
+    ASSERT_FALSE(interface().GetRoutePath().empty());
+    client.currentTime += 100;
+    interface().Update(0.04f);
+    EXPECT_EQ(Shots().size(), 1u);
+    EXPECT_TRUE(Walks().empty());
+    interface().weaponAnswerPending = 0;
+    interface().autoFire = 0;
+    interface().SetAttackTarget(nullptr);
+    client.currentTime += 100;
+    interface().Update(0.04f);
+    EXPECT_EQ(Walks().size(), 1u);
+}
+
+TEST_F(WorldControlTest, TheClickMarkerFollowsTheFireTargetAndGoesWithIt)
+{
+    AddMarkerPrototypes();
+    Robot* unit = AddRobot(At(2, 0), 64);
+    interface().SetAttackTarget(unit);
+    ASSERT_EQ(interface().GetClickMarkers().size(), 1u);
+    // The unit moves: the marker stands again over it, raised by half its
+    // height.
+    ASSERT_TRUE(unit->SetWorldPosition(At(3, 1), false));
+    ASSERT_EQ(interface().clickPoints.size(), 1u);
+    EXPECT_TRUE(Same(interface().clickPoints[0], At(3, 1) + engine::Vec3(0.0f, 0.0f, 100.0f)));
+    EXPECT_EQ(interface().GetClickMarkers().size(), 1u);
+    // The unit goes: the fire target with its marker and click points.
+    world->DeleteEntity(unit);
+    EXPECT_EQ(interface().fireTarget, 0u);
+    EXPECT_TRUE(interface().clickPoints.empty());
+    EXPECT_TRUE(interface().GetClickMarkers().empty());
+}
+
+TEST_F(WorldControlTest, TheRobotsDestructionDropsTheRouteAndTheMarkers)
+{
+    AddMarkerPrototypes();
+    // In speed mode stopping leaves the route to the server's answer; the
+    // destruction clears it at once.
+    interface().SetRouteTarget(true, kMiddle + 3, kMiddle);
+    ASSERT_FALSE(interface().GetRoutePath().empty());
+    ASSERT_FALSE(interface().GetRouteMarkers().empty());
+    Robot* unit = AddRobot(At(2, 0), 65);
+    interface().SetFireTarget(unit->GetHandle());
+    interface().PlaceClickMarker(At(2, 0));
+    ASSERT_EQ(interface().GetClickMarkers().size(), 1u);
+
+    interface().OnRobotDestroyed(0);
+    EXPECT_TRUE(interface().GetRoutePath().empty());
+    EXPECT_TRUE(interface().GetRouteMarkers().empty());
+    EXPECT_TRUE(interface().GetClickMarkers().empty());
+    EXPECT_TRUE(interface().clickPoints.empty());
+    EXPECT_EQ(interface().fireTarget, 0u);
 }
 
 TEST_F(WorldControlTest, AutoAimPassesOverFriendsHiddenAndBrokenRobots)
