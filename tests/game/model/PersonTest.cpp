@@ -22,7 +22,7 @@ constexpr int32_t kScatter = 105;
 constexpr int32_t kImpact = 106;
 constexpr int32_t kRocket = 107;
 constexpr int32_t kLoop = 108;
-constexpr int32_t kSpark = 109;
+constexpr int32_t kPersonSpark = 109;
 
 PrototypeRecord Mover(const char* className, int32_t id, const char* name)
 {
@@ -59,8 +59,8 @@ protected:
                 .Set("values", "1 2 0 0 0 0 0 0 100 0 0 4 0 0 0 0 0 " + std::to_string(kRocket) + " " +
                                    std::to_string(kImpact)),
             PrototypeRecord("Group", kLoop, "Loop").Set("member", std::to_string(kWalkerId) + " 1")
-                .Set("member", std::to_string(kSpark) + " 1"),
-            PrototypeRecord("Effect", kSpark, "Spark"),
+                .Set("member", std::to_string(kPersonSpark) + " 1"),
+            PrototypeRecord("Effect", kPersonSpark, "Spark"),
         });
     }
 
