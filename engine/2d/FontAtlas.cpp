@@ -1,5 +1,6 @@
 #include "engine/2d/FontAtlas.h"
 
+#include "engine/2d/ContentScale.h"
 #include "engine/2d/Font.h"
 #include "engine/2d/FontFreeType.h"
 #include "engine/base/Director.h"
@@ -20,12 +21,6 @@ namespace {
 
 constexpr int kPageWidth = FontAtlas::CacheTextureWidth;
 constexpr int kPageHeight = FontAtlas::CacheTextureHeight;
-
-float contentScaleFactor()
-{
-    Director* director = Director::getInstanceIfExists();
-    return director ? director->getContentScaleFactor() : 1.0f;
-}
 
 // The top-left w x h pixels of an image of the given row width, in a new
 // malloc'ed buffer.

@@ -1,5 +1,6 @@
 #include "engine/2d/FontFreeType.h"
 
+#include "engine/2d/ContentScale.h"
 #include "engine/2d/FontAtlas.h"
 #include "engine/base/Data.h"
 #include "engine/base/Director.h"
@@ -49,12 +50,6 @@ std::unordered_map<std::string, FontData>& fontDataCache()
 {
     static std::unordered_map<std::string, FontData> cache;
     return cache;
-}
-
-float contentScaleFactor()
-{
-    Director* director = Director::getInstanceIfExists();
-    return director ? director->getContentScaleFactor() : 1.0f;
 }
 
 void appendUtf8(std::string& out, char32_t ch)

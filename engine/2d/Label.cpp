@@ -1,6 +1,7 @@
 #include "engine/2d/Label.h"
 
 #include "engine/2d/Camera.h"
+#include "engine/2d/ContentScale.h"
 #include "engine/2d/FontAtlas.h"
 #include "engine/2d/FontAtlasCache.h"
 #include "engine/2d/Font.h"
@@ -54,12 +55,6 @@ TextVAlignment validVAlignment(TextVAlignment alignment)
         return alignment;
     }
     return TextVAlignment::TOP;
-}
-
-float contentScaleFactor()
-{
-    Director* director = Director::getInstanceIfExists();
-    return director ? director->getContentScaleFactor() : 1.0f;
 }
 
 Color3B toColor3B(const Color4F& color)

@@ -32,14 +32,14 @@ unsigned short s_quadIndices[6] = {0, 1, 2, 3, 2, 1};
 
 constexpr uint8_t kWhiteImageSide = 2;
 
-float contentScaleFactor()
+float directorContentScale()
 {
     return Director::getInstance()->getContentScaleFactor();
 }
 
 Rect pointsToPixels(const Rect& rect)
 {
-    const float scale = contentScaleFactor();
+    const float scale = directorContentScale();
     return Rect(rect.origin.x * scale, rect.origin.y * scale, rect.size.width * scale, rect.size.height * scale);
 }
 
@@ -222,7 +222,7 @@ bool Sprite::initWithPolygon(const PolygonInfo& info)
     if (!initWithTexture(texture))
         return false;
     _polyInfo = info;
-    const float scale = contentScaleFactor();
+    const float scale = directorContentScale();
     setContentSize(Size(_polyInfo.rect.size.width / scale, _polyInfo.rect.size.height / scale));
     return true;
 }
@@ -471,7 +471,7 @@ SpriteFrame* Sprite::getSpriteFrame() const
 {
     if (_spriteFrame)
         return _spriteFrame;
-    const float scale = contentScaleFactor();
+    const float scale = directorContentScale();
     return SpriteFrame::createWithTexture(
         _texture, pointsToPixels(_rect), _rectRotated,
         Vec2(_unflippedOffsetPositionFromCenter.x * scale, _unflippedOffsetPositionFromCenter.y * scale),

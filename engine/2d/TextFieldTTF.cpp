@@ -21,7 +21,7 @@ namespace {
 constexpr const char* kBullet = "\xE2\x80\xA2";
 // The label lays out this control so that the next character (the cursor)
 // does not move the pen.
-constexpr char kNoAdvance = '\b';
+constexpr char kCursorNoAdvance = '\b';
 constexpr float kCursorShowTime = 1.0f;
 constexpr float kCursorBlinkHalfPeriod = 0.5f;
 
@@ -222,7 +222,7 @@ void TextFieldTTF::insertCursor(std::string& shown)
 {
     if (!_cursorEnabled || !_isAttachWithIME)
         return;
-    const std::string cursor{kNoAdvance, _cursorChar};
+    const std::string cursor{kCursorNoAdvance, _cursorChar};
     if (shown.empty()) {
         shown = cursor;
         return;

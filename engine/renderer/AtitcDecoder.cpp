@@ -32,7 +32,7 @@ BlockRgb subtractQuarter(const BlockRgb& from, const BlockRgb& quartered)
     return {{int(outerResult & 0xFF), int((middle >> 8) & 0xFF), int(outerResult >> 16)}};
 }
 
-void decodeColours(const uint8_t* in, bool /*hasAlphaHalf*/, uint8_t pixels[16][4])
+void decodeAtitcColours(const uint8_t* in, bool /*hasAlphaHalf*/, uint8_t pixels[16][4])
 {
     const uint32_t raw0 = uint32_t(in[0]) | uint32_t(in[1]) << 8;
     const uint32_t raw1 = uint32_t(in[2]) | uint32_t(in[3]) << 8;
@@ -59,7 +59,7 @@ void decodeColours(const uint8_t* in, bool /*hasAlphaHalf*/, uint8_t pixels[16][
 
 void atitcDecode(const uint8_t* in, uint8_t* out, int width, int height, int kind)
 {
-    decodeBlockImage(in, out, width, height, kind, decodeColours);
+    decodeBlockImage(in, out, width, height, kind, decodeAtitcColours);
 }
 
 } // namespace engine

@@ -5,20 +5,20 @@
 namespace engine {
 
 namespace {
-GLProgramStateCache* s_sharedCache = nullptr;
+GLProgramStateCache* s_sharedStateCache = nullptr;
 } // namespace
 
 GLProgramStateCache* GLProgramStateCache::getInstance()
 {
-    if (!s_sharedCache)
-        s_sharedCache = new GLProgramStateCache;
-    return s_sharedCache;
+    if (!s_sharedStateCache)
+        s_sharedStateCache = new GLProgramStateCache;
+    return s_sharedStateCache;
 }
 
 void GLProgramStateCache::destroyInstance()
 {
-    GLProgramStateCache* cache = s_sharedCache;
-    s_sharedCache = nullptr;
+    GLProgramStateCache* cache = s_sharedStateCache;
+    s_sharedStateCache = nullptr;
     delete cache;
 }
 

@@ -22,8 +22,8 @@ namespace engine {
 
 namespace {
 
-constexpr size_t kPvrHeaderSize = 52;
-constexpr size_t kPkmHeaderSize = 16;
+constexpr size_t kPvrContainerHeaderSize = 52;
+constexpr size_t kPkmContainerHeaderSize = 16;
 constexpr size_t kDdsHeaderSize = 128;
 constexpr size_t kKtxHeaderSize = 64;
 // Each KTX level starts with its 4-byte size.
@@ -146,7 +146,7 @@ struct BlockLevels {
 
 bool Image::initWithPVRv2Data(const unsigned char* data, ssize_t dataLen)
 {
-    if (!data || dataLen < static_cast<ssize_t>(kPvrHeaderSize) || std::memcmp(data + 44, "PVR!", 4) != 0)
+    if (!data || dataLen < static_cast<ssize_t>(kPvrContainerHeaderSize) || std::memcmp(data + 44, "PVR!", 4) != 0)
         return false;
     _hasPremultipliedAlpha = pvrImagesHavePremultipliedAlpha();
 
@@ -167,11 +167,11 @@ bool Image::initWithPVRv2Data(const unsigned char* data, ssize_t dataLen)
     if (pixelType == kPvr2Bgra8888 && !support.bgra8888)
         return false;
 
-    const size_t payloadLen = static_cast<size_t>(dataLen) - kPvrHeaderSize;
+    const size_t payloadLen = static_cast<size_t>(dataLen) - kPvrContainerHeaderSize;
     const size_t available = readLittleEndian32(data + 20);
     if (available > payloadLen)
         return false;
-    MallocBuffer packed = copyBytes(data + kPvrHeaderSize, payloadLen);
+    MallocBuffer packed = copyBytes(data + kPvrContainerHeaderSize, payloadLen);
     if (!packed)
         return false;
 
@@ -226,7 +226,7 @@ bool Image::initWithPVRv2Data(const unsigned char* data, ssize_t dataLen)
 
 bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen)
 {
-    if (!data || dataLen < static_cast<ssize_t>(kPvrHeaderSize) || readLittleEndian32(data) != kPvr3Version)
+    if (!data || dataLen < static_cast<ssize_t>(kPvrContainerHeaderSize) || readLittleEndian32(data) != kPvr3Version)
         return false;
 
     const uint64_t pvrFormat = readLittleEndian64(data + 8);
@@ -245,14 +245,14 @@ bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen)
     const size_t metadataLen = readLittleEndian32(data + 48);
     if (!isSaneSize(width, height) || levelCount == 0)
         return false;
-    if (metadataLen > static_cast<size_t>(dataLen) - kPvrHeaderSize)
+    if (metadataLen > static_cast<size_t>(dataLen) - kPvrContainerHeaderSize)
         return false;
     // Without the flag the image keeps its initial premultiplied state.
     if (flags & kPvr3PremultipliedFlag)
         _hasPremultipliedAlpha = true;
 
-    const size_t payloadLen = static_cast<size_t>(dataLen) - kPvrHeaderSize - metadataLen;
-    MallocBuffer packed = copyBytes(data + kPvrHeaderSize + metadataLen, payloadLen);
+    const size_t payloadLen = static_cast<size_t>(dataLen) - kPvrContainerHeaderSize - metadataLen;
+    MallocBuffer packed = copyBytes(data + kPvrContainerHeaderSize + metadataLen, payloadLen);
     if (!packed)
         return false;
 
@@ -311,7 +311,7 @@ bool Image::initWithPVRv3Data(const unsigned char* data, ssize_t dataLen)
 
 bool Image::initWithETCData(const unsigned char* data, ssize_t dataLen)
 {
-    if (!data || dataLen < static_cast<ssize_t>(kPkmHeaderSize) || !etc1PkmIsValid(data))
+    if (!data || dataLen < static_cast<ssize_t>(kPkmContainerHeaderSize) || !etc1PkmIsValid(data))
         return false;
     const uint32_t width = readBigEndian16(data + 12);
     const uint32_t height = readBigEndian16(data + 14);
@@ -319,12 +319,12 @@ bool Image::initWithETCData(const unsigned char* data, ssize_t dataLen)
         return false;
     const size_t packedLen = static_cast<size_t>((width + 3) / 4) * ((height + 3) / 4) * kEtc1BlockBytes;
     uint64_t budget = kMaxSoftwareDecodedPixels;
-    if (static_cast<size_t>(dataLen) - kPkmHeaderSize < packedLen || !spendSoftwarePixels(budget, width, height))
+    if (static_cast<size_t>(dataLen) - kPkmContainerHeaderSize < packedLen || !spendSoftwarePixels(budget, width, height))
         return false;
 
     const size_t outLen = static_cast<size_t>(width) * height * 3;
     MallocBuffer out(static_cast<unsigned char*>(std::malloc(outLen)));
-    if (!out || etc1DecodeImage(data + kPkmHeaderSize, out.get(), width, height, width * 3) != 0)
+    if (!out || etc1DecodeImage(data + kPkmContainerHeaderSize, out.get(), width, height, width * 3) != 0)
         return false;
     releaseData();
     _width = static_cast<int>(width);

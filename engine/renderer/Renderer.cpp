@@ -85,7 +85,7 @@ private:
     __m128 _columns[4];
 };
 
-void enableOrDisable(GLenum capability, bool enabled)
+void setCapability(GLenum capability, bool enabled)
 {
     if (enabled)
         glcall::enable(capability);
@@ -313,9 +313,9 @@ void Renderer::setListState(int list)
         depthWrite = _isDepthTestFor2D;
     }
 
-    enableOrDisable(GL_DEPTH_TEST, depthTest);
+    setCapability(GL_DEPTH_TEST, depthTest);
     glcall::depthMask(depthWrite ? GL_TRUE : GL_FALSE);
-    enableOrDisable(GL_BLEND, blend);
+    setCapability(GL_BLEND, blend);
 
     if (RenderState::StateBlock* defaultState = RenderState::StateBlock::defaultState) {
         defaultState->setDepthTest(depthTest);

@@ -16,7 +16,7 @@ BlockRgb expand565(uint32_t colour)
 
 // Colours and alpha of the 8-byte colour half. DXT3 and DXT5 always use the
 // four-colour mode; only DXT1 has the transparent fourth colour.
-void decodeColours(const uint8_t* in, bool alwaysFourColours, uint8_t pixels[16][4])
+void decodeS3tcColours(const uint8_t* in, bool alwaysFourColours, uint8_t pixels[16][4])
 {
     const uint32_t raw0 = uint32_t(in[0]) | uint32_t(in[1]) << 8;
     const uint32_t raw1 = uint32_t(in[2]) | uint32_t(in[3]) << 8;
@@ -38,7 +38,7 @@ void decodeColours(const uint8_t* in, bool alwaysFourColours, uint8_t pixels[16]
 
 void s3tcDecode(const uint8_t* in, uint8_t* out, int width, int height, int kind)
 {
-    decodeBlockImage(in, out, width, height, kind, decodeColours);
+    decodeBlockImage(in, out, width, height, kind, decodeS3tcColours);
 }
 
 } // namespace engine

@@ -19,8 +19,8 @@ namespace engine {
 namespace {
 
 constexpr size_t kQuadBytes = sizeof(V3F_C4B_T2F_Quad);
-constexpr size_t kIndicesPerQuad = 6;
-constexpr size_t kIndexBytesPerQuad = kIndicesPerQuad * sizeof(GLushort);
+constexpr size_t kAtlasIndicesPerQuad = 6;
+constexpr size_t kIndexBytesPerQuad = kAtlasIndicesPerQuad * sizeof(GLushort);
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "game/model/EffectPrototype.h"
 #include "game/model/FileFields.h"
+#include "game/model/ModelTick.h"
 #include "game/model/PrototypeAs.h"
 #include "game/model/SubjectEvents.h"
 #include "game/world/DrawQueue.h"
@@ -16,7 +17,6 @@ namespace {
 // so that its particles spread along the path.
 constexpr int kSubSteps = 8;
 constexpr int32_t kSubStepMilliseconds = 5;
-constexpr int32_t kTickMilliseconds = 40;
 
 } // namespace
 

@@ -2,15 +2,10 @@
 
 #include "game/model/FileFields.h"
 #include "game/model/Item.h"
+#include "game/model/ModelTick.h"
 
 #include <bit>
 #include <algorithm>
-
-namespace {
-
-constexpr int32_t kTickMilliseconds = 40;
-
-} // namespace
 
 ItemPrototype::ItemPrototype()
 {

@@ -1,18 +1,13 @@
 #include "game/model/Light.h"
 
 #include "game/model/LightPrototype.h"
+#include "game/model/ModelTick.h"
 #include "game/model/SubjectEvents.h"
 #include "game/world/DrawQueue.h"
 #include "game/world/World.h"
 
 #include <cmath>
 #include <numbers>
-
-namespace {
-
-constexpr int32_t kTickMilliseconds = 40;
-
-} // namespace
 
 bool Light::ReadFromFile(FileBuffer& file)
 {

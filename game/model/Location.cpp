@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kLabelLayer = 1;
+constexpr int kLocationLabelLayer = 1;
 constexpr int kImageLayer = 4;
 constexpr int32_t kViewInsideLocation = 4;
 
@@ -128,7 +128,7 @@ void Location::BuildOverlay()
     if (!ShowsOverlay())
         return;
     if (_labelVisible && _label)
-        DrawLabelInWorldLayer(kLabelLayer, *_label);
+        DrawLabelInWorldLayer(kLocationLabelLayer, *_label);
     if (_imageVisible)
         DrawQuadInWorldLayer(kImageLayer, _imageCommand);
 }

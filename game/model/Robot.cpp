@@ -13,6 +13,7 @@
 #include "game/model/RobotOverlay.h"
 #include "game/model/RobotPrototype.h"
 #include "game/client/BitStreamStrings.h"
+#include "game/model/ModelTick.h"
 #include "game/model/SubjectEvents.h"
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr int32_t kTickMilliseconds = 40;
 // The order in which the table is computed: every parameter a row reads is
 // computed before it.
 constexpr int32_t kComputeOrder[] = {3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 28, 21, 22,

@@ -13,7 +13,7 @@ namespace {
 constexpr const char* kJokes[] = {"world_robot_damage_joke_1", "world_robot_damage_joke_2", "world_robot_damage_joke_3",
                                   "world_robot_damage_joke_4", "world_robot_damage_joke_5", "world_robot_damage_joke_6"};
 constexpr int kJokeChance = 51;
-constexpr int kRandomMax = 32767;
+constexpr int kJokeRandomMax = 32767;
 constexpr int32_t kHeavyDamage = -1000;
 
 bool IsFirstOfApril()
@@ -47,7 +47,7 @@ void RobotDamageTexts::Add(int32_t difference, bool destroyed, bool monster)
         SetColour(entry, 255, 0, 0);
     bool joke = false;
     if (difference < 0 && destroyed && monster && IsFirstOfApril() && RandomRange(0, 100) >= kJokeChance) {
-        const int index = std::min(RandomDraw() * 6 / kRandomMax, 5);
+        const int index = std::min(RandomDraw() * 6 / kJokeRandomMax, 5);
         entry.text = GetLocalizedText(kJokes[index]);
         SetColour(entry, 255, 255, 255);
         joke = true;

@@ -2,6 +2,7 @@
 
 #include "engine/base/Clock.h"
 #include "engine/base/Director.h"
+#include "engine/math/MathBase.h"
 #include "engine/platform/Application.h"
 
 #include <cmath>
@@ -12,7 +13,7 @@ constexpr int32_t kVirtualWidth = 800;
 constexpr int32_t kVirtualHeight = 600;
 constexpr int32_t kFullVolume = 100;
 constexpr float kDefaultVerticalFov = 60.0f;
-constexpr float kDegreesToRadians = 0.017453292f;
+using engine::kDegreesToRadians;
 
 } // namespace
 

@@ -18,6 +18,7 @@
 #include "game/world/ToolkitMath.h"
 #include "game/world/ToolkitState.h"
 
+#include "engine/math/MathBase.h"
 #include "engine/renderer/Renderer.h"
 
 #include <tinyxml2.h>
@@ -26,7 +27,7 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
+using engine::kDegreesToRadians;
 constexpr GLbitfield kDepthOnly = GL_DEPTH_BUFFER_BIT;
 
 int32_t handleOf(ResourceList& list, int32_t entry)

@@ -70,16 +70,16 @@ constexpr int64_t kClickMarker = 1644;
 constexpr int64_t kHostileMarker = 132;
 constexpr int32_t kActionWalk = 7;
 constexpr int kParamDurability = 2;
-constexpr int kParamEnergy = 8;
+constexpr int kControlParamEnergy = 8;
 constexpr int kParamCarried = 25;
 constexpr int kParamCapacity1 = 23;
 constexpr int kParamCapacity2 = 24;
-constexpr int kParamWeaponMinimum = 37;
-constexpr int kParamWeaponReach = 38;
+constexpr int kControlParamWeaponMinimum = 37;
+constexpr int kControlParamWeaponReach = 38;
 constexpr int kParamWeaponEnergy = 43;
 constexpr size_t kWeaponSlot1 = 8;
 constexpr size_t kWeaponSlot2 = 9;
-constexpr int32_t kKeyGrave = 123;
+constexpr int32_t kControlKeyGrave = 123;
 constexpr int32_t kKeyA = 124;
 constexpr int32_t kKeyD = 127;
 constexpr int32_t kKeyN = 137;
@@ -93,8 +93,8 @@ constexpr int32_t kKey4 = 80;
 constexpr int32_t kKeyOpenBracket = 119;
 constexpr int32_t kKeyCloseBracket = 121;
 // The container states of the world control.
-constexpr int32_t kContainerAttached = 1;
-constexpr int32_t kContainerNone = 3;
+constexpr int32_t kContainerStateAttached = 1;
+constexpr int32_t kContainerStateNone = 3;
 // Code of the world view's screen query: open the container of this object.
 constexpr intptr_t kQueryUseObject = 19;
 
@@ -107,12 +107,12 @@ Client* client()
     return GlobalClient;
 }
 
-DialogManager* dialogs()
+DialogManager* controlDialogs()
 {
     return GlobalClient ? &GlobalClient->dialogManager : nullptr;
 }
 
-int32_t clientTime()
+int32_t controlClientTime()
 {
     return GlobalClient ? GlobalClient->GetClientTime() : 0;
 }
@@ -124,7 +124,7 @@ bool receivesEverything()
 
 bool isHeld(int32_t key)
 {
-    DialogManager* manager = dialogs();
+    DialogManager* manager = controlDialogs();
     return manager && manager->GetKeyRepeat().IsHeld(key);
 }
 
@@ -140,7 +140,7 @@ bool altHeld()
 
 bool pointerButtonHeld()
 {
-    DialogManager* manager = dialogs();
+    DialogManager* manager = controlDialogs();
     return manager && (manager->leftDownTime != 0 || manager->rightDownTime != 0);
 }
 
@@ -246,7 +246,7 @@ Entity* markerOf(uint32_t handle)
 // pointer (at the robot's height) meets the terrain; false when it misses.
 bool terrainUnderPointer(const ViewCamera& camera, const Entity& robot, engine::Vec3& eye, engine::Vec3& hit)
 {
-    DialogManager* manager = dialogs();
+    DialogManager* manager = controlDialogs();
     const Client* owner = client();
     World* world = robot.GetWorld();
     if (!manager || !owner || !world || !robot.IsObject())
@@ -280,7 +280,7 @@ void setStay(Entity* robot)
 // The localised text is shown as it stands, never as a format.
 void printSystem(Interface& gameInterface, const char* key)
 {
-    DialogManager* manager = dialogs();
+    DialogManager* manager = controlDialogs();
     gameInterface.PrintSystem("%s", manager ? manager->GetLocalization().Get(key).c_str() : key);
 }
 
@@ -379,11 +379,11 @@ bool Interface::OnWorldMouse(uint32_t event, const PointerEvent* pointer)
 {
     if (viewMode == kViewLocation || !receivesEverything())
         return false;
-    const int32_t now = clientTime();
+    const int32_t now = controlClientTime();
     switch (event) {
     case kEventLeftDown: {
         pressTime = now;
-        DialogManager* manager = dialogs();
+        DialogManager* manager = controlDialogs();
         pressPoint[0] = manager ? manager->pointerWindowPosition.x : (pointer ? pointer->x : 0.0f);
         pressPoint[1] = manager ? manager->pointerWindowPosition.y : (pointer ? pointer->y : 0.0f);
         return true;
@@ -440,7 +440,7 @@ void Interface::OnClick()
         hostileMarker = IsHostile(*unit) ? 1 : 0;
         attackOrder = hostileMarker;
         PlaceClickMarker(at);
-    } else if (_container.GetState() == kContainerNone && robot) {
+    } else if (_container.GetState() == kContainerStateNone && robot) {
         engine::Vec3 eye;
         engine::Vec3 hit;
         if (terrainUnderPointer(camera, *robot, eye, hit)) {
@@ -460,7 +460,7 @@ bool Interface::OnKey(uint32_t event, int32_t key)
             return OnKey(kEventKeyDown, key);
         if (key != kKeyA)
             return false;
-        const int32_t now = clientTime();
+        const int32_t now = controlClientTime();
         if (!s_autoAimReferenceSet) {
             s_autoAimReferenceSet = true;
             s_autoAimReference = now;
@@ -611,8 +611,8 @@ void Interface::SetAttackTarget(Entity* entity)
         const Item* weapon = weaponOf(robot, slot);
         if (!weapon)
             continue;
-        minimum = std::max(minimum, static_cast<float>(weapon->ApplyModifiers(kParamWeaponMinimum, 0.0, 1)));
-        reach = std::min(reach, static_cast<float>(weapon->ApplyModifiers(kParamWeaponReach, 0.0, 1)));
+        minimum = std::max(minimum, static_cast<float>(weapon->ApplyModifiers(kControlParamWeaponMinimum, 0.0, 1)));
+        reach = std::min(reach, static_cast<float>(weapon->ApplyModifiers(kControlParamWeaponReach, 0.0, 1)));
     }
     float wanted = 0.0f;
     if (reach > d) {
@@ -641,7 +641,7 @@ void Interface::MoveToPoint(const engine::Vec3& point)
     World* world = robot ? robot->GetWorld() : nullptr;
     if (!world || !robot->IsObject())
         return;
-    if (prototypeHas(*robot, kFlagHidden) || _container.GetState() == kContainerAttached) {
+    if (prototypeHas(*robot, kFlagHidden) || _container.GetState() == kContainerStateAttached) {
         StopHere();
         return;
     }
@@ -776,7 +776,7 @@ bool Interface::IsHostile(const Entity& unit) const
             hostile = clan && clan->IsAtWar(theirClan);
         }
     }
-    if (isHeld(kKeyGrave))
+    if (isHeld(kControlKeyGrave))
         hostile = !hostile;
     World* world = robot->GetWorld();
     if (!hostile && world && robot->IsObject()) {
@@ -827,7 +827,7 @@ Entity* Interface::FindNearestReachable(bool report)
         return !prototypeHas(*object, kFlagInteractive) || object->IsLocation();
     });
     Entity* nearest = nearestInList(found, at);
-    DialogManager* manager = dialogs();
+    DialogManager* manager = controlDialogs();
     if (report && nearest && manager) {
         DialogInfo* game = manager->GetDialogInfo("Game");
         DialogItem* view = game && game->openRoot ? manager->FindItem(game->openRoot->id + 1) : nullptr;
@@ -906,7 +906,7 @@ void Interface::UpdateHover()
 {
     if (viewMode == kViewLocation)
         return;
-    const int32_t now = clientTime();
+    const int32_t now = controlClientTime();
     const bool longPress = pressTime != 0 && now - pressTime > kLongPressMs;
     if (!pointerButtonHeld() && !longPress)
         orbit = false;
@@ -941,17 +941,17 @@ void Interface::TryFireWeapon(float distance, size_t slot, int32_t value)
     const Item* weapon = weaponOf(robot, slot);
     if (!weapon || !robot || weapon->GetCooldown() != 0)
         return;
-    const double minimum = weapon->ApplyModifiers(kParamWeaponMinimum, 0.0, 1);
-    const double reach = weapon->ApplyModifiers(kParamWeaponReach, 0.0, 1);
+    const double minimum = weapon->ApplyModifiers(kControlParamWeaponMinimum, 0.0, 1);
+    const double reach = weapon->ApplyModifiers(kControlParamWeaponReach, 0.0, 1);
     const int32_t cost = static_cast<int32_t>(weapon->ApplyModifiers(kParamWeaponEnergy, 0.0, 1));
-    const int32_t energy = static_cast<int32_t>(robot->GetParam(kParamEnergy));
+    const int32_t energy = static_cast<int32_t>(robot->GetParam(kControlParamEnergy));
     if (minimum <= distance && distance < reach && cost <= energy)
         weaponToFire = value;
 }
 
 void Interface::AutoAimSelectTarget()
 {
-    const int32_t now = clientTime();
+    const int32_t now = controlClientTime();
     if (now - lastWalkTime > kAutoAimIdleMs)
         return;
     Entity* robot = GetRobot();
@@ -960,9 +960,9 @@ void Interface::AutoAimSelectTarget()
         return;
     float radius = 0.0f;
     if (const Item* first = weaponOf(robot, kWeaponSlot1))
-        radius = static_cast<float>(first->ApplyModifiers(kParamWeaponReach, 0.0, 1)) - kApproachMargin;
+        radius = static_cast<float>(first->ApplyModifiers(kControlParamWeaponReach, 0.0, 1)) - kApproachMargin;
     else if (const Item* second = weaponOf(robot, kWeaponSlot2))
-        radius = static_cast<float>(second->ApplyModifiers(kParamWeaponReach, 0.0, 1)) - kApproachMargin;
+        radius = static_cast<float>(second->ApplyModifiers(kControlParamWeaponReach, 0.0, 1)) - kApproachMargin;
     else if (GlobalClient)
         radius = static_cast<float>(GlobalClient->config.visionRange);
 
@@ -1074,7 +1074,7 @@ void Interface::UpdatePressAndAim(int32_t now)
     if (pressTime != 0 && now - pressTime > kLongPressMs && !orbit) {
         UpdateHover();
         Entity* unit = GetMarkedEntity();
-        DialogManager* manager = dialogs();
+        DialogManager* manager = controlDialogs();
         const float px = manager ? manager->pointerWindowPosition.x : pressPoint[0];
         const float py = manager ? manager->pointerWindowPosition.y : pressPoint[1];
         if (unit && unit->IsRobot() && !prototypeHas(*unit, kFlagHidden)
@@ -1174,7 +1174,7 @@ void Interface::WalkRoute()
         return;
     }
     if ((robot->IsRobot() && static_cast<Robot*>(robot)->GetTimedStateKind() != 0)
-        || _container.GetState() != kContainerNone)
+        || _container.GetState() != kContainerStateNone)
         return;
     if (IsAtRouteTarget()) {
         setStay(robot);

@@ -5,6 +5,8 @@
 #include "game/world/ToolkitState.h"
 #include "game/world/WorldManager.h"
 
+#include "engine/math/MathBase.h"
+
 #include <cmath>
 
 float ViewCameraDistance = 1500.0f;
@@ -12,7 +14,7 @@ float ViewCameraDistance = 1500.0f;
 namespace {
 
 constexpr float kPi = 3.1415927f;
-constexpr float kDegreesToRadians = 0.017453292f;
+using engine::kDegreesToRadians;
 constexpr float kDragDegreesPerPixel = -0.25f;
 // The pitch the orbit keeps, in radians.
 constexpr float kPitchLowest = -0.79626334f;

@@ -9,6 +9,7 @@
 #include "game/world/ToolkitState.h"
 #include "game/world/ToolkitTextures.h"
 
+#include "engine/math/MathBase.h"
 #include "engine/platform/GLCall.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
@@ -21,7 +22,7 @@
 namespace {
 
 constexpr float kTwoPi = 6.28318530718f;
-constexpr float kDegreesToRadians = 0.017453292f;
+using engine::kDegreesToRadians;
 // Units 1 to 3 take a stage's second to fourth texture (the sky's earlier sky).
 constexpr size_t kExtraTextures = 3;
 

@@ -8,6 +8,8 @@
 #include "game/world/TokenParser.h"
 #include "game/world/ToolkitState.h"
 
+#include "engine/math/MathBase.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -16,17 +18,17 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
+using engine::kDegreesToRadians;
 constexpr int32_t kMaxRate = 20000;
 
-struct Table {
+struct EffectTable {
     std::array<std::shared_ptr<ParticleEffect>, kParticleEffectSlots> slots;
     int32_t count = 1;
 };
 
-Table& table()
+EffectTable& effectTable()
 {
-    static Table s_table;
+    static EffectTable s_table;
     return s_table;
 }
 
@@ -42,7 +44,7 @@ int32_t milliseconds(float seconds)
 
 int32_t find(const std::string& name)
 {
-    const Table& t = table();
+    const EffectTable& t = effectTable();
     for (int32_t i = 1; i < t.count; ++i) {
         const ParticleEffect* effect = t.slots[static_cast<size_t>(i)].get();
         if (effect && strcasecmp(effect->name.c_str(), name.c_str()) == 0)
@@ -169,7 +171,7 @@ void ParticleScriptLoad(const std::string& text)
 {
     TokenCursor tokens(text);
     std::string name;
-    while (table().count < kParticleEffectSlots && tokens.Next(name)) {
+    while (effectTable().count < kParticleEffectSlots && tokens.Next(name)) {
         if (tokens.Next() != "{")
             return;
         auto effect = std::make_shared<ParticleEffect>();
@@ -180,7 +182,7 @@ void ParticleScriptLoad(const std::string& text)
         effect->spin = effect->spin * static_cast<float>(effect->lifeMs) / 1000.0f;
         effect->maxSpeed = std::max(effect->maxSpeed, effect->minSpeed);
 
-        Table& t = table();
+        EffectTable& t = effectTable();
         int32_t index = find(effect->name);
         bool wasLoaded = false;
         if (index)
@@ -200,7 +202,7 @@ int32_t ParticleEffectGet(const std::string& name)
     const int32_t index = find(name);
     if (!index)
         return 0;
-    ParticleEffect& effect = *table().slots[static_cast<size_t>(index)];
+    ParticleEffect& effect = *effectTable().slots[static_cast<size_t>(index)];
     if (!effect.loaded) {
         effect.material = MaterialGet(effect.shader);
         effect.loaded = 1;
@@ -210,7 +212,7 @@ int32_t ParticleEffectGet(const std::string& name)
 
 std::shared_ptr<ParticleEffect> ParticleEffectAt(int32_t index)
 {
-    const Table& t = table();
+    const EffectTable& t = effectTable();
     if (index < 1 || index >= t.count)
         return nullptr;
     return t.slots[static_cast<size_t>(index)];
@@ -218,12 +220,12 @@ std::shared_ptr<ParticleEffect> ParticleEffectAt(int32_t index)
 
 int32_t ParticleEffectCount()
 {
-    return table().count;
+    return effectTable().count;
 }
 
 void ParticleEffectsMarkUnloaded()
 {
-    for (const std::shared_ptr<ParticleEffect>& effect : table().slots) {
+    for (const std::shared_ptr<ParticleEffect>& effect : effectTable().slots) {
         if (effect)
             effect->loaded = 0;
     }
@@ -231,7 +233,7 @@ void ParticleEffectsMarkUnloaded()
 
 void ParticleEffectsFreeAll()
 {
-    Table& t = table();
+    EffectTable& t = effectTable();
     for (std::shared_ptr<ParticleEffect>& effect : t.slots)
         effect.reset();
     t.count = 1;

@@ -16,6 +16,7 @@
 
 #include "engine/base/Director.h"
 #include "engine/math/Mat4.h"
+#include "engine/math/MathBase.h"
 #include "engine/platform/GLCall.h"
 #include "engine/platform/GLView.h"
 #include "engine/renderer/Renderer.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
+using engine::kDegreesToRadians;
 
 engine::RenderState::StateBlock* s_materialBlock = nullptr;
 engine::RenderState::StateBlock* s_plainBlock = nullptr;

@@ -13,7 +13,7 @@ struct HandleTable {
     int32_t next = kFirstTextureHandle;
 };
 
-HandleTable& table()
+HandleTable& handleTable()
 {
     static HandleTable s_table;
     return s_table;
@@ -25,7 +25,7 @@ int32_t TextureHandleOf(engine::Texture2D* texture)
 {
     if (!texture)
         return 0;
-    HandleTable& t = table();
+    HandleTable& t = handleTable();
     if (auto found = t.handles.find(texture); found != t.handles.end())
         return found->second;
 
@@ -53,14 +53,14 @@ engine::Texture2D* TextureFromHandle(int32_t handle)
 {
     if (handle < kFirstTextureHandle || handle > kLastTextureHandle)
         return nullptr;
-    const HandleTable& t = table();
+    const HandleTable& t = handleTable();
     auto found = t.textures.find(handle);
     return found == t.textures.end() ? nullptr : found->second;
 }
 
 void TextureHandleRelease(engine::Texture2D* texture)
 {
-    HandleTable& t = table();
+    HandleTable& t = handleTable();
     auto found = t.handles.find(texture);
     if (found == t.handles.end())
         return;
@@ -71,7 +71,7 @@ void TextureHandleRelease(engine::Texture2D* texture)
 
 void TextureHandlesReleaseAll()
 {
-    HandleTable& t = table();
+    HandleTable& t = handleTable();
     std::unordered_map<engine::Texture2D*, int32_t> handles;
     handles.swap(t.handles);
     t.textures.clear();

@@ -41,7 +41,7 @@ TextureSet& toolkitSet()
 
 // An asynchronous load: the record its worker decodes into and its
 // completion uploads from.
-struct LoadJob {
+struct TextureLoadJob {
     TextureRecord record;
     std::string fullPath;
     uint32_t generation = 0;
@@ -197,7 +197,7 @@ engine::Texture2D* loadSynchronously(const std::string& name, int32_t flags)
     return createFromImage(record, checkerboardImage());
 }
 
-void completeLoad(LoadJob& job)
+void completeLoad(TextureLoadJob& job)
 {
     TextureSet& set = toolkitSet();
     // After TexturesFreeAll the texture is gone and the count was reset.
@@ -229,7 +229,7 @@ engine::Texture2D* loadAsynchronously(const std::string& name, int32_t flags)
     if (fullPath.empty())
         return createFromImage(name, flags, checkerboardImage());
 
-    auto job = std::make_shared<LoadJob>();
+    auto job = std::make_shared<TextureLoadJob>();
     job->record.flags = flags;
     job->record.name = name;
     engine::Texture2D* texture = createFromImage(job->record, placeholderImage());
@@ -241,7 +241,7 @@ engine::Texture2D* loadAsynchronously(const std::string& name, int32_t flags)
     ++set.loadsInFlight;
     // The completion owns the job; while the worker runs the task it holds
     // the completion too, so the plain pointer stays good.
-    LoadJob* work = job.get();
+    TextureLoadJob* work = job.get();
     engine::AsyncTaskPool::getInstance()->enqueueTask(
         engine::AsyncTaskPool::TASK_IO, [job](void*) { completeLoad(*job); }, nullptr,
         [work] {

@@ -32,7 +32,7 @@ constexpr uint32_t kFlagLocationHidden = 0x100;
 constexpr float kLargeRadius = 250.0f;
 constexpr float kQueryMargin = 1000.0f;
 
-uint32_t NowMs()
+uint32_t FrameNowMs()
 {
     return static_cast<uint32_t>(engine::Clock::now() / (engine::Clock::kTicksPerSecond / 1000));
 }
@@ -148,7 +148,7 @@ void World::PrepareFrame(const ViewCamera& camera, FrameParams& params, const fl
     if (_terrain.IsUploadPending())
         _terrain.UploadStep();
 
-    if (UpdatePacerTick(_purgePacer, 1, NowMs())) {
+    if (UpdatePacerTick(_purgePacer, 1, FrameNowMs())) {
         _batches.clear();
         _lastBatch = nullptr;
     } else {
@@ -193,7 +193,7 @@ void World::DrawObjects()
         object->UpdateViewDistance(_eye, _cameraChanged);
         object->PrepareRender(_viewMatrix, _cameraChanged, true);
     }
-    if (UpdatePacerTick(_staticPacer, 1, NowMs()) || _cameraChanged || _staticActives.empty()) {
+    if (UpdatePacerTick(_staticPacer, 1, FrameNowMs()) || _cameraChanged || _staticActives.empty()) {
         std::vector<Object*> found;
         _activePositions.CollectStaticActives(_queryLower[0], _queryLower[1], _queryUpper[0], _queryUpper[1], found);
         _staticActives.clear();
@@ -212,7 +212,7 @@ void World::DrawObjects()
 
 bool World::CullObjects()
 {
-    const bool recompute = UpdatePacerTick(_cullPacer, 5, NowMs()) || _cameraChanged || _visibleActives.empty();
+    const bool recompute = UpdatePacerTick(_cullPacer, 5, FrameNowMs()) || _cameraChanged || _visibleActives.empty();
     if (recompute) {
         _visibleActives.clear();
         std::vector<Object*> candidates;

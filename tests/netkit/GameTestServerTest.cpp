@@ -13,7 +13,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-void send(PeerInterface& client, Bytes bytes)
+void sendTo(PeerInterface& client, Bytes bytes)
 {
     BitStream stream;
     stream.Write(reinterpret_cast<const char*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
@@ -47,8 +47,8 @@ TEST(GameTestServer, RepliesByScriptAndRecordsEveryMessage)
     ASSERT_EQ(connectTo(*client, server.Port()), CONNECTION_ATTEMPT_STARTED);
     ASSERT_EQ(nextId(*client), ID_CONNECTION_REQUEST_ACCEPTED);
 
-    send(*client, {152, 1});
-    send(*client, {152, 2});
+    sendTo(*client, {152, 1});
+    sendTo(*client, {152, 2});
     EXPECT_EQ(nextPacket(*client), (Bytes{50, 1}));
     EXPECT_EQ(nextPacket(*client), (Bytes{50, 2}));
     GameTestServer::Message second;
@@ -58,8 +58,8 @@ TEST(GameTestServer, RepliesByScriptAndRecordsEveryMessage)
     // Without its script a message is only recorded: the answer to the
     // next one comes first.
     server.OnMessage(152, nullptr);
-    send(*client, {152, 3});
-    send(*client, {200, 4});
+    sendTo(*client, {152, 3});
+    sendTo(*client, {200, 4});
     EXPECT_EQ(nextPacket(*client), (Bytes{100, 4}));
     ASSERT_TRUE(server.WaitForCount(152, 3));
 

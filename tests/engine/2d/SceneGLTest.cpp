@@ -22,9 +22,9 @@ namespace {
 using Journal = std::vector<std::string>;
 using Pixel = std::vector<uint8_t>;
 
-const Pixel kRed{255, 0, 0, 255};
-const Pixel kGreen{0, 255, 0, 255};
-const Pixel kBlack{0, 0, 0, 255};
+const Pixel kRedPixel{255, 0, 0, 255};
+const Pixel kGreenPixel{0, 255, 0, 255};
+const Pixel kBlackPixel{0, 0, 0, 255};
 
 // A drawable node: its content rectangle in one colour, drawn by a custom
 // command through the position-colour program with the pass's projection.
@@ -110,14 +110,14 @@ TEST_F(SceneGL, RunningSceneShowsItsNodeInItsColourEveryFrame)
 {
     ColorNode* node = addNode(Color4B(255, 0, 0, 255), 8.0f, 8.0f, 16.0f, "red");
     std::vector<uint8_t> frame = fixture.drawFrame();
-    EXPECT_EQ(fixture.pixelAt(frame, 16, 16), kRed);
-    EXPECT_EQ(fixture.pixelAt(frame, 9, 9), kRed);
-    EXPECT_EQ(fixture.pixelAt(frame, 40, 40), kBlack);
+    EXPECT_EQ(fixture.pixelAt(frame, 16, 16), kRedPixel);
+    EXPECT_EQ(fixture.pixelAt(frame, 9, 9), kRedPixel);
+    EXPECT_EQ(fixture.pixelAt(frame, 40, 40), kBlackPixel);
 
     node->setPosition(40.0f, 40.0f);
     frame = fixture.drawFrame();
-    EXPECT_EQ(fixture.pixelAt(frame, 48, 48), kRed);
-    EXPECT_EQ(fixture.pixelAt(frame, 16, 16), kBlack);
+    EXPECT_EQ(fixture.pixelAt(frame, 48, 48), kRedPixel);
+    EXPECT_EQ(fixture.pixelAt(frame, 16, 16), kBlackPixel);
     EXPECT_EQ(journal, (Journal{"red", "red"}));
     EXPECT_EQ(node->cameras, (std::vector<Camera*>{scene->getDefaultCamera(), scene->getDefaultCamera()}));
     EXPECT_EQ(Camera::visitingCamera, nullptr);
@@ -141,8 +141,8 @@ TEST_F(SceneGL, CameraOfLowerDepthDrawsItsMaskedNodeFirst)
     EXPECT_EQ(plain->cameras, (std::vector<Camera*>{scene->getDefaultCamera()}));
     // Each camera's depth brush ran, and only they drew elements.
     EXPECT_EQ(glcall::callCount(glcall::Fn::DrawElements), 2u);
-    EXPECT_EQ(fixture.pixelAt(frame, 16, 16), kRed);
-    EXPECT_EQ(fixture.pixelAt(frame, 28, 28), kGreen);
+    EXPECT_EQ(fixture.pixelAt(frame, 16, 16), kRedPixel);
+    EXPECT_EQ(fixture.pixelAt(frame, 28, 28), kGreenPixel);
     EXPECT_EQ(Camera::visitingCamera, nullptr);
 }
 
@@ -161,8 +161,8 @@ TEST_F(SceneGL, InvisibleCameraDrawsNothing)
     EXPECT_EQ(journal, (Journal{"plain"}));
     // Not even its background brush.
     EXPECT_EQ(glcall::callCount(glcall::Fn::DrawElements), 1u);
-    EXPECT_EQ(fixture.pixelAt(frame, 28, 28), kBlack);
-    EXPECT_EQ(fixture.pixelAt(frame, 16, 16), kRed);
+    EXPECT_EQ(fixture.pixelAt(frame, 28, 28), kBlackPixel);
+    EXPECT_EQ(fixture.pixelAt(frame, 16, 16), kRedPixel);
     EXPECT_EQ(Camera::visitingCamera, nullptr);
 }
 
@@ -178,7 +178,7 @@ TEST_F(SceneGL, NodeVisitedByHandAfterTheSceneIsNotHiddenByItsMask)
     const std::vector<uint8_t> frame = fixture.drawFrame();
     EXPECT_EQ(journal, (Journal{"in scene", "outside"}));
     EXPECT_EQ(outside->cameras, (std::vector<Camera*>{nullptr}));
-    EXPECT_EQ(fixture.pixelAt(frame, 48, 48), kGreen);
+    EXPECT_EQ(fixture.pixelAt(frame, 48, 48), kGreenPixel);
     director->setNotificationNode(nullptr);
     outside->release();
 }

@@ -14,11 +14,11 @@ using namespace engine::testing;
 
 namespace {
 
-class PlainNode : public Node {
+class BatchlessNode : public Node {
 public:
-    static PlainNode* create()
+    static BatchlessNode* create()
     {
-        auto* node = new PlainNode;
+        auto* node = new BatchlessNode;
         node->autorelease();
         return node;
     }
@@ -309,10 +309,10 @@ TEST_F(SpriteBatchNodeGL, OnlySpritesOfTheBatchTextureMayJoin)
 {
     SpriteBatchNode* node = batch();
     const size_t before = logCount();
-    node->addChild(PlainNode::create());
+    node->addChild(BatchlessNode::create());
     node->addChild(Sprite::create());
     Sprite* withStranger = sprite();
-    withStranger->addChild(PlainNode::create());
+    withStranger->addChild(BatchlessNode::create());
     node->addChild(withStranger);
     EXPECT_EQ(logCount() - before, 3u);
     EXPECT_TRUE(node->getChildren().empty());

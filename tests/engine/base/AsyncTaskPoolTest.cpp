@@ -41,7 +41,7 @@ private:
 };
 
 // Thread-safe journal of what ran, and where.
-class Journal {
+class TaskJournal {
 public:
     void add(const std::string& entry)
     {
@@ -79,7 +79,7 @@ bool tickUntil(Condition condition)
     return false;
 }
 
-AsyncTaskPool::TaskCallBack note(Journal* journal, const std::string& entry, std::thread::id* thread = nullptr)
+AsyncTaskPool::TaskCallBack note(TaskJournal* journal, const std::string& entry, std::thread::id* thread = nullptr)
 {
     return [journal, entry, thread](void*) {
         if (thread)
@@ -94,7 +94,7 @@ TEST(AsyncTaskPool, TasksOfOneKindRunInOrderWhileAnotherKindOverlapsThem)
 {
     Director::getInstance();
     AsyncTaskPool* pool = AsyncTaskPool::getInstance();
-    Journal journal;
+    TaskJournal journal;
     Gate firstIoMayEnd;
     Gate otherStarted;
     Gate otherMayEnd;
@@ -130,7 +130,7 @@ TEST(AsyncTaskPool, CompletionsRunOnlyInsideTheSchedulersUpdateOnTheMainThread)
 {
     Director::getInstance();
     AsyncTaskPool* pool = AsyncTaskPool::getInstance();
-    Journal journal;
+    TaskJournal journal;
     std::atomic<bool> taskRan{false};
     std::thread::id callbackThread;
     int parameter = 7;
@@ -160,7 +160,7 @@ TEST(AsyncTaskPool, StopTasksDropsThePendingTasksAndTheirCallbacks)
 {
     Director::getInstance();
     AsyncTaskPool* pool = AsyncTaskPool::getInstance();
-    Journal journal;
+    TaskJournal journal;
     Gate firstStarted;
     Gate firstMayEnd;
     std::atomic<int> tasksRun{0};
@@ -215,7 +215,7 @@ TEST(AsyncTaskPool, DestroyingThePoolFinishesRunningTasksDropsPendingOnesAndJoin
     EXPECT_EQ(finished.load(), 3);
     EXPECT_EQ(pendingRun.load(), 0);
     // A fresh pool serves again.
-    Journal journal;
+    TaskJournal journal;
     AsyncTaskPool::getInstance()->enqueueTask(AsyncTaskPool::TASK_OTHER, note(&journal, "fresh"), nullptr, [] {});
     EXPECT_TRUE(tickUntil([&] { return journal.size() == 1; }));
 }
@@ -224,7 +224,7 @@ TEST(AsyncTaskPool, ACallbackMayEnqueueANewTask)
 {
     Director::getInstance();
     AsyncTaskPool* pool = AsyncTaskPool::getInstance();
-    Journal journal;
+    TaskJournal journal;
     pool->enqueueTask(
         AsyncTaskPool::TASK_OTHER,
         [&](void*) {
@@ -241,7 +241,7 @@ TEST(AsyncTaskPool, AnEmptyTaskOrCallbackIsSkipped)
 {
     Director::getInstance();
     AsyncTaskPool* pool = AsyncTaskPool::getInstance();
-    Journal journal;
+    TaskJournal journal;
     pool->enqueueTask(AsyncTaskPool::TASK_IO, AsyncTaskPool::TaskCallBack(), nullptr, [&] { journal.add("ran"); });
     pool->enqueueTask(AsyncTaskPool::TASK_IO, note(&journal, "done"), nullptr, std::function<void()>());
     ASSERT_TRUE(tickUntil([&] { return journal.size() == 2; }));

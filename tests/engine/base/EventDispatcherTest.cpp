@@ -26,15 +26,15 @@ using namespace engine;
 
 namespace {
 
-using Journal = std::vector<std::string>;
+using EventJournal = std::vector<std::string>;
 
 const char* const kEvent = "test_event";
 
-class TestNode : public Node {
+class DispatchNode : public Node {
 public:
-    static TestNode* create()
+    static DispatchNode* create()
     {
-        auto* node = new TestNode;
+        auto* node = new DispatchNode;
         node->init();
         node->autorelease();
         return node;
@@ -42,7 +42,7 @@ public:
 };
 
 // A custom listener that writes its label into the journal and may stop the event.
-EventListenerCustom* journalListener(Journal* journal, const std::string& label, bool stop = false,
+EventListenerCustom* journalListener(EventJournal* journal, const std::string& label, bool stop = false,
                                      const char* eventName = kEvent)
 {
     return EventListenerCustom::create(eventName, [journal, label, stop](EventCustom* event) {
@@ -67,9 +67,9 @@ protected:
     }
 
     // A running node in the scene with a journal listener.
-    TestNode* addNodeWithListener(Journal* journal, const std::string& label, int localZOrder = 0)
+    DispatchNode* addNodeWithListener(EventJournal* journal, const std::string& label, int localZOrder = 0)
     {
-        TestNode* node = TestNode::create();
+        DispatchNode* node = DispatchNode::create();
         scene->addChild(node, localZOrder);
         dispatcher->addEventListenerWithSceneGraphPriority(journalListener(journal, label), node);
         return node;
@@ -84,7 +84,7 @@ protected:
 
 TEST_F(EventDispatcherTest, CallsNegativeFixedThenSceneGraphFrontToBackThenPositiveFixed)
 {
-    Journal journal;
+    EventJournal journal;
     dispatcher->addEventListenerWithFixedPriority(journalListener(&journal, "+3"), 3);
     dispatcher->addEventListenerWithFixedPriority(journalListener(&journal, "-1"), -1);
     addNodeWithListener(&journal, "A");
@@ -93,76 +93,76 @@ TEST_F(EventDispatcherTest, CallsNegativeFixedThenSceneGraphFrontToBackThenPosit
     dispatcher->addEventListenerWithFixedPriority(journalListener(&journal, "-5"), -5);
 
     dispatcher->dispatchCustomEvent(kEvent);
-    EXPECT_EQ(journal, (Journal{"-5", "-1", "B", "A", "+1", "+3"}));
+    EXPECT_EQ(journal, (EventJournal{"-5", "-1", "B", "A", "+1", "+3"}));
 }
 
 TEST_F(EventDispatcherTest, SceneGraphOrderFollowsLocalAndGlobalZOrder)
 {
-    Journal journal;
-    TestNode* back = addNodeWithListener(&journal, "back", -1);
-    TestNode* parent = addNodeWithListener(&journal, "parent", 0);
-    TestNode* child = TestNode::create();
+    EventJournal journal;
+    DispatchNode* back = addNodeWithListener(&journal, "back", -1);
+    DispatchNode* parent = addNodeWithListener(&journal, "parent", 0);
+    DispatchNode* child = DispatchNode::create();
     parent->addChild(child, -1); // drawn before its parent
     dispatcher->addEventListenerWithSceneGraphPriority(journalListener(&journal, "child"), child);
-    TestNode* front = addNodeWithListener(&journal, "front", 5);
+    DispatchNode* front = addNodeWithListener(&journal, "front", 5);
 
     dispatcher->dispatchCustomEvent(kEvent);
-    EXPECT_EQ(journal, (Journal{"front", "parent", "child", "back"}));
+    EXPECT_EQ(journal, (EventJournal{"front", "parent", "child", "back"}));
 
     // The reorder marks the listeners for sorting again.
     journal.clear();
     front->setLocalZOrder(-2);
     dispatcher->dispatchCustomEvent(kEvent);
-    EXPECT_EQ(journal, (Journal{"parent", "child", "back", "front"}));
+    EXPECT_EQ(journal, (EventJournal{"parent", "child", "back", "front"}));
 
     // A higher global z order draws later, so it is asked first.
     journal.clear();
     back->setGlobalZOrder(1.0f);
     dispatcher->dispatchCustomEvent(kEvent);
-    EXPECT_EQ(journal, (Journal{"back", "parent", "child", "front"}));
+    EXPECT_EQ(journal, (EventJournal{"back", "parent", "child", "front"}));
 }
 
 TEST_F(EventDispatcherTest, RunningNodeOutsideTheSceneComesAfterTheScenesNodes)
 {
-    Journal journal;
-    TestNode* outside = TestNode::create();
+    EventJournal journal;
+    DispatchNode* outside = DispatchNode::create();
     outside->onEnter();
     dispatcher->addEventListenerWithSceneGraphPriority(journalListener(&journal, "outside"), outside);
     addNodeWithListener(&journal, "inside");
     dispatcher->addEventListenerWithFixedPriority(journalListener(&journal, "+1"), 1);
 
     dispatcher->dispatchCustomEvent(kEvent);
-    EXPECT_EQ(journal, (Journal{"inside", "outside", "+1"}));
+    EXPECT_EQ(journal, (EventJournal{"inside", "outside", "+1"}));
     outside->onExit();
 }
 
 TEST_F(EventDispatcherTest, TwoListenersOfOneNodeAreBothCalled)
 {
-    Journal journal;
-    TestNode* node = addNodeWithListener(&journal, "first");
+    EventJournal journal;
+    DispatchNode* node = addNodeWithListener(&journal, "first");
     dispatcher->addEventListenerWithSceneGraphPriority(journalListener(&journal, "second"), node);
     dispatcher->dispatchCustomEvent(kEvent);
     std::sort(journal.begin(), journal.end());
-    EXPECT_EQ(journal, (Journal{"first", "second"}));
+    EXPECT_EQ(journal, (EventJournal{"first", "second"}));
 }
 
 TEST_F(EventDispatcherTest, StoppedEventReachesNoLaterListener)
 {
-    Journal journal;
+    EventJournal journal;
     dispatcher->addEventListenerWithFixedPriority(journalListener(&journal, "-1"), -1);
-    TestNode* node = TestNode::create();
+    DispatchNode* node = DispatchNode::create();
     scene->addChild(node);
     dispatcher->addEventListenerWithSceneGraphPriority(journalListener(&journal, "stopper", true), node);
     dispatcher->addEventListenerWithFixedPriority(journalListener(&journal, "+1"), 1);
     dispatcher->addEventListenerWithFixedPriority(journalListener(&journal, "+2"), 2);
 
     dispatcher->dispatchCustomEvent(kEvent);
-    EXPECT_EQ(journal, (Journal{"-1", "stopper"}));
+    EXPECT_EQ(journal, (EventJournal{"-1", "stopper"}));
 }
 
 TEST_F(EventDispatcherTest, ListenerAddedDuringDispatchOnlySeesTheNextEvent)
 {
-    Journal journal;
+    EventJournal journal;
     EventListenerCustom* late = journalListener(&journal, "late", false);
     bool added = false;
     auto adder = [&](EventCustom*) {
@@ -175,16 +175,16 @@ TEST_F(EventDispatcherTest, ListenerAddedDuringDispatchOnlySeesTheNextEvent)
     dispatcher->addEventListenerWithFixedPriority(EventListenerCustom::create(kEvent, adder), 1);
 
     dispatcher->dispatchCustomEvent(kEvent);
-    EXPECT_EQ(journal, (Journal{"adder"}));
+    EXPECT_EQ(journal, (EventJournal{"adder"}));
     EXPECT_TRUE(late->isRegistered());
 
     dispatcher->dispatchCustomEvent(kEvent);
-    EXPECT_EQ(journal, (Journal{"adder", "adder", "late"}));
+    EXPECT_EQ(journal, (EventJournal{"adder", "adder", "late"}));
 }
 
 TEST_F(EventDispatcherTest, ListenerRemovedDuringDispatchIsSkippedAndReleasedAtTheEnd)
 {
-    Journal journal;
+    EventJournal journal;
     EventListenerCustom* victim = journalListener(&journal, "victim");
     victim->retain(); // the test's own reference, to watch the dispatcher's go
     dispatcher->addEventListenerWithFixedPriority(victim, 2);
@@ -199,7 +199,7 @@ TEST_F(EventDispatcherTest, ListenerRemovedDuringDispatchIsSkippedAndReleasedAtT
     dispatcher->addEventListenerWithFixedPriority(EventListenerCustom::create(kEvent, remover), 1);
 
     dispatcher->dispatchCustomEvent(kEvent);
-    EXPECT_EQ(journal, (Journal{"remover"}));
+    EXPECT_EQ(journal, (EventJournal{"remover"}));
     EXPECT_FALSE(victim->isRegistered());
     EXPECT_EQ(countInside, 3u);                 // still held while the dispatch runs
     EXPECT_EQ(victim->getReferenceCount(), 2u); // dropped when it ended
@@ -208,7 +208,7 @@ TEST_F(EventDispatcherTest, ListenerRemovedDuringDispatchIsSkippedAndReleasedAtT
 
 TEST_F(EventDispatcherTest, NestedDispatchDeliversFullyAndSweepsOnlyAtTheOuterEnd)
 {
-    Journal journal;
+    EventJournal journal;
     EventListenerCustom* inner = journalListener(&journal, "inner-listener", false, "inner");
     inner->retain();
     dispatcher->addEventListenerWithFixedPriority(inner, 1);
@@ -223,7 +223,7 @@ TEST_F(EventDispatcherTest, NestedDispatchDeliversFullyAndSweepsOnlyAtTheOuterEn
     dispatcher->addEventListenerWithFixedPriority(EventListenerCustom::create(kEvent, outer), 1);
 
     dispatcher->dispatchCustomEvent(kEvent);
-    EXPECT_EQ(journal, (Journal{"inner-second"}));
+    EXPECT_EQ(journal, (EventJournal{"inner-second"}));
     EXPECT_EQ(countAfterNested, 3u); // the nested dispatch did not sweep
     // The outer dispatch sweeps only its own id; the next dispatch of "inner" does.
     dispatcher->dispatchCustomEvent("inner");
@@ -233,7 +233,7 @@ TEST_F(EventDispatcherTest, NestedDispatchDeliversFullyAndSweepsOnlyAtTheOuterEn
 
 TEST_F(EventDispatcherTest, DisabledDispatcherDeliversNothing)
 {
-    Journal journal;
+    EventJournal journal;
     dispatcher->addEventListenerWithFixedPriority(journalListener(&journal, "fixed"), 1);
     addNodeWithListener(&journal, "node");
     dispatcher->setEnabled(false);
@@ -248,7 +248,7 @@ TEST(EventDispatcher, DirectorsDispatcherIsDisabledUntilTheViewIsSet)
 {
     Director* director = Director::getInstance();
     EXPECT_FALSE(director->getEventDispatcher()->isEnabled());
-    Journal journal;
+    EventJournal journal;
     director->getEventDispatcher()->addEventListenerWithFixedPriority(journalListener(&journal, "x"), 1);
     director->getEventDispatcher()->dispatchCustomEvent(kEvent);
     EXPECT_TRUE(journal.empty());
@@ -256,9 +256,9 @@ TEST(EventDispatcher, DirectorsDispatcherIsDisabledUntilTheViewIsSet)
 
 TEST_F(EventDispatcherTest, PausedNodeListenersAreSilentAndFixedOnesStartUnpaused)
 {
-    Journal journal;
-    TestNode* node = addNodeWithListener(&journal, "node");
-    TestNode* notRunning = TestNode::create();
+    EventJournal journal;
+    DispatchNode* node = addNodeWithListener(&journal, "node");
+    DispatchNode* notRunning = DispatchNode::create();
     EventListenerCustom* idle = journalListener(&journal, "idle");
     dispatcher->addEventListenerWithSceneGraphPriority(idle, notRunning);
     EXPECT_TRUE(idle->isPaused());
@@ -268,33 +268,33 @@ TEST_F(EventDispatcherTest, PausedNodeListenersAreSilentAndFixedOnesStartUnpause
 
     node->pause();
     dispatcher->dispatchCustomEvent(kEvent);
-    EXPECT_EQ(journal, (Journal{"fixed"}));
+    EXPECT_EQ(journal, (EventJournal{"fixed"}));
 
     journal.clear();
     node->resume();
     dispatcher->dispatchCustomEvent(kEvent);
-    EXPECT_EQ(journal, (Journal{"node", "fixed"}));
+    EXPECT_EQ(journal, (EventJournal{"node", "fixed"}));
 
     // Leaving the running scene pauses, entering again resumes.
     journal.clear();
     node->retain();
     node->removeFromParent();
     dispatcher->dispatchCustomEvent(kEvent);
-    EXPECT_EQ(journal, (Journal{"fixed"}));
+    EXPECT_EQ(journal, (EventJournal{"fixed"}));
     journal.clear();
     scene->addChild(node);
     node->release();
     dispatcher->dispatchCustomEvent(kEvent);
-    EXPECT_EQ(journal, (Journal{"node", "fixed"}));
+    EXPECT_EQ(journal, (EventJournal{"node", "fixed"}));
 }
 
 TEST_F(EventDispatcherTest, SceneGraphListenersOfADeadNodeAreRemoved)
 {
-    Journal journal;
+    EventJournal journal;
     EventListenerCustom* listener = journalListener(&journal, "node");
     listener->retain();
     {
-        TestNode* node = TestNode::create();
+        DispatchNode* node = DispatchNode::create();
         scene->addChild(node);
         dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
         node->removeFromParent(); // the pool's reference is the last one
@@ -310,8 +310,8 @@ TEST_F(EventDispatcherTest, SceneGraphListenersOfADeadNodeAreRemoved)
 
 TEST_F(EventDispatcherTest, NodeMovingToAnotherDispatcherLeavesItsListenersBehind)
 {
-    Journal journal;
-    TestNode* node = addNodeWithListener(&journal, "node");
+    EventJournal journal;
+    DispatchNode* node = addNodeWithListener(&journal, "node");
     auto* other = new EventDispatcher;
     node->setEventDispatcher(other);
     EXPECT_EQ(node->getEventDispatcher(), other);
@@ -325,7 +325,7 @@ TEST_F(EventDispatcherTest, RemoveAllKeepsInternalIdsAndDestructorReleasesEveryt
 {
     auto* own = new EventDispatcher;
     own->setEnabled(true);
-    Journal journal;
+    EventJournal journal;
     EventListenerCustom* internal = journalListener(&journal, "bg", false, "event_come_to_background");
     EventListenerCustom* plain = journalListener(&journal, "plain");
     internal->retain();
@@ -337,7 +337,7 @@ TEST_F(EventDispatcherTest, RemoveAllKeepsInternalIdsAndDestructorReleasesEveryt
     EXPECT_TRUE(internal->isRegistered());
     EXPECT_FALSE(plain->isRegistered());
     own->dispatchCustomEvent("event_come_to_background");
-    EXPECT_EQ(journal, (Journal{"bg"}));
+    EXPECT_EQ(journal, (EventJournal{"bg"}));
 
     own->release();
     EXPECT_FALSE(internal->isRegistered());
@@ -348,7 +348,7 @@ TEST_F(EventDispatcherTest, RemoveAllKeepsInternalIdsAndDestructorReleasesEveryt
 
 TEST_F(EventDispatcherTest, RemovingByIdAndQueuedRemovalsRelease)
 {
-    Journal journal;
+    EventJournal journal;
     EventListenerCustom* a = journalListener(&journal, "a");
     EventListenerCustom* b = journalListener(&journal, "b");
     a->retain();
@@ -376,7 +376,7 @@ TEST_F(EventDispatcherTest, RemovingByIdAndQueuedRemovalsRelease)
 
 TEST_F(EventDispatcherTest, CallerErrorsAreRefused)
 {
-    Journal journal;
+    EventJournal journal;
     EventListenerCustom* listener = journalListener(&journal, "x");
     dispatcher->addEventListenerWithFixedPriority(listener, 0);
     EXPECT_FALSE(listener->isRegistered());
@@ -388,7 +388,7 @@ TEST_F(EventDispatcherTest, CallerErrorsAreRefused)
     dispatcher->addEventListenerWithFixedPriority(listener, 1);
     dispatcher->addEventListenerWithFixedPriority(listener, 2);
     dispatcher->dispatchCustomEvent(kEvent);
-    EXPECT_EQ(journal, (Journal{"x"}));
+    EXPECT_EQ(journal, (EventJournal{"x"}));
 }
 
 TEST_F(EventDispatcherTest, UnavailableListenersAreNotRegistered)
@@ -423,7 +423,7 @@ TEST_F(EventDispatcherTest, KeyboardEventsReachPressedAndReleasedCallbacks)
 
 TEST_F(EventDispatcherTest, MouseEventsReachNodesSeenByTheDefaultCamera)
 {
-    Journal journal;
+    EventJournal journal;
     auto mouseListener = [&journal](const std::string& label) {
         EventListenerMouse* listener = EventListenerMouse::create();
         listener->onMouseDown = [&journal, label](EventMouse* event) {
@@ -431,8 +431,8 @@ TEST_F(EventDispatcherTest, MouseEventsReachNodesSeenByTheDefaultCamera)
         };
         return listener;
     };
-    TestNode* seen = TestNode::create();
-    TestNode* hidden = TestNode::create();
+    DispatchNode* seen = DispatchNode::create();
+    DispatchNode* hidden = DispatchNode::create();
     hidden->setCameraMask(2);
     scene->addChild(seen);
     scene->addChild(hidden);
@@ -443,19 +443,19 @@ TEST_F(EventDispatcherTest, MouseEventsReachNodesSeenByTheDefaultCamera)
     EventMouse down(EventMouse::MouseEventType::MOUSE_DOWN);
     down.setMouseButton(EventMouse::BUTTON_RIGHT);
     dispatcher->dispatchEvent(&down);
-    EXPECT_EQ(journal, (Journal{"seen:1", "fixed:1"}));
+    EXPECT_EQ(journal, (EventJournal{"seen:1", "fixed:1"}));
 }
 
 TEST_F(EventDispatcherTest, ClickReachesTheNodeInFrontFirst)
 {
-    Journal journal;
+    EventJournal journal;
     auto clickListener = [&journal](const std::string& label) {
         EventListenerMouse* listener = EventListenerMouse::create();
         listener->onMouseDown = [&journal, label](EventMouse*) { journal.push_back(label); };
         return listener;
     };
-    TestNode* behind = TestNode::create();
-    TestNode* front = TestNode::create();
+    DispatchNode* behind = DispatchNode::create();
+    DispatchNode* front = DispatchNode::create();
     scene->addChild(front, 1);
     scene->addChild(behind, 0);
     dispatcher->addEventListenerWithSceneGraphPriority(clickListener("behind"), behind);
@@ -463,13 +463,13 @@ TEST_F(EventDispatcherTest, ClickReachesTheNodeInFrontFirst)
 
     EventMouse down(EventMouse::MouseEventType::MOUSE_DOWN);
     dispatcher->dispatchEvent(&down);
-    EXPECT_EQ(journal, (Journal{"front", "behind"}));
+    EXPECT_EQ(journal, (EventJournal{"front", "behind"}));
 }
 
 TEST_F(EventDispatcherTest, MouseEventsAreDeliveredOncePerMatchingCameraFrontCameraFirst)
 {
     std::vector<Camera*> visiting;
-    TestNode* node = TestNode::create();
+    DispatchNode* node = DispatchNode::create();
     node->setCameraMask(1 | 2);
     scene->addChild(node);
     EventListenerMouse* listener = EventListenerMouse::create();
@@ -504,9 +504,9 @@ TEST_F(EventDispatcherTest, MouseEventsAreDeliveredOncePerMatchingCameraFrontCam
 
 TEST_F(EventDispatcherTest, OneByOneTouchesNeedAClaimAndSwallowedOnesSkipAllAtOnce)
 {
-    Journal journal;
-    TestNode* front = TestNode::create();
-    TestNode* back = TestNode::create();
+    EventJournal journal;
+    DispatchNode* front = DispatchNode::create();
+    DispatchNode* back = DispatchNode::create();
     scene->addChild(back);
     scene->addChild(front);
 
@@ -547,7 +547,7 @@ TEST_F(EventDispatcherTest, OneByOneTouchesNeedAClaimAndSwallowedOnesSkipAllAtOn
     began.setEventCode(EventTouch::EventCode::BEGAN);
     began.setTouches({first, second});
     dispatcher->dispatchEvent(&began);
-    EXPECT_EQ(journal, (Journal{"claimer began 0", "claimer began 1", "refuser began 1", "all began 1"}));
+    EXPECT_EQ(journal, (EventJournal{"claimer began 0", "claimer began 1", "refuser began 1", "all began 1"}));
     EXPECT_EQ(claimer->getClaimedTouches(), (std::vector<Touch*>{first}));
 
     // A clone starts with the claimed touches.
@@ -561,7 +561,7 @@ TEST_F(EventDispatcherTest, OneByOneTouchesNeedAClaimAndSwallowedOnesSkipAllAtOn
     ended.setEventCode(EventTouch::EventCode::ENDED);
     ended.setTouches({first, second});
     dispatcher->dispatchEvent(&ended);
-    EXPECT_EQ(journal, (Journal{"claimer ended 0"}));
+    EXPECT_EQ(journal, (EventJournal{"claimer ended 0"}));
     EXPECT_TRUE(claimer->getClaimedTouches().empty());
 
     first->release();
@@ -582,7 +582,7 @@ TEST_F(EventDispatcherTest, ProjectionChangeIsAnnouncedWithTheDirector)
 
 TEST_F(EventDispatcherTest, DirectorResetRemovesTheListeners)
 {
-    Journal journal;
+    EventJournal journal;
     EventListenerCustom* listener = journalListener(&journal, "x");
     listener->retain();
     dispatcher->addEventListenerWithFixedPriority(listener, 1);

@@ -34,7 +34,7 @@ void main()
 }
 )";
 
-bool linked(GLuint program)
+bool programLinked(GLuint program)
 {
     GLint status = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &status);
@@ -56,7 +56,7 @@ TEST_F(GLProgramGL, LinksWithFixedAttributeLocationsAndRecordsUserUniforms)
 {
     GLProgram* program = GLProgram::createWithByteArrays(kVertex, kFragment);
     ASSERT_NE(program, nullptr);
-    EXPECT_TRUE(linked(program->getProgram()));
+    EXPECT_TRUE(programLinked(program->getProgram()));
 
     ASSERT_NE(program->getVertexAttrib("a_position"), nullptr);
     EXPECT_EQ(program->getVertexAttrib("a_position")->index, 0u);

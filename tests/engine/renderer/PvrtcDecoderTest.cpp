@@ -86,7 +86,7 @@ TEST(PvrtcDecoder, UniformBlocksGiveTheirColourAOrB)
     };
     for (const Case& c : cases) {
         for (bool is2bpp : {false, true}) {
-            SCOPED_TRACE(testing::Message() << std::hex << c.colour << (is2bpp ? " 2bpp" : " 4bpp"));
+            SCOPED_TRACE(::testing::Message() << std::hex << c.colour << (is2bpp ? " 2bpp" : " 4bpp"));
             const Level a = decode(uniform(is2bpp, 16, 8, {0, c.colour}), is2bpp, 16, 8);
             const Level b = decode(uniform(is2bpp, 16, 8, {0xFFFFFFFF, c.colour}), is2bpp, 16, 8);
             for (int y = 0; y < 8; ++y) {
@@ -131,7 +131,7 @@ TEST(PvrtcDecoder, BlocksAreInMortonOrderYFirst)
         {32, 8, 2, 1, 5},  {8, 32, 1, 5, 11},  {8, 32, 0, 7, 13},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " block " << c.bx << "," << c.by);
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " block " << c.bx << "," << c.by);
         // Stored block i has colour A with red i.
         std::vector<Word> words;
         for (size_t i = 0; i < blockCount(false, c.width, c.height); ++i)
@@ -218,7 +218,7 @@ TEST(PvrtcDecoder, SmallAndOddLevelsStayInTheirBuffers)
     constexpr uint8_t kGuard = 0xCD;
     constexpr size_t kTail = 16;
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << (c.is2bpp ? " 2bpp" : " 4bpp"));
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << (c.is2bpp ? " 2bpp" : " 4bpp"));
         const std::vector<uint8_t> in = pack(uniform(c.is2bpp, c.width, c.height, {0, opaqueA(31, 0, 0)}));
         std::vector<uint8_t> out(size_t(c.width) * c.height * 4 + kTail, kGuard);
         pvrtcDecompress(in.data(), c.is2bpp, c.width, c.height, out.data());

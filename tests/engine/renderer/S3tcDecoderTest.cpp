@@ -12,7 +12,7 @@ namespace {
 
 using Pixel = std::array<uint8_t, 4>;
 
-void appendColourBlock(std::vector<uint8_t>& data, uint16_t c0, uint16_t c1, uint32_t indices)
+void appendS3tcColourBlock(std::vector<uint8_t>& data, uint16_t c0, uint16_t c1, uint32_t indices)
 {
     const uint8_t bytes[8] = {uint8_t(c0), uint8_t(c0 >> 8), uint8_t(c1), uint8_t(c1 >> 8),
                               uint8_t(indices), uint8_t(indices >> 8), uint8_t(indices >> 16), uint8_t(indices >> 24)};
@@ -26,7 +26,7 @@ void appendLittleEndian(std::vector<uint8_t>& data, uint64_t value, int bytes)
 }
 
 // The first row of a block holds the indices 0, 1, 2, 3.
-constexpr uint32_t kRowOfAllIndices = 0b11100100;
+constexpr uint32_t kS3tcRowOfAllIndices = 0b11100100;
 
 std::vector<uint8_t> decode(const std::vector<uint8_t>& in, int width, int height, int kind)
 {
@@ -56,7 +56,7 @@ TEST(S3tcDecoder, ExpandsColoursShiftingFiveBitChannelsAndReplicatingSixBit)
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> block;
-        appendColourBlock(block, c.colour, 0, 0);
+        appendS3tcColourBlock(block, c.colour, 0, 0);
         const std::vector<uint8_t> out = decode(block, 4, 4, 1);
         for (int i = 0; i < 16; ++i)
             EXPECT_EQ(pixelAt(out, 4, i % 4, i / 4), c.expected) << std::hex << c.colour << " pixel " << i;
@@ -66,7 +66,7 @@ TEST(S3tcDecoder, ExpandsColoursShiftingFiveBitChannelsAndReplicatingSixBit)
 TEST(S3tcDecoder, Dxt1GreaterFirstColourInterpolatesFourColours)
 {
     std::vector<uint8_t> block;
-    appendColourBlock(block, 0xF800, 0x001F, kRowOfAllIndices);
+    appendS3tcColourBlock(block, 0xF800, 0x001F, kS3tcRowOfAllIndices);
     const std::vector<uint8_t> out = decode(block, 4, 4, 1);
     EXPECT_EQ(pixelAt(out, 4, 0, 0), (Pixel{248, 0, 0, 255}));
     EXPECT_EQ(pixelAt(out, 4, 1, 0), (Pixel{0, 0, 248, 255}));
@@ -88,7 +88,7 @@ TEST(S3tcDecoder, Dxt1OtherwiseUsesThreeColoursAndTransparentBlack)
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> block;
-        appendColourBlock(block, c.c0, c.c1, kRowOfAllIndices);
+        appendS3tcColourBlock(block, c.c0, c.c1, kS3tcRowOfAllIndices);
         const std::vector<uint8_t> out = decode(block, 4, 4, 1);
         EXPECT_EQ(pixelAt(out, 4, 2, 0), c.third);
         EXPECT_EQ(pixelAt(out, 4, 3, 0), (Pixel{0, 0, 0, 0}));
@@ -100,7 +100,7 @@ TEST(S3tcDecoder, Dxt3TakesFourBitAlphaAndAlwaysFourColours)
 {
     std::vector<uint8_t> block;
     appendLittleEndian(block, 0xFEDCBA9876543210ull, 8); // pixel i has alpha nibble i
-    appendColourBlock(block, 0x001F, 0xF800, kRowOfAllIndices);
+    appendS3tcColourBlock(block, 0x001F, 0xF800, kS3tcRowOfAllIndices);
     const std::vector<uint8_t> out = decode(block, 4, 4, 3);
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(pixelAt(out, 4, i % 4, i / 4)[3], i * 17) << "pixel " << i;
@@ -128,7 +128,7 @@ TEST(S3tcDecoder, Dxt5AlphaTables)
         for (int i = 0; i < 16; ++i)
             indices |= uint64_t(i < 8 ? i : 15 - i) << (3 * i);
         appendLittleEndian(block, indices, 6);
-        appendColourBlock(block, 0x001F, 0xF800, 0);
+        appendS3tcColourBlock(block, 0x001F, 0xF800, 0);
         const std::vector<uint8_t> out = decode(block, 4, 4, 5);
         for (int i = 0; i < 16; ++i) {
             const int index = i < 8 ? i : 15 - i;
@@ -154,14 +154,14 @@ TEST(S3tcDecoder, DecodesOnlyWholeBlocks)
         {2, 2, 1}, {1, 1, 1}, {3, 8, 3}, {8, 3, 5}, {6, 6, 1}, {6, 8, 1}, {7, 9, 3}, {8, 8, 5}, {8, 8, 2},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " kind " << c.kind);
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " kind " << c.kind);
         const int storedAcross = (c.width + 3) / 4;
         const int storedDown = (c.height + 3) / 4;
         std::vector<uint8_t> in;
         for (int i = 0; i < storedAcross * storedDown; ++i) {
             if (c.kind != 1)
                 appendLittleEndian(in, 0xFFFFFFFFFFFFFFFFull, 8); // opaque in both alpha kinds
-            appendColourBlock(in, colours[i % 6], 0, 0);
+            appendS3tcColourBlock(in, colours[i % 6], 0, 0);
         }
         std::vector<uint8_t> out(size_t(c.width) * c.height * 4, kGuard);
         s3tcDecode(in.data(), out.data(), c.width, c.height, c.kind);
@@ -175,7 +175,7 @@ TEST(S3tcDecoder, DecodesOnlyWholeBlocks)
                     continue;
                 }
                 std::vector<uint8_t> single;
-                appendColourBlock(single, colours[((y / 4) * storedAcross + x / 4) % 6], 0, 0);
+                appendS3tcColourBlock(single, colours[((y / 4) * storedAcross + x / 4) % 6], 0, 0);
                 ASSERT_EQ(pixel, pixelAt(decode(single, 4, 4, 1), 4, 0, 0)) << "pixel " << x << "," << y;
             }
         }

@@ -47,8 +47,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kDeadline = std::chrono::seconds(30);
 
-constexpr int kWidth = 200;
-constexpr int kHeight = 120;
+constexpr int kScreenWidth = 200;
+constexpr int kScreenHeight = 120;
 // The clear colour the overlay darkens.
 constexpr uint8_t kClear = 204;
 
@@ -150,8 +150,8 @@ protected:
         received().clear();
         files->setWritablePath(working.path() + "data/");
         InstallUserDefaultData();
-        WindowWidth = kWidth;
-        WindowHeight = kHeight;
+        WindowWidth = kScreenWidth;
+        WindowHeight = kScreenHeight;
         SetLocalDateTimeSource(screenshotTime);
         crashReporter = openCrashReporterFixture(CRASH_FIXTURE_PATH);
         ASSERT_NE(crashReporter, nullptr);
@@ -187,7 +187,7 @@ protected:
     // Engine time stands still: the frames' delta times are 0 and the
     // scheduler moves only by the ticks the tests give it.
     engine::testing::FakeClock clock;
-    DirectorGLFixture fixture{kWidth, kHeight};
+    DirectorGLFixture fixture{kScreenWidth, kScreenHeight};
     WorkingFolder working;
     // After the window: it lets the worker go before the window goes.
     game::testing::GatedMainScreen gated;
@@ -236,7 +236,7 @@ TEST_F(MainScreenGL, TheLoadStartsTheSoundAndReadsTheWorldResourcesAndTheRenderS
     EXPECT_STREQ(GlobalClient->resourceRegistry.GetModels().GetName(1), "models/robot");
     // The sample's party colour, and the label mask sized to the window.
     EXPECT_FLOAT_EQ(GlobalClient->renderSettings.relationColors[RenderSettings::kInMyParty][0], 1.0f);
-    EXPECT_EQ(GlobalClient->renderSettings.GetLabelMask().GetWidth(), kWidth);
+    EXPECT_EQ(GlobalClient->renderSettings.GetLabelMask().GetWidth(), kScreenWidth);
     // The volumes are the user's settings, half by default.
     EXPECT_EQ(ToolkitIntegerSetting("MusicVolume"), 50);
     GlobalClient->settings.soundVolume = 20;
@@ -388,15 +388,15 @@ TEST_F(MainScreenGL, TheSplashShowsBehindTheMenusUntilTheGamePanelOpens)
 {
     // Before the client runs, and behind the start and login menus.
     std::vector<uint8_t> frame = fixture.drawFrame();
-    EXPECT_TRUE(kSplashBackground.at(fixture.pixelAt(frame, kWidth / 2, kHeight / 2)));
+    EXPECT_TRUE(kSplashBackground.at(fixture.pixelAt(frame, kScreenWidth / 2, kScreenHeight / 2)));
     ASSERT_TRUE(runClient());
     frame = fixture.drawFrame();
-    EXPECT_TRUE(kSplashBackground.at(fixture.pixelAt(frame, kWidth / 2, kHeight / 2)));
+    EXPECT_TRUE(kSplashBackground.at(fixture.pixelAt(frame, kScreenWidth / 2, kScreenHeight / 2)));
     EXPECT_FLOAT_EQ(fixture.director()->getAnimationInterval(), 1.0f / 24.0f);
 
     GamePanelOpened panel;
     frame = fixture.drawFrame();
-    const std::vector<uint8_t> pixel = fixture.pixelAt(frame, kWidth / 2, kHeight / 2);
+    const std::vector<uint8_t> pixel = fixture.pixelAt(frame, kScreenWidth / 2, kScreenHeight / 2);
     EXPECT_EQ(pixel, (std::vector<uint8_t>{kClear, kClear, kClear, 255}));
 }
 
@@ -414,8 +414,8 @@ TEST_F(MainScreenGL, TheOverlayTextShowsOverADarkBoxExactlyUnderItsLabel)
     GamePanelOpened panel;
     GlobalClient->overlayText.clear();
     std::vector<uint8_t> frame = fixture.drawFrame();
-    for (int y = 0; y < kHeight; y += 3) {
-        for (int x = 0; x < kWidth; x += 3)
+    for (int y = 0; y < kScreenHeight; y += 3) {
+        for (int x = 0; x < kScreenWidth; x += 3)
             ASSERT_TRUE(clearAt(fixture.pixelAt(frame, x, y))) << x << "," << y;
     }
 
@@ -433,13 +433,13 @@ TEST_F(MainScreenGL, TheOverlayTextShowsOverADarkBoxExactlyUnderItsLabel)
     ASSERT_GT(height, 5.0f);
 
     // The box in window pixels from the bottom: x from 2 to 2 + width, y
-    // from kHeight - 2 - height to kHeight - 2. Samples one pixel inside
+    // from kScreenHeight - 2 - height to kScreenHeight - 2. Samples one pixel inside
     // and one pixel outside each edge.
     const float boxRight = 2.0f + width;
-    const float boxBottom = static_cast<float>(kHeight) - 2.0f - height;
+    const float boxBottom = static_cast<float>(kScreenHeight) - 2.0f - height;
     const int left = 2;
     const int right = static_cast<int>(std::floor(boxRight));
-    const int top = kHeight - 2;
+    const int top = kScreenHeight - 2;
     const int bottom = static_cast<int>(std::floor(boxBottom));
     const struct {
         int x;
@@ -449,7 +449,7 @@ TEST_F(MainScreenGL, TheOverlayTextShowsOverADarkBoxExactlyUnderItsLabel)
         {left, top - 1, true},      {right - 1, top - 1, true},  {left, bottom + 1, true},
         {right - 1, bottom + 1, true}, {left - 1, top - 1, false}, {right + 1, top - 1, false},
         {left, top, false},         {left, bottom - 1, false},   {right - 1, bottom - 1, false},
-        {right + 1, bottom + 1, false}, {kWidth / 2, kHeight / 4, false},
+        {right + 1, bottom + 1, false}, {kScreenWidth / 2, kScreenHeight / 4, false},
     };
     for (const auto& s : samples) {
         const std::vector<uint8_t> pixel = fixture.pixelAt(frame, s.x, s.y);

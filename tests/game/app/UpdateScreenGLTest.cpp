@@ -52,10 +52,10 @@ using Code = EventAssetsManagerEx::EventCode;
 
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 240;
+constexpr int kUpdateWidth = 320;
+constexpr int kUpdateHeight = 240;
 
-std::string md5Of(const std::string& bytes)
+std::string digestOf(const std::string& bytes)
 {
     return Md5HexString(bytes.data(), bytes.size());
 }
@@ -107,8 +107,8 @@ protected:
         files->setSearchPaths({});
         ASSERT_EQ(GetUpdateRoot(), root);
         InstallUserDefaultData();
-        WindowWidth = kWidth;
-        WindowHeight = kHeight;
+        WindowWidth = kUpdateWidth;
+        WindowHeight = kUpdateHeight;
         _previousServer = UpdateServerAddress;
         UpdateServerAddress = server.url("");
         package = server.url("/assets-setup/windows/");
@@ -187,14 +187,14 @@ protected:
 
     void publish(const FixtureManifest& manifest)
     {
-        server.setFile("/assets-setup/windows/project.manifest", engine::testing::manifestJson(manifest, md5Of));
+        server.setFile("/assets-setup/windows/project.manifest", engine::testing::manifestJson(manifest, digestOf));
         for (const auto& [key, asset] : manifest.assets)
             server.setFile("/assets-setup/windows/" + (asset.path.empty() ? key : asset.path), asset.content);
     }
 
     void install(const FixtureManifest& manifest) const
     {
-        working.write("data/game/project.manifest", engine::testing::manifestJson(manifest, md5Of));
+        working.write("data/game/project.manifest", engine::testing::manifestJson(manifest, digestOf));
     }
 
     // A left click on the node's centre, through the window.
@@ -203,7 +203,7 @@ protected:
         const engine::Size size = node->getContentSize();
         engine::Vec3 point(size.width / 2, size.height / 2, 0);
         node->getNodeToWorldTransform().transformPoint(&point);
-        fixture.view()->onCursorMove(point.x, kHeight - point.y);
+        fixture.view()->onCursorMove(point.x, kUpdateHeight - point.y);
         fixture.view()->onMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
         fixture.view()->onMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
     }
@@ -231,7 +231,7 @@ protected:
 
     engine::testing::FakeClock clock;
     engine::testing::HttpsTestServer server;
-    engine::testing::DirectorGLFixture fixture{kWidth, kHeight};
+    engine::testing::DirectorGLFixture fixture{kUpdateWidth, kUpdateHeight};
     WorkingFolder working;
     std::string writable;
     std::string root;
@@ -266,9 +266,9 @@ TEST_F(UpdateScreenGL, WithoutAServerTheErrorMenuOffersFourWaysAndLaunchingReach
         auto* sprite = dynamic_cast<engine::Sprite*>(child);
         if (sprite && sprite->getTexture() == background) {
             ++backgrounds;
-            EXPECT_FLOAT_EQ(sprite->getScale(), std::max(kWidth / 1920.0f, kHeight / 1080.0f));
-            EXPECT_FLOAT_EQ(sprite->getPositionX(), kWidth / 2.0f);
-            EXPECT_FLOAT_EQ(sprite->getPositionY(), kHeight / 2.0f);
+            EXPECT_FLOAT_EQ(sprite->getScale(), std::max(kUpdateWidth / 1920.0f, kUpdateHeight / 1080.0f));
+            EXPECT_FLOAT_EQ(sprite->getPositionX(), kUpdateWidth / 2.0f);
+            EXPECT_FLOAT_EQ(sprite->getPositionY(), kUpdateHeight / 2.0f);
         }
     }
     EXPECT_EQ(backgrounds, 1);
@@ -509,7 +509,7 @@ TEST_F(UpdateScreenGL, FloatingLabelsRiseAPointEachHundredthAndFadeOutAtTheCentr
     // Looked at after it has gone.
     state->retain();
     EXPECT_EQ(state->getString(), "Скачивание информации версии");
-    EXPECT_FLOAT_EQ(state->getPositionX(), kWidth - 30.0f);
+    EXPECT_FLOAT_EQ(state->getPositionX(), kUpdateWidth - 30.0f);
     EXPECT_FLOAT_EQ(state->getPositionY(), 0.0f);
 
     // A newer label pushes the older one up by its own height.
@@ -524,7 +524,7 @@ TEST_F(UpdateScreenGL, FloatingLabelsRiseAPointEachHundredthAndFadeOutAtTheCentr
     EXPECT_FLOAT_EQ(newer->getPositionY(), 3.0f);
     EXPECT_FLOAT_EQ(state->getPositionY(), newerHeight + 3.0f);
     EXPECT_NEAR(FloatingLabelClock, 0.005f, 1e-6f);
-    const float centreLine = kHeight / 2.0f;
+    const float centreLine = kUpdateHeight / 2.0f;
     EXPECT_EQ(newer->getOpacity(), static_cast<uint8_t>(static_cast<int>((centreLine - 3.0f) * 255.0f / centreLine)));
     // The kept 0.005 s counts towards the next step.
     screen->update(0.006f);

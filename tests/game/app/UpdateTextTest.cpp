@@ -6,12 +6,10 @@
 
 #include <string>
 
-using game::testing::ScopedEnvironment;
-
 // The table is chosen at the first lookup, so the language is set first.
 TEST(UpdateText, ALanguageTheTableLacksReadsTheRussianTexts)
 {
-    ScopedEnvironment language("LANGUAGE", "de");
+    game::testing::ScopedEnvironment language("LANGUAGE", "de");
     AppDelegate app;
     ASSERT_STREQ(app.getCurrentLanguageCode(), "de");
 

@@ -21,7 +21,6 @@
 #include <vector>
 
 using engine::testing::readFile;
-using engine::testing::ScopedEnvironment;
 using engine::testing::TempDir;
 using engine::testing::waitFor;
 using game::testing::ServerUpdateTest;
@@ -110,7 +109,7 @@ protected:
 
     TempDir data;
     TempDir runtime;
-    ScopedEnvironment runtimeVariable{"XDG_RUNTIME_DIR", runtime.path().c_str()};
+    engine::testing::ScopedEnvironment runtimeVariable{"XDG_RUNTIME_DIR", runtime.path().c_str()};
     std::atomic<bool> iconified{false};
     std::mutex mutex;
     std::vector<std::string> notices;

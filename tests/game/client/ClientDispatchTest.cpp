@@ -72,7 +72,7 @@ bool Throws(Client&, PacketQueueEntry&)
     throw std::runtime_error("broken field");
 }
 
-netkit::BitStream message(uint8_t id)
+netkit::BitStream dispatchMessage(uint8_t id)
 {
     netkit::BitStream stream;
     stream.WriteBits(&id, 8);
@@ -118,7 +118,7 @@ protected:
     {
         const size_t waiting = client().peer->GetWaitingPacketCount();
         for (uint8_t id : ids)
-            ASSERT_TRUE(server.Send(message(id), address));
+            ASSERT_TRUE(server.Send(dispatchMessage(id), address));
         ASSERT_TRUE(engine::testing::waitFor(
             [&] { return client().peer->GetWaitingPacketCount() == waiting + ids.size(); },
             [] { std::this_thread::yield(); }));
@@ -288,10 +288,10 @@ TEST_F(DispatcherActions, TheDispatcherActsOnItsOwnIdsAndCountsTheRest)
         client.receiveQueue.push_back(
             std::make_unique<PacketQueueEntry>(stream.GetData(), stream.GetNumberOfBytesUsed()));
     };
-    netkit::BitStream text = message(51);
+    netkit::BitStream text = dispatchMessage(51);
     BitStreamWriteString(text, "salt of the day");
     queue(text);
-    queue(message(123));
+    queue(dispatchMessage(123));
     const float nightFactors[3] = {0.5f, 0.25f, 0.125f};
     netkit::BitStream night;
     WriteNightEnvironmentUpdate(night, nightFactors);
@@ -303,7 +303,7 @@ TEST_F(DispatcherActions, TheDispatcherActsOnItsOwnIdsAndCountsTheRest)
     members.Write(clanInner);
     queue(clanInner);
     for (uint8_t id : {146, 99, 0, 255})
-        queue(message(id));
+        queue(dispatchMessage(id));
     queue(netkit::BitStream());
     ProcessedIds processed(client);
     client.DispatchPackets();

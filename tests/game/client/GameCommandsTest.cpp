@@ -97,15 +97,15 @@ protected:
 using Names = std::vector<std::string>;
 
 // A 203 request: its text, channel and whether it names a unit.
-struct ChatRequest {
+struct SentChatRequest {
     std::string text;
     uint8_t channel = 0;
     bool unit = false;
 };
 
-ChatRequest ReadChatRequest(const std::vector<uint8_t>& message)
+SentChatRequest ReadChatRequest(const std::vector<uint8_t>& message)
 {
-    ChatRequest request;
+    SentChatRequest request;
     EXPECT_EQ(message.at(0), 203);
     netkit::BitStream body = SentRequests::Body(message);
     BitStreamReadString(body, request.text);
@@ -217,7 +217,7 @@ TEST_F(GameCommands, TradeIsOfferedOnlyToAFriendlyPartnerCloserThanTheSquareRoot
     Offered(other);
     Run("chat_trade");
     ASSERT_EQ(sent.messages.size(), 1u);
-    const ChatRequest request = ReadChatRequest(sent.messages[0]);
+    const SentChatRequest request = ReadChatRequest(sent.messages[0]);
     EXPECT_EQ(request.text, "/ti");
     EXPECT_EQ(request.channel, 2);
     EXPECT_TRUE(request.unit);

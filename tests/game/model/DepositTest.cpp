@@ -11,31 +11,31 @@ using namespace object_model_testing;
 
 namespace {
 
-constexpr int32_t kOre = 70;
-constexpr int32_t kRover = 71;
+constexpr int32_t kDepositOre = 70;
+constexpr int32_t kDepositRover = 71;
 constexpr int32_t kCity = 72;
 constexpr int32_t kShop = 73;
 constexpr int32_t kTeleport = 74;
-constexpr int32_t kCrate = 75;
+constexpr int32_t kDepositCrate = 75;
 
 class DepositTest : public ObjectModelTest {
 protected:
     DepositTest()
     {
         AddRecords({
-            PrototypeRecord("Deposit", kOre, "Ore"),
+            PrototypeRecord("Deposit", kDepositOre, "Ore"),
             PrototypeRecord("Location", kCity, "Town").Set("type", "City"),
             PrototypeRecord("Location", kShop, "Store").Set("type", "Shop"),
             PrototypeRecord("Location", kTeleport, "Gate").Set("type", "Teleport"),
         });
-        AddRobot(PrototypeRecord("Robot", kRover, "Rover"));
-        AddActive(PrototypeRecord("Active", kCrate, "Crate"));
+        AddRobot(PrototypeRecord("Robot", kDepositRover, "Rover"));
+        AddActive(PrototypeRecord("Active", kDepositCrate, "Crate"));
     }
 };
 
 TEST_F(DepositTest, TheAmountStaysWithinTheCapacity)
 {
-    auto* ore = Create<Deposit>(GetPrototypeById(kOre));
+    auto* ore = Create<Deposit>(GetPrototypeById(kDepositOre));
     ore->SetCapacity(500);
     ore->SetParam(Deposit::kParamAmount, 800.0, true);
     EXPECT_EQ(ore->GetAmount(), 500);
@@ -48,7 +48,7 @@ TEST_F(DepositTest, TheAmountStaysWithinTheCapacity)
 TEST_F(DepositTest, TheLabelShowsToAPlayersRobotCloserThan3000)
 {
     ClientScope scope(client);
-    auto* ore = Create<Deposit>(GetPrototypeById(kOre));
+    auto* ore = Create<Deposit>(GetPrototypeById(kDepositOre));
     ore->SetCapacity(500);
     ore->SetParam(Deposit::kParamAmount, 800.0, true);
     ore->StorePosition({1000.0f, 1000.0f, 0.0f});
@@ -59,7 +59,7 @@ TEST_F(DepositTest, TheLabelShowsToAPlayersRobotCloserThan3000)
     EXPECT_EQ(ore->GetLabelText(), "Ore 500/500");
     EXPECT_FALSE(ore->IsLabelDrawn());
 
-    Active* robot = MakePlayerRobot(scope, GetPrototypeById(kRover), 5);
+    Active* robot = MakePlayerRobot(scope, GetPrototypeById(kDepositRover), 5);
     const struct {
         engine::Vec3 at;
         bool drawn;
@@ -87,7 +87,7 @@ TEST_F(DepositTest, CitiesTeleportsAndOutOfGamePlacesShelter)
     EXPECT_TRUE(teleport->IsSheltered());
 
     // What a sheltering location holds is sheltered too.
-    auto* crate = Create<Active>(GetPrototypeById(kCrate));
+    auto* crate = Create<Active>(GetPrototypeById(kDepositCrate));
     ItemPlace inTeleport;
     inTeleport.container = teleport->GetHandle();
     crate->SetPlace(inTeleport);

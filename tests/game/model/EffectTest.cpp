@@ -20,7 +20,7 @@ namespace {
 constexpr int32_t kSteadyTimed = 60;
 constexpr int32_t kEndingForever = 61;
 constexpr int32_t kEndingAttached = 62;
-constexpr int32_t kCritter = 63;
+constexpr int32_t kEffectCritter = 63;
 constexpr int32_t kPulse = 64;
 constexpr int32_t kSingle = 65;
 constexpr int32_t kRestless = 66;
@@ -124,21 +124,21 @@ class EmitterTest : public ObjectModelTest {
 protected:
     EmitterTest()
     {
-        AddActive(PrototypeRecord("Active", kCritter, "Critter").Set("size", "20 20 10"));
+        AddActive(PrototypeRecord("Active", kEffectCritter, "Critter").Set("size", "20 20 10"));
         AddRecords({
             PrototypeRecord("Emitter", kPulse, "Nest")
-                .Set("spawned_prototype", std::to_string(kCritter))
+                .Set("spawned_prototype", std::to_string(kEffectCritter))
                 .Set("max_spawns", "100")
                 .Set("active_period", "400")
                 .Set("pause_period", "400")
                 .Set("spawns_per_period", "2"),
             PrototypeRecord("Emitter", kSingle, "Lair")
-                .Set("spawned_prototype", std::to_string(kCritter))
+                .Set("spawned_prototype", std::to_string(kEffectCritter))
                 .Set("max_spawns", "1")
                 .Set("active_period", "40")
                 .Set("spawns_per_period", "1"),
             PrototypeRecord("Emitter", kRestless, "Void")
-                .Set("spawned_prototype", std::to_string(kCritter))
+                .Set("spawned_prototype", std::to_string(kEffectCritter))
                 .Set("max_spawns", "5")
                 .Set("active_period", "0")
                 .Set("pause_period", "0")

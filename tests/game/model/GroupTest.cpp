@@ -10,7 +10,7 @@ using namespace object_model_testing;
 
 namespace {
 
-constexpr int32_t kCrate = 80;
+constexpr int32_t kGroupCrate = 80;
 constexpr int32_t kBarrel = 81;
 constexpr int32_t kPack = 82;
 constexpr int32_t kSelfish = 83;
@@ -21,16 +21,16 @@ protected:
     GroupTest()
     {
         FlarePrototype::ResetSequenceNumbers();
-        AddActive(PrototypeRecord("Active", kCrate, "Crate"));
+        AddActive(PrototypeRecord("Active", kGroupCrate, "Crate"));
         AddActive(PrototypeRecord("Active", kBarrel, "Barrel"));
         AddRecords({
             PrototypeRecord("Group", kPack, "Pack")
-                .Set("member", std::to_string(kCrate) + " 1")
+                .Set("member", std::to_string(kGroupCrate) + " 1")
                 .Set("member", "0 1")
                 .Set("member", std::to_string(kBarrel) + " 2"),
             PrototypeRecord("Group", kSelfish, "Selfish")
                 .Set("member", std::to_string(kSelfish))
-                .Set("member", std::to_string(kCrate)),
+                .Set("member", std::to_string(kGroupCrate)),
             PrototypeRecord("Flare", kSpark, "Spark").Set("flare_value", "17"),
         });
     }
@@ -52,7 +52,7 @@ TEST_F(GroupTest, AClientGroupMakesItsMembersAndLeavesThemAfterOneTick)
     ASSERT_NE(group, nullptr);
     const std::vector<Object*> members = Members(*group);
     ASSERT_EQ(members.size(), 2u);
-    EXPECT_EQ(members[0]->GetPrototype()->GetId(), kCrate);
+    EXPECT_EQ(members[0]->GetPrototype()->GetId(), kGroupCrate);
     EXPECT_EQ(members[1]->GetPrototype()->GetId(), kBarrel);
     EXPECT_EQ(created.size(), 3u);
 

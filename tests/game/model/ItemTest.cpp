@@ -16,11 +16,11 @@ namespace {
 
 constexpr int32_t kGun = 70;
 constexpr int32_t kBook = 71;
-constexpr int32_t kOre = 72;
+constexpr int32_t kItemOre = 72;
 constexpr int32_t kSharp = 73;
 constexpr int32_t kExact = 74;
 constexpr int32_t kOddName = 75;
-constexpr int32_t kCrate = 76;
+constexpr int32_t kItemCrate = 76;
 constexpr int32_t kDust = 77;
 
 // A weapon: impact 10-100, energy 0, range 5-50, shot cost 4, fire time
@@ -45,10 +45,10 @@ protected:
             Gun(kGun, "Gun", "500"),
             Gun(kOddName, "100% %s %n", "0"),
             PrototypeRecord("Item", kBook, "Book").Set("item_kind", "20").Set("values", "0 0 3"),
-            PrototypeRecord("Item", kOre, "Ore").Set("item_kind", "13").Set("weight", "10"),
+            PrototypeRecord("Item", kItemOre, "Ore").Set("item_kind", "13").Set("weight", "10"),
             PrototypeRecord("Modifier", kSharp, "Sharp").Set("bonus", "34 1 5").Set("bonus", "34 2 10"),
             PrototypeRecord("Modifier", kExact, "Exact").Set("bonus", "34 0 7"),
-            PrototypeRecord("Active", kCrate, "Crate"),
+            PrototypeRecord("Active", kItemCrate, "Crate"),
             PrototypeRecord("Item", kDust, "Dust").Set("item_kind", "13").Set("max_durability", "0").Set("cost", "100"),
         });
     }
@@ -111,7 +111,7 @@ TEST_F(ItemTest, ModifierLevelsStopAtFifteenAndAreRemovedEntryByEntry)
     EXPECT_EQ(gun->GetModifiers()[0].level, 15);
     ASSERT_TRUE(gun->AddModifier(kSharp, 3));
     EXPECT_EQ(gun->GetModifiers()[0].level, 15);
-    EXPECT_FALSE(gun->AddModifier(kCrate, 1));
+    EXPECT_FALSE(gun->AddModifier(kItemCrate, 1));
     EXPECT_FALSE(gun->AddModifier(3999, 1));
     EXPECT_EQ(gun->GetModifiers().size(), 1u);
 
@@ -139,12 +139,12 @@ TEST_F(ItemTest, ItemsMergeOnlyWhenEverythingMatches)
     EXPECT_TRUE(a->CanMergeWith(*b));
     b->SetBinding(3);
     EXPECT_FALSE(a->CanMergeWith(*b));
-    EXPECT_FALSE(a->CanMergeWith(*NewItem(kOre)));
+    EXPECT_FALSE(a->CanMergeWith(*NewItem(kItemOre)));
 }
 
 TEST_F(ItemTest, DescriptionsShowStacksBrokenItemsAndLiteralNames)
 {
-    Item* ore = NewItem(kOre);
+    Item* ore = NewItem(kItemOre);
     ore->SetParam(Item::kParamStack, 5, false);
     EXPECT_NE(Describe(*ore, false).find(" 10/50"), std::string::npos);
     const std::string single = Describe(*ore, true);

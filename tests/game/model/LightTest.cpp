@@ -12,7 +12,7 @@ using namespace object_model_testing;
 
 namespace {
 
-constexpr int32_t kPulse = 40;
+constexpr int32_t kLightPulse = 40;
 constexpr int32_t kFade = 41;
 constexpr int32_t kNumbered = 42;
 
@@ -22,7 +22,7 @@ protected:
     {
         LightPrototype::ResetLightNumbers();
         AddRecords({
-            PrototypeRecord("Light", kPulse, "Pulse").Set("type", "2").Set("period", "400").Set("colour", "1 0.5 0.25"),
+            PrototypeRecord("Light", kLightPulse, "Pulse").Set("type", "2").Set("period", "400").Set("colour", "1 0.5 0.25"),
             PrototypeRecord("Light", kFade, "Fade").Set("type", "3").Set("period", "1000").Set("colour", "1 1 1"),
             PrototypeRecord("Light", kNumbered, "Numbered").Set("numbered", "1").Set("radius", "300"),
         });
@@ -39,7 +39,7 @@ protected:
 
 TEST_F(LightTest, APulsingLightRunsThroughItsPulseEveryPeriod)
 {
-    Light* light = NewLight(kPulse);
+    Light* light = NewLight(kLightPulse);
     ASSERT_NE(light, nullptr);
     // 400 ms are 10 ticks: full at the half, dark at the end, and again.
     Tick(*light, 5);
@@ -78,7 +78,7 @@ TEST_F(LightTest, NumberedLightsTakeTheNextNumberAndSteadyOnesKeepTheirColour)
 {
     Light* first = NewLight(kNumbered);
     Light* second = NewLight(kNumbered);
-    Light* pulse = NewLight(kPulse);
+    Light* pulse = NewLight(kLightPulse);
     EXPECT_EQ(first->GetLightNumber(), 1);
     EXPECT_EQ(second->GetLightNumber(), 2);
     EXPECT_EQ(pulse->GetLightNumber(), 0);

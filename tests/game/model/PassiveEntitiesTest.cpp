@@ -27,8 +27,8 @@ using namespace object_model_testing;
 
 namespace {
 
-constexpr uint32_t kCrate = 3924;
-constexpr uint32_t kGate = 20;
+constexpr uint32_t kPassiveEntitiesCrate = 3924;
+constexpr uint32_t kPassiveEntitiesGate = 20;
 constexpr uint32_t kWalker = 21;
 constexpr uint32_t kPilot = 22;
 constexpr uint32_t kBystander = 23;
@@ -58,8 +58,8 @@ class PassiveEntities : public ObjectModelTest {
 protected:
     PassiveEntities()
     {
-        AddRecords({PrototypeRecord("Object", kCrate, "Crate").Set("size", "80 80 80"),
-                    PrototypeRecord("Active", kGate, "Gate").Set("size", "400 60 300"),
+        AddRecords({PrototypeRecord("Object", kPassiveEntitiesCrate, "Crate").Set("size", "80 80 80"),
+                    PrototypeRecord("Active", kPassiveEntitiesGate, "Gate").Set("size", "400 60 300"),
                     PrototypeRecord("Flare", 30, "Lamp"), PrototypeRecord("Effect", 31, "Smoke"),
                     PrototypeRecord("Emitter", 32, "Nest"), PrototypeRecord("ObjectComposite", 33, "Fence"),
                     PrototypeRecord("Entity", 34, "Thing"), PrototypeRecord("Deposit", 35, "Vein"),
@@ -119,8 +119,8 @@ protected:
 
 TEST_F(PassiveEntities, AnEmptyRecordKeepsItsPositionFree)
 {
-    ASSERT_TRUE(Load(Build({PassiveRecord("Object", kCrate, "first"), PassiveRecord("empty", 0, ""),
-                            PassiveRecord("Object", kCrate, "third")})));
+    ASSERT_TRUE(Load(Build({PassiveRecord("Object", kPassiveEntitiesCrate, "first"), PassiveRecord("empty", 0, ""),
+                            PassiveRecord("Object", kPassiveEntitiesCrate, "third")})));
     ASSERT_EQ(TableSize(), 3u);
     EXPECT_EQ(world->GetEntities().GetAt(1), nullptr);
     ASSERT_NE(At(3), nullptr);
@@ -132,9 +132,9 @@ TEST_F(PassiveEntities, AnEmptyRecordKeepsItsPositionFree)
 
 TEST_F(PassiveEntities, LoadedEntitiesLieInFileOrderAndDieOneByOne)
 {
-    ASSERT_TRUE(Load(Build({PassiveRecord("Object", kCrate, "a").Set("position", "100 100 0"),
-                            PassiveRecord("Active", kGate, "b").Set("position", "900 100 0"),
-                            PassiveRecord("Object", kCrate, "c").Set("position", "100 900 0")})));
+    ASSERT_TRUE(Load(Build({PassiveRecord("Object", kPassiveEntitiesCrate, "a").Set("position", "100 100 0"),
+                            PassiveRecord("Active", kPassiveEntitiesGate, "b").Set("position", "900 100 0"),
+                            PassiveRecord("Object", kPassiveEntitiesCrate, "c").Set("position", "100 900 0")})));
     ASSERT_NE(At(1), nullptr);
     ASSERT_NE(At(2), nullptr);
     ASSERT_NE(At(3), nullptr);
@@ -145,7 +145,7 @@ TEST_F(PassiveEntities, LoadedEntitiesLieInFileOrderAndDieOneByOne)
     world->DeleteEntity(At(2));
     world->GetEntities().ReleasePending();
     EXPECT_EQ(At(2), nullptr);
-    Object* later = Create<Object>(GetPrototypeById(kCrate));
+    Object* later = Create<Object>(GetPrototypeById(kPassiveEntitiesCrate));
     world->DeleteEntity(later);
     world->GetEntities().ReleasePending();
     ASSERT_NE(At(3), nullptr);
@@ -158,7 +158,7 @@ TEST_F(PassiveEntities, FlagsLoseTheUncopiedBitsAndPrototypeZeroIsTheDefault)
     ASSERT_TRUE(Load(Build({PassiveRecord("Object", 0, "crate").Set("flags", "0x2274")})));
     ASSERT_NE(At(1), nullptr);
     EXPECT_EQ(At(1)->GetFlags(), 0x2004u);
-    EXPECT_EQ(At(1)->GetPrototype(), GetPrototypeById(kCrate));
+    EXPECT_EQ(At(1)->GetPrototype(), GetPrototypeById(kPassiveEntitiesCrate));
 }
 
 TEST_F(PassiveEntities, PersonsReadTheirOrderAndHeroesDoNot)
@@ -196,10 +196,10 @@ TEST_F(PassiveEntities, EveryEntityRegistersBeforeAnyReceivesEvent5Once)
     std::vector<EntityEventRecord> events;
     s_events = &events;
     ASSERT_TRUE(Load(Build({
-                         PassiveRecord("Object", kCrate, "a").Set("position", "10 20 0"),
-                         PassiveRecord("Active", kGate, "b").Set("position", "-10 0 0"),
+                         PassiveRecord("Object", kPassiveEntitiesCrate, "a").Set("position", "10 20 0"),
+                         PassiveRecord("Active", kPassiveEntitiesGate, "b").Set("position", "-10 0 0"),
                          PassiveRecord("Person", kBystander, "c"),
-                         PassiveRecord("Active", kGate, "held").Set("container", "2").Set("slot", "0"),
+                         PassiveRecord("Active", kPassiveEntitiesGate, "held").Set("container", "2").Set("slot", "0"),
                      }),
                      MakeRecordingEntity));
     s_events = nullptr;
@@ -221,7 +221,7 @@ TEST_F(PassiveEntities, EveryClassReadsItsWholeBody)
     ASSERT_TRUE(Load(Build({
         PassiveRecord("Entity", 34, "entity"),
         PassiveRecord("Modifier", kBonus, "modifier"),
-        PassiveRecord("Object", kCrate, "object").Set("position", "1 2 3").Set("z_axis", "0 0 -1"),
+        PassiveRecord("Object", kPassiveEntitiesCrate, "object").Set("position", "1 2 3").Set("z_axis", "0 0 -1"),
         PassiveRecord("ObjectComposite", 33, "composite"),
         PassiveRecord("Flare", 30, "flare").Set("flare_value", "7"),
         PassiveRecord("Effect", 31, "effect").Set("origin", "4 5 6").Set("life", "12"),
@@ -233,7 +233,7 @@ TEST_F(PassiveEntities, EveryClassReadsItsWholeBody)
             .Set("period", "400")
             .Set("numbered", "1"),
         PassiveRecord("Emitter", 32, "emitter").Set("accumulator", "1.5").Set("tick", "8").Set("spawns", "1 2 3"),
-        PassiveRecord("Active", kGate, "active")
+        PassiveRecord("Active", kPassiveEntitiesGate, "active")
             .Set("nation", "2")
             .Set("durability", "77")
             .Set("text", "ignored")
@@ -280,10 +280,10 @@ TEST_F(PassiveEntities, APrototypeOfTheWrongClassOrAnEmptySlotLeavesAHole)
 {
     engine::testing::LogCapture capture;
     ASSERT_TRUE(Load(Build({
-        PassiveRecord("Active", kCrate, "object prototype"),
+        PassiveRecord("Active", kPassiveEntitiesCrate, "object prototype"),
         PassiveRecord("Object", 3000, "no prototype"),
-        PassiveRecord("Person", kGate, "active prototype").Set("order", "2"),
-        PassiveRecord("Object", kGate, "an active is an object"),
+        PassiveRecord("Person", kPassiveEntitiesGate, "active prototype").Set("order", "2"),
+        PassiveRecord("Object", kPassiveEntitiesGate, "an active is an object"),
         Sentinel(),
     })));
     ASSERT_EQ(TableSize(), 5u);
@@ -298,8 +298,8 @@ TEST_F(PassiveEntities, APrototypeOfTheWrongClassOrAnEmptySlotLeavesAHole)
 TEST_F(PassiveEntities, BrokenFilesEndTheLoadCleanly)
 {
     const std::vector<PassiveRecord> records = {
-        PassiveRecord("Object", kCrate, "object").Set("position", "1 2 3"),
-        PassiveRecord("Active", kGate, "active").Set("contents", "1 2 3 4 5 6"),
+        PassiveRecord("Object", kPassiveEntitiesCrate, "object").Set("position", "1 2 3"),
+        PassiveRecord("Active", kPassiveEntitiesGate, "active").Set("contents", "1 2 3 4 5 6"),
         PassiveRecord("Person", kBystander, "person").Set("order", "3"),
         PassiveRecord("Emitter", 32, "emitter").Set("spawns", "7 8 9"),
         Sentinel(),
@@ -322,7 +322,7 @@ TEST_F(PassiveEntities, BrokenFilesEndTheLoadCleanly)
 
     // An unknown kind code ends the load: nothing after it can be found.
     world->GetEntities().Clear();
-    std::vector<uint8_t> unknown = Build({PassiveRecord("Object", kCrate, "before")});
+    std::vector<uint8_t> unknown = Build({PassiveRecord("Object", kPassiveEntitiesCrate, "before")});
     unknown[0] = 3;
     for (const uint8_t byte : {0x00, 0x00, 0x70, 0x21})
         unknown.push_back(byte);

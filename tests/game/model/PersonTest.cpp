@@ -22,8 +22,8 @@ constexpr int32_t kScatter = 105;
 constexpr int32_t kImpact = 106;
 constexpr int32_t kRocket = 107;
 constexpr int32_t kLoop = 108;
-constexpr int32_t kSpark = 109;
-constexpr int32_t kTall = 110;
+constexpr int32_t kPersonSpark = 109;
+constexpr int32_t kPersonTall = 110;
 
 PrototypeRecord Mover(const char* className, int32_t id, const char* name)
 {
@@ -60,9 +60,9 @@ protected:
                 .Set("values", "1 2 0 0 0 0 0 0 100 0 0 4 0 0 0 0 0 " + std::to_string(kRocket) + " " +
                                    std::to_string(kImpact)),
             PrototypeRecord("Group", kLoop, "Loop").Set("member", std::to_string(kWalkerId) + " 1")
-                .Set("member", std::to_string(kSpark) + " 1"),
-            PrototypeRecord("Effect", kSpark, "Spark"),
-            Mover("Robot", kTall, "Tall").Set("size", "40 40 120"),
+                .Set("member", std::to_string(kPersonSpark) + " 1"),
+            PrototypeRecord("Effect", kPersonSpark, "Spark"),
+            Mover("Robot", kPersonTall, "Tall").Set("size", "40 40 120"),
         });
     }
 
@@ -194,7 +194,7 @@ TEST_F(PersonTest, AShotNearARobotAimsAtHalfItsHeight)
         EXPECT_FALSE(created.empty());
         return created.empty() ? -1.0f : static_cast<Object*>(created.back())->GetPosition().z;
     };
-    Person* robot = NewPerson(kTall, {1000, 1000, 0});
+    Person* robot = NewPerson(kPersonTall, {1000, 1000, 0});
     robot->HandleEvent(kEntityPlaced, 0, 0);
     struct Case {
         engine::Vec3 target;

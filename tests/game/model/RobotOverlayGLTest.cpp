@@ -35,7 +35,7 @@ namespace {
 constexpr int kWidth = object_model_testing::OverheadView::kWidth;
 constexpr int kHeight = object_model_testing::OverheadView::kHeight;
 constexpr int32_t kPilot = 3990;
-constexpr int32_t kWalker = 90;
+constexpr int32_t kOverlayWalker = 90;
 constexpr int32_t kMonster = 92;
 // The bar's size: 2 % of 200 is 4, below the 3 % floor of 6 pixels.
 constexpr float kBarWidth = 200.0f;
@@ -117,7 +117,7 @@ protected:
         ASSERT_TRUE(BuildPrototypeFile(
             {
                 PrototypeRecord("Hero", kPilot, "Pilot").Set("flags", "0x1"),
-                PrototypeRecord("Robot", kWalker, "Walker").Set("flags", "0x201").Set("max_durability", "200")
+                PrototypeRecord("Robot", kOverlayWalker, "Walker").Set("flags", "0x201").Set("max_durability", "200")
                     .Set("size", "10 10 10"),
                 PrototypeRecord("Robot", kMonster, "Monster").Set("flags", "0x1").Set("max_durability", "200")
                     .Set("size", "10 10 10"),
@@ -160,7 +160,7 @@ protected:
     // A walker with the interface's hero in it, far off to the side.
     Robot* AddPlayerRobot(float x, float y)
     {
-        Robot* robot = AddRobot(kWalker, x, y);
+        Robot* robot = AddRobot(kOverlayWalker, x, y);
         robot->SetServerId(7);
         auto* hero = static_cast<Active*>(world->CreateEntity(GetPrototypeById(kPilot), 0));
         ItemPlace inRobot;
@@ -247,7 +247,7 @@ protected:
 
 TEST_F(RobotOverlayGL, TheBarFillsByDurabilityDownToThreePercent)
 {
-    Robot* robot = AddRobot(kWalker, 0.0f, 0.0f);
+    Robot* robot = AddRobot(kOverlayWalker, 0.0f, 0.0f);
     client->interface.hoveredEntity = robot->GetHandle();
 
     std::vector<uint8_t> frame = Frame({robot});
@@ -271,7 +271,7 @@ TEST_F(RobotOverlayGL, TheBarFillsByDurabilityDownToThreePercent)
 
 TEST_F(RobotOverlayGL, TheCountersLineFollowsTheNameOnlyWhenACounterIsSet)
 {
-    Robot* robot = AddRobot(kWalker, 0.0f, 0.0f);
+    Robot* robot = AddRobot(kOverlayWalker, 0.0f, 0.0f);
     client->interface.hoveredEntity = robot->GetHandle();
     const auto yellow = [](const std::vector<uint8_t>& pixel) {
         return pixel[0] > 150 && pixel[1] > 150 && pixel[2] < 90;
@@ -305,7 +305,7 @@ TEST_F(RobotOverlayGL, TheCountersLineFollowsTheNameOnlyWhenACounterIsSet)
 
 TEST_F(RobotOverlayGL, AMoveOfLessThanAPixelKeepsTheLastPosition)
 {
-    Robot* robot = AddRobot(kWalker, 0.0f, 0.0f);
+    Robot* robot = AddRobot(kOverlayWalker, 0.0f, 0.0f);
     client->interface.hoveredEntity = robot->GetHandle();
     const std::vector<uint8_t> before = Frame({robot});
     int first = -1;
@@ -326,7 +326,7 @@ TEST_F(RobotOverlayGL, AMoveOfLessThanAPixelKeepsTheLastPosition)
 
 TEST_F(RobotOverlayGL, AStealthedRobotShowsOnlyUnderTheMouse)
 {
-    Robot* robot = AddRobot(kWalker, 0.0f, 0.0f);
+    Robot* robot = AddRobot(kOverlayWalker, 0.0f, 0.0f);
     client->interface.selectedHandle = robot->GetHandle();
     const std::vector<uint8_t> empty = Frame({});
     EXPECT_GT(CountIn(Frame({robot}), 0, 0, kWidth, kHeight, Lit), 100);
@@ -371,7 +371,7 @@ TEST_F(RobotOverlayGL, UnderTheAllHeadsViewAFarMonsterLosesItsNameAndNation)
     }
 
     // A driven robot keeps both at any distance.
-    Robot* walker = AddRobot(kWalker, 0.0f, 0.0f);
+    Robot* walker = AddRobot(kOverlayWalker, 0.0f, 0.0f);
     Frame({walker});
     EXPECT_TRUE(walker->GetOverlay()->GetLayout().name);
     EXPECT_TRUE(walker->GetOverlay()->GetLayout().nation);

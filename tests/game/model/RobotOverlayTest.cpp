@@ -18,14 +18,14 @@ using namespace object_model_testing;
 
 namespace {
 
-constexpr int32_t kWalker = 90;
+constexpr int32_t kRobotOverlayWalker = 90;
 constexpr int32_t kScout = 91;
 constexpr int32_t kMonster = 92;
 constexpr int32_t kWreck = 93;
 constexpr int32_t kStone = 94;
 constexpr int32_t kRestorable = 95;
 
-LocalDateTime FirstOfApril()
+LocalDateTime RobotOverlayFirstOfApril()
 {
     LocalDateTime date;
     date.year = 2015;
@@ -34,9 +34,9 @@ LocalDateTime FirstOfApril()
     return date;
 }
 
-LocalDateTime SecondOfApril()
+LocalDateTime RobotOverlaySecondOfApril()
 {
-    LocalDateTime date = FirstOfApril();
+    LocalDateTime date = RobotOverlayFirstOfApril();
     date.day = 2;
     return date;
 }
@@ -46,7 +46,7 @@ protected:
     RobotOverlayTest()
     {
         AddRecords({
-            PrototypeRecord("Robot", kWalker, "Walker").Set("flags", "0x241").Set("max_durability", "200")
+            PrototypeRecord("Robot", kRobotOverlayWalker, "Walker").Set("flags", "0x241").Set("max_durability", "200")
                 .Set("animation", "\"Stay\" 0 10 1 0").Set("animation", "\"Walk\" 20 30 1 0"),
             PrototypeRecord("Robot", kScout, "Scout").Set("flags", "0x241").Set("robot_case", "1"),
             PrototypeRecord("Robot", kMonster, "Monster").Set("max_durability", "200"),
@@ -59,7 +59,7 @@ protected:
 
     ~RobotOverlayTest() override { SetLocalDateTimeSource(nullptr); }
 
-    Robot* NewRobot(int32_t id = kWalker) { return Create<Robot>(GetPrototypeById(id)); }
+    Robot* NewRobot(int32_t id = kRobotOverlayWalker) { return Create<Robot>(GetPrototypeById(id)); }
 
     static void Hide(Robot& robot) { robot.GetVariables().Set(StringHash("use_invisible"), 1); }
 };
@@ -93,7 +93,7 @@ TEST_F(RobotOverlayTest, AnInvisibleRobotHidesOnlyWhileItStands)
 
     // The player's own robot is never hidden from the player, and a scout
     // sees the others.
-    Active* own = MakePlayerRobot(scope, GetPrototypeById(kWalker), 7);
+    Active* own = MakePlayerRobot(scope, GetPrototypeById(kRobotOverlayWalker), 7);
     Hide(*static_cast<Robot*>(own));
     EXPECT_FALSE(static_cast<Robot*>(own)->IsInvisible());
     EXPECT_TRUE(robot->IsInvisible());
@@ -104,7 +104,7 @@ TEST_F(RobotOverlayTest, AnInvisibleRobotHidesOnlyWhileItStands)
 
 TEST_F(RobotOverlayTest, DamageTextsAreColouredByTheirSizeAndKeepTheNewestTen)
 {
-    SetLocalDateTimeSource(SecondOfApril);
+    SetLocalDateTimeSource(RobotOverlaySecondOfApril);
     Robot* robot = NewRobot();
     const struct {
         int32_t difference;
@@ -133,7 +133,7 @@ TEST_F(RobotOverlayTest, DamageTextsAreColouredByTheirSizeAndKeepTheNewestTen)
 
 TEST_F(RobotOverlayTest, ANotifiedDurabilityChangeFloatsAndRisesAway)
 {
-    SetLocalDateTimeSource(SecondOfApril);
+    SetLocalDateTimeSource(RobotOverlaySecondOfApril);
     Robot* robot = NewRobot();
     robot->SetParam(Active::kParamDurability, 150.0, true);
     ASSERT_EQ(robot->GetDamageTexts().Size(), 1u);
@@ -228,7 +228,7 @@ TEST_F(RobotOverlayUpdateTest, RelationsNeedThePlayersRobotItsNationRecordAndAKn
 
     // Without the player's robot no war is known: nothing under rule 4.
     EXPECT_FALSE(Laid(*enemy).GetLayout().name);
-    Active* own = MakePlayerRobot(scope, GetPrototypeById(kWalker), 7);
+    Active* own = MakePlayerRobot(scope, GetPrototypeById(kRobotOverlayWalker), 7);
     own->SetParam(Robot::kParamClan, 3, false);
     // Nor without the record of its nation.
     EXPECT_FALSE(Laid(*enemy).GetLayout().name);
@@ -261,7 +261,7 @@ TEST_F(RobotOverlayUpdateTest, RelationsNeedThePlayersRobotItsNationRecordAndAKn
 TEST_F(RobotOverlayUpdateTest, NamesTellTheStatusAndTheWreck)
 {
     LoadNations();
-    MakePlayerRobot(scope, GetPrototypeById(kWalker), 7);
+    MakePlayerRobot(scope, GetPrototypeById(kRobotOverlayWalker), 7);
     Robot* walker = NewRobot();
     walker->SetParam(Active::kParamDurability, 200, false);
     walker->SetStatusText("AFK");
@@ -291,9 +291,9 @@ TEST_F(RobotOverlayUpdateTest, NamesTellTheStatusAndTheWreck)
 
 TEST_F(RobotOverlayUpdateTest, OnTheFirstOfAprilADestroyedMonsterSometimesJokes)
 {
-    SetLocalDateTimeSource(FirstOfApril);
+    SetLocalDateTimeSource(RobotOverlayFirstOfApril);
     Robot* monster = NewRobot(kMonster);
-    Robot* walker = NewRobot(kWalker);
+    Robot* walker = NewRobot(kRobotOverlayWalker);
     const std::vector<std::string> jokes = {"Б У м", "Б Д Ы Щ", "Б А Б А Х Х Х", "т Ы д Ы щ", "б з д Ы н ь", "Ч п о н ь к"};
     int jokesSeen = 0;
     int numbersSeen = 0;

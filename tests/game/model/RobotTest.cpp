@@ -23,15 +23,15 @@ using namespace object_model_testing;
 
 namespace {
 
-constexpr int32_t kWalker = 80;
-constexpr int32_t kMonster = 81;
+constexpr int32_t kRobotWalker = 80;
+constexpr int32_t kRobotMonster = 81;
 constexpr int32_t kPilotId = 82;
 constexpr int32_t kPlate = 83;
-constexpr int32_t kGun = 84;
+constexpr int32_t kRobotGun = 84;
 constexpr int32_t kTrader = 85;
 constexpr int32_t kUpgrade = 86;
 constexpr int32_t kNeeds = 87;
-constexpr int32_t kOre = 88;
+constexpr int32_t kRobotOre = 88;
 constexpr int32_t kEngineeringSkill = 3001;
 constexpr int32_t kTeleportGlow = 89;
 
@@ -43,17 +43,17 @@ protected:
             PrototypeRecord("Entity", kEngineeringSkill, "Ex_HeroSkillEngineering"),
             PrototypeRecord("Effect", Robot::kHeavySmoke, "SmokeHeavy").Set("duration", "0"),
             PrototypeRecord("Effect", Robot::kLightSmoke, "SmokeLight").Set("duration", "0"),
-            PrototypeRecord("Robot", kWalker, "Walker").Set("flags", "0x200").Set("max_durability", "200")
+            PrototypeRecord("Robot", kRobotWalker, "Walker").Set("flags", "0x200").Set("max_durability", "200")
                 .Set("armour_base", "100").Set("speed", "12").Set("robot_case", "2"),
-            PrototypeRecord("Robot", kMonster, "Monster").Set("armour_base", "100"),
+            PrototypeRecord("Robot", kRobotMonster, "Monster").Set("armour_base", "100"),
             PrototypeRecord("Hero", kPilotId, "Pilot"),
             PrototypeRecord("Item", kPlate, "Plate").Set("item_kind", "10").Set("slot_category", "8")
                 .Set("values", "40"),
-            PrototypeRecord("Item", kGun, "Gun").Set("item_kind", "1").Set("slot_category", "1"),
+            PrototypeRecord("Item", kRobotGun, "Gun").Set("item_kind", "1").Set("slot_category", "1"),
             PrototypeRecord("Modifier", kTrader, "Trader").Set("bonus", "5 2 100").Set("bonus", "5 1 30"),
             PrototypeRecord("Modifier", kUpgrade, "Armoured").Set("bonus", "21 1 10"),
             PrototypeRecord("Group", kNeeds, "Needs").Set("member", "3001 20").Set("member", "88 3"),
-            PrototypeRecord("Item", kOre, "Ore").Set("item_kind", "13"),
+            PrototypeRecord("Item", kRobotOre, "Ore").Set("item_kind", "13"),
             PrototypeRecord("Group", Robot::kTeleportComposite, "Teleport")
                 .Set("member", std::to_string(kTeleportGlow) + " 1")
                 .Set("member", "0")
@@ -62,7 +62,7 @@ protected:
         });
     }
 
-    Robot* NewRobot(int32_t id = kWalker) { return Create<Robot>(GetPrototypeById(id)); }
+    Robot* NewRobot(int32_t id = kRobotWalker) { return Create<Robot>(GetPrototypeById(id)); }
 
     Hero* Board(Robot& robot)
     {
@@ -184,7 +184,7 @@ TEST_F(RobotTest, SmokeFollowsTheDurability)
         robot->HandleEvent(kEntityTick, 0, 0);
         EXPECT_EQ(SmokeOf(*robot), c.smoke) << c.durability;
     }
-    Robot* monster = NewRobot(kMonster);
+    Robot* monster = NewRobot(kRobotMonster);
     monster->SetParam(Active::kParamDurability, 1, false);
     monster->HandleEvent(kEntityTick, 0, 0);
     EXPECT_TRUE(SmokeOf(*monster).empty());
@@ -264,7 +264,7 @@ TEST_F(RobotTest, SlotsTakeItemsAndRefuseIndicesBeyondThem)
 TEST_F(RobotTest, InstallRequestsPickTheFirstFreeSlotOfTheCategory)
 {
     // Requests name global entities only.
-    for (int32_t id : {kWalker, kPlate}) {
+    for (int32_t id : {kRobotWalker, kPlate}) {
         auto* prototype = const_cast<EntityPrototype*>(GetPrototypeById(id));
         prototype->SetFlags(prototype->GetFlags() | EntityPrototype::kFlagGlobal);
     }
@@ -316,7 +316,7 @@ TEST_F(RobotTest, InstallRequestsPickTheFirstFreeSlotOfTheCategory)
 TEST_F(RobotTest, RequirementsAskTheHeroAndTheCargo)
 {
     Robot* robot = NewRobot();
-    Item* ore = Create<Item>(GetPrototypeById(kOre));
+    Item* ore = Create<Item>(GetPrototypeById(kRobotOre));
     Put(*robot, *ore, ItemPlace::kContents, ItemPlace::kAnySlot);
     ore->SetParam(Item::kParamStack, 3, false);
     // Without a hero the skill requirement fails.
@@ -328,7 +328,7 @@ TEST_F(RobotTest, RequirementsAskTheHeroAndTheCargo)
     EXPECT_TRUE(robot->MeetsRequirements(kNeeds));
     ore->SetParam(Item::kParamStack, 2, false);
     EXPECT_FALSE(robot->MeetsRequirements(kNeeds));
-    EXPECT_FALSE(robot->MeetsRequirements(kOre));
+    EXPECT_FALSE(robot->MeetsRequirements(kRobotOre));
     EXPECT_FALSE(robot->MeetsRequirements(0));
     EXPECT_FALSE(robot->MeetsRequirements(4000));
 }
@@ -341,7 +341,7 @@ TEST_F(RobotTest, EquipRulesTakeTheRobotCaseTheHeroLevelAndTheWeaponSkill)
     manager.GetPrototypes().Store(std::move(owned));
     Item* item = Create<Item>(prototype);
     Robot* robot = NewRobot();
-    Robot* monster = NewRobot(kMonster);
+    Robot* monster = NewRobot(kRobotMonster);
 
     prototype->SetRobotCase(1);
     EXPECT_TRUE(RobotCanEquipItem(*monster, *item));

@@ -53,10 +53,10 @@ using game::testing::ClanInGame;
 
 namespace {
 
-constexpr uint32_t kCity = 60;
+constexpr uint32_t kDialogFitInGameCity = 60;
 // Every service a city can offer.
-constexpr uint32_t kAllServices = 0xFFFFFFFF;
-constexpr int32_t kKeyEscape = 6;
+constexpr uint32_t kDialogFitInGameAllServices = 0xFFFFFFFF;
+constexpr int32_t kDialogFitInGameKeyEscape = 6;
 
 struct WindowSize {
     int32_t width;
@@ -206,12 +206,12 @@ protected:
             return;
         // The interface in the fixture's language, whatever the machine's.
         ReadTexts(Language());
-        Script(game::testing::Created(kCity, game::testing::kTown, [&](netkit::BitStream& out) {
+        Script(game::testing::Created(kDialogFitInGameCity, game::testing::kTown, [&](netkit::BitStream& out) {
             game::testing::WriteActiveState(out, "Avalon", At(kRobotCellX + 2, kRobotCellY));
             BitStreamWriteString(out, "Welcome");
             out.WriteCompressed(uint32_t{0});
             out.WriteCompressed(uint32_t{0});
-            out.WriteCompressed(kAllServices);
+            out.WriteCompressed(kDialogFitInGameAllServices);
         }));
         ScriptPlayer(FullestHero());
         ScriptFullestLists();
@@ -417,9 +417,9 @@ protected:
         dialogs().SetFocus(0);
         for (uint32_t event : {kEventKeyDown, kEventKeyUp}) {
             if (DialogItem* root = dialogs().FindEscapeDialogRoot())
-                root->Call(event, kKeyEscape, 0);
+                root->Call(event, kDialogFitInGameKeyEscape, 0);
             else
-                dialogs().OnKey(event, kKeyEscape);
+                dialogs().OnKey(event, kDialogFitInGameKeyEscape);
         }
         Steps(2);
     }
@@ -583,7 +583,7 @@ DialogButton* CloseControl(const std::string& name, const std::vector<DialogItem
 {
     for (DialogItem* item : shown) {
         DialogButton* button = item->AsButton();
-        if (button && button->IsEnabled() && (button->command == "delete_menu " + name || button->key == kKeyEscape))
+        if (button && button->IsEnabled() && (button->command == "delete_menu " + name || button->key == kDialogFitInGameKeyEscape))
             return button;
     }
     return nullptr;

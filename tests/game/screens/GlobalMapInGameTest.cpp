@@ -30,13 +30,13 @@ using game::testing::InGameTest;
 
 namespace {
 
-constexpr uint32_t kGun = 20;
+constexpr uint32_t kGlobalMapInGameGun = 20;
 constexpr int32_t kKeyEscape = 6;
 constexpr int32_t kKeyAutoFire = 80;
 constexpr int32_t kNationOwn = 1;
 constexpr int32_t kNationFriend = 2;
 constexpr int32_t kNationHostile = 3;
-constexpr int32_t kScoutPrototype = 740;
+constexpr int32_t kGlobalMapInGameScoutPrototype = 740;
 // The map's window: the picture's viewport in the layout.
 constexpr int32_t kWindowLeft = 10;
 constexpr int32_t kWindowRight = 790;
@@ -298,7 +298,7 @@ TEST_F(GlobalMapInGame, ThePartyShowsByCrimeAndNationAndIsNamedLiterally)
     party.markers = {
         Member("Ann", 0, kNationOwn, robot + engine::Vec3(1280.0f, -1280.0f, 0.0f)),
         // A clean member of a hostile nation, known by its robot.
-        Member("", 1, kNationHostile, robot + engine::Vec3(0.0f, -2560.0f, 0.0f), kScoutPrototype),
+        Member("", 1, kNationHostile, robot + engine::Vec3(0.0f, -2560.0f, 0.0f), kGlobalMapInGameScoutPrototype),
         Member(literal, 2, kNationFriend, robot + engine::Vec3(-3840.0f, 0.0f, 0.0f)),
     };
     Send(party);
@@ -376,9 +376,9 @@ protected:
 TEST_F(WeaponItemsInGame, ShowTheSlotWeaponSelectItAndLoseItWhenItLeaves)
 {
     ScriptPlayer();
-    ScriptItem(kGun, game::testing::kBlaster, In(kRobot, 1, 8));
+    ScriptItem(kGlobalMapInGameGun, game::testing::kBlaster, In(kRobot, 1, 8));
     ASSERT_TRUE(EnterGame());
-    Entity* gun = Find(kGun);
+    Entity* gun = Find(kGlobalMapInGameGun);
     ASSERT_NE(gun, nullptr);
     DialogImage* first = Picture("Weapon1");
     DialogImage* second = Picture("Weapon2");
@@ -411,7 +411,7 @@ TEST_F(WeaponItemsInGame, ShowTheSlotWeaponSelectItAndLoseItWhenItLeaves)
 
     // The server takes the weapon out of its slot into the cargo.
     EntityReplacedMessage moved;
-    moved.entityId = kGun;
+    moved.entityId = kGlobalMapInGameGun;
     moved.place.container = kRobot;
     moved.place.kind = 0;
     moved.place.slot = -1;

@@ -29,7 +29,7 @@ using game::testing::InGameTest;
 
 namespace {
 
-constexpr intptr_t kKeyEscape = 6;
+constexpr intptr_t kHelpScreenInGameKeyEscape = 6;
 constexpr intptr_t kKeyQ = 140;
 const char* const kLoading = "Подгружаю..";
 const char* const kBadData = "Неверные данные";
@@ -234,7 +234,7 @@ TEST_F(HelpInGame, TheFirstPageShowsAfterTheLoadingNoteAndClosingClearsTheHudBut
     HudKeys().clear();
     Root("Help")->Call(kEventKeyDown, kKeyQ);
     EXPECT_TRUE(dialogs().IsOpen("Help"));
-    Root("Help")->Call(kEventKeyDown, kKeyEscape);
+    Root("Help")->Call(kEventKeyDown, kHelpScreenInGameKeyEscape);
     hud->worker = saved;
     EXPECT_EQ(HudKeys(), std::vector<intptr_t>{kKeyQ});
     // The close button's command runs with the frame's commands.

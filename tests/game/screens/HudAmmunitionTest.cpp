@@ -20,7 +20,7 @@ constexpr int32_t kCannon = 21;
 constexpr int32_t kShellsA = 12;
 constexpr int32_t kShellsB = 30;
 constexpr int32_t kShellsC = 45;
-constexpr int32_t kRockets = 50;
+constexpr int32_t kHudRockets = 50;
 constexpr int32_t kBullets = 3;
 constexpr int32_t kMissiles = 6;
 
@@ -35,7 +35,7 @@ protected:
         AddItemPrototype(kCannon, ItemPrototype::kWeapon, 8, kMissiles);
         for (int32_t id : {kShellsA, kShellsB, kShellsC})
             AddItemPrototype(id, ItemPrototype::kAmmunition, 0, kBullets);
-        AddItemPrototype(kRockets, ItemPrototype::kAmmunition, 0, kMissiles);
+        AddItemPrototype(kHudRockets, ItemPrototype::kAmmunition, 0, kMissiles);
         EXPECT_TRUE(Open());
     }
 
@@ -115,7 +115,7 @@ TEST_F(HudAmmunitionTest, TheLoadedAmmunitionTakesTheMiddleAndTheOthersFollowInO
     Install(kShellsB, 14);
     Carry(kShellsC);
     Carry(kShellsA);
-    Carry(kRockets);
+    Carry(kHudRockets);
     Press(kKeyQ);
     EXPECT_TRUE(StripShown());
     EXPECT_EQ(hud().quickSelectSlot, 8);
@@ -173,7 +173,7 @@ TEST_F(HudAmmunitionTest, TheOtherKeyAppliesFirstThenOpensForItsWeapon)
     Install(kGun, 8);
     Install(kCannon, 9);
     Item* shells = Carry(kShellsA);
-    Item* rockets = Carry(kRockets);
+    Item* rockets = Carry(kHudRockets);
     Press(kKeyQ);
     EXPECT_EQ(Choices(), (std::vector<int32_t>{0, 0, 0, kShellsA, 0}));
     for (int turn = 0; turn < 4; ++turn)
@@ -188,7 +188,7 @@ TEST_F(HudAmmunitionTest, TheOtherKeyAppliesFirstThenOpensForItsWeapon)
     EXPECT_EQ(loadQ.item, static_cast<uint32_t>(shells->GetServerId()));
     EXPECT_EQ(hud().quickSelectSlot, 9);
     EXPECT_TRUE(StripShown());
-    EXPECT_EQ(Choices(), (std::vector<int32_t>{0, 0, 0, kRockets, 0}));
+    EXPECT_EQ(Choices(), (std::vector<int32_t>{0, 0, 0, kHudRockets, 0}));
 
     // With the middle empty, applying sends nothing.
     Press(kKeyQ);

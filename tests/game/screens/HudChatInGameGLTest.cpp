@@ -36,7 +36,7 @@ using KeyCode = engine::EventKeyboard::KeyCode;
 constexpr int32_t kKeyEnter = static_cast<int32_t>(KeyCode::KEY_ENTER);
 constexpr int32_t kKeyUp = static_cast<int32_t>(KeyCode::KEY_UP_ARROW);
 constexpr int32_t kKeyDown = static_cast<int32_t>(KeyCode::KEY_DOWN_ARROW);
-constexpr int32_t kKeyCtrl = static_cast<int32_t>(KeyCode::KEY_LEFT_CTRL);
+constexpr int32_t kChatKeyCtrl = static_cast<int32_t>(KeyCode::KEY_LEFT_CTRL);
 constexpr int32_t kKeyC = static_cast<int32_t>(KeyCode::KEY_C);
 constexpr uint32_t kBob = 70;
 
@@ -340,7 +340,7 @@ TEST_F(HudChatInGame, TheHistoryViewerFollowsTheChannelAndDeletesCopiesKeepsAndQ
     // Ctrl+C copies the chosen row without markup, nothing without a choice.
     engine::SetClipboardString("before");
     list->ClearSelection();
-    dialogs().OnKey(kEventKeyDown, kKeyCtrl);
+    dialogs().OnKey(kEventKeyDown, kChatKeyCtrl);
     dialogs().OnKey(kEventKeyDown, kKeyC);
     dialogs().OnKey(kEventKeyUp, kKeyC);
     ASSERT_NE(engine::GetClipboardString(), nullptr);
@@ -348,7 +348,7 @@ TEST_F(HudChatInGame, TheHistoryViewerFollowsTheChannelAndDeletesCopiesKeepsAndQ
     choose(hello);
     dialogs().OnKey(kEventKeyDown, kKeyC);
     dialogs().OnKey(kEventKeyUp, kKeyC);
-    dialogs().OnKey(kEventKeyUp, kKeyCtrl);
+    dialogs().OnKey(kEventKeyUp, kChatKeyCtrl);
     const std::string copied = engine::GetClipboardString() ? engine::GetClipboardString() : "";
     EXPECT_TRUE(copied.ends_with("  Bob> hello from Bob")) << copied;
     EXPECT_EQ(copied, StripTextMarkup(list->GetRowText(hello)));

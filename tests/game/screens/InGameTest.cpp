@@ -11,7 +11,7 @@ using game::testing::InGameTest;
 
 namespace {
 
-constexpr uint32_t kRockets = 20;
+constexpr uint32_t kInGameRockets = 20;
 
 class InGame : public InGameTest {};
 
@@ -22,7 +22,7 @@ class InGame : public InGameTest {};
 TEST_F(InGame, TheScriptedPlayerEntersWithTheHudOpenAndItsRequestsReachTheServer)
 {
     ScriptPlayer();
-    ScriptItem(kRockets, game::testing::kRockets, In(kRobot, 0, 3), 5);
+    ScriptItem(kInGameRockets, game::testing::kRockets, In(kRobot, 0, 3), 5);
     ASSERT_TRUE(EnterGame());
 
     Entity* robot = Find(kRobot);
@@ -31,7 +31,7 @@ TEST_F(InGame, TheScriptedPlayerEntersWithTheHudOpenAndItsRequestsReachTheServer
     EXPECT_EQ(client().interface.viewMode, Interface::kViewWorld);
     EXPECT_NE(Root("Game"), nullptr);
     EXPECT_NE(ItemOf("Game", {"Chat", "ChatDisplay"}), nullptr);
-    Entity* rockets = Find(kRockets);
+    Entity* rockets = Find(kInGameRockets);
     ASSERT_NE(rockets, nullptr);
     ASSERT_TRUE(rockets->IsItem());
     EXPECT_EQ(static_cast<Item*>(rockets)->GetPlace().container, robot->GetHandle());
@@ -57,7 +57,7 @@ TEST_F(InGame, TheScriptedPlayerEntersWithTheHudOpenAndItsRequestsReachTheServer
     EXPECT_EQ(move.containerId, kRobot);
     EXPECT_EQ(move.kind, 1);
     EXPECT_EQ(move.index, 9);
-    EXPECT_EQ(move.itemId, kRockets);
+    EXPECT_EQ(move.itemId, kInGameRockets);
     EXPECT_EQ(move.amount, 2u);
 
     EXPECT_TRUE(Settle());

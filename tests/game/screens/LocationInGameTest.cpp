@@ -17,7 +17,7 @@ using game::testing::InGameTest;
 
 namespace {
 
-constexpr uint32_t kCity = 60;
+constexpr uint32_t kLocationCity = 60;
 constexpr uint32_t kMarket = 61;
 constexpr uint32_t kMarketPrototype = 501;
 constexpr uint32_t kOtherRobot = 8;
@@ -32,7 +32,7 @@ class LocationInGame : public InGameTest {
 protected:
     void ScriptCity(uint32_t services, const game::testing::NewPlace& place = At(20, 20))
     {
-        Script(game::testing::Created(kCity, game::testing::kTown, [&](netkit::BitStream& out) {
+        Script(game::testing::Created(kLocationCity, game::testing::kTown, [&](netkit::BitStream& out) {
             game::testing::WriteActiveState(out, "Avalon", place);
             BitStreamWriteString(out, kGreeting);
             out.WriteCompressed(uint32_t{0});
@@ -54,7 +54,7 @@ protected:
 
     bool EnterCity()
     {
-        SendBytes(Replaced(kRobot, kCity));
+        SendBytes(Replaced(kRobot, kLocationCity));
         return FramesUntil([&] { return dialogs().IsOpen("Location"); }) && Settle();
     }
 
@@ -176,13 +176,13 @@ TEST_F(LocationInGame, HeroesComeAndGoAndOnlyThePlayersRobotLeavingClosesTheScre
 {
     ScriptCity(kShopAndResearch);
     ScriptPlayer();
-    ScriptRobot(kOtherRobot, In(kCity), "Other");
+    ScriptRobot(kOtherRobot, In(kLocationCity), "Other");
     ScriptHero(kOtherHero, In(kOtherRobot));
     ASSERT_TRUE(EnterGame());
     ASSERT_TRUE(EnterCity());
     EXPECT_EQ(Heroes(), "");
 
-    SendBytes(Replaced(kOtherHero, kCity));
+    SendBytes(Replaced(kOtherHero, kLocationCity));
     ASSERT_TRUE(Settle());
     EXPECT_EQ(Heroes(), "Pilot;");
 
@@ -213,10 +213,10 @@ TEST_F(LocationInGame, TruncatedOrUnknownReplacementsChangeNothingShown)
     ScriptCity(kShopAndResearch);
     // The shop stays open while it waits for its attachment.
     Script(game::testing::Created(kMarket, kMarketPrototype, [](netkit::BitStream& out) {
-        game::testing::WriteLocationState(out, "Market", In(kCity), false);
+        game::testing::WriteLocationState(out, "Market", In(kLocationCity), false);
     }));
     ScriptPlayer();
-    ScriptHero(kOtherHero, In(kCity));
+    ScriptHero(kOtherHero, In(kLocationCity));
     ASSERT_TRUE(EnterGame());
     ASSERT_TRUE(EnterCity());
     Click("Shop");
@@ -229,7 +229,7 @@ TEST_F(LocationInGame, TruncatedOrUnknownReplacementsChangeNothingShown)
         for (size_t length = 1; length < whole.size(); ++length)
             SendBytes(game::testing::MessageBytes(whole.begin(), whole.begin() + static_cast<long>(length)));
     }
-    SendBytes(Replaced(999, kCity));
+    SendBytes(Replaced(999, kLocationCity));
     SendBytes(Replaced(kRobot, 999));
     SendBytes(Replaced(kOtherHero, 999));
     ASSERT_TRUE(Settle());

@@ -59,9 +59,9 @@ using game::testing::WorkingFolder;
 
 namespace {
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
-constexpr const char* kPassword = "korvant-test-pass";
+constexpr int kMainRoadWidth = 800;
+constexpr int kMainRoadHeight = 600;
+constexpr const char* kMainRoadPassword = "korvant-test-pass";
 constexpr uint16_t kStartX = SampleGame::kStartX;
 constexpr uint16_t kStartY = SampleGame::kStartY;
 // Where the robot is looked for around the window's centre (half the side
@@ -89,8 +89,8 @@ protected:
         window = glfwGetX11Window(fixture.view()->getWindow());
         ASSERT_NE(window, 0u);
         game::testing::UseSampleResources(KORVANT_RESOURCES, working.path());
-        WindowWidth = kWidth;
-        WindowHeight = kHeight;
+        WindowWidth = kMainRoadWidth;
+        WindowHeight = kMainRoadHeight;
         // Where a new program starts: earlier tests may have zoomed, and
         // their minimap marks the markers of a client that is gone.
         ViewCameraDistance = 1500.0f;
@@ -125,7 +125,7 @@ protected:
         // nothing else in the picture has.
         ASSERT_TRUE(framesUntil([&] {
             picture = frame();
-            return drawn(picture) > kWidth * kHeight / 2 && centreToRobot(*person) < 60.0f &&
+            return drawn(picture) > kMainRoadWidth * kMainRoadHeight / 2 && centreToRobot(*person) < 60.0f &&
                    robotPaintNearCentre(picture) > kRobotPixels;
         }, 400)) << centreToRobot(*person) << " " << robotPaintNearCentre(picture);
         EXPECT_EQ(robotPaintNearCentre(picture), robotPaint(picture));
@@ -142,7 +142,7 @@ protected:
         ClientConfig& config = GlobalClient->config;
         std::strcpy(config.address, "127.0.0.1");
         config.port = server.Port();
-        config.connectionPassword = kPassword;
+        config.connectionPassword = kMainRoadPassword;
         frame();
 
         // "Play" on the start menu opens "Login", which connects.
@@ -156,7 +156,7 @@ protected:
         ASSERT_TRUE(clickItem(item(items.login)));
         ASSERT_TRUE(xdotool(std::string("type --delay 1 ") + login));
         ASSERT_TRUE(clickItem(item(items.password)));
-        ASSERT_TRUE(xdotool(std::string("type --delay 1 ") + SampleGame::kPassword));
+        ASSERT_TRUE(xdotool(std::string("type --delay 1 ") + SampleGame::kMainRoadPassword));
         ASSERT_TRUE(xdotool("key Return"));
         // Frames go on while the server waits: a loaded machine may hand the
         // client the typed keys a few frames late.
@@ -201,12 +201,12 @@ protected:
     // The robot is drawn again at the centre and the ground moved under it.
     void expectWalkedPicture(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after)
     {
-        EXPECT_GT(drawn(after), kWidth * kHeight / 2);
+        EXPECT_GT(drawn(after), kMainRoadWidth * kMainRoadHeight / 2);
         EXPECT_GT(robotPaintNearCentre(after), kRobotPixels);
         int changed = 0;
         for (size_t i = 0; i + 3 < after.size(); i += 4)
             changed += std::memcmp(&after[i], &before[i], 3) != 0 ? 1 : 0;
-        EXPECT_GT(changed, kWidth * kHeight / 10);
+        EXPECT_GT(changed, kMainRoadWidth * kMainRoadHeight / 10);
     }
 
     // One frame of 40 ms: the X events, the network, the dialogs' tick, the
@@ -263,10 +263,10 @@ protected:
         const World* world = GlobalClient->worldManager.GetCurrentWorld();
         const ViewCamera& camera = GlobalClient->interface.camera;
         engine::Vec3 flat;
-        if (!camera.ScreenToGround(kWidth, kHeight, x, y, 0.0f, flat))
+        if (!camera.ScreenToGround(kMainRoadWidth, kMainRoadHeight, x, y, 0.0f, flat))
             return false;
         const float z = world->GetTerrain().GetHeight(flat.x, flat.y);
-        return camera.ScreenToGround(kWidth, kHeight, x, y, z, point);
+        return camera.ScreenToGround(kMainRoadWidth, kMainRoadHeight, x, y, z, point);
     }
     Cell cellOf(float x, float y)
     {
@@ -282,8 +282,8 @@ protected:
         float cy = 0.0f;
         GlobalClient->worldManager.GetCurrentWorld()->GetLayerGrid().CellToWorld(cell.first, cell.second, cx, cy);
         float best = 1e30f;
-        for (int y = 4; y < kHeight; y += 4) {
-            for (int x = 4; x < kWidth; x += 4) {
+        for (int y = 4; y < kMainRoadHeight; y += 4) {
+            for (int x = 4; x < kMainRoadWidth; x += 4) {
                 engine::Vec3 point;
                 if (!groundAt(x, y, point))
                     continue;
@@ -301,25 +301,25 @@ protected:
     float centreToRobot(const Person& robot)
     {
         engine::Vec3 centre;
-        if (!groundAt(kWidth / 2, kHeight / 2, centre))
+        if (!groundAt(kMainRoadWidth / 2, kMainRoadHeight / 2, centre))
             return 1e30f;
         return std::hypot(centre.x - robot.GetPosition().x, centre.y - robot.GetPosition().y);
     }
 
     void save(const std::vector<uint8_t>& pixels, const char* name)
     {
-        game::testing::SaveFramePng(pixels, kWidth, kHeight, std::string(KORVANT_TEST_OUTPUT) + name);
+        game::testing::SaveFramePng(pixels, kMainRoadWidth, kMainRoadHeight, std::string(KORVANT_TEST_OUTPUT) + name);
     }
 
     // The pixels of the sample robot's paint near the window's centre, and
     // in the whole window.
     static int robotPaintNearCentre(const std::vector<uint8_t>& pixels)
     {
-        return game::testing::CountSampleRobotPaint(pixels, kWidth, kHeight, kWidth / 2, kHeight / 2, kRobotSearch);
+        return game::testing::CountSampleRobotPaint(pixels, kMainRoadWidth, kMainRoadHeight, kMainRoadWidth / 2, kMainRoadHeight / 2, kRobotSearch);
     }
     static int robotPaint(const std::vector<uint8_t>& pixels)
     {
-        return game::testing::CountSampleRobotPaint(pixels, kWidth, kHeight, kWidth / 2, kHeight / 2, kWidth);
+        return game::testing::CountSampleRobotPaint(pixels, kMainRoadWidth, kMainRoadHeight, kMainRoadWidth / 2, kMainRoadHeight / 2, kMainRoadWidth);
     }
 
     // Pixels that differ from the clear (fog) colour.
@@ -341,9 +341,9 @@ protected:
     engine::testing::FakeClock clock;
     // Made before the window, which opens on it.
     engine::testing::OwnXDisplay display;
-    DirectorGLFixture fixture{kWidth, kHeight, true};
+    DirectorGLFixture fixture{kMainRoadWidth, kMainRoadHeight, true};
     WorkingFolder working;
-    GameTestServer server{kPassword};
+    GameTestServer server{kMainRoadPassword};
     SampleGame game{server};
     game::testing::GatedMainScreen gated;
     unsigned long window = 0;

@@ -22,7 +22,7 @@ using game::testing::InWindow;
 
 namespace {
 
-constexpr uint32_t kCity = 60;
+constexpr uint32_t kMinimapInGameCity = 60;
 constexpr int32_t kRightButton = 1;
 
 class MinimapInGame : public InWindow<InGameTest> {
@@ -36,7 +36,7 @@ protected:
         // The markers' pictures, as the start menu reads them.
         ASSERT_TRUE(client().renderSettings.Load());
         // A city ten cells east of the robot: a city marker on the map.
-        Script(game::testing::Created(kCity, game::testing::kTown, [&](netkit::BitStream& out) {
+        Script(game::testing::Created(kMinimapInGameCity, game::testing::kTown, [&](netkit::BitStream& out) {
             game::testing::WriteActiveState(out, "Avalon", At(kRobotCellX + 10, kRobotCellY));
             BitStreamWriteString(out, "Welcome");
             out.WriteCompressed(uint32_t{0});
@@ -66,7 +66,7 @@ protected:
     // The city's marker, if the map shows one.
     const Minimap::Marker* CityMarker()
     {
-        const Entity* city = Find(kCity);
+        const Entity* city = Find(kMinimapInGameCity);
         for (const Minimap::Marker& marker : Minimap::Instance().GetMarkers()) {
             if (city && marker.handle == city->GetHandle())
                 return &marker;

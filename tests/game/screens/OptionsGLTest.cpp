@@ -29,8 +29,8 @@ using game::testing::WorkingFolder;
 
 namespace {
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
+constexpr int kOptionsWidth = 800;
+constexpr int kOptionsHeight = 600;
 
 // The client on the sample resources in a real window, the options panel
 // reached from the start menu by real pointer events.
@@ -40,8 +40,8 @@ protected:
     {
         KORVANT_REQUIRE_GL_CONTEXT(fixture);
         game::testing::UseSampleResources(KORVANT_RESOURCES, working.path());
-        WindowWidth = kWidth;
-        WindowHeight = kHeight;
+        WindowWidth = kOptionsWidth;
+        WindowHeight = kOptionsHeight;
         ASSERT_NE(gated.start(fixture), nullptr);
         ASSERT_TRUE(gated.runClient(fixture));
         // The menu's fetch of the version file goes to a closed loopback port.
@@ -71,7 +71,7 @@ protected:
     }
 
     engine::testing::FakeClock clock;
-    DirectorGLFixture fixture{kWidth, kHeight};
+    DirectorGLFixture fixture{kOptionsWidth, kOptionsHeight};
     WorkingFolder working;
     game::testing::GatedMainScreen gated;
 };
@@ -89,7 +89,7 @@ TEST_F(OptionsGL, TheStartMenusButtonOpensThePanelWhoseControlsAnswerRealPointer
     ASSERT_TRUE(framesUntil([&] { return !Panel("Ping")->AsText()->GetSourceText().empty(); }));
 
     const std::vector<uint8_t> pixels = frame();
-    game::testing::SaveFramePng(pixels, kWidth, kHeight, std::string(KORVANT_TEST_OUTPUT) + "options.png");
+    game::testing::SaveFramePng(pixels, kOptionsWidth, kOptionsHeight, std::string(KORVANT_TEST_OUTPUT) + "options.png");
     for (const char* name : {"Resolution", "Antialiasing", "ResolutionInc", "VSync", "MoveTypeSpeed", "Ping"})
         EXPECT_GT(DifferingPixels(fixture, pixels, Panel(name)), 20) << name;
     EXPECT_FALSE(Panel("NeedRestart")->IsVisible());

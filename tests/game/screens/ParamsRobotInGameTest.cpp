@@ -18,7 +18,7 @@
 namespace {
 
 constexpr uint32_t kScoutPrototype = 740;
-constexpr uint32_t kPlate = 30;
+constexpr uint32_t kParamsRobotInGamePlate = 30;
 constexpr uint32_t kPlatePrototype = 752;
 // Armour +25 and health +5%.
 constexpr uint16_t kReinforced = 711;
@@ -71,7 +71,7 @@ protected:
     void Enter()
     {
         ScriptPlayer();
-        ScriptItem(kPlate, kPlatePrototype, In(kRobot, 2, 20));
+        ScriptItem(kParamsRobotInGamePlate, kPlatePrototype, In(kRobot, 2, 20));
         ASSERT_TRUE(EnterGame());
     }
 
@@ -111,13 +111,13 @@ protected:
             ModifierInsertedMessage message;
             message.modifierId = kReinforced;
             message.levels = 1;
-            message.itemId = kPlate;
+            message.itemId = kParamsRobotInGamePlate;
             Send(message);
         } else {
             ModifierErasedMessage message;
             message.modifierId = kReinforced;
             message.levels = 1;
-            message.itemId = kPlate;
+            message.itemId = kParamsRobotInGamePlate;
             Send(message);
         }
         ASSERT_TRUE(Settle());

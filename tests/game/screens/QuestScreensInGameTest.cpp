@@ -17,7 +17,7 @@ using game::testing::InGameTest;
 
 namespace {
 
-constexpr uint32_t kOre = 756;
+constexpr uint32_t kQuestScreensInGameOre = 756;
 // Texts that would do harm as a format, hold control characters or would
 // build a menu if they were the program's own.
 const char* const kFormatTitle = "Deliver %s%n%x 100%";
@@ -59,7 +59,7 @@ protected:
 TEST_F(QuestScreensInGame, TheOfferListAsksForTheOffersListsThemAndTakesTheChosenOne)
 {
     ScriptPlayer();
-    ScriptItem(20, kOre, In(kRobot));
+    ScriptItem(20, kQuestScreensInGameOre, In(kRobot));
     ASSERT_TRUE(EnterGame());
     ASSERT_TRUE(dialogs().OpenDialog("InvInst"));
 
@@ -159,7 +159,7 @@ TEST_F(QuestScreensInGame, CutOffersKeepWhatWasReadAndTheListStaysUsable)
 TEST_F(QuestScreensInGame, TheLogListsTheHerosQuestsDescribesAndCancelsTheChosenOne)
 {
     ScriptPlayer();
-    ScriptItem(20, kOre, In(kHero));
+    ScriptItem(20, kQuestScreensInGameOre, In(kHero));
     ScriptItem(21, game::testing::kBlaster, In(kHero));
     ScriptQuest(30, kFormatTitle, "Bring it");
     ASSERT_TRUE(EnterGame());

@@ -38,8 +38,8 @@ using game::testing::InGameTest;
 
 namespace {
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
+constexpr int kRepairInGameWidth = 800;
+constexpr int kRepairInGameHeight = 600;
 constexpr uint32_t kRepairCell = 0x04;
 
 // A rectangle of window pixels, origin top left.
@@ -89,7 +89,7 @@ protected:
     // RGB at a window point, origin top left.
     const uint8_t* Pixel(const std::vector<uint8_t>& frame, int x, int y) const
     {
-        return &frame[(static_cast<size_t>(kHeight - 1 - y) * kWidth + static_cast<size_t>(x)) * 4];
+        return &frame[(static_cast<size_t>(kRepairInGameHeight - 1 - y) * kRepairInGameWidth + static_cast<size_t>(x)) * 4];
     }
     static bool Same(const uint8_t* a, const uint8_t* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
     // Pixels of the area that differ between two frames, with the part of
@@ -161,7 +161,7 @@ TEST_F(RepairInWindow, TheModelViewDrawsTheRobotInsideModelAndTurnsIt)
     std::vector<uint8_t> background;
     std::vector<uint8_t> shown;
     ASSERT_TRUE(DrawWithoutAndWith(*view, background, shown));
-    game::testing::SaveFramePng(shown, kWidth, kHeight, std::string(KORVANT_TEST_OUTPUT) + "repair-model.png");
+    game::testing::SaveFramePng(shown, kRepairInGameWidth, kRepairInGameHeight, std::string(KORVANT_TEST_OUTPUT) + "repair-model.png");
 
     // The view draws inside its viewport, the robot standing on the centre
     // of its rectangle.
@@ -226,7 +226,7 @@ TEST_F(RepairInWindow, TheRobotShowsInItsOwnPaintWhenTheScreenOpensBeforeTheWorl
     std::vector<uint8_t> background;
     std::vector<uint8_t> shown;
     ASSERT_TRUE(DrawWithoutAndWith(*view, background, shown));
-    game::testing::SaveFramePng(shown, kWidth, kHeight, std::string(KORVANT_TEST_OUTPUT) + "repair-painted.png");
+    game::testing::SaveFramePng(shown, kRepairInGameWidth, kRepairInGameHeight, std::string(KORVANT_TEST_OUTPUT) + "repair-painted.png");
     const DialogRect& clip = view->viewport->screen;
     const auto green = [&](const std::vector<uint8_t>& frame) {
         int count = 0;

@@ -32,18 +32,18 @@ namespace {
 
 constexpr uint32_t kRivetPlate = 1500;
 constexpr uint32_t kBrittlePlate = 1502;
-constexpr uint32_t kDesign = 757;
-constexpr uint32_t kRepairCell = 0x04;
+constexpr uint32_t kRepairInGameDesign = 757;
+constexpr uint32_t kRepairInGameRepairCell = 0x04;
 constexpr uint32_t kChangeDurability = 0x2;
 constexpr uint32_t kChangeParam8 = 0x8;
 // The scout's maximum durability.
 constexpr uint32_t kScoutMaximum = 400;
 constexpr int32_t kArmourSlot = 20;
 
-constexpr uint32_t kPlate = 60;
+constexpr uint32_t kRepairInGamePlate = 60;
 constexpr uint32_t kSecondPlate = 61;
-constexpr uint32_t kGun = 62;
-constexpr uint32_t kBook = 63;
+constexpr uint32_t kRepairInGameGun = 62;
+constexpr uint32_t kRepairInGameBook = 63;
 
 // The player's robot on a repair cell of the sample world with the repair
 // screen open; the server's answers change what the robot and its items
@@ -61,7 +61,7 @@ protected:
                                                                static_cast<int32_t>(robot->GetPosition().y));
         if (!cell)
             return false;
-        *cell |= kRepairCell;
+        *cell |= kRepairInGameRepairCell;
         return dialogs().OpenDialog("Repair") && dialogs().IsOpen("Repair");
     }
 
@@ -170,10 +170,10 @@ private:
 TEST_F(RepairInGame, BodyAndItemPricesFollowTheDamage)
 {
     ScriptPlayer();
-    ScriptItem(kPlate, kRivetPlate, In(kRobot));
+    ScriptItem(kRepairInGamePlate, kRivetPlate, In(kRobot));
     ASSERT_TRUE(EnterGame());
     SetDurability(kRobot, kScoutMaximum - 199);
-    SetDurability(kPlate, 90);
+    SetDurability(kRepairInGamePlate, 90);
     ASSERT_TRUE(Settle());
     ASSERT_TRUE(OpenRepair());
 
@@ -182,12 +182,12 @@ TEST_F(RepairInGame, BodyAndItemPricesFollowTheDamage)
     // The plate lacks a tenth of 100 at a cost of 4: 0.2, shown as 1.
     EXPECT_EQ(Shown("PriceItemMech"), Price(1));
     EXPECT_EQ(Shown("PriceItem"), Text("repair_price_not"));
-    ASSERT_TRUE(Drop(kPlate, 0));
-    EXPECT_EQ(ShownIn(0), kPlate);
+    ASSERT_TRUE(Drop(kRepairInGamePlate, 0));
+    EXPECT_EQ(ShownIn(0), kRepairInGamePlate);
     EXPECT_EQ(Shown("PriceItem"), Price(1));
 
     SetDurability(kRobot, kScoutMaximum - 99);
-    SetDurability(kPlate, 100);
+    SetDurability(kRepairInGamePlate, 100);
     ASSERT_TRUE(Settle());
     EXPECT_EQ(Shown("PriceMech"), Text("repair_price_mech_not_need"));
     EXPECT_EQ(Shown("PriceItem"), Text("repair_price_not"));
@@ -197,16 +197,16 @@ TEST_F(RepairInGame, BodyAndItemPricesFollowTheDamage)
 TEST_F(RepairInGame, AnItemShowsInOneSlotAndDesignsAreRefused)
 {
     ScriptPlayer();
-    ScriptItem(kPlate, kRivetPlate, In(kRobot));
+    ScriptItem(kRepairInGamePlate, kRivetPlate, In(kRobot));
     ScriptItem(kSecondPlate, kRivetPlate, In(kRobot), 3);
-    ScriptItem(kBook, kDesign, In(kRobot));
+    ScriptItem(kRepairInGameBook, kRepairInGameDesign, In(kRobot));
     ASSERT_TRUE(EnterGame());
     ASSERT_TRUE(OpenRepair());
 
-    ASSERT_TRUE(Drop(kPlate, 0));
-    ASSERT_TRUE(Drop(kPlate, 1));
+    ASSERT_TRUE(Drop(kRepairInGamePlate, 0));
+    ASSERT_TRUE(Drop(kRepairInGamePlate, 1));
     EXPECT_EQ(ShownIn(0), 0u);
-    EXPECT_EQ(ShownIn(1), kPlate);
+    EXPECT_EQ(ShownIn(1), kRepairInGamePlate);
     EXPECT_FALSE(SlotChild(0, 3)->IsVisible());
     EXPECT_TRUE(SlotChild(1, 3)->IsVisible());
 
@@ -215,12 +215,12 @@ TEST_F(RepairInGame, AnItemShowsInOneSlotAndDesignsAreRefused)
     EXPECT_TRUE(SlotChild(2, 2)->IsVisible());
     EXPECT_EQ(SlotChild(2, 2)->AsText()->GetShownText(), "3");
     EXPECT_FALSE(SlotChild(1, 2)->IsVisible());
-    EXPECT_FALSE(Drop(kBook, 3));
+    EXPECT_FALSE(Drop(kRepairInGameBook, 3));
     EXPECT_EQ(ShownIn(3), 0u);
 
     // An item that leaves empties its slot.
     EntityDeletedMessage deleted;
-    deleted.entityId = kPlate;
+    deleted.entityId = kRepairInGamePlate;
     Send(deleted);
     ASSERT_TRUE(Settle());
     EXPECT_EQ(ShownIn(1), 0u);
@@ -279,17 +279,17 @@ TEST_F(RepairInGame, NoAutomaticRepairWithoutTheSkillOrTheDamage)
 TEST_F(RepairInGame, TheButtonsSendTheirRequestsAndReloadAtOnce)
 {
     ScriptPlayer();
-    ScriptItem(kPlate, kRivetPlate, In(kRobot));
-    ScriptItem(kGun, game::testing::kBlaster, In(kRobot, 1, 8));
+    ScriptItem(kRepairInGamePlate, kRivetPlate, In(kRobot));
+    ScriptItem(kRepairInGameGun, game::testing::kBlaster, In(kRobot, 1, 8));
     ASSERT_TRUE(EnterGame());
     ASSERT_TRUE(OpenRepair());
-    Item* gun = ItemById(kGun);
+    Item* gun = ItemById(kRepairInGameGun);
     ASSERT_NE(gun, nullptr);
     const uint16_t full = static_cast<uint16_t>(gun->GetItemPrototype()->GetMagazineSize());
     ASSERT_GT(full, 3);
 
-    ASSERT_TRUE(Drop(kPlate, 0));
-    ASSERT_TRUE(Drop(kGun, 1));
+    ASSERT_TRUE(Drop(kRepairInGamePlate, 0));
+    ASSERT_TRUE(Drop(kRepairInGameGun, 1));
     gun->SetMagazineCount(3);
     Click("LoadWeapon");
     EXPECT_EQ(gun->GetMagazineCount(), full);
@@ -304,8 +304,8 @@ TEST_F(RepairInGame, TheButtonsSendTheirRequestsAndReloadAtOnce)
         uint8_t mode;
         std::vector<uint32_t> ids;
     };
-    for (const Expected& expected : {Expected{5, {kGun}}, Expected{4, {}}, Expected{1, {}}, Expected{2, {}},
-                                     Expected{3, {kPlate, kGun}}}) {
+    for (const Expected& expected : {Expected{5, {kRepairInGameGun}}, Expected{4, {}}, Expected{1, {}}, Expected{2, {}},
+                                     Expected{3, {kRepairInGamePlate, kRepairInGameGun}}}) {
         const RepairRequest request = NextRepair();
         EXPECT_EQ(request.mode, expected.mode);
         EXPECT_EQ(request.ids, expected.ids) << int(expected.mode);
@@ -316,7 +316,7 @@ TEST_F(RepairInGame, TheButtonsSendTheirRequestsAndReloadAtOnce)
 TEST_F(RepairInGame, TheRepairMovesTheProgressAndTheSlotBarsShowTheShareLeft)
 {
     ScriptPlayer();
-    ScriptItem(kPlate, kRivetPlate, In(kRobot));
+    ScriptItem(kRepairInGamePlate, kRivetPlate, In(kRobot));
     ASSERT_TRUE(EnterGame());
     SetDurability(kRobot, kScoutMaximum - 200);
     ASSERT_TRUE(Settle());
@@ -335,7 +335,7 @@ TEST_F(RepairInGame, TheRepairMovesTheProgressAndTheSlotBarsShowTheShareLeft)
     ASSERT_TRUE(Settle());
     EXPECT_FLOAT_EQ(progress->GetValue(), 0.0f);
 
-    ASSERT_TRUE(Drop(kPlate, 0));
+    ASSERT_TRUE(Drop(kRepairInGamePlate, 0));
     struct Case {
         uint32_t durability;
         float bar;
@@ -343,7 +343,7 @@ TEST_F(RepairInGame, TheRepairMovesTheProgressAndTheSlotBarsShowTheShareLeft)
     };
     for (const Case& c : {Case{1, 0.03f, "small"}, Case{19, 0.19f, "small"}, Case{20, 0.2f, "mid"},
                           Case{40, 0.4f, "full"}}) {
-        SetDurability(kPlate, c.durability);
+        SetDurability(kRepairInGamePlate, c.durability);
         ASSERT_TRUE(Settle());
         DialogProgress* bar = Bar(SlotChild(0, 3));
         ASSERT_NE(bar, nullptr);
@@ -379,9 +379,9 @@ TEST_F(RepairInGame, AMaximumDurabilityOfNothingShowsNoProgressAndNoShare)
     ScriptPlayer();
     // The plate's modifier takes the robot's maximum to 0 once the plate
     // works (durability above 1).
-    ScriptItem(kPlate, kBrittlePlate, In(kRobot, 1, kArmourSlot));
+    ScriptItem(kRepairInGamePlate, kBrittlePlate, In(kRobot, 1, kArmourSlot));
     ASSERT_TRUE(EnterGame());
-    SetDurability(kPlate, 1);
+    SetDurability(kRepairInGamePlate, 1);
     SetDurability(kRobot, 300);
     ASSERT_TRUE(Settle());
     auto* robot = dynamic_cast<Active*>(Find(kRobot));
@@ -391,7 +391,7 @@ TEST_F(RepairInGame, AMaximumDurabilityOfNothingShowsNoProgressAndNoShare)
     DialogProgress* progress = Bar(ItemOf("Repair", {"RepairRobot"}));
     ASSERT_NE(progress, nullptr);
 
-    SetDurability(kPlate, 50);
+    SetDurability(kRepairInGamePlate, 50);
     SetDurability(kRobot, 299);
     ASSERT_TRUE(Settle());
     ASSERT_EQ(robot->ApplyModifiers(Active::kModMaxDurability, 0.0, 1), 0.0);

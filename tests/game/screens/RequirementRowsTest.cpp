@@ -20,7 +20,7 @@ constexpr int32_t kBolt = 90;
 constexpr int32_t kPlate = 91;
 constexpr int32_t kCrate = 92;
 constexpr int32_t kGroup = 93;
-constexpr int32_t kWalker = 94;
+constexpr int32_t kRequirementRowsWalker = 94;
 constexpr int32_t kEngineering = 3001;
 constexpr int32_t kMoney = 3002;
 constexpr int32_t kMoney1 = 3003;
@@ -48,8 +48,8 @@ protected:
                 .Set("member", "3003 2")
                 .Set("member", "91 1"),
         });
-        AddRobot(PrototypeRecord("Robot", kWalker, "Walker"));
-        robot = Create<Robot>(GetPrototypeById(kWalker));
+        AddRobot(PrototypeRecord("Robot", kRequirementRowsWalker, "Walker"));
+        robot = Create<Robot>(GetPrototypeById(kRequirementRowsWalker));
         ui.Declare("Needs", 5000, R"(<Needs Id="5000">
 <Image Name="SlotEmpty" Id="1"/><Image Name="SlotGreen" Id="2"/><Image Name="SlotRed" Id="3"/>
 <Item Name="Slots" Id="10">

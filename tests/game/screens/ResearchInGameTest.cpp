@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr uint32_t kCity = 60;
+constexpr uint32_t kResearchInGameCity = 60;
 constexpr uint32_t kResearch = 0x10;
 constexpr uint32_t kSkillResearch = 0x10 | 0x1000;
 // Server ids of the player's items.
@@ -29,7 +29,7 @@ constexpr uint32_t kSample = 31;
 constexpr uint32_t kRepairModule = 32;
 constexpr uint32_t kBonus = 33;
 constexpr uint32_t kWrongBonus = 34;
-constexpr uint32_t kOre = 35;
+constexpr uint32_t kResearchInGameOre = 35;
 // The sample prototypes.
 constexpr uint32_t kSkillModifier = 1400;
 constexpr uint32_t kRangeLevel = 1404;
@@ -38,7 +38,7 @@ constexpr uint32_t kSamplePrototype = 1412;
 constexpr uint32_t kRepairModulePrototype = 1413;
 constexpr uint32_t kStage2Bonus = 3588;
 constexpr uint32_t kStage0Bonus = 3586;
-constexpr uint32_t kOrePrototype = 756;
+constexpr uint32_t kResearchInGameOrePrototype = 756;
 constexpr int32_t kWeightSlot = 12;
 
 // The sample item kinds have no weight level: the test gives one while
@@ -69,7 +69,7 @@ protected:
     // cargo, the research screen open beside the location screen.
     void OpenResearch(uint32_t services, const std::vector<std::pair<uint32_t, uint32_t>>& items)
     {
-        Script(game::testing::Created(kCity, game::testing::kTown, [&](netkit::BitStream& out) {
+        Script(game::testing::Created(kResearchInGameCity, game::testing::kTown, [&](netkit::BitStream& out) {
             game::testing::WriteActiveState(out, "Avalon", At(20, 20));
             BitStreamWriteString(out, "");
             out.WriteCompressed(uint32_t{0});
@@ -81,7 +81,7 @@ protected:
         for (const auto& [id, prototype] : items)
             ScriptItem(id, prototype, In(kRobot, 0, slot++));
         ASSERT_TRUE(EnterGame());
-        Move(kRobot, kCity, 0, -1);
+        Move(kRobot, kResearchInGameCity, 0, -1);
         ASSERT_TRUE(FramesUntil([&] { return dialogs().IsOpen("Location") && dialogs().IsOpen("InvCargo"); }));
         Click(ItemOf("Location", {"Research"}));
         ASSERT_TRUE(dialogs().IsOpen("LocResearch"));
@@ -125,7 +125,7 @@ protected:
                                      std::vector<std::pair<int32_t, int32_t>> modifiers = {})
     {
         LocResearchMessage answer;
-        answer.locationId = kCity;
+        answer.locationId = kResearchInGameCity;
         answer.requirements.lastValue = 7;
         answer.requirements.byteValue = 1;
         answer.requirements.firstValue = percentage;
@@ -210,7 +210,7 @@ TEST_F(ResearchInGame, ParameterModeListsTheLevelledSlotsAChoiceAsksTheServerAnd
     EXPECT_EQ(Shown("NeedMoney"), "150");
     EXPECT_EQ(Shown("NeedMoney1"), "");
     EXPECT_EQ(Shown("CurrentUpgrade"), "Range: 0/5");
-    EXPECT_EQ(client().interface.upgradeRequirements.locationHandle, Find(kCity)->GetHandle());
+    EXPECT_EQ(client().interface.upgradeRequirements.locationHandle, Find(kResearchInGameCity)->GetHandle());
     EXPECT_EQ(client().interface.upgradeRequirements.lastValue, 7u);
     // The preview shows the item as it is, framed green: all is met.
     ASSERT_NE(Picture("SlotItem")->userPointer, nullptr);
@@ -239,7 +239,7 @@ TEST_F(ResearchInGame, AStageBonusItemWaivesThePriceAndGoesWithTheResearch)
     OpenResearch(kSkillResearch, {{kRifle, kRiflePrototype},
                                   {kBonus, kStage2Bonus},
                                   {kWrongBonus, kStage0Bonus},
-                                  {kOre, kOrePrototype}});
+                                  {kResearchInGameOre, kResearchInGameOrePrototype}});
     Modify(kRifle, kSkillModifier, 2);
     DropOn(0, "SlotDesign");
     EXPECT_EQ(Shown("Stage"), "2");
@@ -255,7 +255,7 @@ TEST_F(ResearchInGame, AStageBonusItemWaivesThePriceAndGoesWithTheResearch)
     RequireUpgradeRequest asked;
     ASSERT_TRUE(server.WaitForRequest(asked));
     EXPECT_EQ(asked.value, 21u);
-    Send(Answer(500, 7, {{static_cast<int32_t>(kOrePrototype), 9}}));
+    Send(Answer(500, 7, {{static_cast<int32_t>(kResearchInGameOrePrototype), 9}}));
     ASSERT_TRUE(Settle());
     EXPECT_EQ(Shown("NeedMoney"), "");
     EXPECT_EQ(Shown("NeedMoney1"), "");
@@ -340,7 +340,7 @@ TEST_F(ResearchInGame, TheWheelMovesTheListByOneRowOnlyOverItsRows)
 
 TEST_F(ResearchInGame, BadAnswersShowWhatTheyHoldAndNeverMore)
 {
-    OpenResearch(kResearch, {{kRifle, kRiflePrototype}, {kOre, kOrePrototype}});
+    OpenResearch(kResearch, {{kRifle, kRiflePrototype}, {kResearchInGameOre, kResearchInGameOrePrototype}});
     DropOn(0, "SlotDesign");
     Choose(0);
     RequireUpgradeRequest asked;
@@ -348,7 +348,7 @@ TEST_F(ResearchInGame, BadAnswersShowWhatTheyHoldAndNeverMore)
 
     // Every cut of a whole answer: whatever it holds, nothing breaks.
     const game::testing::MessageBytes whole = game::testing::BytesOf(
-        Answer(120, 3, {{static_cast<int32_t>(kOrePrototype), 1}}, {{static_cast<int32_t>(kRangeLevel), 1}}));
+        Answer(120, 3, {{static_cast<int32_t>(kResearchInGameOrePrototype), 1}}, {{static_cast<int32_t>(kRangeLevel), 1}}));
     for (size_t length = 1; length < whole.size(); ++length)
         SendBytes(game::testing::MessageBytes(whole.begin(), whole.begin() + static_cast<long>(length)));
     ASSERT_TRUE(Settle());
@@ -359,13 +359,13 @@ TEST_F(ResearchInGame, BadAnswersShowWhatTheyHoldAndNeverMore)
     // large allocated. Ids outside 1..3999 fill no row but use theirs.
     netkit::BitStream huge;
     huge.Write(LocResearchMessage::kId);
-    huge.WriteCompressed(kCity);
+    huge.WriteCompressed(kResearchInGameCity);
     huge.WriteCompressed(uint32_t{0});
     huge.Write(uint8_t{0});
     huge.WriteCompressed(uint16_t{0});
     huge.WriteCompressed(uint16_t{0});
     huge.WriteCompressed(uint32_t{4000000000u});
-    for (const auto& [id, amount] : {std::pair{kOrePrototype, 1u}, std::pair{kOrePrototype, 2u}}) {
+    for (const auto& [id, amount] : {std::pair{kResearchInGameOrePrototype, 1u}, std::pair{kResearchInGameOrePrototype, 2u}}) {
         huge.Write(static_cast<int32_t>(id));
         huge.WriteCompressed(amount);
     }
@@ -383,7 +383,7 @@ TEST_F(ResearchInGame, BadAnswersShowWhatTheyHoldAndNeverMore)
     EXPECT_FALSE(rows[2].picture->IsVisible());
 
     Send(Answer(0, 0,
-                {{-1, 1}, {4000, 1}, {static_cast<int32_t>(kOrePrototype), 1}},
+                {{-1, 1}, {4000, 1}, {static_cast<int32_t>(kResearchInGameOrePrototype), 1}},
                 {{-1, 1}, {4000, 1}, {static_cast<int32_t>(kRangeLevel), -294967296}}));
     ASSERT_TRUE(Settle());
     EXPECT_FALSE(rows[0].picture->IsVisible());

@@ -18,14 +18,14 @@ using namespace inventory_testing;
 namespace {
 
 // Server ids.
-constexpr uint32_t kWreck = 40;
+constexpr uint32_t kRestoreInGameWreck = 40;
 constexpr uint32_t kCheapWreck = 41;
 constexpr uint32_t kOreItem = 42;
 // Sample prototypes: wrecks whose restore groups ask for 300 money and 2
 // ore, and for 200 money only.
 constexpr uint32_t kWreckPrototype = 1304;
 constexpr uint32_t kCheapWreckPrototype = 1306;
-constexpr uint32_t kOre = 756;
+constexpr uint32_t kRestoreInGameOre = 756;
 
 class RestoreInGame : public InventoryScreens {
 protected:
@@ -34,9 +34,9 @@ protected:
     void SetUpPlayer()
     {
         ScriptPlayer();
-        ScriptItem(kOreItem, kOre, In(kRobot, 0, 1));
+        ScriptItem(kOreItem, kRestoreInGameOre, In(kRobot, 0, 1));
         for (const auto& [id, prototype] :
-             {std::pair{kWreck, kWreckPrototype}, std::pair{kCheapWreck, kCheapWreckPrototype}}) {
+             {std::pair{kRestoreInGameWreck, kWreckPrototype}, std::pair{kCheapWreck, kCheapWreckPrototype}}) {
             Script(game::testing::Created(id, prototype, [&](netkit::BitStream& out) {
                 game::testing::WriteRobotState(out, "Wreck" + std::to_string(id), At(kRobotCellX + 1, kRobotCellY), 0,
                                                0);
@@ -112,8 +112,8 @@ protected:
 TEST_F(RestoreInGame, AWreckInReachShowsItsCostsAndTheScreenClosesAt330Units)
 {
     SetUpPlayer();
-    PlaceAt(kWreck, 329.9f);
-    Aim(kWreck);
+    PlaceAt(kRestoreInGameWreck, 329.9f);
+    Aim(kRestoreInGameWreck);
     ASSERT_NE(FindRestorableWreck(), nullptr);
     ASSERT_TRUE(OpenRestore());
     EXPECT_EQ(Shown("NeedMoney"), "300");
@@ -122,13 +122,13 @@ TEST_F(RestoreInGame, AWreckInReachShowsItsCostsAndTheScreenClosesAt330Units)
     EXPECT_EQ(Shown("NeedEngineering"), "");
     EXPECT_EQ(Shown("NeedMoney1"), "");
     // Two ore wanted, one carried.
-    EXPECT_EQ(FirstRow(), std::to_string(kOre) + " ui/slot_red x2");
+    EXPECT_EQ(FirstRow(), std::to_string(kRestoreInGameOre) + " ui/slot_red x2");
     ASSERT_NE(RestoreButton(), nullptr);
     EXPECT_FALSE(RestoreButton()->IsEnabled());
 
     Frames(3);
     EXPECT_TRUE(dialogs().IsOpen("Restore"));
-    PlaceAt(kWreck, 330.0f);
+    PlaceAt(kRestoreInGameWreck, 330.0f);
     Frame();
     EXPECT_FALSE(dialogs().IsOpen("Restore"));
 }

@@ -23,7 +23,7 @@
 namespace {
 
 using KeyCode = engine::EventKeyboard::KeyCode;
-constexpr int32_t kKeyEnter = static_cast<int32_t>(KeyCode::KEY_ENTER);
+constexpr int32_t kServiceBoxesInGameKeyEnter = static_cast<int32_t>(KeyCode::KEY_ENTER);
 constexpr int32_t kKeyEscape = static_cast<int32_t>(KeyCode::KEY_ESCAPE);
 
 // The service boxes in the engine's window: the conversion's amount field
@@ -91,7 +91,7 @@ TEST_F(ServiceBoxesInWindow, ConversionSendsTheLeadingNumberWithinRangeAndCloses
         ASSERT_TRUE(Until([&] { return dialogs().focusedId == field->id; }, std::chrono::seconds(2)));
         field->AsTextField()->SetText(test.text);
         // Enter in the field presses OK.
-        Key(kKeyEnter);
+        Key(kServiceBoxesInGameKeyEnter);
         ASSERT_TRUE(Settle());
         EXPECT_EQ(dialogs().IsOpen("ConvertMoney1"), !test.sent) << test.text;
         if (!test.sent)

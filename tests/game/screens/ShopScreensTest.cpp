@@ -19,7 +19,7 @@ using namespace inventory_testing;
 
 namespace {
 
-constexpr uint32_t kCity = 60;
+constexpr uint32_t kShopScreensCity = 60;
 constexpr uint32_t kShop = 61;
 constexpr uint32_t kHullYard = 62;
 constexpr uint32_t kKnife = 30;
@@ -31,7 +31,7 @@ constexpr uint32_t kScoutHull = 70;
 constexpr uint32_t kHaulerHull = 71;
 constexpr uint32_t kStoredRobot = 80;
 // Prototypes of the sample set.
-constexpr uint32_t kMarketPrototype = 501;
+constexpr uint32_t kShopScreensMarketPrototype = 501;
 constexpr uint32_t kKnifePrototype = 1000;
 constexpr uint32_t kNeedlePrototype = 1001;
 constexpr uint32_t kCellPrototype = 1002;
@@ -59,7 +59,7 @@ constexpr int32_t kConfirm = 4;
 class ShopScreens : public InventoryScreens {
 protected:
     // The city's server id.
-    uint32_t city = kCity;
+    uint32_t city = kShopScreensCity;
 
     void ScriptCity(uint32_t services)
     {
@@ -190,9 +190,9 @@ protected:
 TEST_F(ShopScreens, TheShopAttachesListsWhatTheServerSendsByKindAndPriceAndBuysOnADrop)
 {
     ScriptCity(kServiceShop);
-    ScriptService(kShop, kMarketPrototype, "Market");
+    ScriptService(kShop, kShopScreensMarketPrototype, "Market");
     ScriptPlayer();
-    ScriptItem(kBlaster, game::testing::kBlaster, In(kRobot, 0, 0));
+    ScriptItem(inventory_testing::kBlaster, game::testing::kBlaster, In(kRobot, 0, 0));
     ASSERT_TRUE(EnterGame());
     ASSERT_TRUE(EnterCity());
 
@@ -234,7 +234,7 @@ TEST_F(ShopScreens, TheShopAttachesListsWhatTheServerSendsByKindAndPriceAndBuysO
     DragToPoint(SlotOf("InvCargo", 0), static_cast<float>(panel->x + 100), static_cast<float>(panel->y + panel->h - 12));
     ReplaceItemRequest sale;
     ASSERT_TRUE(server.WaitForRequest(sale));
-    ExpectMove(sale, kShop, 0, -1, kBlaster, 1);
+    ExpectMove(sale, kShop, 0, -1, inventory_testing::kBlaster, 1);
     // A purchase is a drag from the shop into the cargo.
     Drag(SlotOf("LocShop", 0), SlotOf("InvCargo", 3));
     ReplaceItemRequest purchase;
@@ -287,7 +287,7 @@ TEST_F(ShopScreens, AShopThatTakesNoAttachmentOrABusyContainerClosesTheShopAtOnc
 TEST_F(ShopScreens, BrokenOrUnknownAttachmentsAndGoodsLeaveTheShopWaitingAndUsable)
 {
     ScriptCity(kServiceShop);
-    ScriptService(kShop, kMarketPrototype, "Market");
+    ScriptService(kShop, kShopScreensMarketPrototype, "Market");
     ScriptPlayer();
     ASSERT_TRUE(EnterGame());
     ASSERT_TRUE(EnterCity());
@@ -321,7 +321,7 @@ void ShopScreens::CheckStoreHouse(uint32_t services, uint32_t expected)
 {
     ScriptCity(services);
     ScriptPlayer();
-    ScriptItem(kBlaster, game::testing::kBlaster, In(kRobot, 0, 0));
+    ScriptItem(inventory_testing::kBlaster, game::testing::kBlaster, In(kRobot, 0, 0));
     Script(ItemCreated(kOwnStored, kOrePrototype, kHero, 3, 0, 2, static_cast<int32_t>(city)));
     Script(ItemCreated(kCommonStored, kBookPrototype, kHero, 3, 0));
     ASSERT_TRUE(EnterGame());
@@ -345,7 +345,7 @@ void ShopScreens::CheckStoreHouse(uint32_t services, uint32_t expected)
     DragToPoint(SlotOf("InvCargo", 0), static_cast<float>(panel->x + 100), static_cast<float>(panel->y + 10));
     ReplaceItemRequest store;
     ASSERT_TRUE(server.WaitForRequest(store));
-    ExpectMove(store, kHero, 3, -1, kBlaster, 1);
+    ExpectMove(store, kHero, 3, -1, inventory_testing::kBlaster, 1);
 
     ClickService("StoreHouse");
     EXPECT_FALSE(dialogs().IsOpen("LocStoreHouse"));
@@ -482,7 +482,7 @@ TEST_F(ShopScreens, TheRobotStorehouseDoesNothingWithoutRobotsAndUsesOrSellsTheO
 TEST_F(ShopScreens, AServiceLocationTheServerDeletesClosesItsScreen)
 {
     ScriptCity(kServiceShop | kServiceHulls);
-    ScriptService(kShop, kMarketPrototype, "Market");
+    ScriptService(kShop, kShopScreensMarketPrototype, "Market");
     ScriptService(kHullYard, kHullYardPrototype, "HullYard");
     ScriptPlayer();
     ASSERT_TRUE(EnterGame());

@@ -41,7 +41,7 @@ int32_t robotSlotWorker(DialogItem* item, uint32_t event, intptr_t a, intptr_t p
 }
 
 constexpr int32_t kBag = 3100;
-constexpr int32_t kGun = 3101;
+constexpr int32_t kSlotPagesGun = 3101;
 constexpr int32_t kArmour = 3102;
 constexpr int32_t kWalker = 3103;
 constexpr int32_t kTool = 3104;
@@ -53,7 +53,7 @@ protected:
     SlotPagesTest()
     {
         AddRecords({
-            PrototypeRecord("Item", kGun, "Gun")
+            PrototypeRecord("Item", kSlotPagesGun, "Gun")
                 .Set("item_kind", "1")
                 .Set("slot_category", "3")
                 .Set("cost", "10")
@@ -89,7 +89,7 @@ protected:
             ui.Item(id)->userPointer = nullptr;
     }
 
-    uint32_t NewItem(int32_t prototype = kGun, uint32_t stack = 1)
+    uint32_t NewItem(int32_t prototype = kSlotPagesGun, uint32_t stack = 1)
     {
         Item* item = Create<Item>(GetPrototypeById(prototype));
         item->SetParam(Item::kParamStack, stack, false);
@@ -227,9 +227,9 @@ TEST_F(SlotPagesTest, TrailingFreePlacesAddNoPage)
 TEST_F(SlotPagesTest, TheShopOrdersByTypeThenStackTimesPriceKeepingTies)
 {
     const uint32_t armour = NewItem(kArmour, 1);
-    const uint32_t bigGuns = NewItem(kGun, 5);
-    const uint32_t gunA = NewItem(kGun, 2);
-    const uint32_t gunB = NewItem(kGun, 2);
+    const uint32_t bigGuns = NewItem(kSlotPagesGun, 5);
+    const uint32_t gunA = NewItem(kSlotPagesGun, 2);
+    const uint32_t gunB = NewItem(kSlotPagesGun, 2);
     Contents() = {armour, 0, bigGuns, gunA, gunB};
     panel.page = 0;
     FillShopSlotPage(*bag, 0, panel, ui.manager, kPrevious, kNext);
@@ -252,7 +252,7 @@ TEST_F(SlotPagesTest, TheShopOrdersByTypeThenStackTimesPriceKeepingTies)
 
 TEST_F(SlotPagesTest, SlotsTakeItemsByAcceptMode)
 {
-    const Entity* gun = GetEntityByHandle(NewItem(kGun));
+    const Entity* gun = GetEntityByHandle(NewItem(kSlotPagesGun));
     const Entity* armour = GetEntityByHandle(NewItem(kArmour));
     SlotItemData slot;
     struct Case {
@@ -272,7 +272,7 @@ TEST_F(SlotPagesTest, SlotsTakeItemsByAcceptMode)
 
 TEST_F(SlotPagesTest, TheItemImageIsTheIconOfALiveActivesPrototype)
 {
-    const uint32_t gun = NewItem(kGun);
+    const uint32_t gun = NewItem(kSlotPagesGun);
     EXPECT_EQ(GetItemImageIndex(gun), 7);
     EXPECT_EQ(GetItemImageIndex(NewItem(kArmour)), 0);
     EXPECT_EQ(GetItemImageIndex(0), 0);
@@ -282,12 +282,12 @@ TEST_F(SlotPagesTest, TheItemImageIsTheIconOfALiveActivesPrototype)
 TEST_F(SlotPagesTest, ATradeShowsEachSidesGoodsAndRobot)
 {
     Active* partner = Create<Active>(GetPrototypeById(kBag));
-    const uint32_t gun = NewItem(kGun);
+    const uint32_t gun = NewItem(kSlotPagesGun);
     const uint32_t robot = Create<Robot>(GetPrototypeById(kWalker))->GetHandle();
     // The tool (type 14) may not change hands and the robot shows in its own slot.
     *partner->GetContents(kPlaceContents, 0) = {gun, NewItem(kTool), 0, robot};
     const uint32_t armour = NewItem(kArmour);
-    const uint32_t ownGun = NewItem(kGun);
+    const uint32_t ownGun = NewItem(kSlotPagesGun);
     Contents() = {armour, ownGun};
 
     InventoryPanel partnerPanel;

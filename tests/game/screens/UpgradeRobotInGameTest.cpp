@@ -19,13 +19,13 @@
 
 namespace {
 
-constexpr uint32_t kUpgradeCell = 0x100;
-constexpr uint32_t kLevels = 30;
-constexpr uint32_t kOre = 31;
+constexpr uint32_t kUpgradeRobotInGameUpgradeCell = 0x100;
+constexpr uint32_t kUpgradeRobotInGameLevels = 30;
+constexpr uint32_t kUpgradeRobotInGameOre = 31;
 constexpr uint32_t kLevelsPrototype = 1411;
 constexpr int32_t kHealthLevel = 1402;
 constexpr int32_t kArmourPlating = 1403;
-constexpr int32_t kOrePrototype = 756;
+constexpr int32_t kUpgradeRobotInGameOrePrototype = 756;
 constexpr uint32_t kHealthSlot = 15;
 constexpr uint32_t kSpeedSlot = 16;
 constexpr int32_t kComponentPicture = 300;
@@ -40,10 +40,10 @@ protected:
     {
         ScriptPlayer();
         if (withLevels)
-            ScriptItem(kLevels, kLevelsPrototype, In(kRobot, 1, 13));
-        ScriptItem(kOre, static_cast<uint32_t>(kOrePrototype), In(kRobot, 0, 0), 3);
+            ScriptItem(kUpgradeRobotInGameLevels, kLevelsPrototype, In(kRobot, 1, 13));
+        ScriptItem(kUpgradeRobotInGameOre, static_cast<uint32_t>(kUpgradeRobotInGameOrePrototype), In(kRobot, 0, 0), 3);
         ASSERT_TRUE(EnterGame());
-        SetCell(kUpgradeCell);
+        SetCell(kUpgradeRobotInGameUpgradeCell);
         ASSERT_TRUE(dialogs().OpenDialog("UpgradeRobot"));
         Frame();
         ASSERT_TRUE(dialogs().IsOpen("UpgradeRobot"));
@@ -119,7 +119,7 @@ TEST_F(UpgradeRobotInGame, TheLevelItemsQualitiesAreListedHealthFirstAndAChoiceA
 
     // The next health level: +1 on the health counter and +10 percent on
     // another value; only the latter shows, "^" as a percent sign.
-    Show(Answer(kHealthSlot, 0, 0, {{kOrePrototype, 3}}, {{kHealthLevel, 1}}));
+    Show(Answer(kHealthSlot, 0, 0, {{kUpgradeRobotInGameOrePrototype, 3}}, {{kHealthLevel, 1}}));
     EXPECT_EQ(Shown("Text"), " +10%");
     EXPECT_EQ(Shown("TextType"), "Health");
     EXPECT_EQ(Shown("NeedMoney"), "");
@@ -150,7 +150,7 @@ TEST_F(UpgradeRobotInGame, LevelsMultiplyTheirBonusesAndMissingComponentsAreMark
     RequestRobotUpgradeRequest asked;
     ASSERT_TRUE(server.WaitForRequest(asked));
 
-    Show(Answer(kHealthSlot, 0, 2, {{kOrePrototype, 4}, {kOrePrototype, 1}}, {{kArmourPlating, 2}}));
+    Show(Answer(kHealthSlot, 0, 2, {{kUpgradeRobotInGameOrePrototype, 4}, {kUpgradeRobotInGameOrePrototype, 1}}, {{kArmourPlating, 2}}));
     EXPECT_EQ(Shown("Text"), " +6");
     EXPECT_EQ(Shown("NeedMoney1"), "2");
     EXPECT_TRUE(Row(kMissingMark, 0)->IsVisible());
@@ -164,11 +164,11 @@ TEST_F(UpgradeRobotInGame, LevelsMultiplyTheirBonusesAndMissingComponentsAreMark
 
     // Every cut of a whole answer: nothing breaks.
     const game::testing::MessageBytes whole =
-        game::testing::BytesOf(Answer(kHealthSlot, 10, 1, {{kOrePrototype, 1}}, {{kHealthLevel, 1}}));
+        game::testing::BytesOf(Answer(kHealthSlot, 10, 1, {{kUpgradeRobotInGameOrePrototype, 1}}, {{kHealthLevel, 1}}));
     for (size_t length = 1; length < whole.size(); ++length)
         SendBytes(game::testing::MessageBytes(whole.begin(), whole.begin() + static_cast<long>(length)));
     ASSERT_TRUE(Settle());
-    Show(Answer(kHealthSlot, 0, 0, {{-1, 1}, {4000, 1}, {kOrePrototype, 1}}, {{-1, 1}, {4000, 2}}));
+    Show(Answer(kHealthSlot, 0, 0, {{-1, 1}, {4000, 1}, {kUpgradeRobotInGameOrePrototype, 1}}, {{-1, 1}, {4000, 2}}));
     EXPECT_FALSE(Row(kComponentPicture, 0)->IsVisible());
     EXPECT_FALSE(Row(kComponentPicture, 1)->IsVisible());
     EXPECT_TRUE(Row(kComponentPicture, 2)->IsVisible());

@@ -373,7 +373,7 @@ namespace {
 
 std::vector<intptr_t> s_hookCalls;
 
-void recordHook(DialogItem*, intptr_t argument)
+void recordFactoryHook(DialogItem*, intptr_t argument)
 {
     s_hookCalls.push_back(argument);
 }
@@ -388,9 +388,9 @@ TEST(DialogFactory, HooksViewportsAndSavedAttributes)
     ASSERT_TRUE(ui.manager.OpenDialog("Box"));
     DialogItem* hooked = ui.Item(1001);
     DialogItem* plain = ui.Item(1002);
-    EXPECT_EQ(plain->SetHook(DialogItem::kHookMoved, recordHook), nullptr);
-    EXPECT_EQ(hooked->SetHook(DialogItem::kHookMoved, recordHook), nullptr);
-    EXPECT_EQ(hooked->SetHook(DialogItem::kHookMoved, recordHook), recordHook);
+    EXPECT_EQ(plain->SetHook(DialogItem::kHookMoved, recordFactoryHook), nullptr);
+    EXPECT_EQ(hooked->SetHook(DialogItem::kHookMoved, recordFactoryHook), nullptr);
+    EXPECT_EQ(hooked->SetHook(DialogItem::kHookMoved, recordFactoryHook), recordFactoryHook);
     s_hookCalls.clear();
     hooked->MoveBy(1, 1, false);
     plain->MoveBy(1, 1, false);

@@ -34,7 +34,7 @@ namespace {
 // The interface's Models list names the sample robot and its Shaders list
 // the robot's material; a blue picture stands behind. A green texture is
 // there for a second pass.
-const char* const kIndex = R"(<Dialogs RootDir="ui/d/"><GroupDialogs Name="Main"><NameFileInfo Value="group.xml"/></GroupDialogs></Dialogs>
+const char* const kModelIndex = R"(<Dialogs RootDir="ui/d/"><GroupDialogs Name="Main"><NameFileInfo Value="group.xml"/></GroupDialogs></Dialogs>
 <RectangleFiles><Resource Name="rects.xml"/></RectangleFiles>
 <Shaders><Resource Name="test/blue"/><Resource Name="robot"/><Resource Name="test/green"/></Shaders>
 <Models><Resource Name="models/robot"/></Models>
@@ -47,7 +47,7 @@ protected:
         WidgetGLTest::SetUp();
         if (!ui)
             return;
-        ui->index = kIndex;
+        ui->index = kModelIndex;
         game::testing::WriteSolidPicture(ui->dir, "test/blue", 8, 8, 0, 0, 255);
         WriteSolidTga("test/green", 0, 255, 0);
         ASSERT_TRUE(RendererInit());

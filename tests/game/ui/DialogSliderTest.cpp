@@ -18,14 +18,14 @@ namespace {
 constexpr int32_t kNobody = 777;
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-int s_hookCalls = 0;
+int s_sliderHookCalls = 0;
 
 void countHook(DialogItem*, intptr_t)
 {
-    ++s_hookCalls;
+    ++s_sliderHookCalls;
 }
 
-size_t countOf(const std::string& line)
+size_t sliderCountOf(const std::string& line)
 {
     return static_cast<size_t>(std::count(Received().begin(), Received().end(), line));
 }
@@ -36,7 +36,7 @@ class DialogSliderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        s_hookCalls = 0;
+        s_sliderHookCalls = 0;
         ui.rects = R"(<Rectangles><Rect Name="All" X="0" Y="0" W="800" H="600"/>
 <Rect Name="HLine" X="100" Y="50" W="200" H="10"/><Rect Name="VLine" X="400" Y="100" W="10" H="300"/>
 <Rect Name="Dot" X="50" Y="50" W="0" H="0"/></Rectangles>)";
@@ -84,7 +84,7 @@ TEST_F(DialogSliderTest, SetPositionClampsPlacesTheKnobAndAlwaysReports)
     EXPECT_EQ(h->x, 300);
     EXPECT_EQ(h->y, 50);
     h->SetPosition(1.0f);
-    EXPECT_EQ(countOf("1000 22 31"), 2u);
+    EXPECT_EQ(sliderCountOf("1000 22 31"), 2u);
 
     h->SetPosition(0.25f);
     EXPECT_EQ(h->x, 150);
@@ -127,16 +127,16 @@ TEST_F(DialogSliderTest, ADragHoldsTheCaptureOutsideAndItsReleaseDoesNotClick)
     ui.manager.OnMouseButton(0, false);
     EXPECT_EQ(ui.manager.capturedId, kNobody);
     EXPECT_EQ(ui.manager.axisMode, 0u);
-    EXPECT_EQ(countOf("1000 22 28"), 0u);
+    EXPECT_EQ(sliderCountOf("1000 22 28"), 0u);
     // A release over a slider that is not dragged does nothing either.
     ui.manager.capturedId = 0;
     ui.manager.OnMouseMove(200, 55);
     ui.manager.OnMouseButton(0, false);
-    EXPECT_EQ(countOf("1000 22 28"), 0u);
+    EXPECT_EQ(sliderCountOf("1000 22 28"), 0u);
 
     // The hot key still clicks.
     ui.manager.OnKey(kEventKeyDown, GetKeyCodeByName("f1"));
-    EXPECT_EQ(countOf("1000 22 28"), 1u);
+    EXPECT_EQ(sliderCountOf("1000 22 28"), 1u);
 }
 
 TEST_F(DialogSliderTest, AVerticalControlCountsFromTheBottomAndReportsWhileDragged)
@@ -157,14 +157,14 @@ TEST_F(DialogSliderTest, AVerticalControlCountsFromTheBottomAndReportsWhileDragg
     // Beyond the control the value stays in range.
     ui.manager.OnMouseMove(510, 20);
     EXPECT_EQ(volume->GetValue(), 1.0f);
-    EXPECT_EQ(countOf("1000 22 27"), 4u);
-    EXPECT_EQ(s_hookCalls, 4);
+    EXPECT_EQ(sliderCountOf("1000 22 27"), 4u);
+    EXPECT_EQ(s_sliderHookCalls, 4);
 
     ui.manager.OnMouseButton(0, false);
     EXPECT_EQ(ui.manager.capturedId, 0);
     EXPECT_EQ(ui.manager.axisMode, 0u);
     ui.manager.OnMouseMove(510, 150);
-    EXPECT_EQ(countOf("1000 22 27"), 4u);
+    EXPECT_EQ(sliderCountOf("1000 22 27"), 4u);
     EXPECT_EQ(volume->GetValue(), 1.0f);
 }
 

@@ -26,7 +26,7 @@
 namespace {
 
 // Vectors have no equality of their own.
-::testing::AssertionResult Same(const engine::Vec3& a, const engine::Vec3& b)
+::testing::AssertionResult SamePoint(const engine::Vec3& a, const engine::Vec3& b)
 {
     if (a.x == b.x && a.y == b.y && a.z == b.z)
         return ::testing::AssertionSuccess();
@@ -38,9 +38,9 @@ using game::testing::SentRequests;
 using object_model_testing::ClientScope;
 using object_model_testing::ObjectModelTest;
 
-constexpr int32_t kHeroId = 3300;
-constexpr int32_t kRobotId = 3301;
-constexpr int32_t kGunId = 3302;
+constexpr int32_t kControlHeroId = 3300;
+constexpr int32_t kControlRobotId = 3301;
+constexpr int32_t kControlGunId = 3302;
 constexpr int32_t kLongGunId = 3303;
 constexpr int32_t kRepairGunId = 3304;
 constexpr uint32_t kOpen = LayerGrid::kGround | LayerGrid::kFree | LayerGrid::kClearLine;
@@ -64,10 +64,10 @@ protected:
         : scope(client)
     {
         AddRecords({
-            PrototypeRecord("Hero", kHeroId, "Pilot").Set("flags", "0x1"),
-            PrototypeRecord("Robot", kRobotId, "Walker").Set("flags", "0x1").Set("size", "100 60 200"),
+            PrototypeRecord("Hero", kControlHeroId, "Pilot").Set("flags", "0x1"),
+            PrototypeRecord("Robot", kControlRobotId, "Walker").Set("flags", "0x1").Set("size", "100 60 200"),
             // Weapons reaching 100 to 900 and 200 to 600; a repair tool.
-            PrototypeRecord("Item", kGunId, "Gun").Set("item_kind", "1").Set("values", "0 0 0 0 0 0 0 100 900"),
+            PrototypeRecord("Item", kControlGunId, "Gun").Set("item_kind", "1").Set("values", "0 0 0 0 0 0 0 100 900"),
             PrototypeRecord("Item", kLongGunId, "Cannon").Set("item_kind", "1").Set("values", "0 0 0 0 0 0 0 200 600"),
             PrototypeRecord("Item", kRepairGunId, "Mender")
                 .Set("item_kind", "1")
@@ -81,7 +81,7 @@ protected:
         world->GetTerrain().ReadXml(document.FirstChildElement("Terrain"));
 
         robot = AddRobot(At(0, 0), 50);
-        hero = Create<Hero>(GetPrototypeById(kHeroId));
+        hero = Create<Hero>(GetPrototypeById(kControlHeroId));
         hero->SetServerId(-77);
         ItemPlace inRobot;
         inRobot.container = robot->GetHandle();
@@ -110,7 +110,7 @@ protected:
 
     Robot* AddRobot(const engine::Vec3& point, int32_t serverId)
     {
-        auto* unit = Create<Robot>(GetPrototypeById(kRobotId));
+        auto* unit = Create<Robot>(GetPrototypeById(kControlRobotId));
         unit->SetServerId(serverId);
         unit->SetParam(2, 10.0, false);
         unit->SetWorldPosition(point, true);
@@ -209,7 +209,7 @@ TEST_F(WorldControlTest, AReleaseWithin300MsIsAClickThatWalksToTheCellUnderThePo
     interface().SetRouteTarget(true, kMiddle + 3, kMiddle);
     EXPECT_EQ(interface().walkAnswerPending, 0);
     EXPECT_EQ(interface().routeConfirmed, 1);
-    EXPECT_TRUE(Same(interface().routeTarget, engine::Vec3(At(3, 0).x, At(3, 0).y, -1.0f)));
+    EXPECT_TRUE(SamePoint(interface().routeTarget, engine::Vec3(At(3, 0).x, At(3, 0).y, -1.0f)));
     EXPECT_EQ(interface().GetRoutePath().size(), 3u);
     // Clicking the route target's cell again sends nothing.
     Click(10);
@@ -237,7 +237,7 @@ TEST_F(WorldControlTest, ClickingTheRobotsOwnCellStops)
     Click(10);
     EXPECT_EQ(Walks().size(), 1u);
     EXPECT_FALSE(interface().HasRoute());
-    EXPECT_TRUE(Same(interface().routeTarget, engine::Vec3(-1.0f, -1.0f, -1.0f)));
+    EXPECT_TRUE(SamePoint(interface().routeTarget, engine::Vec3(-1.0f, -1.0f, -1.0f)));
 }
 
 TEST_F(WorldControlTest, GroundClicksNeedNoAttachedContainerAndAPointInsideTheWorld)
@@ -270,7 +270,7 @@ TEST_F(WorldControlTest, ARouteTargetWithACellNumberZeroOnlyClearsTheWalkFlag)
     interface().SetRouteTarget(true, 0, kMiddle);
     EXPECT_EQ(interface().walkAnswerPending, 0);
     EXPECT_EQ(interface().routeConfirmed, 0);
-    EXPECT_TRUE(Same(interface().routeTarget, engine::Vec3(-1.0f, -1.0f, -1.0f)));
+    EXPECT_TRUE(SamePoint(interface().routeTarget, engine::Vec3(-1.0f, -1.0f, -1.0f)));
     EXPECT_FALSE(interface().HasRoute());
 }
 
@@ -310,7 +310,7 @@ TEST_F(WorldControlTest, AnArrivalShortOfTheRouteTargetWalksOnAndOneOnItEndsTheR
 TEST_F(WorldControlTest, TheAttackApproachMovesIntoTheWeaponsCommonRange)
 {
     interface().speedMoveType = 0;
-    Install(*robot, kGunId, 8);
+    Install(*robot, kControlGunId, 8);
     Install(*robot, kLongGunId, 9);
     const struct {
         engine::Vec3 robot;
@@ -344,7 +344,7 @@ TEST_F(WorldControlTest, TheAttackApproachMovesIntoTheWeaponsCommonRange)
 
 TEST_F(WorldControlTest, ACleanUnitOfTheOwnNationIsNotShotUnlessAttacked)
 {
-    Item* gun = Install(*robot, kGunId, 8);
+    Item* gun = Install(*robot, kControlGunId, 8);
     Robot* unit = AddRobot(At(2, 0), 61);
     interface().SetFireTarget(unit->GetHandle());
     interface().hostileMarker = interface().IsHostile(*unit) ? 1 : 0;

@@ -25,7 +25,7 @@ namespace {
 constexpr int32_t kSmall = 1;
 constexpr int32_t kLarge = 2;
 constexpr int32_t kTiny = 3;
-constexpr int32_t kCrate = 10;
+constexpr int32_t kCrateHandle = 10;
 constexpr int32_t kHiddenCrate = 11;
 constexpr int32_t kRobot = 12;
 
@@ -43,7 +43,7 @@ protected:
             PrototypeRecord("Object", kSmall, "Small").Set("size", "498 0 0"),
             PrototypeRecord("Object", kLarge, "Large").Set("size", "500 0 0"),
             PrototypeRecord("Object", kTiny, "Tiny").Set("size", "200 0 0"),
-            PrototypeRecord("Active", kCrate, "Crate").Set("flags", "1").Set("size", "20 0 0"),
+            PrototypeRecord("Active", kCrateHandle, "Crate").Set("flags", "1").Set("size", "20 0 0"),
             PrototypeRecord("Active", kHiddenCrate, "Hidden").Set("flags", "0x401").Set("size", "20 0 0"),
             PrototypeRecord("Robot", kRobot, "Walker").Set("flags", "1").Set("size", "20 0 0"),
         };
@@ -173,9 +173,9 @@ TEST_F(WorldFrameTest, AnUnchangedCameraKeepsThePassiveSet)
 
 TEST_F(WorldFrameTest, ActivesSkipTheHiddenAndTheInvisible)
 {
-    Object* crate = Place(kCrate, 1000.0f, 0.0f);
-    Object* nearer = Place(kCrate, 500.0f, 0.0f);
-    Place(kCrate, -1000.0f, 0.0f);
+    Object* crate = Place(kCrateHandle, 1000.0f, 0.0f);
+    Object* nearer = Place(kCrateHandle, 500.0f, 0.0f);
+    Place(kCrateHandle, -1000.0f, 0.0f);
     Place(kHiddenCrate, 1000.0f, 10.0f);
     auto* robot = static_cast<Robot*>(Place(kRobot, 1200.0f, 0.0f));
     robot->GetVariables().Set(StringHash("use_invisible"), 1);
@@ -261,7 +261,7 @@ TEST_F(WorldFrameTest, OverlaysStartFromAClearMask)
     mask.Allocate(64, 32);
     LabelRect taken{0, 0, 8, 8};
     ASSERT_TRUE(mask.TryReserve(taken));
-    Place(kCrate, 1000.0f, 0.0f);
+    Place(kCrateHandle, 1000.0f, 0.0f);
     Frame();
     world->PrepareOverlays(&mask);
     LabelRect again{0, 0, 8, 8};

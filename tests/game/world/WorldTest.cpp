@@ -23,7 +23,7 @@ using game::testing::RecordingPrototype;
 
 namespace {
 
-constexpr uint32_t kGlobal = EntityPrototype::kFlagGlobal;
+constexpr uint32_t kGlobalFlag = EntityPrototype::kFlagGlobal;
 
 using TestPrototype = RecordingPrototype<ActivePrototype, Active>;
 
@@ -50,7 +50,7 @@ protected:
 
 TEST_F(WorldTest, GlobalHandlesReuseIndicesOnlyAfterTheTick)
 {
-    const EntityPrototype* prototype = AddPrototype(10, kGlobal);
+    const EntityPrototype* prototype = AddPrototype(10, kGlobalFlag);
     Entity* a = world->CreateEntity(prototype, 0);
     Entity* b = world->CreateEntity(prototype, 0);
     Entity* c = world->CreateEntity(prototype, 0);
@@ -70,7 +70,7 @@ TEST_F(WorldTest, GlobalHandlesReuseIndicesOnlyAfterTheTick)
 
 TEST_F(WorldTest, TheLastFreedIndexIsTakenFirst)
 {
-    const EntityPrototype* prototype = AddPrototype(10, kGlobal);
+    const EntityPrototype* prototype = AddPrototype(10, kGlobalFlag);
     world->CreateEntity(prototype, 0);
     Entity* b = world->CreateEntity(prototype, 0);
     Entity* c = world->CreateEntity(prototype, 0);
@@ -84,7 +84,7 @@ TEST_F(WorldTest, TheLastFreedIndexIsTakenFirst)
 
 TEST_F(WorldTest, HandlesThatNameNoLiveEntityResolveToNull)
 {
-    const EntityPrototype* prototype = AddPrototype(10, kGlobal);
+    const EntityPrototype* prototype = AddPrototype(10, kGlobalFlag);
     Entity* a = world->CreateEntity(prototype, 0);
     world->DeleteEntity(world->CreateEntity(prototype, 0));
     manager.Tick();
@@ -95,7 +95,7 @@ TEST_F(WorldTest, HandlesThatNameNoLiveEntityResolveToNull)
 
 TEST_F(WorldTest, LocalEntitiesLiveInTheWorldsOwnTable)
 {
-    const EntityPrototype* global = AddPrototype(10, kGlobal);
+    const EntityPrototype* global = AddPrototype(10, kGlobalFlag);
     const EntityPrototype* local = AddPrototype(11, 0);
     Entity* g = world->CreateEntity(global, 0);
     Entity* first = world->CreateEntity(local, 0);
@@ -120,7 +120,7 @@ TEST_F(WorldTest, LocalEntitiesLiveInTheWorldsOwnTable)
 
 TEST_F(WorldTest, CreationAndDeletionRunTheirStepsInOrder)
 {
-    const EntityPrototype* prototype = AddPrototype(10, kGlobal);
+    const EntityPrototype* prototype = AddPrototype(10, kGlobalFlag);
     std::vector<std::string> log;
     RecordingObserver worldLog(world, "world", log);
     Entity* entity = world->CreateEntity(prototype, 77);
@@ -143,7 +143,7 @@ TEST_F(WorldTest, CreationAndDeletionRunTheirStepsInOrder)
 
 TEST_F(WorldTest, DeletingTwiceOrDuringTheOwnTickIsHarmless)
 {
-    TestPrototype* prototype = AddPrototype(10, kGlobal | EntityPrototype::kFlagStatic);
+    TestPrototype* prototype = AddPrototype(10, kGlobalFlag | EntityPrototype::kFlagStatic);
     prototype->onEvent = [&](Entity& self, int type) {
         if (type == kEntityTick) {
             self.GetWorld()->DeleteEntity(&self);
@@ -170,7 +170,7 @@ TEST_F(WorldTest, DeletingTwiceOrDuringTheOwnTickIsHarmless)
 
 TEST_F(WorldTest, CreationByIdRefusesIdsWithoutAPrototype)
 {
-    AddPrototype(PrototypesManager::kDefaultId, kGlobal);
+    AddPrototype(PrototypesManager::kDefaultId, kGlobalFlag);
     AddPrototype(5, 0);
     engine::testing::LogCapture logs;
     EXPECT_EQ(world->CreateEntityById(0, 0)->GetPrototype()->GetId(), PrototypesManager::kDefaultId);
@@ -184,7 +184,7 @@ TEST_F(WorldTest, CreationByIdRefusesIdsWithoutAPrototype)
 
 TEST_F(WorldTest, UnloadingTheWorldDeletesEveryGlobalEntity)
 {
-    const EntityPrototype* global = AddPrototype(10, kGlobal);
+    const EntityPrototype* global = AddPrototype(10, kGlobalFlag);
     const EntityPrototype* local = AddPrototype(11, 0);
     world->CreateEntity(global, 0);
     world->CreateEntity(global, 0);
