@@ -670,15 +670,15 @@ TEST_P(DialogFitInGame, TheServicesAndServerListsFitWithTheFullestData)
 
     // What the city holds and the hero keeps there; a long chat behind.
     SendBytes(game::testing::Created(kMarket, kMarketPrototype, [&](netkit::BitStream& out) {
-        game::testing::WriteLocationState(out, "Market of the Eastern Gate", In(kCity), false);
+        game::testing::WriteLocationState(out, "Market of the Eastern Gate", In(kDialogFitInGameCity), false);
     }));
     SendBytes(game::testing::Created(kHullYard, kHullYardPrototype, [&](netkit::BitStream& out) {
-        game::testing::WriteLocationState(out, "Hull Yard of the Northern Ridge", In(kCity), false);
+        game::testing::WriteLocationState(out, "Hull Yard of the Northern Ridge", In(kDialogFitInGameCity), false);
     }));
     uint32_t id = 7000;
     int32_t slot = 0;
     for (uint32_t prototype : kSampleItems)
-        SendItem(id++, prototype, kHero, 3, slot++, stacks(prototype), static_cast<int32_t>(kCity));
+        SendItem(id++, prototype, kHero, 3, slot++, stacks(prototype), static_cast<int32_t>(kDialogFitInGameCity));
     slot = 0;
     for (uint32_t prototype : kRobotPrototypes) {
         SendRobot(id++, prototype, "Wanderer_of_Ridge" + std::to_string(slot), In(kHero, 4, slot));
@@ -694,7 +694,7 @@ TEST_P(DialogFitInGame, TheServicesAndServerListsFitWithTheFullestData)
         Send(line);
     }
     ASSERT_TRUE(Settle());
-    ASSERT_TRUE(EnterCity(kCity));
+    ASSERT_TRUE(EnterCity(kDialogFitInGameCity));
     ASSERT_TRUE(FramesUntil([&] { return dialogs().IsOpen("InvCargo"); }));
     Steps(40);
 
@@ -743,11 +743,11 @@ TEST_P(DialogFitInGame, TheServicesAndServerListsFitWithTheFullestData)
 
     // The hero's storehouse of this city, full.
     ASSERT_TRUE(openService("StoreHouse", "LocStoreHouse"));
-    SendAttached(kCity);
+    SendAttached(kDialogFitInGameCity);
     ASSERT_TRUE(Settle());
     Steps(40);
     ExpectFits("LocStoreHouse", "LocStoreHouse-full");
-    closeDialog("LocStoreHouse", kCity);
+    closeDialog("LocStoreHouse", kDialogFitInGameCity);
 
     ASSERT_TRUE(openService("StoreRobots", "LocRobotStoreHouse"));
     Steps(40);
@@ -769,7 +769,7 @@ TEST_P(DialogFitInGame, TheServicesAndServerListsFitWithTheFullestData)
     dropOnDesign("Research", "LocResearch", kRifleItem);
     game::testing::PressRow(dynamic_cast<DialogList*>(ItemOf("LocResearch", {"ListWindow", "List"})), 0);
     LocResearchMessage research;
-    research.locationId = kCity;
+    research.locationId = kDialogFitInGameCity;
     research.requirements.firstValue = 65535;
     research.requirements.secondValue = 50000;
     for (uint32_t prototype : {756u, 1105u, 755u, 1502u, 3895u, 1413u})

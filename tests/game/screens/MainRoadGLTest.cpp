@@ -156,7 +156,7 @@ protected:
         ASSERT_TRUE(clickItem(item(items.login)));
         ASSERT_TRUE(xdotool(std::string("type --delay 1 ") + login));
         ASSERT_TRUE(clickItem(item(items.password)));
-        ASSERT_TRUE(xdotool(std::string("type --delay 1 ") + SampleGame::kMainRoadPassword));
+        ASSERT_TRUE(xdotool(std::string("type --delay 1 ") + SampleGame::kPassword));
         ASSERT_TRUE(xdotool("key Return"));
         // Frames go on while the server waits: a loaded machine may hand the
         // client the typed keys a few frames late.

@@ -375,7 +375,7 @@ TEST_F(WorldControlTest, AReloadingWeaponIsNeitherChosenNorFired)
 {
     // Both weapons reach the unit 400 away; the sent shot names its weapon
     // by the slot of its place (8 sends the second-weapon bit).
-    Item* gun = Install(*robot, kGunId, 8);
+    Item* gun = Install(*robot, kControlGunId, 8);
     Item* cannon = Install(*robot, kLongGunId, 9);
     for (auto [weapon, slot] : {std::pair{gun, 8}, std::pair{cannon, 9}}) {
         ItemPlace place;
@@ -416,7 +416,7 @@ TEST_F(WorldControlTest, AReloadingWeaponIsNeitherChosenNorFired)
 
 TEST_F(WorldControlTest, OrdersAndShotsWaitForTheAnswersAndAShotHoldsTheRoute)
 {
-    Install(*robot, kGunId, 8);
+    Install(*robot, kControlGunId, 8);
     Robot* unit = AddRobot(At(2, 0), 63);
     interface().SetAttackTarget(unit);
     interface().autoFire = 1;
