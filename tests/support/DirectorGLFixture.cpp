@@ -102,6 +102,11 @@ std::vector<uint8_t> DirectorGLFixture::drawFrame(int x, int y, int width, int h
     return frame;
 }
 
+void DirectorGLFixture::stepFrame()
+{
+    director()->drawScene();
+}
+
 std::vector<uint8_t> DirectorGLFixture::pixelAt(const std::vector<uint8_t>& buffer, int x, int y) const
 {
     const size_t offset = (static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x)) * 4;

@@ -50,6 +50,9 @@ public:
     // The same for a part of the buffer (origin bottom left), which reads
     // back much less than the whole.
     std::vector<uint8_t> drawFrame(int x, int y, int width, int height);
+    // One frame that nobody looks at: reading the buffer back costs a
+    // GL test more than the drawing under the sanitizers.
+    void stepFrame();
     // RGBA of (x, y) in a buffer from readBackBuffer or drawFrame.
     std::vector<uint8_t> pixelAt(const std::vector<uint8_t>& buffer, int x, int y) const;
 

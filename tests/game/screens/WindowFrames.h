@@ -26,13 +26,21 @@ inline std::vector<uint8_t> NextFrame(engine::testing::DirectorGLFixture& window
     return pixels;
 }
 
+// The same frame when the test does not look at its pixels.
+inline void StepFrame(engine::testing::DirectorGLFixture& window, engine::testing::FakeClock& clock)
+{
+    clock.advanceSeconds(0.04);
+    window.stepFrame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 // Frames until done() holds, at most `limit`; whether it holds.
 template <class Done>
 bool FramesUntil(engine::testing::DirectorGLFixture& window, engine::testing::FakeClock& clock, Done done,
                  int limit = 1500)
 {
     for (int i = 0; i < limit && !done(); ++i)
-        NextFrame(window, clock);
+        StepFrame(window, clock);
     return done();
 }
 
@@ -41,11 +49,11 @@ bool FramesUntil(engine::testing::DirectorGLFixture& window, engine::testing::Fa
 inline void ClickAt(engine::testing::DirectorGLFixture& window, engine::testing::FakeClock& clock, float x, float y)
 {
     window.view()->onCursorMove(x, y);
-    NextFrame(window, clock);
+    StepFrame(window, clock);
     window.view()->onMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
-    NextFrame(window, clock);
+    StepFrame(window, clock);
     window.view()->onMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
-    NextFrame(window, clock);
+    StepFrame(window, clock);
 }
 
 // A click at the fraction of the item's width, in its middle row.
