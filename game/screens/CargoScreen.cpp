@@ -25,9 +25,9 @@ using DlgWrk::MenuDataInvCargoMain;
 
 namespace {
 
-constexpr int32_t kOpenSound = 3;
+constexpr int32_t kCargoOpenSound = 3;
 constexpr int32_t kCloseSound = 4;
-constexpr int kParamLoad = 25;
+constexpr int kCargoParamLoad = 25;
 constexpr int kParamLoadLimit = 23;
 const engine::Color4F kColorOverload{1.0f, 150.0f / 255.0f, 150.0f / 255.0f, 1.0f};
 const engine::Color4F kColorLimit{100.0f / 255.0f, 250.0f / 255.0f, 100.0f / 255.0f, 1.0f};
@@ -38,17 +38,17 @@ MenuDataInvCargoMain* openCargo()
     return s && s->root ? s : nullptr;
 }
 
-DialogText* textOf(DialogItem* item)
+DialogText* textOfCargo(DialogItem* item)
 {
     return item ? item->AsText() : nullptr;
 }
 
 void showWeight(MenuDataInvCargoMain& s, const Active& robot)
 {
-    DialogText* weight = textOf(s.items.weight);
+    DialogText* weight = textOfCargo(s.items.weight);
     if (!weight)
         return;
-    const double load = robot.ApplyModifiers(kParamLoad, 0.0, 1);
+    const double load = robot.ApplyModifiers(kCargoParamLoad, 0.0, 1);
     const double limit = robot.ApplyModifiers(kParamLoadLimit, 0.0, 1);
     weight->ClearText();
     if (load >= limit)
@@ -70,7 +70,7 @@ int32_t filledPages(Active& robot, InventoryPanel& panel)
 }
 
 // Gone: a robot that is telling its observers of its end, shown as none.
-void refresh(MenuDataInvCargoMain& s, const Entity* gone = nullptr)
+void refreshCargo(MenuDataInvCargoMain& s, const Entity* gone = nullptr)
 {
     Active* robot = PlayerRobot();
     if (robot == gone)
@@ -90,24 +90,24 @@ void refresh(MenuDataInvCargoMain& s, const Entity* gone = nullptr)
             break;
         s.panel.page = std::max(pages - 1, 0);
     }
-    if (DialogText* text = textOf(s.items.pages))
+    if (DialogText* text = textOfCargo(s.items.pages))
         text->SetText("%d/%d", s.panel.page + 1, CountSlotPages(*robot, s.panel));
     showWeight(s, *robot);
 }
 
-void onNext(DialogItem*, intptr_t)
+void onNextCargo(DialogItem*, intptr_t)
 {
     if (MenuDataInvCargoMain* s = openCargo()) {
         ++s->panel.page;
-        refresh(*s);
+        refreshCargo(*s);
     }
 }
 
-void onPrev(DialogItem*, intptr_t)
+void onPrevCargo(DialogItem*, intptr_t)
 {
     if (MenuDataInvCargoMain* s = openCargo()) {
         s->panel.page = std::max(s->panel.page - 1, 0);
-        refresh(*s);
+        refreshCargo(*s);
     }
 }
 
@@ -147,7 +147,7 @@ void onOutAllCancel(DialogItem*, intptr_t)
         s->items.confirmOutAll->Hide();
 }
 
-void opened(DialogItem* root, MenuDataInvCargoMain& s)
+void openedCargoScreen(DialogItem* root, MenuDataInvCargoMain& s)
 {
     DialogManager& manager = *root->manager;
     s.manager = &manager;
@@ -168,8 +168,8 @@ void opened(DialogItem* root, MenuDataInvCargoMain& s)
     if (items.confirmOutAll)
         items.confirmOutAll->Hide();
     s.data.Init(manager);
-    HookClick(items.next, onNext);
-    HookClick(items.prev, onPrev);
+    HookClick(items.next, onNextCargo);
+    HookClick(items.prev, onPrevCargo);
     HookClick(items.outAll, onOutAll);
     HookClick(items.ok, onOutAllOk);
     HookClick(items.cancel, onOutAllCancel);
@@ -182,14 +182,14 @@ void opened(DialogItem* root, MenuDataInvCargoMain& s)
     CollectDropList(manager, s.panel,
                     {"InvInst", "InvCargo", "InvContainer", "LocShop", "LocStoreHouse", "LocRobotStoreHouse"});
     CollectSlots(manager, items.rootCargo, s.panel);
-    manager.PlaySound(kOpenSound);
+    manager.PlaySound(kCargoOpenSound);
     if (Entity* hero = GlobalClient ? GlobalClient->interface.GetHero() : nullptr)
         s.panel.observerB = new ObserverDialog(hero, root->id);
     SetGameButtonChecked("OpenInvCrg", true);
-    refresh(s);
+    refreshCargo(s);
 }
 
-void closing(DialogItem* root, MenuDataInvCargoMain& s)
+void closingCargo(DialogItem* root, MenuDataInvCargoMain& s)
 {
     s.data.savedPage = s.panel.page;
     root->manager->PlaySound(kCloseSound);
@@ -201,7 +201,7 @@ void closing(DialogItem* root, MenuDataInvCargoMain& s)
     s.items = {};
 }
 
-void observed(MenuDataInvCargoMain& s, intptr_t event, intptr_t p)
+void observedCargo(MenuDataInvCargoMain& s, intptr_t event, intptr_t p)
 {
     const auto* record = reinterpret_cast<const ObserverRecord*>(p);
     const Observer* from = record ? record->observer : nullptr;
@@ -211,7 +211,7 @@ void observed(MenuDataInvCargoMain& s, intptr_t event, intptr_t p)
             delete s.panel.observerA;
             s.panel.observerA = nullptr;
             if (GlobalClient && GlobalClient->interface.viewMode != Interface::kViewNone)
-                refresh(s, reinterpret_cast<const Entity*>(record->a));
+                refreshCargo(s, reinterpret_cast<const Entity*>(record->a));
         } else if (from && from == s.panel.observerB) {
             delete s.panel.observerB;
             s.panel.observerB = nullptr;
@@ -229,7 +229,7 @@ void observed(MenuDataInvCargoMain& s, intptr_t event, intptr_t p)
 
 // The root's own answers to the drag queries, when the pointer is over the
 // dialog but not over a slot.
-int32_t query(DialogItem* root, MenuDataInvCargoMain& s, intptr_t code, intptr_t p)
+int32_t queryCargo(DialogItem* root, MenuDataInvCargoMain& s, intptr_t code, intptr_t p)
 {
     switch (code) {
     case INV_QUERY_ACCEPTS_SOURCE: {
@@ -263,19 +263,19 @@ int32_t Menu_InvCargo(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
         return DialogItemDefaultWorker(item, event, a, p);
     switch (event) {
     case kEventOpened:
-        opened(item, *s);
+        openedCargoScreen(item, *s);
         break;
     case kEventRefresh:
         if (s->root == item)
-            refresh(*s);
+            refreshCargo(*s);
         return kHandled;
     case kEventClosing:
         if (s->root == item)
-            closing(item, *s);
+            closingCargo(item, *s);
         break;
     case kEventTick:
         if (s->root == item && s->dirty) {
-            refresh(*s);
+            refreshCargo(*s);
             s->dirty = false;
         }
         break;
@@ -290,11 +290,11 @@ int32_t Menu_InvCargo(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
         return 0;
     case kEventScreenQuery:
         if (s->root == item)
-            return query(item, *s, a, p);
+            return queryCargo(item, *s, a, p);
         break;
     case kEventObservedChange:
         if (s->root == item)
-            observed(*s, a, p);
+            observedCargo(*s, a, p);
         return kHandled;
     default:
         break;

@@ -38,7 +38,7 @@
 
 namespace {
 
-constexpr int32_t kKeyEscape = 6;
+constexpr int32_t kClanMainKeyEscape = 6;
 constexpr uint8_t kClanChannel = 5;
 // The pending command is cut to this many bytes.
 constexpr size_t kMaxPendingBytes = 127;
@@ -88,13 +88,13 @@ ClanMainScreen& screen()
     return state;
 }
 
-ClanMainScreen* openScreen()
+ClanMainScreen* openScreenClanMain()
 {
     ClanMainScreen& s = screen();
     return s.root && s.root->IsLive() ? &s : nullptr;
 }
 
-DialogList* asList(DialogItem* item)
+DialogList* asListClanMain(DialogItem* item)
 {
     return item && item->IsLive() && item->GetType() == DialogItem::kKindList ? static_cast<DialogList*>(item)
                                                                                 : nullptr;
@@ -113,11 +113,11 @@ void addNote(DialogList& list, const std::string& text)
     list.AddRow(text, 0, false, kNotePrototype);
 }
 
-void refresh(ClanMainScreen& s);
+void refreshClanMain(ClanMainScreen& s);
 
 void showNoClan(ClanMainScreen& s, Entity& hero)
 {
-    DialogList* list = asList(s.items.list);
+    DialogList* list = asListClanMain(s.items.list);
     const GameSettings& settings = GlobalClient->worldManager.GetGameSettings();
     const int64_t money = Entity::ParamToInt(hero.GetParam(Hero::kMoney));
     const int64_t level = Entity::ParamToInt(hero.GetParam(Hero::kLevel));
@@ -191,7 +191,7 @@ void showClan(ClanMainScreen& s, Clan& clan, bool leader)
     } else {
         ShowEnabled(s.items.leave);
     }
-    if (DialogList* list = asList(s.items.list); list && !s.iconMode) {
+    if (DialogList* list = asListClanMain(s.items.list); list && !s.iconMode) {
         for (const ClanMember* member : listedMembers(clan)) {
             list->AddRow(memberRow(s, *member), static_cast<int32_t>(s.rowMembers.size()), true);
             s.rowMembers.push_back(member->name);
@@ -205,7 +205,7 @@ void showClan(ClanMainScreen& s, Clan& clan, bool leader)
     }
 }
 
-void refresh(ClanMainScreen& s)
+void refreshClanMain(ClanMainScreen& s)
 {
     s.observers.ObserveRobot(*s.root);
     for (DialogItem* button : {s.items.destroy, s.items.leave, s.items.expel, s.items.changeLeader, s.items.setIcon,
@@ -218,7 +218,7 @@ void refresh(ClanMainScreen& s)
     if (DialogTextField* field = s.items.enterClanName ? s.items.enterClanName->AsTextField() : nullptr)
         field->ClearText();
     // The picture files stay listed while they are being chosen from.
-    if (DialogList* list = asList(s.items.list); list && !s.iconMode) {
+    if (DialogList* list = asListClanMain(s.items.list); list && !s.iconMode) {
         list->Clear();
         s.rowMembers.clear();
     }
@@ -235,7 +235,7 @@ void refresh(ClanMainScreen& s)
 // The member of the chosen row, while the clan still has one of that name.
 const ClanMember* chosenMember(const ClanMainScreen& s, const Clan& clan)
 {
-    DialogList* list = asList(s.items.list);
+    DialogList* list = asListClanMain(s.items.list);
     const int32_t selected = list ? list->GetSelected() : -1;
     if (selected < 0 || selected >= list->GetRowCount())
         return nullptr;
@@ -260,7 +260,7 @@ void ask(ClanMainScreen& s, const std::string& question, const std::string& comm
 
 void onCreate(DialogItem*, intptr_t)
 {
-    ClanMainScreen* s = openScreen();
+    ClanMainScreen* s = openScreenClanMain();
     if (!s || !IsShown(s->items.enterClanName))
         return;
     DialogTextField* field = s->items.enterClanName->AsTextField();
@@ -273,27 +273,27 @@ void onCreate(DialogItem*, intptr_t)
     line.text = FormatChecked(localized(*s, "chat_clan_wrong_name"), kNameMinimum, kNameMaximum);
     if (GlobalClient)
         GlobalClient->interface.AddChatMessage(line);
-    if (openScreen() && IsShown(s->items.enterClanName))
+    if (openScreenClanMain() && IsShown(s->items.enterClanName))
         s->manager->SetFocus(s->items.enterClanName->id);
 }
 
 void onDestroy(DialogItem*, intptr_t)
 {
-    ClanMainScreen* s = openScreen();
+    ClanMainScreen* s = openScreenClanMain();
     if (s && s->leader && FindClanScreenClan().clan)
         ask(*s, localized(*s, "clan_ask_destroy"), "/cd");
 }
 
 void onLeave(DialogItem*, intptr_t)
 {
-    ClanMainScreen* s = openScreen();
+    ClanMainScreen* s = openScreenClanMain();
     if (s && !s->leader && FindClanScreenClan().clan)
         ask(*s, localized(*s, "clan_ask_leave"), "/ce");
 }
 
 void askAboutChosen(const char* questionKey, const char* command)
 {
-    ClanMainScreen* s = openScreen();
+    ClanMainScreen* s = openScreenClanMain();
     const PlayerClan own = FindClanScreenClan();
     if (!s || !s->leader || !own.clan)
         return;
@@ -319,7 +319,7 @@ void closeAsk(ClanMainScreen& s)
 
 void onAskYes(DialogItem*, intptr_t)
 {
-    ClanMainScreen* s = openScreen();
+    ClanMainScreen* s = openScreenClanMain();
     if (!s)
         return;
     if (!s->pending.empty())
@@ -329,7 +329,7 @@ void onAskYes(DialogItem*, intptr_t)
 
 void onAskNo(DialogItem*, intptr_t)
 {
-    if (ClanMainScreen* s = openScreen())
+    if (ClanMainScreen* s = openScreenClanMain())
         closeAsk(*s);
 }
 
@@ -365,8 +365,8 @@ std::string iconPath(const std::string& fileName)
 
 void onSetIcon(DialogItem*, intptr_t)
 {
-    ClanMainScreen* s = openScreen();
-    DialogList* list = s ? asList(s->items.list) : nullptr;
+    ClanMainScreen* s = openScreenClanMain();
+    DialogList* list = s ? asListClanMain(s->items.list) : nullptr;
     if (!s || !s->leader || !list)
         return;
     list->Clear();
@@ -399,13 +399,13 @@ bool previewIcon(ClanMainScreen& s, const std::string& fileName)
 
 std::string chosenFile(const ClanMainScreen& s)
 {
-    DialogList* list = asList(s.items.list);
+    DialogList* list = asListClanMain(s.items.list);
     return list && list->GetSelected() >= 0 ? list->GetRowText(list->GetSelected()) : std::string();
 }
 
-void onRowChosen(DialogItem*, intptr_t)
+void onRowChosenClanMain(DialogItem*, intptr_t)
 {
-    ClanMainScreen* s = openScreen();
+    ClanMainScreen* s = openScreenClanMain();
     if (!s)
         return;
     if (s->iconMode) {
@@ -430,12 +430,12 @@ void leaveIconMode(ClanMainScreen& s)
 {
     s.iconMode = false;
     HideItem(s.items.setIconPanel);
-    refresh(s);
+    refreshClanMain(s);
 }
 
 void onIconSet(DialogItem*, intptr_t)
 {
-    ClanMainScreen* s = openScreen();
+    ClanMainScreen* s = openScreenClanMain();
     // Disabled while the chosen file is no icon the server takes.
     if (!s || !s->iconMode || !s->items.iconSet || !s->items.iconSet->IsEnabled())
         return;
@@ -448,11 +448,11 @@ void onIconSet(DialogItem*, intptr_t)
 
 void onIconCancel(DialogItem*, intptr_t)
 {
-    if (ClanMainScreen* s = openScreen())
+    if (ClanMainScreen* s = openScreenClanMain())
         leaveIconMode(*s);
 }
 
-void findItems(ClanMainScreen& s, DialogItem* root)
+void findItemsClanMain(ClanMainScreen& s, DialogItem* root)
 {
     ClanMainScreen::Items& it = s.items;
     it = {};
@@ -477,11 +477,11 @@ void findItems(ClanMainScreen& s, DialogItem* root)
     it.iconSet = FindNamedChild(it.setIconPanel, "IconSet");
 }
 
-void open(ClanMainScreen& s, DialogItem* root)
+void openClanMain(ClanMainScreen& s, DialogItem* root)
 {
     s.root = root;
     s.manager = root->manager;
-    findItems(s, root);
+    findItemsClanMain(s, root);
     HideItem(s.items.askConfirm);
     HideItem(s.items.setIconPanel);
     s.pending.clear();
@@ -499,10 +499,10 @@ void open(ClanMainScreen& s, DialogItem* root)
             button->SetHook(DialogButton::kHookClicked, hook);
     }
     if (s.items.list)
-        s.items.list->SetHook(DialogList::kHookChanged, onRowChosen);
+        s.items.list->SetHook(DialogList::kHookChanged, onRowChosenClanMain);
 }
 
-void close(ClanMainScreen& s)
+void closeClanMain(ClanMainScreen& s)
 {
     s.observers.Close();
     s.items = {};
@@ -512,21 +512,21 @@ void close(ClanMainScreen& s)
     s.iconMode = false;
 }
 
-void observed(ClanMainScreen& s, int event, const ObserverRecord* record)
+void observedClanMain(ClanMainScreen& s, int event, const ObserverRecord* record)
 {
     const ClanScreenObservers::Source source = s.observers.SourceOf(record);
     const bool hero = source == ClanScreenObservers::kHero;
     if (event == kSubjectDestroyed) {
-        s.observers.Release(source, [&s] { refresh(s); });
+        s.observers.Release(source, [&s] { refreshClanMain(s); });
         return;
     }
     if (event == kEntityChanged && (hero || source == ClanScreenObservers::kRobot)) {
         if ((static_cast<uint32_t>(record->a) & kWatchedChanges) != 0)
-            refresh(s);
+            refreshClanMain(s);
         return;
     }
     if (hero && event >= kClanMemberAdded && event <= kClanIconChanged)
-        refresh(s);
+        refreshClanMain(s);
 }
 
 } // namespace
@@ -537,20 +537,20 @@ int32_t Menu_ClanMain(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
     const bool current = s.root == item && item->IsLive();
     switch (event) {
     case kEventOpened:
-        open(s, item);
-        refresh(s);
+        openClanMain(s, item);
+        refreshClanMain(s);
         break;
     case kEventRefresh:
         if (current)
-            refresh(s);
+            refreshClanMain(s);
         break;
     case kEventClosing:
         if (current)
-            close(s);
+            closeClanMain(s);
         break;
     case kEventWheelBack:
     case kEventWheelForward: {
-        DialogList* list = current ? asList(s.items.list) : nullptr;
+        DialogList* list = current ? asListClanMain(s.items.list) : nullptr;
         auto* slider = s.items.slider && s.items.slider->GetType() == DialogItem::kKindSlider
                            ? static_cast<DialogSlider*>(s.items.slider)
                            : nullptr;
@@ -559,12 +559,12 @@ int32_t Menu_ClanMain(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
         return kHandled;
     }
     case kEventKeyDown:
-        if (current && !IsShown(s.items.enterClanName) && a != kKeyEscape)
+        if (current && !IsShown(s.items.enterClanName) && a != kClanMainKeyEscape)
             return PassKeyToGame(*item->manager, a, p);
         break;
     case kEventObservedChange:
         if (current)
-            observed(s, static_cast<int>(a), reinterpret_cast<const ObserverRecord*>(p));
+            observedClanMain(s, static_cast<int>(a), reinterpret_cast<const ObserverRecord*>(p));
         return kHandled;
     case kEventFocusGained:
         if (current && IsShown(s.items.enterClanName)) {

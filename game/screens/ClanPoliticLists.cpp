@@ -22,21 +22,21 @@
 
 namespace {
 
-constexpr uint8_t kCommandChannel = 2;
+constexpr uint8_t kClanPoliticListsCommandChannel = 2;
 
-ClanPoliticLists* openScreen()
+ClanPoliticLists* openScreenClanPoliticLists()
 {
     ClanPoliticLists& s = GetClanPoliticLists();
     return s.root && s.root->IsLive() ? &s : nullptr;
 }
 
-DialogList* asList(DialogItem* item)
+DialogList* asListClanPoliticLists(DialogItem* item)
 {
     return item && item->IsLive() && item->GetType() == DialogItem::kKindList ? static_cast<DialogList*>(item)
                                                                                 : nullptr;
 }
 
-DialogButton* asButton(DialogItem* item)
+DialogButton* asButtonClanPoliticLists(DialogItem* item)
 {
     return item && item->IsLive() ? item->AsButton() : nullptr;
 }
@@ -63,7 +63,7 @@ void showUnionCaption(ClanPoliticLists& s, bool breaking)
 
 void fill(ClanPoliticLists& s)
 {
-    DialogList* list = asList(s.items.list);
+    DialogList* list = asListClanPoliticLists(s.items.list);
     if (!list)
         return;
     list->Clear();
@@ -72,14 +72,14 @@ void fill(ClanPoliticLists& s)
     list->Relayout();
 }
 
-void refresh(ClanPoliticLists& s)
+void refreshClanPoliticLists(ClanPoliticLists& s)
 {
     s.observers.ObserveRobot(*s.root);
     showUnionCaption(s, false);
     HideItem(s.items.clanName);
     if (DialogText* name = s.items.clanName ? s.items.clanName->AsText() : nullptr)
         name->ClearText();
-    if (DialogList* list = asList(s.items.list)) {
+    if (DialogList* list = asListClanPoliticLists(s.items.list)) {
         list->Clear();
         list->Relayout();
     }
@@ -110,7 +110,7 @@ void refresh(ClanPoliticLists& s)
 void chooseTab(ClanPoliticLists& s, DialogItem* clicked, ClanPoliticLists::Tab tab)
 {
     for (DialogItem* item : {s.items.showWar, s.items.showUnion, s.items.showOthers}) {
-        DialogButton* button = asButton(item);
+        DialogButton* button = asButtonClanPoliticLists(item);
         if (!button || !button->IsCheck())
             continue;
         if (item == clicked)
@@ -124,13 +124,13 @@ void chooseTab(ClanPoliticLists& s, DialogItem* clicked, ClanPoliticLists::Tab t
 
 void onShowWar(DialogItem* item, intptr_t)
 {
-    if (ClanPoliticLists* s = openScreen())
+    if (ClanPoliticLists* s = openScreenClanPoliticLists())
         chooseTab(*s, item, ClanPoliticLists::kWars);
 }
 
 void onShowUnion(DialogItem* item, intptr_t)
 {
-    if (ClanPoliticLists* s = openScreen()) {
+    if (ClanPoliticLists* s = openScreenClanPoliticLists()) {
         chooseTab(*s, item, ClanPoliticLists::kUnions);
         showUnionCaption(*s, true);
     }
@@ -138,7 +138,7 @@ void onShowUnion(DialogItem* item, intptr_t)
 
 void onShowOthers(DialogItem* item, intptr_t)
 {
-    if (ClanPoliticLists* s = openScreen()) {
+    if (ClanPoliticLists* s = openScreenClanPoliticLists()) {
         chooseTab(*s, item, ClanPoliticLists::kOthers);
         showUnionCaption(*s, false);
     }
@@ -147,7 +147,7 @@ void onShowOthers(DialogItem* item, intptr_t)
 // The chosen row's value (its tab) and text (the clan name); false without one.
 bool chosenRow(const ClanPoliticLists& s, int32_t& value, std::string& name)
 {
-    DialogList* list = asList(s.items.list);
+    DialogList* list = asListClanPoliticLists(s.items.list);
     const int32_t selected = list ? list->GetSelected() : -1;
     if (selected < 0 || selected >= list->GetRowCount())
         return false;
@@ -156,9 +156,9 @@ bool chosenRow(const ClanPoliticLists& s, int32_t& value, std::string& name)
     return true;
 }
 
-void onRowChosen(DialogItem*, intptr_t)
+void onRowChosenClanPoliticLists(DialogItem*, intptr_t)
 {
-    ClanPoliticLists* s = openScreen();
+    ClanPoliticLists* s = openScreenClanPoliticLists();
     int32_t value = 0;
     std::string name;
     if (s)
@@ -168,14 +168,14 @@ void onRowChosen(DialogItem*, intptr_t)
 // Sends the relation command for the chosen row when its tab allows it.
 void act(const char* (*command)(int32_t tab))
 {
-    ClanPoliticLists* s = openScreen();
+    ClanPoliticLists* s = openScreenClanPoliticLists();
     int32_t value = 0;
     std::string name;
     if (!s || !s->leader || !chosenRow(*s, value, name))
         return;
     const char* verb = command(value);
     if (verb && GlobalClient)
-        GlobalClient->SendChatMessage(("/clanchrel " + std::string(verb) + " " + name).c_str(), kCommandChannel, 0);
+        GlobalClient->SendChatMessage(("/clanchrel " + std::string(verb) + " " + name).c_str(), kClanPoliticListsCommandChannel, 0);
 }
 
 void onDeclareWar(DialogItem*, intptr_t)
@@ -197,7 +197,7 @@ void onMakeUnion(DialogItem*, intptr_t)
     });
 }
 
-void open(ClanPoliticLists& s, DialogItem* root)
+void openClanPoliticLists(ClanPoliticLists& s, DialogItem* root)
 {
     s.root = root;
     s.manager = root->manager;
@@ -220,33 +220,33 @@ void open(ClanPoliticLists& s, DialogItem* root)
             button->SetHook(DialogButton::kHookClicked, hook);
     }
     if (it.list)
-        it.list->SetHook(DialogList::kHookChanged, onRowChosen);
+        it.list->SetHook(DialogList::kHookChanged, onRowChosenClanPoliticLists);
     s.observers.Open(*root);
     s.wars.clear();
     s.unions.clear();
     s.others.clear();
     s.tab = ClanPoliticLists::kOthers;
     s.leader = false;
-    if (DialogButton* others = asButton(it.showOthers))
+    if (DialogButton* others = asButtonClanPoliticLists(it.showOthers))
         others->SetChecked();
 }
 
-void close(ClanPoliticLists& s)
+void closeClanPoliticLists(ClanPoliticLists& s)
 {
     s.observers.Close();
     s.items = {};
     s.root = nullptr;
 }
 
-void observed(ClanPoliticLists& s, int event, const ObserverRecord* record)
+void observedClanPoliticLists(ClanPoliticLists& s, int event, const ObserverRecord* record)
 {
     const ClanScreenObservers::Source source = s.observers.SourceOf(record);
     if (event == kSubjectDestroyed) {
-        s.observers.Release(source, [&s] { refresh(s); });
+        s.observers.Release(source, [&s] { refreshClanPoliticLists(s); });
         return;
     }
     if (source == ClanScreenObservers::kHero && (event == kClanIconChanged || event == kClanRelationChanged))
-        refresh(s);
+        refreshClanPoliticLists(s);
 }
 
 } // namespace
@@ -259,7 +259,7 @@ ClanPoliticLists& GetClanPoliticLists()
 
 bool ReadClanPolitic(netkit::BitStream& stream)
 {
-    ClanPoliticLists* s = openScreen();
+    ClanPoliticLists* s = openScreenClanPoliticLists();
     const PlayerClan own = FindClanScreenClan();
     if (!s || !own.clan)
         return true;
@@ -290,22 +290,22 @@ int32_t Menu_ClanPolitic(DialogItem* item, uint32_t event, intptr_t a, intptr_t 
     const bool current = s.root == item && item->IsLive();
     switch (event) {
     case kEventOpened:
-        open(s, item);
-        refresh(s);
+        openClanPoliticLists(s, item);
+        refreshClanPoliticLists(s);
         break;
     case kEventRefresh:
         if (current)
-            refresh(s);
+            refreshClanPoliticLists(s);
         break;
     case kEventClosing:
         if (current)
-            close(s);
+            closeClanPoliticLists(s);
         break;
     case kEventTooltipQuery:
         return 0;
     case kEventObservedChange:
         if (current)
-            observed(s, static_cast<int>(a), reinterpret_cast<const ObserverRecord*>(p));
+            observedClanPoliticLists(s, static_cast<int>(a), reinterpret_cast<const ObserverRecord*>(p));
         return kHandled;
     default:
         break;

@@ -50,8 +50,8 @@ using DlgWrk::MenuDataColorMain;
 
 namespace {
 
-constexpr int32_t kKeyEscape = 6;
-constexpr int32_t kOpenSound = 3;
+constexpr int32_t kColorKeyEscape = 6;
+constexpr int32_t kColorOpenSound = 3;
 constexpr int32_t kBaseSlotLimit = 5;
 constexpr int32_t kColorItemSlot = 13;
 constexpr float kAutoTurnHalfAngle = 0.0045692613f;
@@ -68,13 +68,13 @@ constexpr const char* kCurrentBlendKey = "ui/color/current_blend";
 constexpr const char* kBlend3dKey = "ui/color/blend3d";
 constexpr const char* kSwatchKeys[3] = {"ui/color/red", "ui/color/green", "ui/color/blue"};
 
-MenuDataColorMain* openScreen()
+MenuDataColorMain* openScreenColor()
 {
     MenuDataColorMain* s = DlgWrk::MenuDataColorMainInstance;
     return s && s->root && s->root->IsLive() ? s : nullptr;
 }
 
-Robot* liveRobot()
+Robot* liveRobotColor()
 {
     Active* robot = PlayerRobot();
     return robot && !robot->IsReleased() ? static_cast<Robot*>(robot) : nullptr;
@@ -101,7 +101,7 @@ bool ctrlHeld(const MenuDataColorMain& s)
 // 5 and the slot-13 item's "color_slots".
 int32_t slotLimit()
 {
-    Robot* robot = liveRobot();
+    Robot* robot = liveRobotColor();
     Item* item = robot ? robot->GetSlotItem(kColorItemSlot) : nullptr;
     const int32_t extra = item ? item->GetVariables().GetValue(GetStringId(StringId::ColorSlots)) : 0;
     return kBaseSlotLimit + extra;
@@ -165,7 +165,7 @@ void copyPattern(DialogItem* target, DialogItem* pattern)
         image->CopySprite(*source);
 }
 
-ResourceList* worldShaders()
+ResourceList* worldShadersColor()
 {
     ResourceRegistry* registry = GetResourceRegistry();
     return registry ? &registry->GetShaders() : nullptr;
@@ -176,7 +176,7 @@ ResourceList* worldShaders()
 std::string stencilEntry(uint32_t stencil)
 {
     const auto* prototype = GetPrototypeAs<ItemPrototype>(stencil);
-    ResourceList* shaders = worldShaders();
+    ResourceList* shaders = worldShadersColor();
     if (!prototype || !shaders)
         return {};
     const auto entry = static_cast<int32_t>(prototype->GetIcon());
@@ -191,7 +191,7 @@ std::string pictureName(const std::string& entry, int size)
     return size == 1 ? entry : entry + "x" + std::to_string(size);
 }
 
-ImageHolder* pictureOf(MenuDataColorMain& s, const std::string& entry, int size)
+ImageHolder* pictureOfColor(MenuDataColorMain& s, const std::string& entry, int size)
 {
     return entry.empty() || size < 1 ? nullptr : LoadImageByName(s.pictures, pictureName(entry, size));
 }
@@ -200,7 +200,7 @@ ImageHolder* pictureOf(MenuDataColorMain& s, const std::string& entry, int size)
 // is not 32 bits with alpha, or it is larger than the layer.
 StencilPicture stencilPicture(MenuDataColorMain& s, const ColorSlot& slot)
 {
-    ImageHolder* holder = pictureOf(s, stencilEntry(slot.stencil), slot.size);
+    ImageHolder* holder = pictureOfColor(s, stencilEntry(slot.stencil), slot.size);
     const engine::Image* image = holder ? holder->GetImage() : nullptr;
     if (!image || !image->hasAlpha() || image->getBitsPerPixel() != 32 || image->isCompressed())
         return {};
@@ -270,7 +270,7 @@ void showSelected(MenuDataColorMain& s, const ColorSlot& slot, const StencilPict
     }
 }
 
-void refresh(MenuDataColorMain& s)
+void refreshColor(MenuDataColorMain& s)
 {
     const int32_t limit = slotLimit();
     std::vector<MenuDataColorMain::SlotRow>& rows = s.items.rows;
@@ -287,7 +287,7 @@ void refresh(MenuDataColorMain& s)
         s.items.marker->Hide();
 
     s.layer.assign(kColorLayerBytes, 0);
-    ResourceList* shaders = worldShaders();
+    ResourceList* shaders = worldShadersColor();
     for (size_t c = 0; c < s.slots.size(); ++c) {
         ColorSlot& slot = s.slots[c];
         MenuDataColorMain::SlotRow* row = c < rows.size() ? &rows[c] : nullptr;
@@ -333,7 +333,7 @@ void refresh(MenuDataColorMain& s)
 void loadSlots(MenuDataColorMain& s)
 {
     s.slots.clear();
-    Robot* robot = liveRobot();
+    Robot* robot = liveRobotColor();
     if (!robot)
         return;
     for (const ModelPart& part : robot->GetModelParts()) {
@@ -352,7 +352,7 @@ void loadSlots(MenuDataColorMain& s)
 
 void sendScheme(DialogItem*, intptr_t)
 {
-    MenuDataColorMain* s = openScreen();
+    MenuDataColorMain* s = openScreenColor();
     if (!s)
         return;
     RobotColoursRequest scheme;
@@ -391,7 +391,7 @@ uint8_t channelOf(DialogItem* item, uint8_t current)
 
 void onChange(DialogItem*, intptr_t)
 {
-    MenuDataColorMain* s = openScreen();
+    MenuDataColorMain* s = openScreenColor();
     ColorSlot* slot = s ? selectedStencil(*s) : nullptr;
     if (!slot)
         return;
@@ -404,28 +404,28 @@ void onChange(DialogItem*, intptr_t)
         s->items.changeWindow->Show();
 }
 
-void onApply(DialogItem*, intptr_t)
+void onApplyColor(DialogItem*, intptr_t)
 {
-    MenuDataColorMain* s = openScreen();
+    MenuDataColorMain* s = openScreenColor();
     if (s && s->items.changeWindow)
         s->items.changeWindow->Hide();
 }
 
 void onCancel(DialogItem*, intptr_t)
 {
-    MenuDataColorMain* s = openScreen();
+    MenuDataColorMain* s = openScreenColor();
     if (!s)
         return;
     if (ColorSlot* slot = selectedSlot(*s))
         *slot = s->backup;
     if (s->items.changeWindow)
         s->items.changeWindow->Hide();
-    refresh(*s);
+    refreshColor(*s);
 }
 
 void onDelete(DialogItem*, intptr_t)
 {
-    MenuDataColorMain* s = openScreen();
+    MenuDataColorMain* s = openScreenColor();
     ColorSlot* slot = s ? selectedSlot(*s) : nullptr;
     if (!slot)
         return;
@@ -433,14 +433,14 @@ void onDelete(DialogItem*, intptr_t)
     // A stencil of the robot's own list stays as an empty entry.
     if (slot->item != 0)
         s->slots.erase(s->slots.begin() + s->selected);
-    refresh(*s);
+    refreshColor(*s);
 }
 
 void onClear(DialogItem*, intptr_t)
 {
-    if (MenuDataColorMain* s = openScreen()) {
+    if (MenuDataColorMain* s = openScreenColor()) {
         loadSlots(*s);
-        refresh(*s);
+        refreshColor(*s);
     }
 }
 
@@ -448,12 +448,12 @@ void onClear(DialogItem*, intptr_t)
 template <typename Change>
 void changeStencil(Change change)
 {
-    MenuDataColorMain* s = openScreen();
+    MenuDataColorMain* s = openScreenColor();
     ColorSlot* slot = s ? selectedStencil(*s) : nullptr;
     if (!slot)
         return;
     change(*s, *slot);
-    refresh(*s);
+    refreshColor(*s);
 }
 
 int16_t stepOf(const MenuDataColorMain& s, int16_t normal, int16_t withShift)
@@ -497,7 +497,7 @@ void onTrafaretRotate(DialogItem*, intptr_t)
 void onTrafaretPlus(DialogItem*, intptr_t)
 {
     changeStencil([](MenuDataColorMain& s, ColorSlot& slot) {
-        if (slot.size < 255 && pictureOf(s, stencilEntry(slot.stencil), slot.size + 1))
+        if (slot.size < 255 && pictureOfColor(s, stencilEntry(slot.stencil), slot.size + 1))
             ++slot.size;
     });
 }
@@ -505,21 +505,21 @@ void onTrafaretPlus(DialogItem*, intptr_t)
 void onTrafaretMinus(DialogItem*, intptr_t)
 {
     changeStencil([](MenuDataColorMain& s, ColorSlot& slot) {
-        if (slot.size > 1 && pictureOf(s, stencilEntry(slot.stencil), slot.size - 1))
+        if (slot.size > 1 && pictureOfColor(s, stencilEntry(slot.stencil), slot.size - 1))
             --slot.size;
     });
 }
 
 void onScaleAdd(DialogItem*, intptr_t)
 {
-    MenuDataColorMain* s = openScreen();
+    MenuDataColorMain* s = openScreenColor();
     if (DialogModel* view = s ? previewOf(*s) : nullptr; view && view->scale < kLargestScale)
         view->scale += kScaleStep;
 }
 
 void onScaleRemove(DialogItem*, intptr_t)
 {
-    MenuDataColorMain* s = openScreen();
+    MenuDataColorMain* s = openScreenColor();
     if (DialogModel* view = s ? previewOf(*s) : nullptr; view && view->scale > 0.0f)
         view->scale -= kScaleStep;
 }
@@ -529,7 +529,7 @@ void onScaleRemove(DialogItem*, intptr_t)
 // turned.
 void rotatePreview(int axis, float sign)
 {
-    MenuDataColorMain* s = openScreen();
+    MenuDataColorMain* s = openScreenColor();
     DialogModel* view = s ? previewOf(*s) : nullptr;
     if (!view)
         return;
@@ -572,7 +572,7 @@ void onRotateDown(DialogItem*, intptr_t)
 // moves the selected stencil with it.
 void markerLoop(DialogItem* marker)
 {
-    MenuDataColorMain* s = openScreen();
+    MenuDataColorMain* s = openScreenColor();
     if (!s || marker->move != 2)
         return;
     DialogManager& manager = *marker->manager;
@@ -610,7 +610,7 @@ void markerLoop(DialogItem* marker)
             const int32_t y = marker->y;
             moveBy(*slot, static_cast<int>((x - skin->x + kMarkerMargin) / (skin->w / 256.0)) - slot->x,
                    static_cast<int>((y - skin->y + kMarkerMargin) / (skin->h / 256.0)) - slot->y);
-            refresh(*s);
+            refreshColor(*s);
             marker->MoveBy(x - marker->x, y - marker->y, true);
             marker->Show();
             marker->Invalidate();
@@ -621,7 +621,7 @@ void markerLoop(DialogItem* marker)
         marker->Invalidate();
 }
 
-void findItems(MenuDataColorMain& s, DialogItem* root)
+void findItemsColor(MenuDataColorMain& s, DialogItem* root)
 {
     MenuDataColorMain::Items& it = s.items;
     it = {};
@@ -658,7 +658,7 @@ void findItems(MenuDataColorMain& s, DialogItem* root)
         {root, "Change", onChange},
         {root, "Delete", onDelete},
         {root, "Clear", onClear},
-        {window, "Apply", onApply},
+        {window, "Apply", onApplyColor},
         {window, "Cancel", onCancel},
         {root, "ModelScaleAdd", onScaleAdd},
         {root, "ModelScaleRemove", onScaleRemove},
@@ -684,7 +684,7 @@ void flipSprite(DialogItem* item)
         sprite->setFlippedY(true);
 }
 
-void showPreview(MenuDataColorMain& s, Robot* robot)
+void showPreviewColor(MenuDataColorMain& s, Robot* robot)
 {
     DialogModel* view = previewOf(s);
     ResourceRegistry* registry = GetResourceRegistry();
@@ -704,11 +704,11 @@ void showPreview(MenuDataColorMain& s, Robot* robot)
     view->ownModel = nullptr;
 }
 
-void open(MenuDataColorMain& s, DialogItem* root)
+void openColor(MenuDataColorMain& s, DialogItem* root)
 {
     s.root = root;
     s.manager = root->manager;
-    findItems(s, root);
+    findItemsColor(s, root);
     s.data.Init(*s.manager);
     if (s.items.marker)
         s.items.marker->loopWorker = markerLoop;
@@ -724,16 +724,16 @@ void open(MenuDataColorMain& s, DialogItem* root)
         s.items.changeWindow->Hide();
 
     s.robotObserver.reset();
-    Robot* robot = liveRobot();
+    Robot* robot = liveRobotColor();
     if (robot)
         s.robotObserver = std::make_unique<ObserverDialog>(robot, root->id);
-    showPreview(s, robot);
+    showPreviewColor(s, robot);
 
     if (DialogImage* blend = imageOf(s.items.modelBlend))
         blend->SetBlankTexture(kBlendKey, kColorLayerSide, kColorLayerSide);
     const RobotPrototype* prototype = robot ? robot->GetRobotPrototype() : nullptr;
     if (DialogImage* skin = imageOf(s.items.modelTexture); skin && prototype)
-        skin->SetShader(static_cast<int32_t>(prototype->GetMaterial()), worldShaders());
+        skin->SetShader(static_cast<int32_t>(prototype->GetMaterial()), worldShadersColor());
     // The layer's rows run bottom-up.
     flipSprite(s.items.modelBlend);
     flipSprite(s.items.modelTexture);
@@ -743,15 +743,15 @@ void open(MenuDataColorMain& s, DialogItem* root)
             swatch->SetBlankTexture(kSwatchKeys[c], kSwatchSide, kSwatchSide);
     }
 
-    s.manager->PlaySound(kOpenSound);
+    s.manager->PlaySound(kColorOpenSound);
     loadSlots(s);
     if (!s.slots.empty())
         s.selected = 0;
-    refresh(s);
+    refreshColor(s);
     SetServiceButtonChecked(*s.manager, "Color", true);
 }
 
-void close(MenuDataColorMain& s)
+void closeColor(MenuDataColorMain& s)
 {
     s.robotObserver.reset();
     DialogModel* view = previewOf(s);
@@ -773,7 +773,7 @@ void close(MenuDataColorMain& s)
 
 // A stencil item dropped from the inventory joins the scheme while there
 // is room.
-void drop(MenuDataColorMain& s, const DropPlace* place)
+void dropColor(MenuDataColorMain& s, const DropPlace* place)
 {
     Entity* entity = place && place->item != 0 ? GetEntityByHandle(place->item) : nullptr;
     if (!entity || !entity->IsItem() || entity->IsReleased())
@@ -789,7 +789,7 @@ void drop(MenuDataColorMain& s, const DropPlace* place)
     s.slots.push_back(slot);
     if (s.slots.size() == 1)
         s.selected = 0;
-    refresh(s);
+    refreshColor(s);
 }
 
 int32_t screenQuery(MenuDataColorMain& s, DialogItem* item, intptr_t code, intptr_t p)
@@ -802,14 +802,14 @@ int32_t screenQuery(MenuDataColorMain& s, DialogItem* item, intptr_t code, intpt
         return s.manager->GetRootId(question->sourceId) != s.manager->GetRootId(question->targetId) ? 1 : 0;
     }
     case INV_QUERY_TARGET_PLACE:
-        drop(s, reinterpret_cast<const DropPlace*>(p));
+        dropColor(s, reinterpret_cast<const DropPlace*>(p));
         return 0;
     default:
         return DialogItemDefaultWorker(item, kEventScreenQuery, code, p);
     }
 }
 
-int32_t observed(MenuDataColorMain& s, DialogItem* item, intptr_t event, intptr_t p)
+int32_t observedColor(MenuDataColorMain& s, DialogItem* item, intptr_t event, intptr_t p)
 {
     const auto* record = reinterpret_cast<const ObserverRecord*>(p);
     const bool ours = record && s.robotObserver && record->observer == s.robotObserver.get();
@@ -821,7 +821,7 @@ int32_t observed(MenuDataColorMain& s, DialogItem* item, intptr_t event, intptr_
     case kEntityChanged:
         if (ours && (static_cast<uint32_t>(record->b) & kChangedModelParts) != 0) {
             loadSlots(s);
-            refresh(s);
+            refreshColor(s);
         }
         return kHandled;
     default:
@@ -837,24 +837,24 @@ int32_t Menu_Color(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
     if (!s)
         return DialogItemDefaultWorker(item, event, a, p);
     if (event == kEventOpened) {
-        open(*s, item);
+        openColor(*s, item);
         return DialogItemDefaultWorker(item, event, a, p);
     }
     if (s->root != item)
         return DialogItemDefaultWorker(item, event, a, p);
     switch (event) {
     case kEventRefresh:
-        refresh(*s);
+        refreshColor(*s);
         break;
     case kEventClosing:
-        close(*s);
+        closeColor(*s);
         break;
     case kEventTick:
         if (DialogModel* view = previewOf(*s); view && s->autoTurn)
             view->Turn(kAutoTurnHalfAngle);
         break;
     case kEventKeyDown:
-        if (a != kKeyEscape)
+        if (a != kColorKeyEscape)
             PassKeyToGame(*item->manager, a);
         break;
     case kEventReport:
@@ -865,7 +865,7 @@ int32_t Menu_Color(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
                 slot->red = channelOf(s->items.colorRed, slot->red);
                 slot->green = channelOf(s->items.colorGreen, slot->green);
                 slot->blue = channelOf(s->items.colorBlue, slot->blue);
-                refresh(*s);
+                refreshColor(*s);
             }
         }
         break;
@@ -874,7 +874,7 @@ int32_t Menu_Color(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
     case kEventScreenQuery:
         return screenQuery(*s, item, a, p);
     case kEventObservedChange:
-        return observed(*s, item, a, p);
+        return observedColor(*s, item, a, p);
     default:
         break;
     }
@@ -885,12 +885,12 @@ int32_t Menu_ColorSlotItem(DialogItem* item, uint32_t event, intptr_t a, intptr_
 {
     switch (event) {
     case kEventLeftUp: {
-        MenuDataColorMain* s = openScreen();
+        MenuDataColorMain* s = openScreenColor();
         if (!s)
             return kHandled;
         const auto row = static_cast<int32_t>(reinterpret_cast<intptr_t>(item->userPointer));
         s->selected = s->selected == row ? -1 : row;
-        refresh(*s);
+        refreshColor(*s);
         return kHandled;
     }
     case kEventClosing:

@@ -24,7 +24,7 @@ using DlgWrk::MenuDataInvContainerMain;
 
 namespace {
 
-constexpr int32_t kKeyEscape = 6;
+constexpr int32_t kContainerKeyEscape = 6;
 constexpr int kParamWeight = 49;
 
 MenuDataInvContainerMain* openContainer()
@@ -48,14 +48,14 @@ Active* openedEntity()
     return entity && entity->IsA(Kind::kActive) ? static_cast<Active*>(entity) : nullptr;
 }
 
-void refresh(MenuDataInvContainerMain& s)
+void refreshContainer(MenuDataInvContainerMain& s)
 {
-    Active* opened = openedEntity();
-    if (!opened)
+    Active* openedContainer = openedEntity();
+    if (!openedContainer)
         return;
-    FillSlotPage(*opened, kPlaceContents, s.panel, *s.manager, ItemIdOf(s.items.prev), ItemIdOf(s.items.next), 0);
+    FillSlotPage(*openedContainer, kPlaceContents, s.panel, *s.manager, ItemIdOf(s.items.prev), ItemIdOf(s.items.next), 0);
     int32_t weight = 0;
-    if (const std::vector<uint32_t>* contents = opened->GetContents(kPlaceContents, 0)) {
+    if (const std::vector<uint32_t>* contents = openedContainer->GetContents(kPlaceContents, 0)) {
         for (const uint32_t handle : *contents) {
             const Entity* item = handle != 0 ? GetEntityByHandle(handle) : nullptr;
             if (item && item->IsItem())
@@ -65,47 +65,47 @@ void refresh(MenuDataInvContainerMain& s)
     if (DialogText* text = s.items.weight ? s.items.weight->AsText() : nullptr)
         text->SetText("%d", weight);
     if (DialogText* text = s.items.pages ? s.items.pages->AsText() : nullptr)
-        text->SetText("%d/%d", s.panel.page + 1, CountSlotPages(*opened, s.panel));
+        text->SetText("%d/%d", s.panel.page + 1, CountSlotPages(*openedContainer, s.panel));
 }
 
-void close(MenuDataInvContainerMain& s)
+void closeContainer(MenuDataInvContainerMain& s)
 {
     s.manager->CloseDialog("InvContainer");
 }
 
-void onNext(DialogItem*, intptr_t)
+void onNextContainer(DialogItem*, intptr_t)
 {
     if (MenuDataInvContainerMain* s = openContainer()) {
         ++s->panel.page;
-        refresh(*s);
+        refreshContainer(*s);
     }
 }
 
-void onPrev(DialogItem*, intptr_t)
+void onPrevContainer(DialogItem*, intptr_t)
 {
     if (MenuDataInvContainerMain* s = openContainer()) {
         s->panel.page = std::max(s->panel.page - 1, 0);
-        refresh(*s);
+        refreshContainer(*s);
     }
 }
 
 void onPickAll(DialogItem*, intptr_t)
 {
-    Active* opened = openedEntity();
-    if (!openContainer() || !opened)
+    Active* openedContainer = openedEntity();
+    if (!openContainer() || !openedContainer)
         return;
-    const std::vector<uint32_t>* contents = opened->GetContents(kPlaceContents, 0);
+    const std::vector<uint32_t>* contents = openedContainer->GetContents(kPlaceContents, 0);
     if (!contents)
         return;
     const std::vector<uint32_t> items = *contents;
     for (size_t position = 0; position < items.size(); ++position) {
         const Entity* item = items[position] != 0 ? GetEntityByHandle(items[position]) : nullptr;
         if (item && item->IsItem())
-            TakeIntoRobot(*item, static_cast<int32_t>(position), opened->GetHandle());
+            TakeIntoRobot(*item, static_cast<int32_t>(position), openedContainer->GetHandle());
     }
 }
 
-void opened(DialogItem* root, MenuDataInvContainerMain& s)
+void openedContainer(DialogItem* root, MenuDataInvContainerMain& s)
 {
     DialogManager& manager = *root->manager;
     s.manager = &manager;
@@ -123,8 +123,8 @@ void opened(DialogItem* root, MenuDataInvContainerMain& s)
     items.weight = FindNamedChild(items.mainPanel, "Weight");
     items.pages = FindNamedChild(items.mainPanel, "Pages");
     s.data.Init(manager);
-    HookClick(items.next, onNext);
-    HookClick(items.prev, onPrev);
+    HookClick(items.next, onNextContainer);
+    HookClick(items.prev, onPrevContainer);
     HookClick(items.pickAll, onPickAll);
     s.panel.Release();
     s.panel.Reset();
@@ -143,7 +143,7 @@ void opened(DialogItem* root, MenuDataInvContainerMain& s)
         return;
     const Entity* entity = GetEntityByHandle(handle);
     if (!entity || entity->IsLocation()) {
-        close(s);
+        closeContainer(s);
         return;
     }
     root->userPointer = &s.panel;
@@ -152,10 +152,10 @@ void opened(DialogItem* root, MenuDataInvContainerMain& s)
     s.panel.observerA = new ObserverDialog(container, root->id);
     if (Entity* hero = GlobalClient->interface.GetHero())
         s.panel.observerB = new ObserverDialog(hero, root->id);
-    refresh(s);
+    refreshContainer(s);
 }
 
-void closing(DialogItem* root, MenuDataInvContainerMain& s)
+void closingContainer(DialogItem* root, MenuDataInvContainerMain& s)
 {
     Container* container = attachedContainer();
     if (container && container->GetState() == Container::kAttached)
@@ -169,7 +169,7 @@ void closing(DialogItem* root, MenuDataInvContainerMain& s)
     s.items = {};
 }
 
-void observed(MenuDataInvContainerMain& s, intptr_t event, intptr_t p)
+void observedContainer(MenuDataInvContainerMain& s, intptr_t event, intptr_t p)
 {
     const auto* record = reinterpret_cast<const ObserverRecord*>(p);
     const Observer* from = record ? record->observer : nullptr;
@@ -178,7 +178,7 @@ void observed(MenuDataInvContainerMain& s, intptr_t event, intptr_t p)
         if (from && from == s.panel.observerA) {
             delete s.panel.observerA;
             s.panel.observerA = nullptr;
-            close(s);
+            closeContainer(s);
         } else if (from && from == s.panel.observerB) {
             delete s.panel.observerB;
             s.panel.observerB = nullptr;
@@ -190,7 +190,7 @@ void observed(MenuDataInvContainerMain& s, intptr_t event, intptr_t p)
         s.dirty = true;
         break;
     case kContainerDetached:
-        close(s);
+        closeContainer(s);
         break;
     case kContainerDetachRequested:
         s.manager->DeactivateItem(s.root->id, true);
@@ -209,24 +209,24 @@ int32_t Menu_InvContainer(DialogItem* item, uint32_t event, intptr_t a, intptr_t
         return DialogItemDefaultWorker(item, event, a, p);
     switch (event) {
     case kEventOpened:
-        opened(item, *s);
+        openedContainer(item, *s);
         break;
     case kEventRefresh:
         if (s->root == item)
-            refresh(*s);
+            refreshContainer(*s);
         return kHandled;
     case kEventClosing:
         if (s->root == item)
-            closing(item, *s);
+            closingContainer(item, *s);
         break;
     case kEventTick:
         if (s->root == item && s->dirty) {
-            refresh(*s);
+            refreshContainer(*s);
             s->dirty = false;
         }
         break;
     case kEventKeyDown:
-        if (a == kKeyEscape) {
+        if (a == kContainerKeyEscape) {
             item->manager->CloseDialog("InvContainer");
             return kHandled;
         }
@@ -249,7 +249,7 @@ int32_t Menu_InvContainer(DialogItem* item, uint32_t event, intptr_t a, intptr_t
         break;
     case kEventObservedChange:
         if (s->root == item)
-            observed(*s, a, p);
+            observedContainer(*s, a, p);
         return kHandled;
     default:
         break;

@@ -21,17 +21,17 @@
 namespace {
 
 constexpr int32_t kRateText = 3;
-constexpr int32_t kField = 4;
-constexpr int32_t kOk = 10;
-constexpr int32_t kCancel = 11;
+constexpr int32_t kConvertMoneyField = 4;
+constexpr int32_t kConvertMoneyOk = 10;
+constexpr int32_t kConvertMoneyCancel = 11;
 
 // The longest field text that is read at all.
 constexpr size_t kMaxAmountBytes = 11;
 
-constexpr intptr_t kKeyEscape = 6;
+constexpr intptr_t kConvertMoneyKeyEscape = 6;
 constexpr intptr_t kKeyTab = 8;
 constexpr intptr_t kKeyPadEnter = 35;
-constexpr intptr_t kKeyEnter = 164;
+constexpr intptr_t kConvertMoneyKeyEnter = 164;
 
 // The leading decimal number of the text (blanks and one sign may come
 // first; no digits read as 0). False for a text too long to read, a
@@ -64,7 +64,7 @@ bool focusGiven(const DialogItem* root)
     return root->userPointer != nullptr;
 }
 
-void refresh(DialogItem* root)
+void refreshConvertMoney(DialogItem* root)
 {
     DialogItem* item = FindLocalItem(root, kRateText);
     DialogText* text = item ? item->AsText() : nullptr;
@@ -78,7 +78,7 @@ void refresh(DialogItem* root)
 
 void convert(DialogItem* root)
 {
-    DialogItem* item = FindLocalItem(root, kField);
+    DialogItem* item = FindLocalItem(root, kConvertMoneyField);
     DialogTextField* field = item ? item->AsTextField() : nullptr;
     uint32_t amount = 0;
     if (!field || !parseAmount(field->GetText(), amount))
@@ -87,32 +87,32 @@ void convert(DialogItem* root)
     root->manager->CloseDialog("ConvertMoney1");
 }
 
-void pressCancel(DialogItem* root)
+void pressCancelConvertMoney(DialogItem* root)
 {
-    if (DialogItem* cancel = FindLocalItem(root, kCancel)) {
+    if (DialogItem* cancel = FindLocalItem(root, kConvertMoneyCancel)) {
         PointerEvent pointer;
         cancel->Call(kEventLeftUp, reinterpret_cast<intptr_t>(&pointer));
     }
 }
 
-void report(DialogItem* root, intptr_t code, intptr_t id)
+void reportConvertMoney(DialogItem* root, intptr_t code, intptr_t id)
 {
     const int32_t localId = static_cast<int32_t>(id) - root->id;
     switch (code) {
     case kReportEnter:
-        if (localId == kField)
+        if (localId == kConvertMoneyField)
             convert(root);
         break;
     case kReportEscape:
-        if (localId == kField)
-            pressCancel(root);
+        if (localId == kConvertMoneyField)
+            pressCancelConvertMoney(root);
         break;
     case kReportTab:
-        if (localId == kField)
-            root->manager->SetFocus(root->id + kField);
+        if (localId == kConvertMoneyField)
+            root->manager->SetFocus(root->id + kConvertMoneyField);
         break;
     case kReportButtonClicked:
-        if (localId == kOk)
+        if (localId == kConvertMoneyOk)
             convert(root);
         break;
     default:
@@ -127,24 +127,24 @@ int32_t Menu_ConvertMoney1(DialogItem* item, uint32_t event, intptr_t a, intptr_
     switch (event) {
     case kEventOpened:
         item->userPointer = nullptr;
-        refresh(item);
+        refreshConvertMoney(item);
         break;
     case kEventRefresh:
-        refresh(item);
+        refreshConvertMoney(item);
         return kHandled;
     case kEventTick:
-        if (!focusGiven(item) && FindLocalItem(item, kField)) {
-            item->manager->SetFocus(item->id + kField);
+        if (!focusGiven(item) && FindLocalItem(item, kConvertMoneyField)) {
+            item->manager->SetFocus(item->id + kConvertMoneyField);
             item->userPointer = reinterpret_cast<void*>(intptr_t{1});
         }
         break;
     case kEventReport:
-        report(item, a, p);
+        reportConvertMoney(item, a, p);
         if (a == kReportEnter || a == kReportEscape || a == kReportTab || a == kReportButtonClicked)
             return kHandled;
         break;
     case kEventKeyDown:
-        if (a != kKeyEscape && a != kKeyTab && a != kKeyPadEnter && a != kKeyEnter) {
+        if (a != kConvertMoneyKeyEscape && a != kKeyTab && a != kKeyPadEnter && a != kConvertMoneyKeyEnter) {
             PassKeyToGame(*item->manager, a);
             return kHandled;
         }

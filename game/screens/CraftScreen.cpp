@@ -30,25 +30,25 @@ using DlgWrk::MenuDataCraftMain;
 
 namespace {
 
-constexpr int32_t kKeyEscape = 6;
-constexpr int32_t kOpenSound = 3;
+constexpr int32_t kCraftKeyEscape = 6;
+constexpr int32_t kCraftOpenSound = 3;
 // The upgrade request's value for an item upgraded at the workshop.
 constexpr uint32_t kWorkshopUpgrade = 31;
 
-MenuDataCraftMain* openScreen()
+MenuDataCraftMain* openScreenCraft()
 {
     MenuDataCraftMain* s = DlgWrk::MenuDataCraftMainInstance;
     return s && s->items.root && s->items.root->IsLive() ? s : nullptr;
 }
 
-Entity* playerHero()
+Entity* playerHeroCraft()
 {
     return GlobalClient ? GlobalClient->interface.GetHero() : nullptr;
 }
 
 bool havePlayer()
 {
-    Entity* hero = playerHero();
+    Entity* hero = playerHeroCraft();
     return hero && GlobalClient->interface.GetRobot(hero);
 }
 
@@ -57,20 +57,20 @@ const ResourceList* itemPictures()
     return GlobalClient ? &GlobalClient->resourceRegistry.GetShaders() : nullptr;
 }
 
-void showPicture(DialogImage* picture, const ItemPrototype& prototype)
+void showPictureCraft(DialogImage* picture, const ItemPrototype& prototype)
 {
     if (picture)
         picture->SetShader(static_cast<int32_t>(prototype.GetIcon()), itemPictures());
 }
 
-void setVisible(DialogItem* item, bool visible)
+void setVisibleCraft(DialogItem* item, bool visible)
 {
     if (item)
         item->flags = visible ? item->flags | DialogItem::kFlagVisible : item->flags & ~DialogItem::kFlagVisible;
 }
 
 // The item in the design slot, null when it is empty.
-Item* designItem(const MenuDataCraftMain& s)
+Item* designItemCraft(const MenuDataCraftMain& s)
 {
     auto* entity = s.designPicture ? static_cast<Entity*>(s.designPicture->userPointer) : nullptr;
     return entity && entity->IsItem() ? static_cast<Item*>(entity) : nullptr;
@@ -89,16 +89,16 @@ DialogButton* locationCraftButton(DialogManager& manager)
     return button ? button->AsButton() : nullptr;
 }
 
-void reset(MenuDataCraftMain& s)
+void resetCraft(MenuDataCraftMain& s)
 {
     s.items.Reset();
     CopyPattern(s.result.frame, s.items.patterns.empty);
     if (s.result.amount) {
         ClearRequirementText(s.result.amount);
-        setVisible(s.result.amount, false);
+        setVisibleCraft(s.result.amount, false);
     }
     CopyPattern(s.designPicture, s.items.patterns.empty);
-    setVisible(s.result.picture, false);
+    setVisibleCraft(s.result.picture, false);
     DestroyDisplayItem(s.result.picture);
 }
 
@@ -115,13 +115,13 @@ void showResult(MenuDataCraftMain& s, const ItemPrototype& prototype, const Item
     }
     prototype.ApplyTo(*instance, 0);
     instance->SetParam(Active::kParamDurability, instance->ApplyModifiers(Active::kModMaxDurability, 0.0, 1), false);
-    showPicture(s.result.picture, prototype);
-    setVisible(s.result.picture, true);
+    showPictureCraft(s.result.picture, prototype);
+    setVisibleCraft(s.result.picture, true);
 }
 
 void showRecipe(MenuDataCraftMain& s, const LocCraftMessage& recipe)
 {
-    reset(s);
+    resetCraft(s);
     if (!havePlayer())
         return;
     bool met = true;
@@ -135,7 +135,7 @@ void showRecipe(MenuDataCraftMain& s, const LocCraftMessage& recipe)
     if (!design || !isDesign(*design))
         return;
     met &= ShowHeroRequirement(s.items.needEngineering, design->GetDesignEngineering(), Hero::kEngineering);
-    showPicture(s.designPicture, *design);
+    showPictureCraft(s.designPicture, *design);
     const ItemPrototype* made = GetPrototypeAs<ItemPrototype>(design->GetDesignResult());
     if (!made)
         return;
@@ -144,14 +144,14 @@ void showRecipe(MenuDataCraftMain& s, const LocCraftMessage& recipe)
     if (resultAmount >= 1 && s.result.amount) {
         s.result.amount->SetText("%d", resultAmount);
         s.result.amount->Relayout();
-        setVisible(s.result.amount, true);
+        setVisibleCraft(s.result.amount, true);
     }
     CopyPattern(s.result.frame, met ? s.items.patterns.green : s.items.patterns.red);
 }
 
 void showUpgrade(MenuDataCraftMain& s, const Item& item)
 {
-    reset(s);
+    resetCraft(s);
     const ItemPrototype* own = item.GetItemPrototype();
     if (!own || !havePlayer())
         return;
@@ -167,15 +167,15 @@ void showUpgrade(MenuDataCraftMain& s, const Item& item)
     if (group.money1 >= 1)
         met &= ShowHeroRequirement(s.items.needMoney1, group.money1, Hero::kSecondMoney);
     met &= ShowHeroRequirement(s.items.needEngineering, group.engineering, Hero::kEngineering);
-    showPicture(s.designPicture, *own);
+    showPictureCraft(s.designPicture, *own);
     showResult(s, *upgradeItem, &item);
     CopyPattern(s.result.frame, met ? s.items.patterns.green : s.items.patterns.red);
 }
 
 void onCraftClicked(DialogItem*, intptr_t)
 {
-    MenuDataCraftMain* s = openScreen();
-    const Item* item = s ? designItem(*s) : nullptr;
+    MenuDataCraftMain* s = openScreenCraft();
+    const Item* item = s ? designItemCraft(*s) : nullptr;
     const ItemPrototype* prototype = item ? item->GetItemPrototype() : nullptr;
     if (!prototype)
         return;
@@ -185,14 +185,14 @@ void onCraftClicked(DialogItem*, intptr_t)
         SendUpgradeItem(item->GetHandle(), kWorkshopUpgrade, 0);
 }
 
-void open(MenuDataCraftMain& s, DialogItem* root)
+void openCraft(MenuDataCraftMain& s, DialogItem* root)
 {
     s.Bind(root);
     s.data.Init(*s.items.manager);
     if (s.craft)
         s.craft->SetHook(DialogButton::kHookClicked, onCraftClicked);
     CopyPattern(s.designFrame, s.items.patterns.red);
-    s.items.manager->PlaySound(kOpenSound);
+    s.items.manager->PlaySound(kCraftOpenSound);
     // A fresh opening holds no design.
     s.designObserver.reset();
     if (s.designPicture)
@@ -203,7 +203,7 @@ void open(MenuDataCraftMain& s, DialogItem* root)
     }
 }
 
-void close(MenuDataCraftMain& s)
+void closeCraft(MenuDataCraftMain& s)
 {
     if (DialogButton* button = s.items.manager ? locationCraftButton(*s.items.manager) : nullptr) {
         button->ClearChecked();
@@ -216,7 +216,7 @@ void close(MenuDataCraftMain& s)
 
 // The drop of an inventory item on the design slot: the item stays where it
 // is; the slot shows it and what it takes.
-void drop(MenuDataCraftMain& s, uint32_t handle)
+void dropCraft(MenuDataCraftMain& s, uint32_t handle)
 {
     Entity* entity = handle != 0 ? GetEntityByHandle(handle) : nullptr;
     if (!entity || !entity->IsItem() || !s.designPicture)
@@ -228,7 +228,7 @@ void drop(MenuDataCraftMain& s, uint32_t handle)
     s.designPicture->SetShader(0);
     CopyPattern(s.designFrame, s.items.patterns.red);
     s.designObserver = std::make_unique<ObserverDialog>(&item, s.items.root->id);
-    showPicture(s.designPicture, *prototype);
+    showPictureCraft(s.designPicture, *prototype);
     s.designPicture->userPointer = &item;
     CopyPattern(s.designFrame, s.items.patterns.green);
     if (isDesign(*prototype))
@@ -237,7 +237,7 @@ void drop(MenuDataCraftMain& s, uint32_t handle)
         showUpgrade(s, item);
 }
 
-int32_t query(MenuDataCraftMain& s, DialogItem* root, intptr_t code, intptr_t p)
+int32_t queryCraft(MenuDataCraftMain& s, DialogItem* root, intptr_t code, intptr_t p)
 {
     if (code == INV_QUERY_ACCEPTS_SOURCE) {
         const auto* question = reinterpret_cast<const DropQuery*>(p);
@@ -249,7 +249,7 @@ int32_t query(MenuDataCraftMain& s, DialogItem* root, intptr_t code, intptr_t p)
     }
     const auto* place = reinterpret_cast<const DropPlace*>(p);
     if (place)
-        drop(s, place->item);
+        dropCraft(s, place->item);
     return 0;
 }
 
@@ -260,14 +260,14 @@ void designDeleted(MenuDataCraftMain& s)
         s.designPicture->userPointer = nullptr;
         CopyPattern(s.designPicture, s.items.patterns.empty);
     }
-    reset(s);
+    resetCraft(s);
 }
 
 } // namespace
 
 void CraftShowRecipe(const LocCraftMessage& recipe)
 {
-    if (MenuDataCraftMain* s = openScreen())
+    if (MenuDataCraftMain* s = openScreenCraft())
         showRecipe(*s, recipe);
 }
 
@@ -279,18 +279,18 @@ int32_t Menu_Craft(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
     const bool current = s->items.root == item;
     switch (event) {
     case kEventOpened:
-        open(*s, item);
+        openCraft(*s, item);
         break;
     case kEventRefresh:
         if (current)
-            reset(*s);
+            resetCraft(*s);
         break;
     case kEventClosing:
         if (current)
-            close(*s);
+            closeCraft(*s);
         break;
     case kEventKeyDown:
-        if (a != kKeyEscape)
+        if (a != kCraftKeyEscape)
             PassKeyToGame(*item->manager, a, p);
         break;
     case kEventReport:
@@ -301,7 +301,7 @@ int32_t Menu_Craft(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
         return DescribeHoveredSlot(*item->manager, a, p);
     case kEventScreenQuery:
         if (a == INV_QUERY_ACCEPTS_SOURCE || a == INV_QUERY_TARGET_PLACE)
-            return current ? query(*s, item, a, p) : 0;
+            return current ? queryCraft(*s, item, a, p) : 0;
         break;
     case kEventObservedChange: {
         const auto* record = reinterpret_cast<const ObserverRecord*>(p);

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int32_t kReasonText = 2;
 
-void opened(DialogItem* root, const char* reason)
+void openedDisconnect(DialogItem* root, const char* reason)
 {
     DialogItem* item = FindLocalItem(root, kReasonText);
     if (DialogText* text = item ? item->AsText() : nullptr) {
@@ -33,6 +33,6 @@ void opened(DialogItem* root, const char* reason)
 int32_t Menu_Disconnect(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
     if (event == kEventOpened)
-        opened(item, reinterpret_cast<const char*>(a));
+        openedDisconnect(item, reinterpret_cast<const char*>(a));
     return DialogItemDefaultWorker(item, event, a, p);
 }

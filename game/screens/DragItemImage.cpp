@@ -20,7 +20,7 @@ namespace {
 // attachable container or the ground.
 constexpr uint32_t kFlagBoundItem = 0x1000;
 // The prototype flag of containers that can be attached.
-constexpr uint32_t kFlagAttachable = 0x100;
+constexpr uint32_t kDragItemImageFlagAttachable = 0x100;
 
 DragItemData* dragData(DialogItem* item)
 {
@@ -40,7 +40,7 @@ void reportToParent(DialogItem* item, intptr_t code, intptr_t id)
     item->manager->CallItem(item->parentId, kEventReport, code, id);
 }
 
-void startDrag(DialogItem* item, DragItemData& data, int32_t sourceId)
+void startItemImageDrag(DialogItem* item, DragItemData& data, int32_t sourceId)
 {
     DialogManager& manager = *item->manager;
     DialogItem* source = manager.FindItem(sourceId);
@@ -77,7 +77,7 @@ bool refusesBound(uint32_t containerHandle)
     if (!container)
         return false;
     const EntityPrototype* prototype = container->GetPrototype();
-    return container->IsLocation() || (prototype && (prototype->GetFlags() & kFlagAttachable) != 0);
+    return container->IsLocation() || (prototype && (prototype->GetFlags() & kDragItemImageFlagAttachable) != 0);
 }
 
 int32_t stackAmount(const Entity& item)
@@ -85,7 +85,7 @@ int32_t stackAmount(const Entity& item)
     return static_cast<int32_t>(item.GetParam(Item::kParamStack));
 }
 
-void openChooser(const Entity& item, const DropPlace& source, const DropPlace& target, uint8_t drop)
+void openChooser(const Entity& item, const DropPlace& source, const DropPlace& target, uint8_t dropDragItemImage)
 {
     if (!GlobalClient)
         return;
@@ -93,13 +93,13 @@ void openChooser(const Entity& item, const DropPlace& source, const DropPlace& t
     request.item = item.GetHandle();
     request.source = source.ToItemPlace();
     request.target = target.ToItemPlace();
-    request.drop = drop;
+    request.drop = dropDragItemImage;
     GlobalClient->dialogManager.OpenDialog("ItemsAmount", reinterpret_cast<intptr_t>(&request));
 }
 
 // The drop's steps; true when it was done. Sets refresh when the open
 // inventories must show the entities' state again afterwards.
-bool drop(DialogItem* item, const DragItemData& data, bool& refresh)
+bool dropDragItemImage(DialogItem* item, const DragItemData& data, bool& refresh)
 {
     DialogManager& manager = *item->manager;
     DialogItem* target = manager.FindItemAtCursor();
@@ -151,7 +151,7 @@ void endDrag(DialogItem* item, DragItemData& data)
     DialogManager& manager = *item->manager;
     item->flags &= ~(DialogItem::kFlagVisible | DialogItem::kFlagEnabled);
     bool refresh = false;
-    const bool done = drop(item, data, refresh);
+    const bool done = dropDragItemImage(item, data, refresh);
     manager.CallItem(item->parentId, kEventScreenQuery, INV_QUERY_DRAG_ENDED, done ? 1 : 0);
     if (manager.capturedId == item->id)
         manager.capturedId = 0;
@@ -179,7 +179,7 @@ int32_t Image_DragItem(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
         break;
     case kEventScreenQuery:
         if (a == INV_QUERY_START_DRAG && data) {
-            startDrag(item, *data, static_cast<int32_t>(p));
+            startItemImageDrag(item, *data, static_cast<int32_t>(p));
             return kHandled;
         }
         break;

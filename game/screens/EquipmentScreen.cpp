@@ -22,7 +22,7 @@ using DlgWrk::MenuDataInvInstMain;
 
 namespace {
 
-constexpr int32_t kKeyEscape = 6;
+constexpr int32_t kEquipmentKeyEscape = 6;
 constexpr size_t kEquipmentSlots = std::size(EQUIPMENT_SLOT_TYPES);
 
 void showSlot(DialogItem* slot, uint32_t robot, int32_t placeKind, int32_t index, uint32_t entry)
@@ -38,7 +38,7 @@ void showSlot(DialogItem* slot, uint32_t robot, int32_t placeKind, int32_t index
 }
 
 // Gone: a robot that is telling its observers of its end, shown as none.
-void refresh(MenuDataInvInstMain& s, const Entity* gone = nullptr)
+void refreshEquipment(MenuDataInvInstMain& s, const Entity* gone = nullptr)
 {
     Active* robot = PlayerRobot();
     if (robot == gone)
@@ -71,7 +71,7 @@ void refresh(MenuDataInvInstMain& s, const Entity* gone = nullptr)
     }
 }
 
-void opened(DialogItem* root, MenuDataInvInstMain& s)
+void openedEquipment(DialogItem* root, MenuDataInvInstMain& s)
 {
     DialogManager& manager = *root->manager;
     s.manager = &manager;
@@ -92,10 +92,10 @@ void opened(DialogItem* root, MenuDataInvInstMain& s)
         s.openedCargo = true;
     }
     SetGameButtonChecked("OpenInvInst", true);
-    refresh(s);
+    refreshEquipment(s);
 }
 
-void closing(DialogItem* root, MenuDataInvInstMain& s)
+void closingEquipment(DialogItem* root, MenuDataInvInstMain& s)
 {
     SetGameButtonChecked("OpenInvInst", false);
     if (s.openedCargo)
@@ -107,7 +107,7 @@ void closing(DialogItem* root, MenuDataInvInstMain& s)
     s.items = {};
 }
 
-void observed(MenuDataInvInstMain& s, intptr_t event, intptr_t p)
+void observedEquipment(MenuDataInvInstMain& s, intptr_t event, intptr_t p)
 {
     const auto* record = reinterpret_cast<const ObserverRecord*>(p);
     switch (event) {
@@ -116,13 +116,13 @@ void observed(MenuDataInvInstMain& s, intptr_t event, intptr_t p)
             delete s.panel.observerA;
             s.panel.observerA = nullptr;
             if (GlobalClient && GlobalClient->interface.viewMode != Interface::kViewNone)
-                refresh(s, reinterpret_cast<const Entity*>(record->a));
+                refreshEquipment(s, reinterpret_cast<const Entity*>(record->a));
         }
         break;
     case kEntityChanged:
     case kActiveContentLeft:
     case kActiveContentEntered:
-        refresh(s);
+        refreshEquipment(s);
         break;
     default:
         break;
@@ -138,18 +138,18 @@ int32_t Menu_InvInst(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
         return DialogItemDefaultWorker(item, event, a, p);
     switch (event) {
     case kEventOpened:
-        opened(item, *s);
+        openedEquipment(item, *s);
         break;
     case kEventRefresh:
         if (s->root == item)
-            refresh(*s);
+            refreshEquipment(*s);
         return kHandled;
     case kEventClosing:
         if (s->root == item)
-            closing(item, *s);
+            closingEquipment(item, *s);
         break;
     case kEventKeyDown:
-        if (a == kKeyEscape)
+        if (a == kEquipmentKeyEscape)
             item->manager->CloseDialog("InvInst");
         else
             PassKeyToGame(*item->manager, a);
@@ -166,7 +166,7 @@ int32_t Menu_InvInst(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
         break;
     case kEventObservedChange:
         if (s->root == item)
-            observed(*s, a, p);
+            observedEquipment(*s, a, p);
         return kHandled;
     default:
         break;

@@ -45,7 +45,7 @@ constexpr uint32_t kParamLife = 2;
 constexpr int kParamLifeLimit = 28;
 constexpr uint32_t kParamEnergy = 8;
 constexpr int kParamEnergyLimit = 27;
-constexpr int kParamLoad = 25;
+constexpr int kGameParamLoad = 25;
 constexpr int kParamLoadLimit1 = 23;
 constexpr int kParamLoadLimit2 = 24;
 constexpr int kParamReloadTime = 44;
@@ -59,14 +59,14 @@ constexpr int32_t kCursorEnemy = 150;
 constexpr int32_t kHudMusic = 6;
 constexpr int32_t kZoneNameTicks = 100;
 constexpr int32_t kZoneNameFadeTicks = 50;
-constexpr int32_t kKeyEnter = 164;
-constexpr int32_t kKeyKeypadEnter = 35;
+constexpr int32_t kGameKeyEnter = 164;
+constexpr int32_t kGameKeyKeypadEnter = 35;
 constexpr int32_t kKeyQ = 140;
 constexpr int32_t kKeyW = 146;
 constexpr int32_t kKeyE = 128;
 constexpr int32_t kInsuranceChannel = 7;
 // The ammunition slot of each weapon slot: 14 for 8, 15 for 9.
-constexpr int32_t kAmmunitionSlotOffset = 6;
+constexpr int32_t kGameAmmunitionSlotOffset = 6;
 
 // The shared colour table's 6 green, 7 light red and 8 yellow.
 const engine::Color4F kColorGreen{100.0f / 255.0f, 250.0f / 255.0f, 100.0f / 255.0f, 1.0f};
@@ -86,23 +86,23 @@ const ZoneIndicator kZoneIndicators[MenuDataGameMain::kZonePlayers] = {
     {nullptr, 0x80},
 };
 
-MenuDataGameMain* openHud()
+MenuDataGameMain* openHudGame()
 {
     MenuDataGameMain* s = DlgWrk::MenuDataGameMainInstance;
     return s && s->gameDialog ? s : nullptr;
 }
 
-Interface* gameInterface()
+Interface* gameInterfaceGame()
 {
     return GlobalClient ? &GlobalClient->interface : nullptr;
 }
 
-DialogItem* child(DialogItem* parent, const char* name)
+DialogItem* childGame(DialogItem* parent, const char* name)
 {
     return parent ? parent->FindChild(name) : nullptr;
 }
 
-DialogButton* asButton(DialogItem* item)
+DialogButton* asButtonGame(DialogItem* item)
 {
     return item ? item->AsButton() : nullptr;
 }
@@ -113,7 +113,7 @@ void setBar(DialogItem* item, double value)
         bar->SetValue(static_cast<float>(value));
 }
 
-void setVisible(DialogItem* item, bool visible)
+void setVisibleGame(DialogItem* item, bool visible)
 {
     if (item)
         item->flags = visible ? item->flags | DialogItem::kFlagVisible : item->flags & ~DialogItem::kFlagVisible;
@@ -137,19 +137,19 @@ void toggleDialog(const char* dialog)
 
 void startFlash(DialogItem* item)
 {
-    if (DialogButton* button = asButton(item))
+    if (DialogButton* button = asButtonGame(item))
         button->StartFlash();
 }
 
 Entity* hudHero()
 {
-    Interface* view = gameInterface();
+    Interface* view = gameInterfaceGame();
     return view ? view->GetHero() : nullptr;
 }
 
 Entity* hudRobot()
 {
-    Interface* view = gameInterface();
+    Interface* view = gameInterfaceGame();
     return view ? view->GetRobot() : nullptr;
 }
 
@@ -176,7 +176,7 @@ void showZoneName(MenuDataGameMain& s, const Entity* robot)
         return;
     s.shownZone = zone->id;
     s.zoneNameFade = kZoneNameTicks;
-    setVisible(s.items.zoneName, true);
+    setVisibleGame(s.items.zoneName, true);
     if (DialogText* text = s.items.zoneName ? s.items.zoneName->AsText() : nullptr) {
         engine::Color4F color = text->GetTextColor();
         color.a = 1.0f;
@@ -190,7 +190,7 @@ void fadeZoneName(MenuDataGameMain& s)
 {
     if (--s.zoneNameFade <= 0) {
         s.zoneNameFade = 0;
-        setVisible(s.items.zoneName, false);
+        setVisibleGame(s.items.zoneName, false);
         return;
     }
     DialogText* text = s.items.zoneName ? s.items.zoneName->AsText() : nullptr;
@@ -206,7 +206,7 @@ void updateLoad(MenuDataGameMain& s, const Entity* robot)
 {
     if (!robot || !GlobalClient)
         return;
-    const float load = static_cast<float>(robot->ApplyModifiers(kParamLoad, 0.0, 1));
+    const float load = static_cast<float>(robot->ApplyModifiers(kGameParamLoad, 0.0, 1));
     const float limit = static_cast<float>(std::max(robot->ApplyModifiers(kParamLoadLimit1, 0.0, 1),
                                                     robot->ApplyModifiers(kParamLoadLimit2, 0.0, 1)));
     if (load == s.load && limit == s.loadLimit)
@@ -259,7 +259,7 @@ void updateWeaponRecord(const DlgWrk::HudWeaponRecord& record, const Robot* robo
     }
 
     const Item* counted = weapon;
-    if (const Item* loaded = robot->GetSlotItem(record.slot + kAmmunitionSlotOffset); loaded && weaponPrototype
+    if (const Item* loaded = robot->GetSlotItem(record.slot + kGameAmmunitionSlotOffset); loaded && weaponPrototype
         && loaded->GetItemPrototype()
         && loaded->GetItemPrototype()->GetWeaponType() == weaponPrototype->GetWeaponType())
         counted = loaded;
@@ -338,9 +338,9 @@ void updateCursor(MenuDataGameMain& s, Interface& view, const Entity* robot)
     manager.defaultCursor = cursor;
 }
 
-void tick(MenuDataGameMain& s)
+void tickGame(MenuDataGameMain& s)
 {
-    Interface* view = gameInterface();
+    Interface* view = gameInterfaceGame();
     if (!view || !s.manager)
         return;
     Entity* robot = view->GetRobot();
@@ -381,60 +381,60 @@ void tick(MenuDataGameMain& s)
 
 // --- opening and closing
 
-void findItems(MenuDataGameMain& s, DialogItem* root)
+void findItemsGame(MenuDataGameMain& s, DialogItem* root)
 {
     MenuDataGameMain::Items& it = s.items;
     it = {};
-    it.toolTips = child(root, "ToolTips");
-    it.zoneName = child(root, "ZoneName");
-    it.compass = child(root, "MapCompas");
-    it.capacity = child(root, "Capacity");
-    it.frameCapacity = child(it.capacity, "FrameRobotCapacity");
-    it.robotHp = child(root, "RobotHP");
-    it.frameRobotHp = child(it.robotHp, "FrameRobotHP");
-    it.robotEnergy = child(root, "RobotEnrg");
-    it.frameRobotEnergy = child(it.robotEnergy, "FrameRobotEnrg");
-    it.experience = child(root, "ExpProgress");
-    it.autoFire = child(root, "AutoFire");
-    it.openInvCargo = child(root, "OpenInvCrg");
-    it.openInvInst = child(root, "OpenInvInst");
-    it.openWorldMap = child(root, "OpenWorldMap");
-    it.heroParams = child(root, "HeroParams");
-    it.robotParams = child(root, "RobotParams");
-    it.quests = child(root, "Quests");
-    it.help = child(root, "Help");
-    it.poll = child(root, "Poll");
+    it.toolTips = childGame(root, "ToolTips");
+    it.zoneName = childGame(root, "ZoneName");
+    it.compass = childGame(root, "MapCompas");
+    it.capacity = childGame(root, "Capacity");
+    it.frameCapacity = childGame(it.capacity, "FrameRobotCapacity");
+    it.robotHp = childGame(root, "RobotHP");
+    it.frameRobotHp = childGame(it.robotHp, "FrameRobotHP");
+    it.robotEnergy = childGame(root, "RobotEnrg");
+    it.frameRobotEnergy = childGame(it.robotEnergy, "FrameRobotEnrg");
+    it.experience = childGame(root, "ExpProgress");
+    it.autoFire = childGame(root, "AutoFire");
+    it.openInvCargo = childGame(root, "OpenInvCrg");
+    it.openInvInst = childGame(root, "OpenInvInst");
+    it.openWorldMap = childGame(root, "OpenWorldMap");
+    it.heroParams = childGame(root, "HeroParams");
+    it.robotParams = childGame(root, "RobotParams");
+    it.quests = childGame(root, "Quests");
+    it.help = childGame(root, "Help");
+    it.poll = childGame(root, "Poll");
     for (int i = 0; i < MenuDataGameMain::kZonePlayers; ++i)
-        it.zones[i] = child(root, FormatChecked("Zone%02d", i + 1).c_str());
+        it.zones[i] = childGame(root, FormatChecked("Zone%02d", i + 1).c_str());
     FindInvitationItems(s, root);
-    it.actionGroup = child(root, "ActionGroup");
-    it.actionText = child(it.actionGroup, "ActionText");
-    it.actionImage = child(it.actionGroup, "ActionImage");
-    it.action = child(it.actionGroup, "Action");
-    it.chat = child(root, "Chat");
-    s.chatInput = child(it.chat, "Message");
-    s.chatDisplay = child(it.chat, "ChatDisplay");
-    it.openHistory = child(it.chat, "OpenHistory");
-    it.changeNotification = child(it.chat, "ChangeNotification");
-    it.send = child(it.chat, "Send");
-    it.chatShaderBack = child(it.chat, "ChatShaderBack");
-    it.flagsChannel = child(it.chat, "FlagsChannel");
-    it.selectChannel = child(it.chat, "SelectChannel");
+    it.actionGroup = childGame(root, "ActionGroup");
+    it.actionText = childGame(it.actionGroup, "ActionText");
+    it.actionImage = childGame(it.actionGroup, "ActionImage");
+    it.action = childGame(it.actionGroup, "Action");
+    it.chat = childGame(root, "Chat");
+    s.chatInput = childGame(it.chat, "Message");
+    s.chatDisplay = childGame(it.chat, "ChatDisplay");
+    it.openHistory = childGame(it.chat, "OpenHistory");
+    it.changeNotification = childGame(it.chat, "ChangeNotification");
+    it.send = childGame(it.chat, "Send");
+    it.chatShaderBack = childGame(it.chat, "ChatShaderBack");
+    it.flagsChannel = childGame(it.chat, "FlagsChannel");
+    it.selectChannel = childGame(it.chat, "SelectChannel");
     for (int i = 0; i < MenuDataGameMain::kChannels; ++i) {
         const std::string name = FormatChecked("Ch%i", i + 1);
-        it.channelFlags[i] = child(it.flagsChannel, name.c_str());
-        it.channelSelects[i] = child(it.selectChannel, name.c_str());
+        it.channelFlags[i] = childGame(it.flagsChannel, name.c_str());
+        it.channelSelects[i] = childGame(it.selectChannel, name.c_str());
     }
     const char* const weaponGroups[2] = {"Weapon1", "Weapon2"};
     for (int i = 0; i < 2; ++i) {
-        DialogItem* group = child(root, weaponGroups[i]);
-        s.weapons[i] = {child(group, "Health"), child(group, "Reload"), child(group, "Ammunition"),
-                        child(group, "Weapon"), 8 + i};
+        DialogItem* group = childGame(root, weaponGroups[i]);
+        s.weapons[i] = {childGame(group, "Health"), childGame(group, "Reload"), childGame(group, "Ammunition"),
+                        childGame(group, "Weapon"), 8 + i};
     }
-    it.bulletsSelect = child(root, "BulletsSelect");
-    it.selProt = child(it.bulletsSelect, "SelProt");
+    it.bulletsSelect = childGame(root, "BulletsSelect");
+    it.selProt = childGame(it.bulletsSelect, "SelProt");
     for (int i = 0; i < MenuDataGameMain::kChoices; ++i)
-        it.choices[i] = child(it.bulletsSelect, FormatChecked("Sel_%i", i).c_str());
+        it.choices[i] = childGame(it.bulletsSelect, FormatChecked("Sel_%i", i).c_str());
 }
 
 void bindAnimation(DialogAnimation& animation, DialogItem* item)
@@ -455,14 +455,14 @@ void bindRobotObserver(MenuDataGameMain& s)
 void openLocationWhenContained(MenuDataGameMain& s)
 {
     Entity* robot = hudRobot();
-    Interface* view = gameInterface();
+    Interface* view = gameInterfaceGame();
     if (robot && view && robot->IsContained()) {
         s.manager->OpenDialog("Location");
         view->viewMode = Interface::kViewLocation;
     }
 }
 
-void refresh(MenuDataGameMain& s)
+void refreshGame(MenuDataGameMain& s)
 {
     bindRobotObserver(s);
     // The weapon items around the pictures follow the robot and set the
@@ -502,9 +502,9 @@ void appendInsuranceLine(MenuDataGameMain& s, const Entity* hero)
     AddHudChatMessage(line);
 }
 
-void open(MenuDataGameMain& s, DialogItem* root)
+void openGame(MenuDataGameMain& s, DialogItem* root)
 {
-    Interface* view = gameInterface();
+    Interface* view = gameInterfaceGame();
     Entity* hero = hudHero();
     Entity* robot = hudRobot();
     s.gameDialog = root;
@@ -514,7 +514,7 @@ void open(MenuDataGameMain& s, DialogItem* root)
     // commands point at pictures the render settings may have loaded anew
     // since, belong to the last one.
     Minimap::Instance().Reset();
-    findItems(s, root);
+    findItemsGame(s, root);
     s.data.Init(*s.manager);
     bindAnimation(s.data.commands, s.items.commandsPanel);
     bindAnimation(s.data.action, s.items.actionGroup);
@@ -539,7 +539,7 @@ void open(MenuDataGameMain& s, DialogItem* root)
     s.musicId = -1;
     s.shownZone = -1;
     s.zoneNameFade = 0;
-    setVisible(s.items.zoneName, false);
+    setVisibleGame(s.items.zoneName, false);
     s.load = 0.0f;
     s.loadLimit = 0.0f;
     updateLoad(s, robot);
@@ -571,10 +571,10 @@ void open(MenuDataGameMain& s, DialogItem* root)
     if (s.items.autoFire)
         s.items.autoFire->Hide();
     appendInsuranceLine(s, hero);
-    refresh(s);
+    refreshGame(s);
 }
 
-void close(MenuDataGameMain& s)
+void closeGame(MenuDataGameMain& s)
 {
     s.worldObserver.reset();
     s.heroObserver.reset();
@@ -602,7 +602,7 @@ void close(MenuDataGameMain& s)
 
 // --- tooltips
 
-bool writeTooltip(MenuDataGameMain& s, DialogText& text, int32_t itemId)
+bool writeTooltipGame(MenuDataGameMain& s, DialogText& text, int32_t itemId)
 {
     const MenuDataGameMain::Items& it = s.items;
     const DialogItem* item = s.manager->FindItem(itemId);
@@ -661,11 +661,11 @@ bool writeTooltip(MenuDataGameMain& s, DialogText& text, int32_t itemId)
 
 // --- observed changes
 
-void observed(MenuDataGameMain& s, int event, const ObserverRecord* record)
+void observedGame(MenuDataGameMain& s, int event, const ObserverRecord* record)
 {
     if (!record)
         return;
-    Interface* view = gameInterface();
+    Interface* view = gameInterfaceGame();
     const Observer* observer = record->observer;
     const bool fromHero = observer == s.heroObserver.get();
     const bool fromRobot = observer == s.robotObserver.get();
@@ -682,7 +682,7 @@ void observed(MenuDataGameMain& s, int event, const ObserverRecord* record)
             // The robot still stands as the player's while it tells of its
             // end: binding to it again would hear the same end forever.
             if (view && view->viewMode != Interface::kViewNone && robot != reinterpret_cast<const Entity*>(record->a))
-                refresh(s);
+                refreshGame(s);
         }
         break;
     case kEntityChanged:
@@ -714,7 +714,7 @@ void observed(MenuDataGameMain& s, int event, const ObserverRecord* record)
 
 void onScreenButton(DialogItem* item, intptr_t)
 {
-    MenuDataGameMain* s = openHud();
+    MenuDataGameMain* s = openHudGame();
     if (!s)
         return;
     const MenuDataGameMain::Items& it = s->items;
@@ -749,9 +749,9 @@ void onScreenButton(DialogItem* item, intptr_t)
 // closed.
 void checkParamsButton(MenuDataGameMain& s, DialogItem* checked, DialogItem* unchecked, const char* otherScreen)
 {
-    if (DialogButton* button = asButton(checked))
+    if (DialogButton* button = asButtonGame(checked))
         button->SetChecked();
-    if (DialogButton* button = asButton(unchecked))
+    if (DialogButton* button = asButtonGame(unchecked))
         button->ClearChecked();
     if (isOpen(otherScreen))
         s.manager->CloseDialog(otherScreen);
@@ -779,7 +779,7 @@ float HudExperienceRatio(int32_t level, double experience)
 
 void FlashRobotHPFrame(int32_t damage)
 {
-    MenuDataGameMain* s = openHud();
+    MenuDataGameMain* s = openHudGame();
     Entity* robot = hudRobot();
     if (!s || !robot)
         return;
@@ -790,65 +790,65 @@ void FlashRobotHPFrame(int32_t damage)
 
 void FlashRobotEnergyFrame()
 {
-    if (MenuDataGameMain* s = openHud())
+    if (MenuDataGameMain* s = openHudGame())
         startFlash(s->items.frameRobotEnergy);
 }
 
 void FlashRobotCapacityFrame()
 {
-    if (MenuDataGameMain* s = openHud())
+    if (MenuDataGameMain* s = openHudGame())
         startFlash(s->items.frameCapacity);
 }
 
 void FlashQuestsButton()
 {
-    MenuDataGameMain* s = openHud();
+    MenuDataGameMain* s = openHudGame();
     if (s && !isOpen("Quests"))
         startFlash(s->items.quests);
 }
 
 void FlashHeroParamsButton()
 {
-    MenuDataGameMain* s = openHud();
+    MenuDataGameMain* s = openHudGame();
     if (!s || isOpen("ParamsHero"))
         return;
-    if (DialogButton* button = asButton(s->items.heroParams))
+    if (DialogButton* button = asButtonGame(s->items.heroParams))
         button->RestartFlash();
 }
 
 void CheckHeroParamsButton()
 {
-    if (MenuDataGameMain* s = openHud())
+    if (MenuDataGameMain* s = openHudGame())
         checkParamsButton(*s, s->items.heroParams, s->items.robotParams, "ParamsRobot");
 }
 
 void CheckRobotParamsButton()
 {
-    if (MenuDataGameMain* s = openHud())
+    if (MenuDataGameMain* s = openHudGame())
         checkParamsButton(*s, s->items.robotParams, s->items.heroParams, "ParamsHero");
 }
 
 int32_t Menu_Game(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
     MenuDataGameMain* s = DlgWrk::MenuDataGameMainInstance;
-    Interface* view = gameInterface();
+    Interface* view = gameInterfaceGame();
     if (!s || !view || (view->viewMode == Interface::kViewNone && event != kEventClosing))
         return DialogItemDefaultWorker(item, event, a, p);
     switch (event) {
     case kEventOpened:
-        open(*s, item);
+        openGame(*s, item);
         break;
     case kEventRefresh:
         if (s->gameDialog)
-            refresh(*s);
+            refreshGame(*s);
         break;
     case kEventClosing:
         if (s->gameDialog == item)
-            close(*s);
+            closeGame(*s);
         break;
     case kEventTick:
         if (s->gameDialog == item)
-            tick(*s);
+            tickGame(*s);
         break;
     case kEventWheelBack:
     case kEventWheelForward:
@@ -858,7 +858,7 @@ int32_t Menu_Game(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
         if (view->OnKey(event, static_cast<int32_t>(a)))
             return kHandled;
         const int32_t key = static_cast<int32_t>(a);
-        if (key == kKeyEnter || key == kKeyKeypadEnter) {
+        if (key == kGameKeyEnter || key == kGameKeyKeypadEnter) {
             FocusHudChatInput();
         } else if (key == kKeyQ) {
             QuickSelect(*s, 8);
@@ -883,7 +883,7 @@ int32_t Menu_Game(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
         break;
     case kEventTooltipQuery:
         if (s->gameDialog)
-            return writeTooltip(*s, *reinterpret_cast<DialogText*>(a), static_cast<int32_t>(p)) ? 1 : 0;
+            return writeTooltipGame(*s, *reinterpret_cast<DialogText*>(a), static_cast<int32_t>(p)) ? 1 : 0;
         return 0;
     case kEventScreenQuery:
         if (a == 4)
@@ -891,7 +891,7 @@ int32_t Menu_Game(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
         break;
     case kEventObservedChange:
         if (s->gameDialog)
-            observed(*s, static_cast<int>(a), reinterpret_cast<const ObserverRecord*>(p));
+            observedGame(*s, static_cast<int>(a), reinterpret_cast<const ObserverRecord*>(p));
         return kHandled;
     default:
         break;

@@ -33,7 +33,7 @@
 
 namespace {
 
-constexpr int32_t kKeyEscape = 6;
+constexpr int32_t kGlobalMapKeyEscape = 6;
 constexpr intptr_t kQueryDrop = 4;
 constexpr float kMapSide = 1024.0f;
 constexpr float kWorldUnitsPerMapPixel = 128.0f;
@@ -67,7 +67,7 @@ struct MapViewState {
     DialogItem* toolTips = nullptr;
 };
 
-MapViewState* stateOf(const DialogItem& item)
+MapViewState* stateOfGlobalMap(const DialogItem& item)
 {
     return static_cast<MapViewState*>(item.userPointer);
 }
@@ -82,15 +82,15 @@ DialogItem* named(const DialogItem* root, const char* name)
     return root ? FindDescendant(*root, name) : nullptr;
 }
 
-Interface* gameView()
+Interface* gameViewGlobalMap()
 {
     Client* client = GlobalClient;
     return client && client->interface.viewMode != Interface::kViewNone ? &client->interface : nullptr;
 }
 
-Entity* playerRobot()
+Entity* playerRobotGlobalMap()
 {
-    Interface* view = gameView();
+    Interface* view = gameViewGlobalMap();
     return view ? view->GetRobot() : nullptr;
 }
 
@@ -109,7 +109,7 @@ World* mapWorld(const Entity* robot)
 
 bool followedPosition(engine::Vec3& at)
 {
-    Interface* view = gameView();
+    Interface* view = gameViewGlobalMap();
     const Entity* followed = view ? view->GetFollowedObject() : nullptr;
     if (!followed || !followed->IsObject())
         return false;
@@ -171,9 +171,9 @@ void tellToolTips(MapViewState& s, const DialogItem& item, intptr_t code)
     PassPointerToToolTips(s.toolTips, code, item.id);
 }
 
-void open(DialogItem& item)
+void openGlobalMap(DialogItem& item)
 {
-    delete stateOf(item);
+    delete stateOfGlobalMap(item);
     auto* s = new MapViewState;
     item.userPointer = s;
     s_partyTicks = 0;
@@ -185,7 +185,7 @@ void open(DialogItem& item)
     s->picture = picture ? picture->AsImage() : nullptr;
     s->viewPoint = viewPoint ? viewPoint->AsImage() : nullptr;
     s->toolTips = named(root, "ToolTips");
-    Entity* robot = playerRobot();
+    Entity* robot = playerRobotGlobalMap();
     World* world = mapWorld(robot);
     if (!robot || !world || !s->picture)
         return;
@@ -204,7 +204,7 @@ void open(DialogItem& item)
     placePicture(*s);
 }
 
-void tick(DialogItem& item, MapViewState& s)
+void tickGlobalMap(DialogItem& item, MapViewState& s)
 {
     const uint32_t old = s_partyTicks++;
     WorldManager* worlds = GetWorldManager();
@@ -236,7 +236,7 @@ void drag(MapViewState& s, const PointerEvent* pointer, float scale)
     s.dragRestY = dy - static_cast<float>(wholeY);
     s.offsetX += wholeX;
     s.offsetY += wholeY;
-    if (World* world = mapWorld(playerRobot()))
+    if (World* world = mapWorld(playerRobotGlobalMap()))
         clampOffsets(s, world->GetGlobalMap());
     placePicture(s);
     s.redraw = true;
@@ -266,10 +266,10 @@ std::string memberName(const PartyMarker& member)
     return member.name;
 }
 
-bool writeTooltip(const MapViewState& s, DialogText& text)
+bool writeTooltipGlobalMap(const MapViewState& s, DialogText& text)
 {
     Client* client = GlobalClient;
-    Entity* robot = playerRobot();
+    Entity* robot = playerRobotGlobalMap();
     World* world = mapWorld(robot);
     if (!client || !world || !s.picture)
         return false;
@@ -339,7 +339,7 @@ bool addClipped(const DialogItem& mapView, int32_t entry, const engine::Vec2& ce
     return GlobalMapMarkers::Instance().Add(entry, centre.x, centre.y);
 }
 
-void rebuild(DialogItem& mapView, MapViewState& s, const Entity& robot, World& world, const Zone* zone,
+void rebuildGlobalMap(DialogItem& mapView, MapViewState& s, const Entity& robot, World& world, const Zone* zone,
              const engine::Vec2& player)
 {
     s.redraw = false;
@@ -441,7 +441,7 @@ bool GlobalMapMarkers::Add(int32_t entry, float x, float y)
 
 bool GetGlobalMapScroll(const DialogItem& mapView, GlobalMapScroll& scroll)
 {
-    const MapViewState* s = mapView.worker == Item_GlobalMapView ? stateOf(mapView) : nullptr;
+    const MapViewState* s = mapView.worker == Item_GlobalMapView ? stateOfGlobalMap(mapView) : nullptr;
     if (!s)
         return false;
     scroll = {s->offsetX, s->offsetY, s->baseX, s->baseY, s->dragging};
@@ -453,7 +453,7 @@ int32_t Menu_GlobalMap(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
     if (item->parentId == 0) {
         // The game keys keep working while the map is open; Escape closes it
         // through the button that holds that key.
-        if (event == kEventKeyDown && a != kKeyEscape)
+        if (event == kEventKeyDown && a != kGlobalMapKeyEscape)
             PassKeyToGame(*item->manager, a, p);
         if (event == kEventScreenQuery && a == kQueryDrop)
             return 0;
@@ -465,10 +465,10 @@ int32_t Menu_GlobalMap(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 
 int32_t Item_GlobalMapView(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
-    MapViewState* s = stateOf(*item);
+    MapViewState* s = stateOfGlobalMap(*item);
     switch (event) {
     case kEventOpened:
-        open(*item);
+        openGlobalMap(*item);
         break;
     case kEventClosing:
         delete s;
@@ -476,7 +476,7 @@ int32_t Item_GlobalMapView(DialogItem* item, uint32_t event, intptr_t a, intptr_
         break;
     case kEventTick:
         if (s)
-            tick(*item, *s);
+            tickGlobalMap(*item, *s);
         break;
     case kEventLeftDown:
         if (s) {
@@ -513,7 +513,7 @@ int32_t Item_GlobalMapView(DialogItem* item, uint32_t event, intptr_t a, intptr_
     case kEventTooltipQuery:
         if (p == item->id) {
             auto* text = reinterpret_cast<DialogText*>(a);
-            return s && text && writeTooltip(*s, *text) ? kHandled : 0;
+            return s && text && writeTooltipGlobalMap(*s, *text) ? kHandled : 0;
         }
         break;
     case kEventScreenQuery:
@@ -528,9 +528,9 @@ int32_t Item_GlobalMapView(DialogItem* item, uint32_t event, intptr_t a, intptr_
 
 void Item_GlobalMapView_Show(DialogItem* item)
 {
-    MapViewState* s = stateOf(*item);
+    MapViewState* s = stateOfGlobalMap(*item);
     Client* client = GlobalClient;
-    Entity* robot = playerRobot();
+    Entity* robot = playerRobotGlobalMap();
     World* world = mapWorld(robot);
     engine::Vec3 at;
     if (!s || !client || !robot || !world || !s->picture || !followedPosition(at))
@@ -542,7 +542,7 @@ void Item_GlobalMapView_Show(DialogItem* item)
     const bool paced =
         UpdatePacerTick(markers.GetPacer(), kRebuildsPerSecond, static_cast<uint32_t>(client->GetClientTime()));
     if (s->redraw || paced)
-        rebuild(*item, *s, *robot, *world, zone, player);
+        rebuildGlobalMap(*item, *s, *robot, *world, zone, player);
     if (engine::Renderer* renderer = GetRendererCached(); renderer && !markers.GetCommands().empty()) {
         ItemClip clip(*item);
         for (engine::QuadCommand& command : markers.GetCommands())

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr intptr_t kKeyEscape = 6;
+constexpr intptr_t kHelpKeyEscape = 6;
 constexpr const char* kFirstPage = "begin.xml";
 // A question with a link is a check row of prototype 1, one without a plain
 // row of prototype 0.
@@ -46,13 +46,13 @@ HelpState& help()
     return s_state;
 }
 
-HelpState* openScreen()
+HelpState* openScreenHelp()
 {
     HelpState& s = help();
     return s.root && s.root->IsLive() && s.browser ? &s : nullptr;
 }
 
-void showText(HelpState& s, std::string_view text)
+void showTextHelp(HelpState& s, std::string_view text)
 {
     if (DialogText* content = s.content ? s.content->AsText() : nullptr) {
         content->SetReadyText(text);
@@ -95,12 +95,12 @@ void showPage(HelpState& s)
     if (!content || !questions) {
         if (list)
             list->Relayout();
-        showText(s, GetLocalizedText("help_bad_data"));
+        showTextHelp(s, GetLocalizedText("help_bad_data"));
         return;
     }
 
     const char* pageText = content->Attribute("Text");
-    showText(s, pageText ? pageText : "");
+    showTextHelp(s, pageText ? pageText : "");
     for (const tinyxml2::XMLElement* question = questions->FirstChildElement("Question"); question;
          question = question->NextSiblingElement("Question")) {
         const char* questionText = question->Attribute("Text");
@@ -120,7 +120,7 @@ void showPage(HelpState& s)
 
 void onQuestion(DialogItem* item, intptr_t)
 {
-    HelpState* s = openScreen();
+    HelpState* s = openScreenHelp();
     DialogList* list = AsDialogList(item);
     const int32_t row = ChosenRow(list);
     if (!s || row < 0)
@@ -133,23 +133,23 @@ void onQuestion(DialogItem* item, intptr_t)
 
 void onPageNext(DialogItem*, intptr_t)
 {
-    HelpState* s = openScreen();
+    HelpState* s = openScreenHelp();
     if (!s || !hasNextPage(*s->browser))
         return;
     ++s->browser->pageIndex;
     showPage(*s);
 }
 
-void onPagePrev(DialogItem*, intptr_t)
+void onPagePrevHelp(DialogItem*, intptr_t)
 {
-    HelpState* s = openScreen();
+    HelpState* s = openScreenHelp();
     if (!s || s->browser->pageIndex < 1)
         return;
     --s->browser->pageIndex;
     showPage(*s);
 }
 
-void open(HelpState& s, DialogItem* root)
+void openHelp(HelpState& s, DialogItem* root)
 {
     s.manager = root->manager;
     s.root = root;
@@ -160,7 +160,7 @@ void open(HelpState& s, DialogItem* root)
     if (s.pageNext)
         s.pageNext->SetHook(DialogButton::kHookClicked, onPageNext);
     if (s.pagePrev)
-        s.pagePrev->SetHook(DialogButton::kHookClicked, onPagePrev);
+        s.pagePrev->SetHook(DialogButton::kHookClicked, onPagePrevHelp);
     if (s.contentList)
         s.contentList->SetHook(DialogList::kHookChanged, onQuestion);
     s.links.clear();
@@ -169,7 +169,7 @@ void open(HelpState& s, DialogItem* root)
     SetDialogButtonChecked(*s.manager, "Game", "Help", true);
 }
 
-void close(HelpState& s)
+void closeHelp(HelpState& s)
 {
     // A pending request is dropped with its browser.
     s.browser.reset();
@@ -183,7 +183,7 @@ void close(HelpState& s)
     s.pagePrev = nullptr;
 }
 
-void tick(HelpState& s)
+void tickHelp(HelpState& s)
 {
     Browser& browser = *s.browser;
     if (browser.state == browser.seenState)
@@ -191,13 +191,13 @@ void tick(HelpState& s)
     browser.seenState = browser.state;
     switch (browser.state) {
     case Browser::kLoading:
-        showText(s, GetLocalizedText("help_loading"));
+        showTextHelp(s, GetLocalizedText("help_loading"));
         break;
     case Browser::kLoaded:
         showPage(s);
         break;
     case Browser::kFailed:
-        showText(s, GetLocalizedText("help_failed"));
+        showTextHelp(s, GetLocalizedText("help_failed"));
         break;
     default:
         break;
@@ -236,7 +236,7 @@ std::string GetHelpPageAddress(std::string_view page)
 
 Browser* GetHelpBrowser()
 {
-    HelpState* s = openScreen();
+    HelpState* s = openScreenHelp();
     return s ? s->browser.get() : nullptr;
 }
 
@@ -246,18 +246,18 @@ int32_t Menu_Help(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
     const bool current = s.root == item && s.browser;
     switch (event) {
     case kEventOpened:
-        open(s, item);
+        openHelp(s, item);
         break;
     case kEventClosing:
         if (current)
-            close(s);
+            closeHelp(s);
         break;
     case kEventTick:
         if (current)
-            tick(s);
+            tickHelp(s);
         break;
     case kEventKeyDown:
-        if (a != kKeyEscape) {
+        if (a != kHelpKeyEscape) {
             const int32_t answer = PassKeyToGame(*item->manager, a, p);
             const int32_t own = DialogItemDefaultWorker(item, event, a, p);
             return answer != kNotHandled ? answer : own;

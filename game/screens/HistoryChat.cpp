@@ -23,12 +23,12 @@ using DlgWrk::MenuDataHistoryChatMain;
 
 namespace {
 
-using KeyCode = engine::EventKeyboard::KeyCode;
-constexpr int32_t kKeyEscape = static_cast<int32_t>(KeyCode::KEY_ESCAPE);
-constexpr int32_t kKeyC = static_cast<int32_t>(KeyCode::KEY_C);
+using HistoryChatKeyCode = engine::EventKeyboard::KeyCode;
+constexpr int32_t kHistoryChatKeyEscape = static_cast<int32_t>(HistoryChatKeyCode::KEY_ESCAPE);
+constexpr int32_t kKeyC = static_cast<int32_t>(HistoryChatKeyCode::KEY_C);
 // The key state's codes for either Ctrl and either Alt key.
-constexpr int32_t kKeyCtrl = static_cast<int32_t>(KeyCode::KEY_LEFT_CTRL);
-constexpr int32_t kKeyAlt = static_cast<int32_t>(KeyCode::KEY_LEFT_ALT);
+constexpr int32_t kHistoryChatKeyCtrl = static_cast<int32_t>(HistoryChatKeyCode::KEY_LEFT_CTRL);
+constexpr int32_t kHistoryChatKeyAlt = static_cast<int32_t>(HistoryChatKeyCode::KEY_LEFT_ALT);
 
 MenuDataHistoryChatMain* OpenViewer()
 {
@@ -53,7 +53,7 @@ DialogSlider* AsSlider(DialogItem* item)
                                                                                  : nullptr;
 }
 
-DialogButton* AsButton(DialogItem* item)
+DialogButton* AsHistoryChatButton(DialogItem* item)
 {
     return item && item->IsLive() ? item->AsButton() : nullptr;
 }
@@ -61,7 +61,7 @@ DialogButton* AsButton(DialogItem* item)
 void CheckHudHistoryButton(bool checked)
 {
     const DlgWrk::MenuDataGameMain* hud = DlgWrk::MenuDataGameMainInstance;
-    DialogButton* button = hud && hud->gameDialog && hud->gameDialog->IsLive() ? AsButton(hud->items.openHistory)
+    DialogButton* button = hud && hud->gameDialog && hud->gameDialog->IsLive() ? AsHistoryChatButton(hud->items.openHistory)
                                                                                : nullptr;
     if (button && checked)
         button->SetChecked();
@@ -113,10 +113,10 @@ void ShowChannel(DialogItem* item, intptr_t)
         return;
     s->shownChannel = channel;
     for (DialogItem* other : s->channels) {
-        if (DialogButton* button = AsButton(other))
+        if (DialogButton* button = AsHistoryChatButton(other))
             button->ClearChecked();
     }
-    if (DialogButton* button = AsButton(item))
+    if (DialogButton* button = AsHistoryChatButton(item))
         button->SetChecked();
     Refill(*s);
 }
@@ -131,7 +131,7 @@ void Quote(DialogItem*, intptr_t)
     const std::string text = SelectedText(*s);
     if (text.empty())
         return;
-    if (s->manager->GetKeyRepeat().IsHeld(kKeyAlt)) {
+    if (s->manager->GetKeyRepeat().IsHeld(kHistoryChatKeyAlt)) {
         const size_t blank = text.find(' ');
         OfferHudChatText(blank == std::string::npos || blank + 1 == text.size() ? text : text.substr(blank + 1));
     } else {
@@ -185,7 +185,7 @@ void Open(MenuDataHistoryChatMain& s, DialogItem* root)
     for (int32_t channel = 0; channel < MenuDataHistoryChatMain::kChannels; ++channel) {
         DialogItem* button = s.flagsChannel ? s.flagsChannel->FindChild("Ch" + std::to_string(channel)) : nullptr;
         s.channels[channel] = button;
-        if (DialogButton* check = AsButton(button))
+        if (DialogButton* check = AsHistoryChatButton(button))
             check->ClearChecked();
         if (button)
             button->SetHook(DialogButton::kHookClicked, ShowChannel);
@@ -223,7 +223,7 @@ void HistoryChatAddLine(const std::string& line, int32_t channel, int32_t separa
     const ChatHistory* history = TheHistory();
     if (!s || !history || channel != s->shownChannel || channel < 0 || channel >= MenuDataHistoryChatMain::kChannels)
         return;
-    const DialogButton* button = AsButton(s->channels[channel]);
+    const DialogButton* button = AsHistoryChatButton(s->channels[channel]);
     DialogList* list = AsList(s->messageList);
     if (!button || button->GetState() != DialogButton::kChecked || !list)
         return;
@@ -270,12 +270,12 @@ int32_t Menu_HistoryChat(DialogItem* item, uint32_t event, intptr_t a, intptr_t 
     case kEventObservedChange:
         return kHandled;
     case kEventKeyDown:
-        if (a == kKeyC && s->manager && s->manager->GetKeyRepeat().IsHeld(kKeyCtrl)) {
+        if (a == kKeyC && s->manager && s->manager->GetKeyRepeat().IsHeld(kHistoryChatKeyCtrl)) {
             if (const std::string text = SelectedText(*s); !text.empty())
                 engine::SetClipboardString(text.c_str());
             return kHandled;
         }
-        if (a != kKeyEscape)
+        if (a != kHistoryChatKeyEscape)
             return PassKeyToHud(event, a, p);
         break;
     case kEventReport:

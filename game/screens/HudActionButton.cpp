@@ -30,7 +30,7 @@ namespace {
 constexpr float kRobotActionReach = 330.0f;
 constexpr uint32_t kFlagNoUnmount = 0x200;
 constexpr uint32_t kFlagTeleportFirst = 0x80;
-constexpr uint32_t kCellRepair = 0x04;
+constexpr uint32_t kHudActionButtonCellRepair = 0x04;
 constexpr uint32_t kCellUpgrade = 0x100;
 constexpr uint32_t kParamDepositAmount = 4;
 constexpr int32_t kFriendly = 2;
@@ -99,7 +99,7 @@ bool friendlyWorld(const Entity& robot)
     return world && nation && nation->GetRelation(world->GetWorldNation()) == kFriendly;
 }
 
-int32_t pictureOf(PictureGroup group, bool lit)
+int32_t pictureOfHudActionButton(PictureGroup group, bool lit)
 {
     if (!GlobalClient)
         return 0;
@@ -191,7 +191,7 @@ int32_t DecideHudAction(Interface& view, Entity& robot, const DialogManager& man
     World* world = GetWorldManager() ? GetWorldManager()->GetCurrentWorld() : nullptr;
     if (world && friendlyWorld(robot)) {
         const uint32_t flags = HudCellFlags(*world, robot);
-        if ((flags & kCellRepair) != 0)
+        if ((flags & kHudActionButtonCellRepair) != 0)
             return manager.IsOpen("Repair") ? 8 : 7;
         if ((flags & kCellUpgrade) != 0)
             return manager.IsOpen("UpgradeRobot") ? 10 : 9;
@@ -235,7 +235,7 @@ void SetHudActionLook(MenuDataGameMain& s)
         return;
     const DialogButton* button = s.items.action ? s.items.action->AsButton() : nullptr;
     const bool lit = button && button->GetState() == DialogButton::kActive;
-    image->SetShader(row ? pictureOf(row->group, lit) : pictureOf(kNormal, false));
+    image->SetShader(row ? pictureOfHudActionButton(row->group, lit) : pictureOfHudActionButton(kNormal, false));
 }
 
 void PressHudAction(MenuDataGameMain& s)

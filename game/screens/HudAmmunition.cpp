@@ -22,13 +22,13 @@ namespace {
 constexpr int32_t kStripMs = 1001;
 constexpr size_t kMostCandidates = 4;
 // The ammunition slot of each weapon slot: 14 for 8, 15 for 9.
-constexpr int32_t kAmmunitionSlotOffset = 6;
+constexpr int32_t kHudAmmunitionSlotOffset = 6;
 // The middle choice, the one loaded.
 constexpr int kChosen = 2;
 // The order the choices fill in from the loaded one.
 constexpr int kFillOrder[MenuDataGameMain::kChoices] = {2, 3, 4, 0, 1};
 
-int32_t now()
+int32_t nowHudAmmunition()
 {
     return GlobalClient ? GlobalClient->gameClock : 0;
 }
@@ -87,7 +87,7 @@ void apply(MenuDataGameMain& s)
     const int32_t slot = s.quickSelectSlot;
     if (!robot || (slot != 8 && slot != 9))
         return;
-    const int32_t ammunitionSlot = slot + kAmmunitionSlotOffset;
+    const int32_t ammunitionSlot = slot + kHudAmmunitionSlotOffset;
     ItemPlace inSlot;
     inSlot.kind = Robot::kPlaceSlots;
     inSlot.slot = ammunitionSlot;
@@ -122,7 +122,7 @@ void openFor(MenuDataGameMain& s, int32_t slot)
     const ItemPrototype* weaponPrototype = weapon ? weapon->GetItemPrototype() : nullptr;
     if (!weaponPrototype)
         return;
-    const Item* loaded = robot->GetSlotItem(slot + kAmmunitionSlotOffset);
+    const Item* loaded = robot->GetSlotItem(slot + kHudAmmunitionSlotOffset);
     const int32_t loadedId = prototypeId(loaded);
     std::set<int32_t> candidates;
     if (loadedId != 0)
@@ -154,7 +154,7 @@ void openFor(MenuDataGameMain& s, int32_t slot)
     if (s.items.bulletsSelect)
         s.items.bulletsSelect->Show();
     s.quickSelectSlot = slot;
-    s.quickSelectTime = now();
+    s.quickSelectTime = nowHudAmmunition();
 }
 
 } // namespace
@@ -175,7 +175,7 @@ void QuickSelect(MenuDataGameMain& s, int32_t slot)
         openFor(s, slot);
         return;
     }
-    s.quickSelectTime = now();
+    s.quickSelectTime = nowHudAmmunition();
     int32_t values[MenuDataGameMain::kChoices];
     for (int i = 0; i < MenuDataGameMain::kChoices; ++i)
         values[i] = choiceOf(s.items.choices[i]);
@@ -186,7 +186,7 @@ void QuickSelect(MenuDataGameMain& s, int32_t slot)
 
 void UpdateQuickSelect(MenuDataGameMain& s)
 {
-    if (s.quickSelectSlot == MenuDataGameMain::kNoQuickSelect || now() - s.quickSelectTime < kStripMs)
+    if (s.quickSelectSlot == MenuDataGameMain::kNoQuickSelect || nowHudAmmunition() - s.quickSelectTime < kStripMs)
         return;
     apply(s);
     hide(s);

@@ -28,7 +28,7 @@ using DlgWrk::MenuDataGameMain;
 namespace {
 
 constexpr int32_t kLastChannel = 11;
-constexpr int32_t kCommandChannel = 2;
+constexpr int32_t kHudChatCommandChannel = 2;
 constexpr int32_t kPrivateChannel = 4;
 // A robot of this prototype flag is destroyed; one of the other flag is a
 // player's.
@@ -38,8 +38,8 @@ constexpr const char* kHistoryDialog = "HistoryChat";
 
 constexpr int32_t kKeyUp = static_cast<int32_t>(engine::EventKeyboard::KeyCode::KEY_UP_ARROW);
 constexpr int32_t kKeyDown = static_cast<int32_t>(engine::EventKeyboard::KeyCode::KEY_DOWN_ARROW);
-constexpr int32_t kKeyEnter = static_cast<int32_t>(engine::EventKeyboard::KeyCode::KEY_ENTER);
-constexpr int32_t kKeyKeypadEnter = static_cast<int32_t>(engine::EventKeyboard::KeyCode::KEY_KP_ENTER);
+constexpr int32_t kHudChatKeyEnter = static_cast<int32_t>(engine::EventKeyboard::KeyCode::KEY_ENTER);
+constexpr int32_t kHudChatKeyKeypadEnter = static_cast<int32_t>(engine::EventKeyboard::KeyCode::KEY_KP_ENTER);
 
 // The open panel's state, null while it is not open.
 MenuDataGameMain* OpenPanel()
@@ -65,7 +65,7 @@ ChatStore* TheChatStore()
     return GlobalClient ? &GlobalClient->interface.chatStore : nullptr;
 }
 
-DialogButton* AsButton(DialogItem* item)
+DialogButton* AsHudChatButton(DialogItem* item)
 {
     return item && item->IsLive() ? item->AsButton() : nullptr;
 }
@@ -89,7 +89,7 @@ void RebuildDisplay()
 // in the store's mask.
 void OnFilterPressed(DialogItem* item, intptr_t)
 {
-    DialogButton* button = AsButton(item);
+    DialogButton* button = AsHudChatButton(item);
     ChatStore* store = TheChatStore();
     if (!button || !store)
         return;
@@ -122,10 +122,10 @@ void ChooseChannel(MenuDataGameMain& panel, DialogItem* chosen)
         back && background > 0)
         back->SetShader(background);
     for (DialogItem* choice : panel.items.channelSelects) {
-        if (DialogButton* button = AsButton(choice))
+        if (DialogButton* button = AsHudChatButton(choice))
             button->ClearChecked();
     }
-    if (DialogButton* button = AsButton(chosen))
+    if (DialogButton* button = AsHudChatButton(chosen))
         button->SetChecked();
     FocusHudChatInput();
 }
@@ -138,7 +138,7 @@ void OnChoicePressed(DialogItem* item, intptr_t)
 
 void OnNotificationPressed(DialogItem* item, intptr_t)
 {
-    DialogButton* button = AsButton(item);
+    DialogButton* button = AsHudChatButton(item);
     if (!GlobalClient || !button)
         return;
     bool& on = GlobalClient->settings.chatSystemNotification;
@@ -225,7 +225,7 @@ void OpenHudChat(MenuDataGameMain& panel)
     const uint32_t channelHash = GetStringId(StringId::DialogItemParamChatChannel);
     for (int i = 0; i < MenuDataGameMain::kChannels; ++i) {
         const int32_t channel = i + 1;
-        if (DialogButton* filter = AsButton(it.channelFlags[i])) {
+        if (DialogButton* filter = AsHudChatButton(it.channelFlags[i])) {
             if (store && store->IsShown(channel))
                 filter->SetChecked();
             else
@@ -243,7 +243,7 @@ void OpenHudChat(MenuDataGameMain& panel)
     const int32_t chosen = panel.data.chatChannel;
     if (chosen >= 1 && chosen <= MenuDataGameMain::kChannels && it.channelSelects[chosen - 1])
         ChooseChannel(panel, it.channelSelects[chosen - 1]);
-    if (DialogButton* notification = AsButton(it.changeNotification)) {
+    if (DialogButton* notification = AsHudChatButton(it.changeNotification)) {
         if (GlobalClient && GlobalClient->settings.chatSystemNotification)
             notification->SetChecked();
         else
@@ -252,7 +252,7 @@ void OpenHudChat(MenuDataGameMain& panel)
     }
     if (it.openHistory) {
         it.openHistory->SetHook(DialogButton::kHookClicked, OnHistoryPressed);
-        if (DialogButton* history = AsButton(it.openHistory); history && panel.manager->IsOpen(kHistoryDialog))
+        if (DialogButton* history = AsHudChatButton(it.openHistory); history && panel.manager->IsOpen(kHistoryDialog))
             history->SetChecked();
     }
     if (it.send)
@@ -289,7 +289,7 @@ void SendHudChatMessage()
     if (channel != kPrivateChannel)
         Send(text, channel);
     else if (text.front() == '/')
-        Send(text, kCommandChannel);
+        Send(text, kHudChatCommandChannel);
     else
         Whisper(text);
 }
@@ -394,7 +394,7 @@ int32_t Edit_Chat(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
             RecallSentLine(*field, key == kKeyUp);
             return DialogItemDefaultWorker(item, event, a, p);
         }
-        if (key == kKeyEnter || key == kKeyKeypadEnter) {
+        if (key == kHudChatKeyEnter || key == kHudChatKeyKeypadEnter) {
             SendHudChatMessage();
             return DialogItemDefaultWorker(item, event, a, p);
         }

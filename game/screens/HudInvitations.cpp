@@ -23,7 +23,7 @@ namespace {
 enum Tab { kParty = 0, kTrade = 1, kClan = 2 };
 constexpr int kTabs = 3;
 constexpr size_t kInviteLimit = 2047;
-constexpr uint8_t kCommandChannel = 2;
+constexpr uint8_t kHudInvitationsCommandChannel = 2;
 
 struct InviteKind {
     const char* key;
@@ -41,18 +41,18 @@ const InviteKind kInviteKinds[] = {
 constexpr int32_t kInviteKindCount = 5;
 const char* const kEmptyKeys[kTabs] = {"query_party_empty", "query_trade_empty", "query_clan_empty"};
 
-MenuDataGameMain* openHud()
+MenuDataGameMain* openInvitationsHud()
 {
     MenuDataGameMain* s = DlgWrk::MenuDataGameMainInstance;
     return s && s->gameDialog ? s : nullptr;
 }
 
-DialogItem* child(DialogItem* parent, const char* name)
+DialogItem* childHudInvitations(DialogItem* parent, const char* name)
 {
     return parent ? parent->FindChild(name) : nullptr;
 }
 
-DialogButton* asButton(DialogItem* item)
+DialogButton* asButtonHudInvitations(DialogItem* item)
 {
     return item ? item->AsButton() : nullptr;
 }
@@ -100,7 +100,7 @@ void clearInvite(MenuDataGameMain& s, Tab tab)
     }
 }
 
-DialogItem* panelOf(const DialogItem* button)
+DialogItem* panelOfHudInvitations(const DialogItem* button)
 {
     return button ? static_cast<DialogItem*>(button->userPointer) : nullptr;
 }
@@ -108,7 +108,7 @@ DialogItem* panelOf(const DialogItem* button)
 void forEachOpenButton(MenuDataGameMain& s, void (*action)(DialogButton&))
 {
     for (DialogItem* item : {s.items.queryOpen, s.items.clanOpen, s.items.partyOpen, s.items.tradeOpen}) {
-        if (DialogButton* button = asButton(item))
+        if (DialogButton* button = asButtonHudInvitations(item))
             action(*button);
     }
 }
@@ -144,11 +144,11 @@ void bringIn(MenuDataGameMain& s, DialogItem* panel)
 
 void onPanelButton(DialogItem* item, intptr_t)
 {
-    MenuDataGameMain* s = openHud();
-    DialogButton* pressed = asButton(item);
+    MenuDataGameMain* s = openInvitationsHud();
+    DialogButton* pressed = asButtonHudInvitations(item);
     if (!s || !pressed)
         return;
-    DialogItem* panel = panelOf(item);
+    DialogItem* panel = panelOfHudInvitations(item);
     forEachOpenButton(*s, [](DialogButton& button) { button.ClearChecked(); });
     if (s->currentPanel) {
         s->pendingPanel = panel == s->currentPanel ? nullptr : panel;
@@ -166,11 +166,11 @@ void onPanelButton(DialogItem* item, intptr_t)
 
 void selectTab(Tab tab)
 {
-    MenuDataGameMain* s = openHud();
+    MenuDataGameMain* s = openInvitationsHud();
     if (!s)
         return;
     for (int i = 0; i < kTabs; ++i) {
-        DialogButton* button = asButton(s->items.tabs[i]);
+        DialogButton* button = asButtonHudInvitations(s->items.tabs[i]);
         DialogItem* panel = s->items.confirmPanels[i];
         if (i == tab) {
             if (button)
@@ -204,7 +204,7 @@ void onClanTab(DialogItem*, intptr_t)
 
 void answerInvite(bool accept)
 {
-    MenuDataGameMain* s = openHud();
+    MenuDataGameMain* s = openInvitationsHud();
     if (!s || s->queryTab < 0 || s->queryTab >= kTabs)
         return;
     const Tab tab = static_cast<Tab>(s->queryTab);
@@ -216,7 +216,7 @@ void answerInvite(bool accept)
     else
         command = accept ? kInviteKinds[tab].accept : kInviteKinds[tab].refuse;
     clearInvite(*s, tab);
-    if (DialogButton* button = asButton(s->items.tabs[tab])) {
+    if (DialogButton* button = asButtonHudInvitations(s->items.tabs[tab])) {
         button->StopFlash();
         // Flipped, then clicked back into its checked state.
         if (button->GetState() == DialogButton::kChecked)
@@ -226,7 +226,7 @@ void answerInvite(bool accept)
         button->CallHook(DialogButton::kHookClicked, 0);
     }
     if (!command.empty() && GlobalClient)
-        GlobalClient->SendChatMessage(command.c_str(), kCommandChannel, 0);
+        GlobalClient->SendChatMessage(command.c_str(), kHudInvitationsCommandChannel, 0);
 }
 
 void onAccept(DialogItem*, intptr_t)
@@ -241,7 +241,7 @@ void onRefuse(DialogItem*, intptr_t)
 
 void restartFlash(DialogItem* item)
 {
-    if (DialogButton* button = asButton(item))
+    if (DialogButton* button = asButtonHudInvitations(item))
         button->RestartFlash();
 }
 
@@ -257,24 +257,24 @@ void expire(MenuDataGameMain& s, Tab tab, uint32_t limit, int32_t now)
 void FindInvitationItems(MenuDataGameMain& s, DialogItem* root)
 {
     MenuDataGameMain::Items& it = s.items;
-    it.commandsPanel = child(root, "CommandsPanel");
-    it.queryPanel = child(it.commandsPanel, "QueryPanel");
-    it.clanPanel = child(it.commandsPanel, "ClanPanel");
-    it.partyPanel = child(it.commandsPanel, "PartyPanel");
-    it.tradePanel = child(it.commandsPanel, "TradePanel");
-    it.queryOpen = child(root, "QueryOpen");
-    it.clanOpen = child(root, "ClanOpen");
-    it.partyOpen = child(root, "PartyOpen");
-    it.tradeOpen = child(root, "TradeOpen");
+    it.commandsPanel = childHudInvitations(root, "CommandsPanel");
+    it.queryPanel = childHudInvitations(it.commandsPanel, "QueryPanel");
+    it.clanPanel = childHudInvitations(it.commandsPanel, "ClanPanel");
+    it.partyPanel = childHudInvitations(it.commandsPanel, "PartyPanel");
+    it.tradePanel = childHudInvitations(it.commandsPanel, "TradePanel");
+    it.queryOpen = childHudInvitations(root, "QueryOpen");
+    it.clanOpen = childHudInvitations(root, "ClanOpen");
+    it.partyOpen = childHudInvitations(root, "PartyOpen");
+    it.tradeOpen = childHudInvitations(root, "TradeOpen");
     const char* const tabs[kTabs] = {"OpenPartyConfirm", "OpenTradeConfirm", "OpenClanConfirm"};
     const char* const panels[kTabs] = {"PartyConfirmPanel", "TradeConfirmPanel", "ClanConfirmPanel"};
     for (int i = 0; i < kTabs; ++i) {
-        it.tabs[i] = child(it.queryPanel, tabs[i]);
-        it.confirmPanels[i] = child(it.queryPanel, panels[i]);
-        it.queryTexts[i] = child(it.confirmPanels[i], "QueryText");
+        it.tabs[i] = childHudInvitations(it.queryPanel, tabs[i]);
+        it.confirmPanels[i] = childHudInvitations(it.queryPanel, panels[i]);
+        it.queryTexts[i] = childHudInvitations(it.confirmPanels[i], "QueryText");
     }
-    it.accept = child(it.queryPanel, "Accept");
-    it.refuse = child(it.queryPanel, "Break");
+    it.accept = childHudInvitations(it.queryPanel, "Accept");
+    it.refuse = childHudInvitations(it.queryPanel, "Break");
 }
 
 void OpenInvitationPanels(MenuDataGameMain& s)
@@ -332,7 +332,7 @@ void ExpireInvites(MenuDataGameMain& s)
 
 void ShowInviteQuery(int32_t kind, const std::string& name)
 {
-    MenuDataGameMain* s = openHud();
+    MenuDataGameMain* s = openInvitationsHud();
     if (!s)
         return;
     s->latestInviteKind = kind;
@@ -359,7 +359,7 @@ void ShowInviteQuery(int32_t kind, const std::string& name)
 
 void ClearInviteQuery(int32_t kind)
 {
-    MenuDataGameMain* s = openHud();
+    MenuDataGameMain* s = openInvitationsHud();
     if (!s || kind < 0 || kind >= kTabs)
         return;
     clearInvite(*s, static_cast<Tab>(kind));
@@ -367,7 +367,7 @@ void ClearInviteQuery(int32_t kind)
 
 void Menu_Game_Animation(const char* first, const void*)
 {
-    MenuDataGameMain* s = openHud();
+    MenuDataGameMain* s = openInvitationsHud();
     if (!s || !first || std::strcmp(first, "End") != 0)
         return;
     hidePanels(*s);

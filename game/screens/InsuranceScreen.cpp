@@ -33,19 +33,19 @@ constexpr int32_t kList = 3;
 // The hero's level parameter and the base parameter that raises the price.
 constexpr uint32_t kParamLevel = Hero::kLevel;
 constexpr uint32_t kBaseParamMark = Hero::kMark;
-constexpr uint32_t kShownChanges = Hero::kInsurance | Hero::kLevel;
+constexpr uint32_t kInsuranceShownChanges = Hero::kInsurance | Hero::kLevel;
 constexpr size_t kMaxRowBytes = 2047;
 
 struct InsuranceState {
     std::unique_ptr<ObserverDialog> heroObserver;
 };
 
-InsuranceState* stateOf(DialogItem* root)
+InsuranceState* stateOfInsurance(DialogItem* root)
 {
     return static_cast<InsuranceState*>(root->userPointer);
 }
 
-Entity* playerHero()
+Entity* playerHeroInsurance()
 {
     return GlobalClient ? GlobalClient->interface.GetHero() : nullptr;
 }
@@ -63,10 +63,10 @@ std::string formatRow(DialogManager& manager, const char* key, int32_t threshold
     return row;
 }
 
-void refresh(DialogItem* root)
+void refreshInsurance(DialogItem* root)
 {
     DialogList* list = levelList(root);
-    Entity* hero = playerHero();
+    Entity* hero = playerHeroInsurance();
     if (!list || !hero || !GlobalClient)
         return;
     const auto& thresholds = GlobalClient->worldManager.GetGameSettings().serverBytes;
@@ -107,23 +107,23 @@ void refresh(DialogItem* root)
     }
 }
 
-void opened(DialogItem* root)
+void openedInsurance(DialogItem* root)
 {
-    delete stateOf(root);
+    delete stateOfInsurance(root);
     auto* s = new InsuranceState;
     root->userPointer = s;
     DialogManager& manager = *root->manager;
-    if (Entity* hero = playerHero())
+    if (Entity* hero = playerHeroInsurance())
         s->heroObserver = std::make_unique<ObserverDialog>(hero, root->id);
     if (manager.IsOpen("InvInst"))
         manager.CloseDialog("InvInst");
     SetServiceButtonChecked(manager, "Insurance", true);
-    refresh(root);
+    refreshInsurance(root);
 }
 
-void closing(DialogItem* root)
+void closingInsurance(DialogItem* root)
 {
-    delete stateOf(root);
+    delete stateOfInsurance(root);
     root->userPointer = nullptr;
     SetServiceButtonChecked(*root->manager, "Insurance", false);
 }
@@ -139,14 +139,14 @@ void buy(DialogItem* root)
         SendInsure(static_cast<uint8_t>(level));
 }
 
-void observed(DialogItem* root, InsuranceState& s, int event, const ObserverRecord* record)
+void observedInsurance(DialogItem* root, InsuranceState& s, int event, const ObserverRecord* record)
 {
     if (!record || !s.heroObserver || record->observer != s.heroObserver.get())
         return;
     if (event == kSubjectDestroyed)
         s.heroObserver.reset();
-    else if (event == kEntityChanged && (static_cast<uint32_t>(record->a) & kShownChanges) != 0)
-        refresh(root);
+    else if (event == kEntityChanged && (static_cast<uint32_t>(record->a) & kInsuranceShownChanges) != 0)
+        refreshInsurance(root);
 }
 
 } // namespace
@@ -155,22 +155,22 @@ int32_t Menu_Insurance(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
     switch (event) {
     case kEventOpened:
-        opened(item);
+        openedInsurance(item);
         break;
     case kEventRefresh:
-        if (stateOf(item))
-            refresh(item);
+        if (stateOfInsurance(item))
+            refreshInsurance(item);
         return kHandled;
     case kEventClosing:
-        closing(item);
+        closingInsurance(item);
         break;
     case kEventReport:
-        if (a == kEventLeftUp && p == item->id + kBuy && stateOf(item))
+        if (a == kEventLeftUp && p == item->id + kBuy && stateOfInsurance(item))
             buy(item);
         break;
     case kEventObservedChange:
-        if (InsuranceState* s = stateOf(item))
-            observed(item, *s, static_cast<int>(a), reinterpret_cast<const ObserverRecord*>(p));
+        if (InsuranceState* s = stateOfInsurance(item))
+            observedInsurance(item, *s, static_cast<int>(a), reinterpret_cast<const ObserverRecord*>(p));
         return kHandled;
     default:
         break;

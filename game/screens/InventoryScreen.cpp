@@ -32,12 +32,12 @@ constexpr int32_t kAutoUseTypes[] = {11, 12};
 constexpr int32_t kUseTypes[] = {16, 17, 22, 24, 25};
 constexpr int32_t kAutoUseMs = 500;
 
-int32_t clientTime()
+int32_t clientTimeInventory()
 {
     return GlobalClient ? GlobalClient->gameClock : 0;
 }
 
-InventoryPanel* panelOf(DialogItem* root)
+InventoryPanel* panelOfInventory(DialogItem* root)
 {
     return static_cast<InventoryPanel*>(root->userPointer);
 }
@@ -51,14 +51,14 @@ bool among(int32_t value, std::initializer_list<int32_t> values)
     return false;
 }
 
-int32_t itemType(const Entity& item)
+int32_t itemTypeInventory(const Entity& item)
 {
     const auto* prototype = dynamic_cast<const ItemPrototype*>(item.GetPrototype());
     return prototype ? prototype->GetItemKind() : 0;
 }
 
 // The slot's item when the child is a slot holding a live one.
-Entity* slotItem(DialogItem* child)
+Entity* slotItemInventory(DialogItem* child)
 {
     if (!child || child->Call(kEventScreenQuery, INV_QUERY_IS_SLOT) != 1)
         return nullptr;
@@ -66,7 +66,7 @@ Entity* slotItem(DialogItem* child)
     return handle != 0 ? GetEntityByHandle(handle) : nullptr;
 }
 
-void startDrag(DialogItem* root, InventoryPanel& panel, int32_t childId)
+void startDragInventory(DialogItem* root, InventoryPanel& panel, int32_t childId)
 {
     DialogManager& manager = *root->manager;
     DialogItem* child = FindLiveItem(manager, childId);
@@ -87,7 +87,7 @@ void quickAction(DialogItem* root, int32_t childId)
     DialogManager& manager = *root->manager;
     Interface& gameInterface = GlobalClient->interface;
     DialogItem* child = FindLiveItem(manager, childId);
-    Entity* item = slotItem(child);
+    Entity* item = slotItemInventory(child);
     if (!item || !item->IsItem())
         return;
     DropPlace place{0, 0, -1, item->GetHandle()};
@@ -95,11 +95,11 @@ void quickAction(DialogItem* root, int32_t childId)
     Entity* robot = gameInterface.GetRobot();
     const uint32_t holder = static_cast<const Active*>(item)->GetPlace().container;
     if (robot && robot->IsRobot() && holder == robot->GetHandle()) {
-        const int32_t type = itemType(*item);
+        const int32_t type = itemTypeInventory(*item);
         if (among(type, {kAutoUseTypes[0], kAutoUseTypes[1]})) {
-            if (InventoryPanel* panel = panelOf(root)) {
+            if (InventoryPanel* panel = panelOfInventory(root)) {
                 panel->autoUseItem = item->GetHandle();
-                panel->autoUseTime = clientTime();
+                panel->autoUseTime = clientTimeInventory();
             }
             SendUseItem(item->GetHandle());
         } else if (among(type, {kUseTypes[0], kUseTypes[1], kUseTypes[2], kUseTypes[3], kUseTypes[4]})) {
@@ -133,12 +133,12 @@ void quickAction(DialogItem* root, int32_t childId)
 
 void autoUse(DialogItem* root)
 {
-    InventoryPanel* panel = panelOf(root);
+    InventoryPanel* panel = panelOfInventory(root);
     if (!panel)
         return;
     if (root->manager->rightDownTime == 0)
         panel->autoUseItem = 0;
-    if (panel->autoUseItem == 0 || clientTime() - panel->autoUseTime <= kAutoUseMs)
+    if (panel->autoUseItem == 0 || clientTimeInventory() - panel->autoUseTime <= kAutoUseMs)
         return;
     Entity* item = GetEntityByHandle(panel->autoUseItem);
     if (!item || !item->IsItem()) {
@@ -146,7 +146,7 @@ void autoUse(DialogItem* root)
         return;
     }
     SendUseItem(panel->autoUseItem);
-    panel->autoUseTime = clientTime();
+    panel->autoUseTime = clientTimeInventory();
 }
 
 // Sends the query to every root of the drop list that is still open.
@@ -168,7 +168,7 @@ void toSlots(const InventoryPanel& panel, intptr_t code, intptr_t p)
     }
 }
 
-int32_t query(DialogItem* root, InventoryPanel& panel, intptr_t code, intptr_t p)
+int32_t queryInventory(DialogItem* root, InventoryPanel& panel, intptr_t code, intptr_t p)
 {
     DialogManager& manager = *root->manager;
     switch (code) {
@@ -298,14 +298,14 @@ void TakeIntoRobot(const Entity& item, int32_t position, uint32_t containerHandl
 
 int32_t Menu_Inventory(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
-    InventoryPanel* panel = panelOf(item);
+    InventoryPanel* panel = panelOfInventory(item);
     if (!panel)
         return DialogItemDefaultWorker(item, event, a, p);
     switch (event) {
     case kEventReport:
         if (a == kEventLeftDown) {
             panel->autoUseItem = 0;
-            startDrag(item, *panel, static_cast<int32_t>(p));
+            startDragInventory(item, *panel, static_cast<int32_t>(p));
             return kHandled;
         }
         if (a == kEventRightDown) {
@@ -318,7 +318,7 @@ int32_t Menu_Inventory(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
         autoUse(item);
         break;
     case kEventScreenQuery:
-        return query(item, *panel, a, p);
+        return queryInventory(item, *panel, a, p);
     default:
         break;
     }

@@ -36,7 +36,7 @@ constexpr int32_t kKindList = 40;
 // waits this long.
 constexpr int32_t kFirstRefreshDelayMs = 1000;
 // The prototype flag of a service location the container may attach to.
-constexpr uint32_t kFlagAttachable = 0x100;
+constexpr uint32_t kItemServiceFlagAttachable = 0x100;
 // Location types and the city's services bits of the storehouse.
 constexpr int32_t kLocationTypeShop = 2;
 constexpr uint32_t kServiceStoreHouse = 0x20;
@@ -82,24 +82,24 @@ struct ServiceState : InventoryPanel {
     int32_t delayedRefreshAt = 0;
 };
 
-ServiceState* stateOf(DialogItem* root)
+ServiceState* stateOfItemService(DialogItem* root)
 {
     return static_cast<ServiceState*>(static_cast<InventoryPanel*>(root->userPointer));
 }
 
-int32_t clientTime()
+int32_t clientTimeItemService()
 {
     return GlobalClient ? GlobalClient->gameClock : 0;
 }
 
-Container* playerContainer()
+Container* playerContainerItemService()
 {
     return GlobalClient ? &GlobalClient->interface.GetContainer() : nullptr;
 }
 
 Container::State containerState()
 {
-    Container* container = playerContainer();
+    Container* container = playerContainerItemService();
     return container ? container->GetState() : Container::kNone;
 }
 
@@ -112,7 +112,7 @@ Active* observedSubject(const ServiceState& s)
     return entity && entity->IsA(Kind::kActive) ? static_cast<Active*>(entity) : nullptr;
 }
 
-void refresh(DialogItem* root, ServiceState& s)
+void refreshItemService(DialogItem* root, ServiceState& s)
 {
     Active* subject = observedSubject(s);
     if (!subject)
@@ -151,7 +151,7 @@ void addKindRows(DialogItem* root)
 void openShop(DialogItem* root, ServiceState& s)
 {
     DialogManager& manager = *root->manager;
-    Container* container = playerContainer();
+    Container* container = playerContainerItemService();
     const Container::State state = containerState();
     if (state != Container::kDetachRequested && state != Container::kNone) {
         s.closeWanted = true;
@@ -159,7 +159,7 @@ void openShop(DialogItem* root, ServiceState& s)
     }
     Entity* shop = FindLocationOfType(GetPlayerRobotHolder(), kLocationTypeShop);
     const EntityPrototype* prototype = shop ? shop->GetPrototype() : nullptr;
-    if (!container || !prototype || !prototype->HasFlags(kFlagAttachable))
+    if (!container || !prototype || !prototype->HasFlags(kItemServiceFlagAttachable))
         return;
     container->RequestAttach(shop, kShop.attachArgument);
     watchContainer(root, s, *container);
@@ -168,14 +168,14 @@ void openShop(DialogItem* root, ServiceState& s)
     CollectSlots(manager, FindLiveItem(manager, root->id + kSlotsParent), s);
     watchSubject(root, s, *shop);
     addKindRows(root);
-    s.delayedRefreshAt = clientTime() + kFirstRefreshDelayMs;
+    s.delayedRefreshAt = clientTimeItemService() + kFirstRefreshDelayMs;
 }
 
 void openStoreHouse(DialogItem* root, ServiceState& s)
 {
     DialogManager& manager = *root->manager;
     manager.CloseDialog("InvInst");
-    Container* container = playerContainer();
+    Container* container = playerContainerItemService();
     const Container::State state = containerState();
     if (state != Container::kDetachRequested && state != Container::kNone) {
         s.closeWanted = true;
@@ -196,11 +196,11 @@ void openStoreHouse(DialogItem* root, ServiceState& s)
         watchSubject(root, s, *hero);
     CollectDropList(manager, s, {"InvInst", "InvCargo", "InvContainer", "LocShop", "LocStoreHouse"});
     CollectSlots(manager, FindLiveItem(manager, root->id + kSlotsParent), s);
-    s.delayedRefreshAt = clientTime() + kFirstRefreshDelayMs;
-    refresh(root, s);
+    s.delayedRefreshAt = clientTimeItemService() + kFirstRefreshDelayMs;
+    refreshItemService(root, s);
 }
 
-void opened(DialogItem* root, const ServiceKind& kind)
+void openedItemService(DialogItem* root, const ServiceKind& kind)
 {
     auto* s = new ServiceState;
     s->kind = &kind;
@@ -212,7 +212,7 @@ void opened(DialogItem* root, const ServiceKind& kind)
         openStoreHouse(root, *s);
 }
 
-void closing(DialogItem* root, ServiceState* s)
+void closingItemService(DialogItem* root, ServiceState* s)
 {
     DetachPlayerContainer(s->kind->attachArgument);
     SetServiceButtonChecked(*root->manager, s->kind->button, false);
@@ -220,30 +220,30 @@ void closing(DialogItem* root, ServiceState* s)
     delete s;
 }
 
-void close(DialogItem* root, const ServiceState& s)
+void closeItemService(DialogItem* root, const ServiceState& s)
 {
     root->manager->CloseDialog(s.kind->dialog);
 }
 
-void tick(DialogItem* root, ServiceState& s)
+void tickItemService(DialogItem* root, ServiceState& s)
 {
     if (containerState() == Container::kNone) {
-        close(root, s);
+        closeItemService(root, s);
         return;
     }
-    if (s.delayedRefreshAt != 0 && clientTime() >= s.delayedRefreshAt) {
+    if (s.delayedRefreshAt != 0 && clientTimeItemService() >= s.delayedRefreshAt) {
         s.delayedRefreshAt = 0;
-        refresh(root, s);
+        refreshItemService(root, s);
     }
     if (s.refreshWanted) {
         s.refreshWanted = false;
-        refresh(root, s);
+        refreshItemService(root, s);
     }
     if (s.closeWanted)
-        close(root, s);
+        closeItemService(root, s);
 }
 
-void clicked(DialogItem* root, ServiceState& s, int32_t localId)
+void clickedItemService(DialogItem* root, ServiceState& s, int32_t localId)
 {
     if (localId == s.kind->previousId) {
         if (s.page > 0)
@@ -253,7 +253,7 @@ void clicked(DialogItem* root, ServiceState& s, int32_t localId)
     } else {
         return;
     }
-    refresh(root, s);
+    refreshItemService(root, s);
 }
 
 void kindChosen(DialogItem* root, ServiceState& s)
@@ -262,12 +262,12 @@ void kindChosen(DialogItem* root, ServiceState& s)
     if (!list || list->GetSelected() < 0 || list->GetSelected() >= list->GetRowCount())
         return;
     s.category = list->rows[static_cast<size_t>(list->GetSelected())].value;
-    refresh(root, s);
+    refreshItemService(root, s);
 }
 
 // A drop on the screen's background goes to the service itself, at no
 // particular position.
-int32_t query(DialogItem* root, ServiceState& s, intptr_t code, intptr_t p)
+int32_t queryItemService(DialogItem* root, ServiceState& s, intptr_t code, intptr_t p)
 {
     DialogManager& manager = *root->manager;
     const Active* subject = observedSubject(s);
@@ -293,7 +293,7 @@ int32_t query(DialogItem* root, ServiceState& s, intptr_t code, intptr_t p)
     }
 }
 
-void observed(DialogItem* root, ServiceState& s, intptr_t event, intptr_t p)
+void observedItemService(DialogItem* root, ServiceState& s, intptr_t event, intptr_t p)
 {
     const auto* record = reinterpret_cast<const ObserverRecord*>(p);
     switch (event) {
@@ -305,10 +305,10 @@ void observed(DialogItem* root, ServiceState& s, intptr_t event, intptr_t p)
             delete s.observerB;
             s.observerB = nullptr;
         }
-        close(root, s);
+        closeItemService(root, s);
         break;
     case kContainerAttachRefused:
-        close(root, s);
+        closeItemService(root, s);
         break;
     case kActiveContentLeft:
     case kActiveContentEntered:
@@ -324,29 +324,29 @@ void observed(DialogItem* root, ServiceState& s, intptr_t event, intptr_t p)
 int32_t serviceWorker(const ServiceKind& kind, DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
     if (event == kEventOpened) {
-        opened(item, kind);
+        openedItemService(item, kind);
         return Menu_Inventory(item, event, a, p);
     }
-    ServiceState* s = item->userPointer ? stateOf(item) : nullptr;
+    ServiceState* s = item->userPointer ? stateOfItemService(item) : nullptr;
     if (!s)
         return DialogItemDefaultWorker(item, event, a, p);
     if (int32_t answer = 0; HandleServiceDialogInput(item, event, a, p, answer))
         return answer;
     switch (event) {
     case kEventClosing:
-        closing(item, s);
+        closingItemService(item, s);
         return DialogItemDefaultWorker(item, event, a, p);
     case kEventRefresh:
-        refresh(item, *s);
+        refreshItemService(item, *s);
         return kHandled;
     case kEventTick:
-        tick(item, *s);
+        tickItemService(item, *s);
         if (!item->userPointer)
             return kHandled;
         break;
     case kEventReport:
         if (a == kReportButtonClicked) {
-            clicked(item, *s, LocalIdOf(*item, p));
+            clickedItemService(item, *s, LocalIdOf(*item, p));
             return kHandled;
         }
         if (a == kReportRowClicked && p == item->id + kKindList) {
@@ -355,9 +355,9 @@ int32_t serviceWorker(const ServiceKind& kind, DialogItem* item, uint32_t event,
         }
         break;
     case kEventScreenQuery:
-        return query(item, *s, a, p);
+        return queryItemService(item, *s, a, p);
     case kEventObservedChange:
-        observed(item, *s, a, p);
+        observedItemService(item, *s, a, p);
         return kHandled;
     default:
         break;

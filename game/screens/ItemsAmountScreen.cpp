@@ -22,16 +22,16 @@
 namespace {
 
 // Local ids of the layout.
-constexpr int32_t kOk = 4;
-constexpr int32_t kCancel = 5;
+constexpr int32_t kItemsAmountOk = 4;
+constexpr int32_t kItemsAmountCancel = 5;
 constexpr int32_t kImage = 6;
 constexpr int32_t kSlider = 9;
 constexpr int32_t kMinus = 10;
 constexpr int32_t kPlus = 11;
-constexpr int32_t kField = 12;
+constexpr int32_t kItemsAmountField = 12;
 
 constexpr int32_t kKeyShift = 12;
-constexpr int32_t kKeyCtrl = 14;
+constexpr int32_t kItemsAmountKeyCtrl = 14;
 constexpr int32_t kKeyLeft = 26;
 constexpr int32_t kKeyRight = 27;
 constexpr int kShiftSteps = 5;
@@ -43,12 +43,12 @@ struct AmountState {
     bool sliderFollows = true;
 };
 
-AmountState* stateOf(DialogItem* root)
+AmountState* stateOfItemsAmount(DialogItem* root)
 {
     return static_cast<AmountState*>(root->userPointer);
 }
 
-DialogItem* local(DialogItem* root, int32_t localId)
+DialogItem* localItemsAmount(DialogItem* root, int32_t localId)
 {
     DialogItem* item = root->manager->FindItem(root->id + localId);
     return item && item->IsLive() ? item : nullptr;
@@ -57,7 +57,7 @@ DialogItem* local(DialogItem* root, int32_t localId)
 // The field's leading decimal number; no number, or one beyond int, is 0.
 int32_t readAmount(DialogItem* root)
 {
-    DialogItem* item = local(root, kField);
+    DialogItem* item = localItemsAmount(root, kItemsAmountField);
     DialogTextField* field = item ? item->AsTextField() : nullptr;
     if (!field)
         return 0;
@@ -74,15 +74,15 @@ int32_t readAmount(DialogItem* root)
     return error == std::errc() ? value : 0;
 }
 
-void refresh(DialogItem* root, AmountState& s)
+void refreshItemsAmount(DialogItem* root, AmountState& s)
 {
-    if (DialogItem* item = local(root, kField)) {
+    if (DialogItem* item = localItemsAmount(root, kItemsAmountField)) {
         if (DialogTextField* field = item->AsTextField())
             field->SetText(std::to_string(s.request.amount));
     }
     if (!s.sliderFollows)
         return;
-    DialogItem* item = local(root, kSlider);
+    DialogItem* item = localItemsAmount(root, kSlider);
     auto* slider = item ? dynamic_cast<DialogSlider*>(item) : nullptr;
     if (!slider)
         return;
@@ -90,9 +90,9 @@ void refresh(DialogItem* root, AmountState& s)
     slider->SetPosition(span > 0 ? static_cast<float>(s.request.amount - 1) / static_cast<float>(span) : 0.0f);
 }
 
-void opened(DialogItem* root, intptr_t parameter)
+void openedItemsAmount(DialogItem* root, intptr_t parameter)
 {
-    delete stateOf(root);
+    delete stateOfItemsAmount(root);
     auto* s = new AmountState;
     root->userPointer = s;
     if (const auto* request = reinterpret_cast<const ItemsAmountRequest*>(parameter))
@@ -101,13 +101,13 @@ void opened(DialogItem* root, intptr_t parameter)
         const int32_t stack = static_cast<int32_t>(item->GetParam(Item::kParamStack));
         s->request.amount = stack;
         s->request.maximum = stack;
-        DialogItem* image = local(root, kImage);
+        DialogItem* image = localItemsAmount(root, kImage);
         if (DialogImage* picture = image ? image->AsImage() : nullptr)
             picture->SetShader(GetItemImageIndex(s->request.item),
                                GlobalClient ? &GlobalClient->resourceRegistry.GetShaders() : nullptr);
     }
     s->sliderFollows = true;
-    refresh(root, *s);
+    refreshItemsAmount(root, *s);
 }
 
 void send(AmountState& s, int32_t amount)
@@ -127,7 +127,7 @@ void minus(DialogItem* root, AmountState& s)
     if (s.request.amount >= 2)
         --s.request.amount;
     s.sliderFollows = true;
-    refresh(root, s);
+    refreshItemsAmount(root, s);
 }
 
 void plus(DialogItem* root, AmountState& s)
@@ -135,16 +135,16 @@ void plus(DialogItem* root, AmountState& s)
     if (s.request.amount < s.request.maximum)
         ++s.request.amount;
     s.sliderFollows = true;
-    refresh(root, s);
+    refreshItemsAmount(root, s);
 }
 
-void clicked(DialogItem* root, AmountState& s, int32_t localId)
+void clickedItemsAmount(DialogItem* root, AmountState& s, int32_t localId)
 {
     switch (localId) {
-    case kOk:
+    case kItemsAmountOk:
         send(s, std::clamp(readAmount(root), 0, s.request.maximum));
         break;
-    case kCancel:
+    case kItemsAmountCancel:
         if (GlobalClient)
             GlobalClient->interface.RefreshInventoryDialogs();
         break;
@@ -159,15 +159,15 @@ void clicked(DialogItem* root, AmountState& s, int32_t localId)
     }
 }
 
-void keyDown(DialogItem* root, AmountState& s, intptr_t key)
+void keyDownItemsAmount(DialogItem* root, AmountState& s, intptr_t key)
 {
     if (key != kKeyLeft && key != kKeyRight)
         return;
     const KeyRepeat& keys = root->manager->GetKeyRepeat();
-    if (keys.IsHeld(kKeyCtrl)) {
+    if (keys.IsHeld(kItemsAmountKeyCtrl)) {
         s.request.amount = key == kKeyLeft ? 0 : s.request.maximum;
         s.sliderFollows = true;
-        refresh(root, s);
+        refreshItemsAmount(root, s);
         return;
     }
     const int steps = keys.IsHeld(kKeyShift) ? kShiftSteps : 1;
@@ -179,33 +179,33 @@ void keyDown(DialogItem* root, AmountState& s, intptr_t key)
     }
 }
 
-void report(DialogItem* root, AmountState& s, intptr_t code, intptr_t id)
+void reportItemsAmount(DialogItem* root, AmountState& s, intptr_t code, intptr_t id)
 {
     const int32_t localId = static_cast<int32_t>(id) - root->id;
     switch (code) {
     case kReportButtonClicked:
-        clicked(root, s, localId);
+        clickedItemsAmount(root, s, localId);
         break;
     case kReportEnter:
-        if (localId == kField) {
+        if (localId == kItemsAmountField) {
             s.request.amount = std::clamp(readAmount(root), 0, s.request.maximum);
             s.sliderFollows = true;
-            refresh(root, s);
+            refreshItemsAmount(root, s);
             root->manager->SetFocus(root->id);
         }
         break;
     case kReportEscape:
-        if (localId == kField)
-            refresh(root, s);
+        if (localId == kItemsAmountField)
+            refreshItemsAmount(root, s);
         break;
     case kReportValueChanged:
         if (localId == kSlider) {
             if (!s.sliderFollows) {
-                DialogItem* item = local(root, kSlider);
+                DialogItem* item = localItemsAmount(root, kSlider);
                 if (auto* slider = item ? dynamic_cast<DialogSlider*>(item) : nullptr) {
                     s.request.amount = static_cast<int32_t>(
                         static_cast<float>(s.request.maximum - 1) * slider->GetPosition() + 1.0f);
-                    refresh(root, s);
+                    refreshItemsAmount(root, s);
                 }
             }
             s.sliderFollows = false;
@@ -222,26 +222,26 @@ int32_t Menu_ItemsAmount(DialogItem* item, uint32_t event, intptr_t a, intptr_t 
 {
     switch (event) {
     case kEventOpened:
-        opened(item, a);
+        openedItemsAmount(item, a);
         break;
     case kEventRefresh:
-        if (AmountState* s = stateOf(item))
-            refresh(item, *s);
+        if (AmountState* s = stateOfItemsAmount(item))
+            refreshItemsAmount(item, *s);
         return kHandled;
     case kEventClosing:
-        delete stateOf(item);
+        delete stateOfItemsAmount(item);
         item->userPointer = nullptr;
         break;
     case kEventReport:
-        if (AmountState* s = stateOf(item)) {
-            report(item, *s, a, p);
+        if (AmountState* s = stateOfItemsAmount(item)) {
+            reportItemsAmount(item, *s, a, p);
             if (a == kReportButtonClicked || a == kReportValueChanged || a == kReportEnter)
                 return kHandled;
         }
         break;
     case kEventKeyDown:
-        if (AmountState* s = stateOf(item))
-            keyDown(item, *s, a);
+        if (AmountState* s = stateOfItemsAmount(item))
+            keyDownItemsAmount(item, *s, a);
         break;
     default:
         break;

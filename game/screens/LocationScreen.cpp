@@ -29,10 +29,10 @@ using DlgWrk::MenuDataLocationMain;
 
 namespace {
 
-constexpr int32_t kKeyEscape = 6;
+constexpr int32_t kLocationKeyEscape = 6;
 // The city's change bits that make the screen show it again: 0x1 and 0x400
 // of its values, and the greeting.
-constexpr uint32_t kShownChanges = 0x1 | 0x400 | Location::kChangedCityText;
+constexpr uint32_t kLocationShownChanges = 0x1 | 0x400 | Location::kChangedCityText;
 
 const LocationService kServices[] = {
     {"GetQuests", "LocGetQuests", 0x1},
@@ -52,27 +52,27 @@ static_assert(kServiceCount == DlgWrk::kLocationServices);
 // The money conversion: the last entry, not one of the exclusive services.
 constexpr int kChangeMoney = kServiceCount - 1;
 
-Interface* gameInterface()
+Interface* gameInterfaceLocation()
 {
     return GlobalClient ? &GlobalClient->interface : nullptr;
 }
 
-Entity* playerHero()
+Entity* playerHeroLocation()
 {
-    Interface* view = gameInterface();
+    Interface* view = gameInterfaceLocation();
     return view ? view->GetHero() : nullptr;
 }
 
-Entity* playerRobot()
+Entity* playerRobotLocation()
 {
-    Interface* view = gameInterface();
+    Interface* view = gameInterfaceLocation();
     return view ? view->GetRobot() : nullptr;
 }
 
 // The live entity that holds the player's robot; null without one.
 Entity* robotContainer()
 {
-    Entity* robot = playerRobot();
+    Entity* robot = playerRobotLocation();
     if (!robot || !robot->IsA(Kind::kActive))
         return nullptr;
     const uint32_t handle = static_cast<uint32_t>(static_cast<const Active*>(robot)->GetPlace().container);
@@ -82,13 +82,13 @@ Entity* robotContainer()
     return container && !container->IsReleased() ? container : nullptr;
 }
 
-MenuDataLocationMain* openScreen()
+MenuDataLocationMain* openScreenLocation()
 {
     MenuDataLocationMain* s = DlgWrk::MenuDataLocationMainInstance;
     return s && s->root && s->root->IsLive() ? s : nullptr;
 }
 
-DialogButton* asButton(DialogItem* item)
+DialogButton* asButtonLocation(DialogItem* item)
 {
     return item ? item->AsButton() : nullptr;
 }
@@ -102,7 +102,7 @@ void setOffered(DialogItem* item, bool offered)
 }
 
 // Server texts: shown as they stand, never as a format.
-void showReady(DialogItem* item, const std::string& text)
+void showReadyLocation(DialogItem* item, const std::string& text)
 {
     if (DialogText* shown = item ? item->AsText() : nullptr) {
         shown->SetReadyText(text);
@@ -110,10 +110,10 @@ void showReady(DialogItem* item, const std::string& text)
     }
 }
 
-void showMoney(MenuDataLocationMain& s)
+void showMoneyLocation(MenuDataLocationMain& s)
 {
     DialogText* money = s.items.money ? s.items.money->AsText() : nullptr;
-    Entity* hero = playerHero();
+    Entity* hero = playerHeroLocation();
     if (!money || !hero)
         return;
     money->SetText("%d", Entity::ParamToInt(hero->GetParam(Hero::kMoney)));
@@ -136,29 +136,29 @@ void showHeroes(MenuDataLocationMain& s, Location& city)
     list->Relayout();
 }
 
-void refresh(MenuDataLocationMain& s)
+void refreshLocation(MenuDataLocationMain& s)
 {
-    showMoney(s);
+    showMoneyLocation(s);
     Entity* container = robotContainer();
     if (!container || !container->IsLocation())
         return;
     auto& city = static_cast<Location&>(*container);
-    showReady(s.items.salutation, city.GetText());
+    showReadyLocation(s.items.salutation, city.GetText());
     showHeroes(s, city);
 }
 
 void uncheckServices(MenuDataLocationMain& s)
 {
     for (int i = 0; i < kChangeMoney; ++i) {
-        if (DialogButton* button = asButton(s.items.services[i]))
+        if (DialogButton* button = asButtonLocation(s.items.services[i]))
             button->ClearChecked();
     }
 }
 
 void onServiceButton(DialogItem* item, intptr_t)
 {
-    MenuDataLocationMain* s = openScreen();
-    DialogButton* clicked = asButton(item);
+    MenuDataLocationMain* s = openScreenLocation();
+    DialogButton* clicked = asButtonLocation(item);
     if (!s || !clicked)
         return;
     DialogManager& manager = *s->manager;
@@ -181,7 +181,7 @@ void onServiceButton(DialogItem* item, intptr_t)
         clicked->SetChecked();
 }
 
-void findItems(MenuDataLocationMain& s, DialogItem* root)
+void findItemsLocation(MenuDataLocationMain& s, DialogItem* root)
 {
     MenuDataLocationMain::Items& it = s.items;
     it.toolTips = FindNamedChild(root, "ToolTips");
@@ -193,12 +193,12 @@ void findItems(MenuDataLocationMain& s, DialogItem* root)
         it.services[i] = FindNamedChild(root, kServices[i].button);
 }
 
-void open(MenuDataLocationMain& s, DialogItem* root)
+void openLocation(MenuDataLocationMain& s, DialogItem* root)
 {
     s.root = root;
     s.manager = root->manager;
     DialogManager& manager = *s.manager;
-    findItems(s, root);
+    findItemsLocation(s, root);
     s.data.Init(manager);
     for (DialogItem* button : s.items.services) {
         if (button)
@@ -214,20 +214,20 @@ void open(MenuDataLocationMain& s, DialogItem* root)
     uint32_t services = 0;
     if (city) {
         s.cityObserver = std::make_unique<ObserverDialog>(city, root->id);
-        showReady(s.items.nameCity, city->GetDisplayName());
+        showReadyLocation(s.items.nameCity, city->GetDisplayName());
         if (city->IsLocation())
             services = static_cast<uint32_t>(static_cast<const Location*>(city)->GetViewValue());
     }
     for (int i = 0; i < kServiceCount; ++i)
         setOffered(s.items.services[i], LocationOffersService(services, kServices[i]));
 
-    refresh(s);
+    refreshLocation(s);
     s.openedInvCargo = false;
     if (!manager.IsOpen("InvCargo"))
         s.openedInvCargo = manager.OpenDialog("InvCargo");
 }
 
-void close(MenuDataLocationMain& s)
+void closeLocation(MenuDataLocationMain& s)
 {
     s.cityObserver.reset();
     // The root's children are gone already.
@@ -244,11 +244,11 @@ void leaveCity(MenuDataLocationMain& s)
     DialogManager& manager = *s.manager;
     CloseLocationServiceDialogs(manager);
     manager.CloseDialog("Location");
-    if (Interface* view = gameInterface())
+    if (Interface* view = gameInterfaceLocation())
         view->viewMode = Interface::kViewWorld;
 }
 
-void observed(MenuDataLocationMain& s, int event, const ObserverRecord* record)
+void observedLocation(MenuDataLocationMain& s, int event, const ObserverRecord* record)
 {
     if (!record || !s.cityObserver || record->observer != s.cityObserver.get())
         return;
@@ -257,19 +257,19 @@ void observed(MenuDataLocationMain& s, int event, const ObserverRecord* record)
         s.cityObserver.reset();
         break;
     case kEntityChanged:
-        if ((static_cast<uint32_t>(record->a) & kShownChanges) != 0)
-            refresh(s);
+        if ((static_cast<uint32_t>(record->a) & kLocationShownChanges) != 0)
+            refreshLocation(s);
         break;
     case kActiveContentLeft: {
-        const Entity* robot = playerRobot();
+        const Entity* robot = playerRobotLocation();
         if (robot && reinterpret_cast<const Entity*>(record->a) == robot)
             leaveCity(s);
         else
-            refresh(s);
+            refreshLocation(s);
         break;
     }
     case kActiveContentEntered:
-        refresh(s);
+        refreshLocation(s);
         break;
     default:
         break;
@@ -316,22 +316,22 @@ int32_t Menu_Location(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
     const bool current = s->root == item;
     switch (event) {
     case kEventOpened:
-        open(*s, item);
+        openLocation(*s, item);
         break;
     case kEventRefresh:
         if (current)
-            refresh(*s);
+            refreshLocation(*s);
         break;
     case kEventClosing:
         if (current)
-            close(*s);
+            closeLocation(*s);
         break;
     case kEventTick:
         if (current)
-            showMoney(*s);
+            showMoneyLocation(*s);
         break;
     case kEventKeyDown:
-        if (a != kKeyEscape)
+        if (a != kLocationKeyEscape)
             return passKeyToGame(*item->manager, a, p);
         break;
     case kEventReport:
@@ -344,7 +344,7 @@ int32_t Menu_Location(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
         return 0;
     case kEventObservedChange:
         if (current)
-            observed(*s, static_cast<int>(a), reinterpret_cast<const ObserverRecord*>(p));
+            observedLocation(*s, static_cast<int>(a), reinterpret_cast<const ObserverRecord*>(p));
         return kHandled;
     default:
         break;
@@ -382,7 +382,7 @@ void SetServiceButtonChecked(DialogManager& manager, const char* button, bool ch
 
 void DetachPlayerContainer(int32_t argument)
 {
-    Interface* view = gameInterface();
+    Interface* view = gameInterfaceLocation();
     if (view && view->GetContainer().GetState() == Container::kAttached)
         view->GetContainer().RequestDetach(argument);
 }
@@ -392,7 +392,7 @@ bool HandleServiceDialogInput(DialogItem* root, uint32_t event, intptr_t a, intp
     constexpr int32_t kToolTips = 700;
     switch (event) {
     case kEventKeyDown:
-        if (a == kKeyEscape)
+        if (a == kLocationKeyEscape)
             return false;
         PassKeyToGame(*root->manager, a);
         answer = kHandled;

@@ -74,7 +74,7 @@ DialogItem* find(const MenuDataLogin& s, int32_t id)
     return item && item->IsLive() ? item : nullptr;
 }
 
-DialogText* findText(const MenuDataLogin& s, int32_t id)
+DialogText* findTextLogin(const MenuDataLogin& s, int32_t id)
 {
     DialogItem* item = find(s, id);
     return item ? item->AsText() : nullptr;
@@ -130,7 +130,7 @@ void rememberKey(MenuDataLogin& s, const char* key)
 // whose root runs another worker), the open "Login"'s own.
 DialogText* findConsole(const MenuDataLogin& s)
 {
-    if (DialogText* bound = findText(s, s.items.console))
+    if (DialogText* bound = findTextLogin(s, s.items.console))
         return bound;
     DialogInfo* login = GlobalClient ? GlobalClient->dialogManager.GetDialogInfo("Login") : nullptr;
     DialogItem* root = login ? login->openRoot : nullptr;
@@ -172,7 +172,7 @@ void showHint(const char* key, const Values&... values)
     if (!s)
         return;
     s->hintKey = key;
-    DialogText* line = findText(*s, s->items.statusLine);
+    DialogText* line = findTextLogin(*s, s->items.statusLine);
     if (!line)
         return;
     std::string text = FormatChecked(localised(*s, key), values...);
@@ -183,7 +183,7 @@ void showHint(const char* key, const Values&... values)
 
 std::string caption(const MenuDataLogin& s, int32_t id)
 {
-    DialogText* text = findText(s, id);
+    DialogText* text = findTextLogin(s, id);
     return text ? text->GetSourceText() : std::string();
 }
 
@@ -211,7 +211,7 @@ bool isChecked(const MenuDataLogin& s, int32_t id)
     return button && button->GetState() == DialogButton::kChecked;
 }
 
-void setEnabled(MenuDataLogin& s, int32_t id, bool enabled)
+void setEnabledLogin(MenuDataLogin& s, int32_t id, bool enabled)
 {
     if (DialogItem* item = find(s, id)) {
         if (enabled)
@@ -482,8 +482,8 @@ void LoginOnOpen(DialogItem* root)
         s.worldManagerObserver = std::make_unique<ObserverDialog>(&GlobalClient->worldManager, root->id);
 
     // 4. The panels wait for the connection.
-    setEnabled(s, items.registration, false);
-    setEnabled(s, items.authorization, false);
+    setEnabledLogin(s, items.registration, false);
+    setEnabledLogin(s, items.authorization, false);
     if (heroesPanel)
         heroesPanel->Hide();
 
@@ -541,8 +541,8 @@ int32_t LoginOnTick()
     DialogItem* authPanel = find(*s, s->items.authPanel);
     if (s->introDone && s->connected && authPanel && authPanel->userPointer == nullptr) {
         s->data.authorisePanel.PlayFrame("Begin");
-        setEnabled(*s, s->items.authorization, true);
-        setEnabled(*s, s->items.registration, true);
+        setEnabledLogin(*s, s->items.authorization, true);
+        setEnabledLogin(*s, s->items.registration, true);
         authPanel->userPointer = reinterpret_cast<void*>(intptr_t{1});
     }
     if (s->enteringGame && IsWorldReady()) {

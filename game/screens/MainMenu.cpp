@@ -63,7 +63,7 @@ void MainMenuOpenNewClient(DialogItem*, intptr_t)
     openAndQuit(GetSiteAddress() + kNewClientPage);
 }
 
-void show(DialogItem* item, bool shown)
+void showMainMenu(DialogItem* item, bool shown)
 {
     if (!item)
         return;
@@ -111,7 +111,7 @@ void MainMenuOnOpen(DialogItem* root)
 
     state.browser = std::make_unique<Browser>();
     state.browser->Open(GetSiteAddress() + kVersionFile);
-    show(state.needUpdate, false);
+    showMainMenu(state.needUpdate, false);
 
     GetLoadingSplash()->ReleaseFrameInterval();
 }
@@ -138,7 +138,7 @@ void MainMenuOnTick()
             placeBeforeInfo(*state.manager, dynamicMenu, info->id);
     }
     if (VersionFileNeedsUpdate(text))
-        show(state.needUpdate, true);
+        showMainMenu(state.needUpdate, true);
 }
 
 void MainMenuOnClose(DialogItem* root)

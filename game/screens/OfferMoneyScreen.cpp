@@ -18,14 +18,14 @@
 namespace {
 
 // Local ids of the layouts.
-constexpr int32_t kField = 4;
-constexpr int32_t kOk = 10;
-constexpr int32_t kCancel = 11;
+constexpr int32_t kOfferMoneyField = 4;
+constexpr int32_t kOfferMoneyOk = 10;
+constexpr int32_t kOfferMoneyCancel = 11;
 
 // Longer texts are not offered at all.
 constexpr size_t kMaxTextBytes = 11;
 
-using KeyCode = engine::EventKeyboard::KeyCode;
+using OfferMoneyKeyCode = engine::EventKeyboard::KeyCode;
 
 // Kept in the root's user pointer while the box is open.
 struct OfferBox {
@@ -33,7 +33,7 @@ struct OfferBox {
     bool focusGiven = false;
 };
 
-DialogItem* local(DialogItem* root, int32_t localId)
+DialogItem* localOfferMoney(DialogItem* root, int32_t localId)
 {
     return FindLiveItem(*root->manager, root->id + localId);
 }
@@ -64,7 +64,7 @@ std::optional<int32_t> parseOffer(const std::string& text)
 
 void offer(DialogItem* root, bool secondCurrency)
 {
-    DialogItem* item = local(root, kField);
+    DialogItem* item = localOfferMoney(root, kOfferMoneyField);
     DialogTextField* field = item ? item->AsTextField() : nullptr;
     if (!field)
         return;
@@ -75,32 +75,32 @@ void offer(DialogItem* root, bool secondCurrency)
     root->manager->CloseDialog(secondCurrency ? "OfferMoney1" : "OfferMoney");
 }
 
-void pressCancel(DialogItem* root)
+void pressCancelOfferMoney(DialogItem* root)
 {
     DialogManager& manager = *root->manager;
     PointerEvent pointer{manager.pointerWindowPosition.x, manager.pointerWindowPosition.y};
-    manager.CallItem(root->id + kCancel, kEventLeftUp, reinterpret_cast<intptr_t>(&pointer), 0);
+    manager.CallItem(root->id + kOfferMoneyCancel, kEventLeftUp, reinterpret_cast<intptr_t>(&pointer), 0);
 }
 
-void report(DialogItem* root, bool secondCurrency, intptr_t code, intptr_t childId)
+void reportOfferMoney(DialogItem* root, bool secondCurrency, intptr_t code, intptr_t childId)
 {
     const int32_t localId = static_cast<int32_t>(childId) - root->id;
     switch (code) {
     case kReportEnter:
-        if (localId == kField)
-            root->Call(kEventReport, kReportButtonClicked, root->id + kOk);
+        if (localId == kOfferMoneyField)
+            root->Call(kEventReport, kReportButtonClicked, root->id + kOfferMoneyOk);
         break;
     case kReportEscape:
-        pressCancel(root);
+        pressCancelOfferMoney(root);
         break;
     case kReportTab:
-        if (localId == kField)
-            root->manager->SetFocus(root->id + kField);
+        if (localId == kOfferMoneyField)
+            root->manager->SetFocus(root->id + kOfferMoneyField);
         break;
     case kReportButtonClicked:
-        if (localId == kOk)
+        if (localId == kOfferMoneyOk)
             offer(root, secondCurrency);
-        else if (localId == kCancel)
+        else if (localId == kOfferMoneyCancel)
             root->manager->CloseDialog(secondCurrency ? "OfferMoney1" : "OfferMoney");
         break;
     default:
@@ -110,7 +110,7 @@ void report(DialogItem* root, bool secondCurrency, intptr_t code, intptr_t child
 
 bool boxKey(intptr_t key)
 {
-    for (const KeyCode own : {KeyCode::KEY_ESCAPE, KeyCode::KEY_TAB, KeyCode::KEY_KP_ENTER, KeyCode::KEY_ENTER}) {
+    for (const OfferMoneyKeyCode own : {OfferMoneyKeyCode::KEY_ESCAPE, OfferMoneyKeyCode::KEY_TAB, OfferMoneyKeyCode::KEY_KP_ENTER, OfferMoneyKeyCode::KEY_ENTER}) {
         if (key == static_cast<intptr_t>(own))
             return true;
     }
@@ -131,13 +131,13 @@ int32_t offerBoxWorker(DialogItem* item, uint32_t event, intptr_t a, intptr_t p,
         break;
     case kEventTick:
         if (box && !box->focusGiven) {
-            item->manager->SetFocus(item->id + kField);
+            item->manager->SetFocus(item->id + kOfferMoneyField);
             box->focusGiven = true;
         }
         break;
     case kEventReport:
         if (box && (a == kReportEnter || a == kReportEscape || a == kReportTab || a == kReportButtonClicked)) {
-            report(item, secondCurrency, a, p);
+            reportOfferMoney(item, secondCurrency, a, p);
             return kHandled;
         }
         break;
@@ -146,8 +146,8 @@ int32_t offerBoxWorker(DialogItem* item, uint32_t event, intptr_t a, intptr_t p,
             PassKeyToGame(*item->manager, a);
             return kHandled;
         }
-        if (a == static_cast<intptr_t>(KeyCode::KEY_ESCAPE)) {
-            pressCancel(item);
+        if (a == static_cast<intptr_t>(OfferMoneyKeyCode::KEY_ESCAPE)) {
+            pressCancelOfferMoney(item);
             return kHandled;
         }
         break;

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int32_t kKeyEscape = static_cast<int32_t>(engine::EventKeyboard::KeyCode::KEY_ESCAPE);
+constexpr int32_t kOptionMenusKeyEscape = static_cast<int32_t>(engine::EventKeyboard::KeyCode::KEY_ESCAPE);
 // Between two buttons.
 constexpr int32_t kButtonGap = 2;
 // An even count moves up this much more, so that a button lies under the
@@ -80,7 +80,7 @@ int32_t OptionMenuWorker(DlgWrk::OptionMenuItems& items, const OptionMenuLook& l
             items = {};
         break;
     case kEventKeyDown:
-        if (a != kKeyEscape)
+        if (a != kOptionMenusKeyEscape)
             return PassKeyToHud(event, a, p);
         break;
     case kEventReport:

@@ -55,17 +55,17 @@ UpdatePacer& pingPacer()
     return s_pacer;
 }
 
-ClientSettings* settings()
+ClientSettings* settingsOptions()
 {
     return GlobalClient ? &GlobalClient->settings : nullptr;
 }
 
-DialogItem* panelOf(const DialogItem* item)
+DialogItem* panelOfOptions(const DialogItem* item)
 {
     return item->parentId != 0 ? item->manager->FindItem(item->parentId) : nullptr;
 }
 
-DialogItem* child(const DialogItem* panel, std::string_view name)
+DialogItem* childOptions(const DialogItem* panel, std::string_view name)
 {
     return panel ? panel->FindChild(std::string(name)) : nullptr;
 }
@@ -83,7 +83,7 @@ void storeNumber(DialogItem* item, intptr_t value)
 
 void showNeedRestart(const DialogItem* panel)
 {
-    if (DialogItem* notice = child(panel, "NeedRestart"))
+    if (DialogItem* notice = childOptions(panel, "NeedRestart"))
         notice->flags |= DialogItem::kFlagVisible | DialogItem::kFlagEnabled;
 }
 
@@ -113,8 +113,8 @@ void showChecked(DialogItem* item, bool on)
 
 void showMoveType(const DialogItem* panel, bool speed)
 {
-    showChecked(child(panel, "MoveTypeSpeed"), speed);
-    showChecked(child(panel, "MoveTypeControl"), !speed);
+    showChecked(childOptions(panel, "MoveTypeSpeed"), speed);
+    showChecked(childOptions(panel, "MoveTypeControl"), !speed);
 }
 
 void showResolution(DialogItem* resolution, ClientSettings& stored)
@@ -127,9 +127,9 @@ void showResolution(DialogItem* resolution, ClientSettings& stored)
 // One step of the resolution buttons, up or down, within the list.
 void stepResolution(DialogItem* item, bool up)
 {
-    ClientSettings* stored = settings();
-    const DialogItem* panel = panelOf(item);
-    DialogItem* resolution = child(panel, "Resolution");
+    ClientSettings* stored = settingsOptions();
+    const DialogItem* panel = panelOfOptions(item);
+    DialogItem* resolution = childOptions(panel, "Resolution");
     if (!stored || !resolution)
         return;
     const intptr_t position = storedNumber(resolution);
@@ -175,17 +175,17 @@ int32_t stepLevel(const DialogItem* panel, DialogItem* shown, bool up)
 
 void stepAntialiasing(DialogItem* item, bool up)
 {
-    const DialogItem* panel = panelOf(item);
-    DialogItem* shown = child(panel, "Antialiasing");
-    if (ClientSettings* stored = settings(); stored && shown)
+    const DialogItem* panel = panelOfOptions(item);
+    DialogItem* shown = childOptions(panel, "Antialiasing");
+    if (ClientSettings* stored = settingsOptions(); stored && shown)
         stored->antialiasingLevel = stepLevel(panel, shown, up);
 }
 
 void stepAnisotropy(DialogItem* item, bool up)
 {
-    const DialogItem* panel = panelOf(item);
-    DialogItem* shown = child(panel, "Anisotropying");
-    if (ClientSettings* stored = settings(); stored && shown)
+    const DialogItem* panel = panelOfOptions(item);
+    DialogItem* shown = childOptions(panel, "Anisotropying");
+    if (ClientSettings* stored = settingsOptions(); stored && shown)
         stored->anisotropyLevel = stepLevel(panel, shown, up);
 }
 
@@ -236,7 +236,7 @@ void applyVSync(bool on)
 
 void OptionsCheckSetting(DialogItem* item, intptr_t)
 {
-    ClientSettings* stored = settings();
+    ClientSettings* stored = settingsOptions();
     if (!stored)
         return;
     for (const CheckSetting& setting : kCheckSettings) {
@@ -246,7 +246,7 @@ void OptionsCheckSetting(DialogItem* item, intptr_t)
         value = !value;
         showChecked(item, value);
         if (setting.needsRestart)
-            showNeedRestart(panelOf(item));
+            showNeedRestart(panelOfOptions(item));
         if (setting.field == &ClientSettings::vSync)
             applyVSync(value);
         return;
@@ -258,7 +258,7 @@ void setMoveType(DialogItem* item, bool speed)
     if (!GlobalClient)
         return;
     GlobalClient->interface.SetMoveType(speed);
-    showMoveType(panelOf(item), GlobalClient->settings.moveType);
+    showMoveType(panelOfOptions(item), GlobalClient->settings.moveType);
 }
 
 void OptionsMoveTypeControl(DialogItem* item, intptr_t)
@@ -279,7 +279,7 @@ float controlValue(const DialogItem* item)
 
 void OptionsSoundVolume(DialogItem* item, intptr_t)
 {
-    if (ClientSettings* stored = settings()) {
+    if (ClientSettings* stored = settingsOptions()) {
         stored->soundVolume = static_cast<int32_t>(controlValue(item) * kPercent);
         SoundPlayer::GetInstance()->UpdateMusicVolume();
     }
@@ -287,7 +287,7 @@ void OptionsSoundVolume(DialogItem* item, intptr_t)
 
 void OptionsMusicVolume(DialogItem* item, intptr_t)
 {
-    if (ClientSettings* stored = settings()) {
+    if (ClientSettings* stored = settingsOptions()) {
         stored->musicVolume = static_cast<int32_t>(controlValue(item) * kPercent);
         SoundPlayer::GetInstance()->UpdateMusicVolume();
     }
@@ -295,7 +295,7 @@ void OptionsMusicVolume(DialogItem* item, intptr_t)
 
 void OptionsDistanceView(DialogItem* item, intptr_t)
 {
-    if (ClientSettings* stored = settings())
+    if (ClientSettings* stored = settingsOptions())
         stored->renderRange = controlValue(item);
 }
 
@@ -338,7 +338,7 @@ void OptionsOnOpen(DialogItem* root)
 {
     pingPacer() = UpdatePacer();
     DialogItem* panel = root->FindChild("Panel");
-    ClientSettings* stored = settings();
+    ClientSettings* stored = settingsOptions();
     if (!panel || !stored)
         return;
     for (const Hooked& hooked : kHooks) {

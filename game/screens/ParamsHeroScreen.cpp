@@ -50,7 +50,7 @@ using DlgWrk::MenuDataParamsHeroMain;
 namespace {
 
 constexpr const char* kDialog = "ParamsHero";
-constexpr int32_t kOpenSound = 3;
+constexpr int32_t kParamsHeroOpenSound = 3;
 constexpr double kThousandMillion = 1000000000.0;
 constexpr double kMillion = 1000000.0;
 constexpr int kLastLevel = kLevelTableSize - 1;
@@ -106,18 +106,18 @@ constexpr const char* kPink = "\\c<255 150 150>";
 constexpr const char* kWhite = "\\c<255 255 255>";
 constexpr const char* kEnd = "\\b";
 
-MenuDataParamsHeroMain* openScreen()
+MenuDataParamsHeroMain* openScreenParamsHero()
 {
     MenuDataParamsHeroMain* s = DlgWrk::MenuDataParamsHeroMainInstance;
     return s && s->root && s->root->IsLive() ? s : nullptr;
 }
 
-Interface* gameInterface()
+Interface* gameInterfaceParamsHero()
 {
     return GlobalClient ? &GlobalClient->interface : nullptr;
 }
 
-Hero* playerHero()
+Hero* playerHeroParamsHero()
 {
     Entity* hero = GlobalClient ? GlobalClient->interface.GetHero() : nullptr;
     return hero && hero->IsA(Kind::kHero) ? static_cast<Hero*>(hero) : nullptr;
@@ -129,7 +129,7 @@ Robot* heroRobot(const Hero* hero)
     return robot && robot->IsRobot() ? static_cast<Robot*>(robot) : nullptr;
 }
 
-const GameSettings* settings()
+const GameSettings* settingsParamsHero()
 {
     WorldManager* manager = GetWorldManager();
     return manager ? &manager->GetGameSettings() : nullptr;
@@ -143,7 +143,7 @@ int32_t variable(const Hero& hero, const char* name)
 
 int32_t buyBackPrice()
 {
-    const GameSettings* game = settings();
+    const GameSettings* game = settingsParamsHero();
     return game ? game->GetBuyBackPrice() : 0;
 }
 
@@ -175,12 +175,12 @@ void addCount(PointsRecord& record, size_t movable, int delta)
         record.values[movable - 1] = static_cast<uint16_t>(record.values[movable - 1] + delta);
 }
 
-DialogText* textOf(DialogItem* item)
+DialogText* textOfParamsHero(DialogItem* item)
 {
     return item ? item->AsText() : nullptr;
 }
 
-void setShown(DialogItem* item, bool shown)
+void setShownParamsHero(DialogItem* item, bool shown)
 {
     if (!item)
         return;
@@ -209,7 +209,7 @@ MenuDataParamsHeroMain::ChangePanel bindPanel(DialogItem* mainPanel, const char*
     panel.panel = FindNamedChild(mainPanel, name);
     DialogItem* edit = FindNamedChild(panel.panel, "EditText");
     panel.edit = edit ? edit->AsTextField() : nullptr;
-    panel.text = textOf(FindNamedChild(panel.panel, "Text"));
+    panel.text = textOfParamsHero(FindNamedChild(panel.panel, "Text"));
     panel.ok = FindNamedChild(panel.panel, "Ok");
     panel.cancel = FindNamedChild(panel.panel, "Cancel");
     return panel;
@@ -221,7 +221,7 @@ void bindItems(MenuDataParamsHeroMain& s, DialogItem* root)
     it = {};
     DialogItem* main = FindNamedChild(root, "MainPanel");
     it.mainPanel = main;
-    const auto text = [&](const char* name) { return textOf(FindNamedChild(main, name)); };
+    const auto text = [&](const char* name) { return textOfParamsHero(FindNamedChild(main, name)); };
     it.toolTips = FindNamedChild(main, "ToolTips");
     it.apply = FindNamedChild(main, "Apply");
     it.changeName = bindPanel(main, "ChangeName");
@@ -260,10 +260,10 @@ void bindItems(MenuDataParamsHeroMain& s, DialogItem* root)
     it.captionPages = {FindNamedChild(captions, "ExpGroup1"), FindNamedChild(captions, "ExpGroup2")};
     it.weaponPages = {FindNamedChild(skills, "ExpGroup1"), FindNamedChild(skills, "ExpGroup2")};
     for (size_t i = 0; i < MenuDataParamsHeroMain::kSkillLines; ++i)
-        it.skillLines[i] = textOf(FindNamedChild(skills, kSkillLines[i].item));
+        it.skillLines[i] = textOfParamsHero(FindNamedChild(skills, kSkillLines[i].item));
     for (size_t i = 0; i < MenuDataParamsHeroMain::kWeaponLines; ++i) {
         const WeaponLine& line = kWeaponLines[i];
-        it.weaponLines[i] = textOf(FindNamedChild(it.weaponPages[static_cast<size_t>(line.page)], line.item));
+        it.weaponLines[i] = textOfParamsHero(FindNamedChild(it.weaponPages[static_cast<size_t>(line.page)], line.item));
     }
     it.moreSkillExp = FindNamedChild(main, "MoreSkillExp");
 }
@@ -351,7 +351,7 @@ void showCrimeStatus(DialogText* text, DialogManager& manager, int32_t points)
 {
     if (!text)
         return;
-    const GameSettings* game = settings();
+    const GameSettings* game = settingsParamsHero();
     const int64_t threshold = game ? game->GetCrimeThreshold() : 0;
     const char* key = "params_hero_status_pirate";
     const char* color = "\\c<255 0 0>";
@@ -375,10 +375,10 @@ void showCrimeStatus(DialogText* text, DialogManager& manager, int32_t points)
 void showPremium(MenuDataParamsHeroMain::Items& it, const Hero& hero, const LocalizationTable& texts)
 {
     const uint32_t minutes = hero.GetPremiumMinutes();
-    setShown(it.premiumAccountExtend, minutes != 0);
-    setShown(it.premiumAccount, minutes != 0);
-    setShown(it.premiumAccountBuy, minutes == 0);
-    setShown(it.premiumAccountNo, minutes == 0);
+    setShownParamsHero(it.premiumAccountExtend, minutes != 0);
+    setShownParamsHero(it.premiumAccount, minutes != 0);
+    setShownParamsHero(it.premiumAccountBuy, minutes == 0);
+    setShownParamsHero(it.premiumAccountNo, minutes == 0);
     if (minutes != 0 && it.premiumAccountExtend) {
         it.premiumAccountExtend->SetReadyText(PremiumTimeText(minutes, texts));
         it.premiumAccountExtend->Relayout();
@@ -406,9 +406,9 @@ void setText(DialogText* text, const std::string& shown)
     text->Relayout();
 }
 
-void refresh(MenuDataParamsHeroMain& s)
+void refreshParamsHero(MenuDataParamsHeroMain& s)
 {
-    Hero* hero = playerHero();
+    Hero* hero = playerHeroParamsHero();
     if (!hero)
         return;
     Robot* robot = heroRobot(hero);
@@ -430,12 +430,12 @@ void refresh(MenuDataParamsHeroMain& s)
     }
     if (freeBuyBacks != 0) {
         setText(it.paramsPointFree, FormatChecked("%d", freeBuyBacks - s.boughtBack));
-        setShown(it.paramsPointFree, true);
-        setShown(it.paramsPointFreeImage, true);
+        setShownParamsHero(it.paramsPointFree, true);
+        setShownParamsHero(it.paramsPointFreeImage, true);
     } else {
         setText(it.paramsPointFree, "");
-        setShown(it.paramsPointFree, false);
-        setShown(it.paramsPointFreeImage, false);
+        setShownParamsHero(it.paramsPointFree, false);
+        setShownParamsHero(it.paramsPointFreeImage, false);
     }
 
     if (robot) {
@@ -524,7 +524,7 @@ void onePointDown(MenuDataParamsHeroMain& s, const Hero& hero, size_t k)
         } else {
             const int64_t price = buyBackPrice();
             if (price > whole(hero.GetParam(Hero::kSecondMoney)) - int64_t{s.boughtBack} * price) {
-                if (Interface* view = gameInterface())
+                if (Interface* view = gameInterfaceParamsHero())
                     view->PrintSystem("%s", GetLocalizedText("params_hero_no_regls").c_str());
                 return;
             }
@@ -541,8 +541,8 @@ void onePointDown(MenuDataParamsHeroMain& s, const Hero& hero, size_t k)
 
 void onSkill(DialogItem* button, intptr_t)
 {
-    MenuDataParamsHeroMain* s = openScreen();
-    Hero* hero = playerHero();
+    MenuDataParamsHeroMain* s = openScreenParamsHero();
+    Hero* hero = playerHeroParamsHero();
     if (!s || !hero || !button)
         return;
     const MenuDataParamsHeroMain::Items& it = s->items;
@@ -553,30 +553,30 @@ void onSkill(DialogItem* button, intptr_t)
             onePointUp(*s, *hero, k);
         else
             onePointDown(*s, *hero, k);
-        refresh(*s);
+        refreshParamsHero(*s);
         return;
     }
 }
 
-void onApply(DialogItem*, intptr_t)
+void onApplyParamsHero(DialogItem*, intptr_t)
 {
-    MenuDataParamsHeroMain* s = openScreen();
+    MenuDataParamsHeroMain* s = openScreenParamsHero();
     if (!s || (s->spent == 0 && s->boughtBack == 0))
         return;
     SendApplyParams(s->added, s->removed);
     clearPending(*s);
-    refresh(*s);
+    refreshParamsHero(*s);
 }
 
 void onMoreSkillExp(DialogItem*, intptr_t)
 {
-    MenuDataParamsHeroMain* s = openScreen();
+    MenuDataParamsHeroMain* s = openScreenParamsHero();
     if (!s)
         return;
     const bool firstHidden = !isShown(s->items.captionPages[0]);
     for (auto* pages : {&s->items.captionPages, &s->items.weaponPages}) {
-        setShown((*pages)[0], firstHidden);
-        setShown((*pages)[1], !firstHidden);
+        setShownParamsHero((*pages)[0], firstHidden);
+        setShownParamsHero((*pages)[1], !firstHidden);
     }
 }
 
@@ -589,7 +589,7 @@ void openChangePanel(MenuDataParamsHeroMain& s, MenuDataParamsHeroMain::ChangePa
         panel.text->ClearText();
         panel.text->AppendReadyText(s.manager->GetLocalization().Get(key));
         if (charged) {
-            const Hero* hero = playerHero();
+            const Hero* hero = playerHeroParamsHero();
             const int32_t regls = hero ? whole(hero->GetParam(Hero::kSecondMoney)) : 0;
             const char* colour = price > regls ? "\\c<250 80 80>" : "\\c<80 250 80>";
             panel.text->AppendReadyText(
@@ -601,14 +601,14 @@ void openChangePanel(MenuDataParamsHeroMain& s, MenuDataParamsHeroMain::ChangePa
         panel.edit->ClearText();
         s.manager->SetFocus(panel.edit->id);
     }
-    setShown(panel.panel, true);
+    setShownParamsHero(panel.panel, true);
 }
 
 void onHeroName(DialogItem*, intptr_t)
 {
-    MenuDataParamsHeroMain* s = openScreen();
-    const Hero* hero = playerHero();
-    const GameSettings* game = settings();
+    MenuDataParamsHeroMain* s = openScreenParamsHero();
+    const Hero* hero = playerHeroParamsHero();
+    const GameSettings* game = settingsParamsHero();
     if (s && hero)
         openChangePanel(*s, s->items.changeName, "params_hero_change_name", hero->GetFlag(),
                         game ? game->GetRenamePrice() : 0);
@@ -616,9 +616,9 @@ void onHeroName(DialogItem*, intptr_t)
 
 void onHeroAlias(DialogItem*, intptr_t)
 {
-    MenuDataParamsHeroMain* s = openScreen();
-    const Hero* hero = playerHero();
-    const GameSettings* game = settings();
+    MenuDataParamsHeroMain* s = openScreenParamsHero();
+    const Hero* hero = playerHeroParamsHero();
+    const GameSettings* game = settingsParamsHero();
     if (s && hero)
         openChangePanel(*s, s->items.changeAlias, "params_hero_change_alias", variable(*hero, "free_ch_alias") != 0,
                         game ? game->GetAliasPrice() : 0);
@@ -632,13 +632,13 @@ void sendChange(MenuDataParamsHeroMain::ChangePanel& panel, const char* command)
     if (name.empty())
         return;
     SendChatRequest((std::string(command) + " " + name).c_str());
-    setShown(panel.panel, false);
+    setShownParamsHero(panel.panel, false);
 }
 
 void onChangeOk(DialogItem* button, intptr_t)
 {
-    MenuDataParamsHeroMain* s = openScreen();
-    const Hero* hero = playerHero();
+    MenuDataParamsHeroMain* s = openScreenParamsHero();
+    const Hero* hero = playerHeroParamsHero();
     if (!s || !hero)
         return;
     if (button == s->items.changeName.ok)
@@ -649,12 +649,12 @@ void onChangeOk(DialogItem* button, intptr_t)
 
 void onChangeCancel(DialogItem* button, intptr_t)
 {
-    MenuDataParamsHeroMain* s = openScreen();
+    MenuDataParamsHeroMain* s = openScreenParamsHero();
     if (!s)
         return;
     for (MenuDataParamsHeroMain::ChangePanel* panel : {&s->items.changeName, &s->items.changeAlias}) {
         if (button == panel->cancel)
-            setShown(panel->panel, false);
+            setShownParamsHero(panel->panel, false);
     }
 }
 
@@ -663,7 +663,7 @@ void onChangeCancel(DialogItem* button, intptr_t)
 void setHooks(MenuDataParamsHeroMain& s)
 {
     MenuDataParamsHeroMain::Items& it = s.items;
-    HookClick(it.apply, onApply);
+    HookClick(it.apply, onApplyParamsHero);
     HookClick(it.moreSkillExp, onMoreSkillExp);
     HookClick(it.heroName, onHeroName);
     HookClick(it.heroNameAlias, onHeroAlias);
@@ -681,7 +681,7 @@ void setHooks(MenuDataParamsHeroMain& s)
     }
 }
 
-void open(MenuDataParamsHeroMain& s, DialogItem* root)
+void openParamsHero(MenuDataParamsHeroMain& s, DialogItem* root)
 {
     s.root = root;
     s.manager = root->manager;
@@ -693,13 +693,13 @@ void open(MenuDataParamsHeroMain& s, DialogItem* root)
     if (s.items.mainPanel)
         s.items.mainPanel->MoveBy(animation.deltaXPosInit, animation.deltaYPosInit, true);
     setHooks(s);
-    setShown(s.items.changeName.panel, false);
-    setShown(s.items.changeAlias.panel, false);
+    setShownParamsHero(s.items.changeName.panel, false);
+    setShownParamsHero(s.items.changeAlias.panel, false);
     animation.PlayFrame("Begin");
 
     s.heroObserver.reset();
     s.robotObserver.reset();
-    Hero* hero = playerHero();
+    Hero* hero = playerHeroParamsHero();
     if (hero)
         s.heroObserver = std::make_unique<ObserverDialog>(hero, root->id);
     if (Robot* robot = heroRobot(hero))
@@ -708,21 +708,21 @@ void open(MenuDataParamsHeroMain& s, DialogItem* root)
     clearPending(s);
     s.data.openNext.clear();
     for (auto* pages : {&s.items.captionPages, &s.items.weaponPages}) {
-        setShown((*pages)[0], true);
-        setShown((*pages)[1], false);
+        setShownParamsHero((*pages)[0], true);
+        setShownParamsHero((*pages)[1], false);
     }
-    s.manager->PlaySound(kOpenSound);
-    if (Interface* view = gameInterface(); view && !s.listening) {
+    s.manager->PlaySound(kParamsHeroOpenSound);
+    if (Interface* view = gameInterfaceParamsHero(); view && !s.listening) {
         view->AddModifierListener(root->id);
         s.listening = true;
     }
     CheckHeroParamsButton();
-    refresh(s);
+    refreshParamsHero(s);
 }
 
-void close(MenuDataParamsHeroMain& s)
+void closeParamsHero(MenuDataParamsHeroMain& s)
 {
-    if (Interface* view = gameInterface(); view && s.listening)
+    if (Interface* view = gameInterfaceParamsHero(); view && s.listening)
         view->RemoveModifierListener(s.root->id);
     s.listening = false;
     s.heroObserver.reset();
@@ -735,7 +735,7 @@ void close(MenuDataParamsHeroMain& s)
 }
 
 // True when the event was the screen's.
-bool observed(MenuDataParamsHeroMain& s, intptr_t event, intptr_t p)
+bool observedParamsHero(MenuDataParamsHeroMain& s, intptr_t event, intptr_t p)
 {
     switch (event) {
     case kSubjectDestroyed: {
@@ -747,9 +747,9 @@ bool observed(MenuDataParamsHeroMain& s, intptr_t event, intptr_t p)
             s.heroObserver.reset();
         } else if (s.robotObserver && record->observer == s.robotObserver.get()) {
             s.robotObserver.reset();
-            const Interface* view = gameInterface();
+            const Interface* view = gameInterfaceParamsHero();
             if (view && view->viewMode != Interface::kViewNone)
-                refresh(s);
+                refreshParamsHero(s);
         }
         return true;
     }
@@ -759,7 +759,7 @@ bool observed(MenuDataParamsHeroMain& s, intptr_t event, intptr_t p)
     case kItemModifierAdded:
     case kItemModifierRemoved:
     case kVariableChanged:
-        refresh(s);
+        refreshParamsHero(s);
         return true;
     default:
         return false;
@@ -827,15 +827,15 @@ int32_t Menu_ParamsHero(DialogItem* item, uint32_t event, intptr_t a, intptr_t p
     const bool current = s->root == item;
     switch (event) {
     case kEventOpened:
-        open(*s, item);
+        openParamsHero(*s, item);
         break;
     case kEventRefresh:
         if (current)
-            refresh(*s);
+            refreshParamsHero(*s);
         break;
     case kEventClosing:
         if (current)
-            close(*s);
+            closeParamsHero(*s);
         break;
     case kEventTick:
         if (current)
@@ -851,7 +851,7 @@ int32_t Menu_ParamsHero(DialogItem* item, uint32_t event, intptr_t a, intptr_t p
     case kEventTooltipQuery:
         return current ? tooltip(*s, a, p) : 0;
     case kEventObservedChange:
-        if (current && observed(*s, a, p))
+        if (current && observedParamsHero(*s, a, p))
             return kHandled;
         break;
     default:

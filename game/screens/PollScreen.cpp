@@ -28,8 +28,8 @@ using DlgWrk::MenuDataPollMain;
 
 namespace {
 
-constexpr int32_t kKeyEscape = 6;
-constexpr int32_t kKeyAlt = 16;
+constexpr int32_t kPollKeyEscape = 6;
+constexpr int32_t kPollKeyAlt = 16;
 constexpr int32_t kResendMs = 10000;
 // The mode whose variants count the first votes and marks.
 constexpr uint8_t kFirstCountMode = 1;
@@ -37,7 +37,7 @@ constexpr uint8_t kFirstCountMode = 1;
 constexpr int32_t kHeaderRow = 0;
 constexpr int32_t kHeaderPrototype = 1;
 
-MenuDataPollMain* openScreen()
+MenuDataPollMain* openScreenPoll()
 {
     MenuDataPollMain* s = DlgWrk::MenuDataPollMainInstance;
     return s && s->root && s->root->IsLive() ? s : nullptr;
@@ -173,7 +173,7 @@ void showCategories(MenuDataPollMain& s, DialogList* categories)
         SetItemShown(item, false);
 }
 
-void refresh(MenuDataPollMain& s)
+void refreshPoll(MenuDataPollMain& s)
 {
     DialogList* contentList = AsDialogList(s.items.contentList);
     DialogList* rang = AsDialogList(s.items.contentListRang);
@@ -205,12 +205,12 @@ void sortBy(MenuDataPollMain& s, DialogList& list, bool byText)
 {
     s.sortByText = byText;
     list.ClearSelection();
-    refresh(s);
+    refreshPoll(s);
 }
 
 void onContentList(DialogItem* item, intptr_t)
 {
-    MenuDataPollMain* s = openScreen();
+    MenuDataPollMain* s = openScreenPoll();
     DialogList* list = AsDialogList(item);
     const int32_t row = ChosenRow(list);
     if (!s || row < 0)
@@ -233,20 +233,20 @@ void onContentList(DialogItem* item, intptr_t)
         return;
     }
     s->chosenCategory = s->list[entry].category;
-    refresh(*s);
+    refreshPoll(*s);
 }
 
 void onContentListRang(DialogItem* item, intptr_t)
 {
-    MenuDataPollMain* s = openScreen();
+    MenuDataPollMain* s = openScreenPoll();
     DialogList* list = AsDialogList(item);
     if (s && ChosenRow(list) == kHeaderRow)
         sortBy(*s, *list, false);
 }
 
-void onPagePrev(DialogItem*, intptr_t)
+void onPagePrevPoll(DialogItem*, intptr_t)
 {
-    MenuDataPollMain* s = openScreen();
+    MenuDataPollMain* s = openScreenPoll();
     if (!s)
         return;
     if (!s->shownTitle.empty())
@@ -255,12 +255,12 @@ void onPagePrev(DialogItem*, intptr_t)
         s->chosenCategory.clear();
     else
         return;
-    refresh(*s);
+    refreshPoll(*s);
 }
 
 void onVote(DialogItem*, intptr_t)
 {
-    MenuDataPollMain* s = openScreen();
+    MenuDataPollMain* s = openScreenPoll();
     DialogList* list = s ? AsDialogList(s->items.contentList) : nullptr;
     const int32_t row = ChosenRow(list);
     if (!s || s->shownTitle.empty() || row <= kHeaderRow)
@@ -269,7 +269,7 @@ void onVote(DialogItem*, intptr_t)
     if (index >= s->details.variants.size())
         return;
     const PollVariant& variant = s->details.variants[index];
-    const bool flag = s->manager->GetKeyRepeat().IsHeld(kKeyAlt);
+    const bool flag = s->manager->GetKeyRepeat().IsHeld(kPollKeyAlt);
     if (s->details.mode == kFirstCountMode)
         SendPollOp3(s->nameHash, variant.text, flag);
     else
@@ -280,7 +280,7 @@ void onVote(DialogItem*, intptr_t)
 
 void onAddAnswer(DialogItem*, intptr_t)
 {
-    MenuDataPollMain* s = openScreen();
+    MenuDataPollMain* s = openScreenPoll();
     DialogTextField* field = s && s->items.addAnswerText ? s->items.addAnswerText->AsTextField() : nullptr;
     if (!field)
         return;
@@ -296,7 +296,7 @@ void onAddAnswer(DialogItem*, intptr_t)
     field->ClearText();
 }
 
-void findItems(MenuDataPollMain& s, DialogItem* root)
+void findItemsPoll(MenuDataPollMain& s, DialogItem* root)
 {
     MenuDataPollMain::Items& it = s.items;
     it.contentList = FindNamedChild(root, "ContentList");
@@ -310,12 +310,12 @@ void findItems(MenuDataPollMain& s, DialogItem* root)
     it.sliderAnswer = FindNamedChild(root, "SliderAnswer");
 }
 
-void open(MenuDataPollMain& s, DialogItem* root)
+void openPoll(MenuDataPollMain& s, DialogItem* root)
 {
     s.root = root;
     s.manager = root->manager;
-    findItems(s, root);
-    const std::pair<DialogItem*, DialogHook> hooks[] = {{s.items.pagePrev, onPagePrev},
+    findItemsPoll(s, root);
+    const std::pair<DialogItem*, DialogHook> hooks[] = {{s.items.pagePrev, onPagePrevPoll},
                                                         {s.items.addAnswer, onAddAnswer},
                                                         {s.items.poll, onVote}};
     for (const auto& [button, hook] : hooks) {
@@ -334,10 +334,10 @@ void open(MenuDataPollMain& s, DialogItem* root)
     SetDialogButtonChecked(*s.manager, "Game", "Poll", true);
     SendPollOp0(s.listToken);
     // The list of an earlier opening shows until the answer replaces it.
-    refresh(s);
+    refreshPoll(s);
 }
 
-void close(MenuDataPollMain& s)
+void closePoll(MenuDataPollMain& s)
 {
     if (s.manager)
         SetDialogButtonChecked(*s.manager, "Game", "Poll", false);
@@ -363,7 +363,7 @@ void resend(MenuDataPollMain& s)
     s.stamp = now;
 }
 
-int32_t wheel(MenuDataPollMain& s, uint32_t event)
+int32_t wheelPoll(MenuDataPollMain& s, uint32_t event)
 {
     DialogList* list = AsDialogList(s.items.contentList);
     if (DialogSlider* slider = list ? asSlider(s.items.sliderAnswer) : nullptr)
@@ -411,8 +411,8 @@ void ReadPolls(netkit::BitStream& stream, DialogManager& manager)
             s->details.pollToken = token;
         }
     }
-    if (manager.IsOpen("Poll") && openScreen())
-        refresh(*s);
+    if (manager.IsOpen("Poll") && openScreenPoll())
+        refreshPoll(*s);
 }
 
 int32_t Menu_Poll(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
@@ -423,15 +423,15 @@ int32_t Menu_Poll(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
     const bool current = s->root == item;
     switch (event) {
     case kEventOpened:
-        open(*s, item);
+        openPoll(*s, item);
         break;
     case kEventRefresh:
         if (current)
-            refresh(*s);
+            refreshPoll(*s);
         break;
     case kEventClosing:
         if (current)
-            close(*s);
+            closePoll(*s);
         break;
     case kEventTick:
         if (current)
@@ -440,10 +440,10 @@ int32_t Menu_Poll(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
     case kEventWheelBack:
     case kEventWheelForward:
         if (current)
-            return wheel(*s, event);
+            return wheelPoll(*s, event);
         break;
     case kEventKeyDown:
-        if (a != kKeyEscape)
+        if (a != kPollKeyEscape)
             return PassKeyToGame(*item->manager, a, p);
         break;
     case kEventReport:

@@ -25,7 +25,7 @@ using DlgWrk::MenuDataPremiumAccountMain;
 
 namespace {
 
-constexpr int32_t kKeyEscape = 6;
+constexpr int32_t kPremiumAccountKeyEscape = 6;
 constexpr int32_t kListChanged = 30;
 
 struct Term {
@@ -39,7 +39,7 @@ constexpr Term kTerms[] = {
     {"premium_term_half_year", 180, 1900}, {"premium_term_year", 360, 3300},
 };
 
-MenuDataPremiumAccountMain* openScreen()
+MenuDataPremiumAccountMain* openScreenPremiumAccount()
 {
     MenuDataPremiumAccountMain* s = DlgWrk::MenuDataPremiumAccountMainInstance;
     return s && s->root && s->root->IsLive() ? s : nullptr;
@@ -59,7 +59,7 @@ void setOkEnabled(MenuDataPremiumAccountMain& s, bool enabled)
         ok->flags = enabled ? ok->flags | DialogItem::kFlagEnabled : ok->flags & ~DialogItem::kFlagEnabled;
 }
 
-void refresh(MenuDataPremiumAccountMain& s)
+void refreshPremiumAccount(MenuDataPremiumAccountMain& s)
 {
     DialogList* list = s.items.list;
     DialogList* prices = s.items.listPrice;
@@ -85,7 +85,7 @@ void refresh(MenuDataPremiumAccountMain& s)
 
 void onOk(DialogItem*, intptr_t)
 {
-    MenuDataPremiumAccountMain* s = openScreen();
+    MenuDataPremiumAccountMain* s = openScreenPremiumAccount();
     const int32_t row = s ? ChosenRow(s->items.list) : -1;
     if (row < 0)
         return;
@@ -93,7 +93,7 @@ void onOk(DialogItem*, intptr_t)
     SendChatRequest(FormatChecked("/buypremium %d", days).c_str());
 }
 
-void open(MenuDataPremiumAccountMain& s, DialogItem* root)
+void openPremiumAccount(MenuDataPremiumAccountMain& s, DialogItem* root)
 {
     s.root = root;
     s.manager = root->manager;
@@ -104,10 +104,10 @@ void open(MenuDataPremiumAccountMain& s, DialogItem* root)
     s.items.listPrice = AsDialogList(FindNamedChild(menu, "ListPrice"));
     s.items.ok = FindNamedChild(menu, "Ok");
     HookClick(s.items.ok, onOk);
-    refresh(s);
+    refreshPremiumAccount(s);
 }
 
-void close(MenuDataPremiumAccountMain& s)
+void closePremiumAccount(MenuDataPremiumAccountMain& s)
 {
     s.items = {};
     s.root = nullptr;
@@ -123,18 +123,18 @@ int32_t Menu_PremiumAccount(DialogItem* item, uint32_t event, intptr_t a, intptr
     const bool current = s->root == item;
     switch (event) {
     case kEventOpened:
-        open(*s, item);
+        openPremiumAccount(*s, item);
         break;
     case kEventRefresh:
         if (current)
-            refresh(*s);
+            refreshPremiumAccount(*s);
         break;
     case kEventClosing:
         if (current)
-            close(*s);
+            closePremiumAccount(*s);
         break;
     case kEventKeyDown:
-        if (a != kKeyEscape)
+        if (a != kPremiumAccountKeyEscape)
             PassKeyToGame(*item->manager, a, p);
         break;
     case kEventReport:

@@ -27,16 +27,16 @@ using DlgWrk::MenuDataQuestsMain;
 
 namespace {
 
-constexpr int32_t kKeyEscape = 6;
+constexpr int32_t kQuestKeyEscape = 6;
 
-Entity* playerHero()
+Entity* playerHeroQuest()
 {
     return GlobalClient ? GlobalClient->interface.GetHero() : nullptr;
 }
 
 // The record of the open screen, else null.
 template <typename Data>
-Data* openScreen(Data* s)
+Data* openScreenQuest(Data* s)
 {
     return s && s->root && s->root->IsLive() ? s : nullptr;
 }
@@ -88,7 +88,7 @@ void describeOffer(MenuDataGetQuestMain& s)
 
 void onGetQuest(DialogItem*, intptr_t)
 {
-    MenuDataGetQuestMain* s = openScreen(DlgWrk::MenuDataGetQuestMainInstance);
+    MenuDataGetQuestMain* s = openScreenQuest(DlgWrk::MenuDataGetQuestMainInstance);
     uint32_t questId = 0;
     if (s && chosenValue(*s, questId))
         SendGetQuest(questId);
@@ -106,7 +106,7 @@ void openOffers(MenuDataGetQuestMain& s, DialogItem* root)
     if (s.items.getQuest)
         s.items.getQuest->SetHook(DialogButton::kHookClicked, onGetQuest);
     s.heroObserver.reset();
-    if (Entity* hero = playerHero())
+    if (Entity* hero = playerHeroQuest())
         s.heroObserver = std::make_unique<ObserverDialog>(hero, root->id);
     if (manager.IsOpen("InvInst"))
         manager.CloseDialog("InvInst");
@@ -159,7 +159,7 @@ uint32_t chosenHandle(MenuDataQuestsMain& s)
     return chosenValue(s, handle) ? handle : 0;
 }
 
-void showText(DialogList& desc, const Quest* quest)
+void showTextQuest(DialogList& desc, const Quest* quest)
 {
     desc.Clear();
     if (quest)
@@ -169,12 +169,12 @@ void showText(DialogList& desc, const Quest* quest)
 
 // The quests among the hero's contents, each observed; `dying` is a quest
 // that reports its destruction right now and is left out.
-void rebuild(MenuDataQuestsMain& s, const Entity* dying)
+void rebuildQuest(MenuDataQuestsMain& s, const Entity* dying)
 {
     DialogList* list = AsDialogList(s.items.questList);
     if (list)
         list->Clear();
-    Entity* hero = playerHero();
+    Entity* hero = playerHeroQuest();
     if (hero) {
         s.questObservers.clear();
         const std::vector<uint32_t>* contents =
@@ -194,7 +194,7 @@ void rebuild(MenuDataQuestsMain& s, const Entity* dying)
     if (list)
         list->Relayout();
     if (DialogList* desc = AsDialogList(s.items.questDesc))
-        showText(*desc, nullptr);
+        showTextQuest(*desc, nullptr);
     setUsable(s.items.questCancel, false);
 }
 
@@ -206,7 +206,7 @@ void describeQuest(MenuDataQuestsMain& s)
     if (!quest)
         setUsable(s.items.questCancel, false);
     if (desc)
-        showText(*desc, quest);
+        showTextQuest(*desc, quest);
     if (quest) {
         setUsable(s.items.questCancel, true);
         SendDescUpdate(handle);
@@ -215,7 +215,7 @@ void describeQuest(MenuDataQuestsMain& s)
 
 void onQuestCancel(DialogItem*, intptr_t)
 {
-    MenuDataQuestsMain* s = openScreen(DlgWrk::MenuDataQuestsMainInstance);
+    MenuDataQuestsMain* s = openScreenQuest(DlgWrk::MenuDataQuestsMainInstance);
     const uint32_t handle = s ? chosenHandle(*s) : 0;
     if (liveQuest(handle))
         SendCancelQuest(handle);
@@ -231,7 +231,7 @@ void openLog(MenuDataQuestsMain& s, DialogItem* root)
     s.items.questCancel = FindNamedChild(root, "QuestCancel");
     if (s.items.questCancel)
         s.items.questCancel->SetHook(DialogButton::kHookClicked, onQuestCancel);
-    rebuild(s, nullptr);
+    rebuildQuest(s, nullptr);
     SetDialogButtonChecked(*s.manager, "Game", "Quests", true);
 }
 
@@ -258,19 +258,19 @@ void questObserved(MenuDataQuestsMain& s, int event, const ObserverRecord* recor
         // copes with observers leaving during it.
         const Entity* dying = reinterpret_cast<const Entity*>(record->a);
         s.questObservers.erase(mine);
-        rebuild(s, dying);
+        rebuildQuest(s, dying);
         break;
     }
     case kEntityChanged: {
         Quest* quest = liveQuest(chosenHandle(s));
         DialogList* desc = AsDialogList(s.items.questDesc);
         if (quest && desc && (*mine)->GetSubject() == static_cast<Observers*>(quest))
-            showText(*desc, quest);
+            showTextQuest(*desc, quest);
         break;
     }
     case kActiveContentLeft:
     case kActiveContentEntered:
-        rebuild(s, nullptr);
+        rebuildQuest(s, nullptr);
         break;
     default:
         break;
@@ -309,7 +309,7 @@ int32_t questWorker(Data* s, const QuestScreen<Data>& screen, DialogItem* item, 
             screen.close(*s);
         break;
     case kEventKeyDown:
-        if (a != kKeyEscape)
+        if (a != kQuestKeyEscape)
             return PassKeyToGame(*item->manager, a, p);
         break;
     case kEventReport:
@@ -334,7 +334,7 @@ int32_t questWorker(Data* s, const QuestScreen<Data>& screen, DialogItem* item, 
 
 void refreshLog(MenuDataQuestsMain& s)
 {
-    rebuild(s, nullptr);
+    rebuildQuest(s, nullptr);
 }
 
 const QuestScreen<MenuDataGetQuestMain> kOfferScreen{openOffers, showOffers, closeOffers, describeOffer, heroObserved};
@@ -350,7 +350,7 @@ void ReadLocGetQuests(netkit::BitStream& stream, DialogManager& manager)
     if (!s)
         return;
     s->offers = std::move(message.offers);
-    if (manager.IsOpen("LocGetQuests") && openScreen(s))
+    if (manager.IsOpen("LocGetQuests") && openScreenQuest(s))
         showOffers(*s);
 }
 

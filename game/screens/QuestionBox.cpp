@@ -19,7 +19,7 @@ namespace {
 
 constexpr int32_t kYes = 10;
 constexpr int32_t kNo = 11;
-constexpr intptr_t kKeyEscape = 6;
+constexpr intptr_t kQuestionBoxKeyEscape = 6;
 
 // What the answer echoes back.
 struct QuestionState {
@@ -29,12 +29,12 @@ struct QuestionState {
     int32_t scriptId = 0;
 };
 
-QuestionState* stateOf(DialogItem* root)
+QuestionState* stateOfQuestionBox(DialogItem* root)
 {
     return static_cast<QuestionState*>(root->userPointer);
 }
 
-void showReady(DialogItem* item, const std::string& text)
+void showReadyQuestionBox(DialogItem* item, const std::string& text)
 {
     if (DialogText* shown = item ? item->AsText() : nullptr) {
         shown->SetReadyText(text);
@@ -42,9 +42,9 @@ void showReady(DialogItem* item, const std::string& text)
     }
 }
 
-void opened(DialogItem* root, const MessageBoxData* box)
+void openedQuestionBox(DialogItem* root, const MessageBoxData* box)
 {
-    delete stateOf(root);
+    delete stateOfQuestionBox(root);
     auto* s = new QuestionState;
     root->userPointer = s;
     if (!box)
@@ -56,13 +56,13 @@ void opened(DialogItem* root, const MessageBoxData* box)
 
     DialogItem* menu = FindNamedChild(root, "Menu");
     if (DialogItem* message = FindNamedChild(menu, "Msg")) {
-        showReady(message, box->text);
+        showReadyQuestionBox(message, box->text);
     } else if (auto* list = dynamic_cast<DialogList*>(FindNamedChild(menu, "MsgList"))) {
         list->Clear();
         list->AddRow(box->text, 0, false);
         list->Relayout();
     }
-    showReady(FindNamedChild(root, "Title"), box->title);
+    showReadyQuestionBox(FindNamedChild(root, "Title"), box->title);
     root->manager->BringToFront(root->id);
 }
 
@@ -78,17 +78,17 @@ int32_t Menu_QuestionMsg(DialogItem* item, uint32_t event, intptr_t a, intptr_t 
 {
     switch (event) {
     case kEventOpened:
-        opened(item, reinterpret_cast<const MessageBoxData*>(a));
+        openedQuestionBox(item, reinterpret_cast<const MessageBoxData*>(a));
         break;
     case kEventClosing:
-        delete stateOf(item);
+        delete stateOfQuestionBox(item);
         item->userPointer = nullptr;
         break;
     case kEventReport:
         if (a == kEventLeftDown)
             item->manager->BringToFront(item->id);
         if (a == kReportButtonClicked) {
-            QuestionState* s = stateOf(item);
+            QuestionState* s = stateOfQuestionBox(item);
             if (s && (p == item->id + kYes || p == item->id + kNo)) {
                 answer(*s, p == item->id + kYes);
                 return kHandled;
@@ -96,7 +96,7 @@ int32_t Menu_QuestionMsg(DialogItem* item, uint32_t event, intptr_t a, intptr_t 
         }
         break;
     case kEventKeyDown:
-        if (a != kKeyEscape) {
+        if (a != kQuestionBoxKeyEscape) {
             PassKeyToGame(*item->manager, a);
             return kHandled;
         }

@@ -35,11 +35,11 @@ using DlgWrk::MenuDataRepairMain;
 
 namespace {
 
-constexpr int32_t kKeyEscape = 6;
-constexpr uint32_t kCellRepair = 0x04;
-constexpr int32_t kOpenSound = 3;
+constexpr int32_t kRepairKeyEscape = 6;
+constexpr uint32_t kRepairCellRepair = 0x04;
+constexpr int32_t kRepairOpenSound = 3;
 // The model turns by twice this (radians) every tick.
-constexpr float kTurnHalfAngle = 0.0045692613f;
+constexpr float kRepairTurnHalfAngle = 0.0045692613f;
 // The automatic repair is asked for every this many ticks, by robots whose
 // parameter 8 is above the threshold.
 constexpr uint32_t kAutoRepairPeriod = 250;
@@ -65,17 +65,17 @@ enum RepairMode : uint8_t {
 
 // A repair slot's children by position: the mark, the amount's background
 // and text, the durability bar.
-constexpr size_t kAmountBackChild = 1;
-constexpr size_t kAmountTextChild = 2;
+constexpr size_t kRepairAmountBackChild = 1;
+constexpr size_t kRepairAmountTextChild = 2;
 constexpr size_t kShareBarChild = 3;
 
-MenuDataRepairMain* openScreen()
+MenuDataRepairMain* openScreenRepair()
 {
     MenuDataRepairMain* s = DlgWrk::MenuDataRepairMainInstance;
     return s && s->root && s->root->IsLive() ? s : nullptr;
 }
 
-Active* liveRobot()
+Active* liveRobotRepair()
 {
     Active* robot = PlayerRobot();
     return robot && !robot->IsReleased() ? robot : nullptr;
@@ -97,7 +97,7 @@ double durability(const Active& active)
     return active.GetParam(Active::kParamDurability);
 }
 
-void setShown(DialogItem* item, bool shown)
+void setShownRepair(DialogItem* item, bool shown)
 {
     if (!item)
         return;
@@ -107,7 +107,7 @@ void setShown(DialogItem* item, bool shown)
         item->flags &= ~DialogItem::kFlagVisible;
 }
 
-SlotItemData* slotData(DialogItem* slot)
+SlotItemData* slotDataRepair(DialogItem* slot)
 {
     return slot && slot->worker == Image_SlotItemRepair ? static_cast<SlotItemData*>(slot->userPointer) : nullptr;
 }
@@ -121,7 +121,7 @@ std::vector<Item*> slotItems(const MenuDataRepairMain& s)
     std::vector<DialogItem*> slots;
     s.manager->GetChildren(s.items.slots->id, slots);
     for (DialogItem* slot : slots) {
-        const SlotItemData* data = slotData(slot);
+        const SlotItemData* data = slotDataRepair(slot);
         if (Item* item = data ? liveItem(data->item) : nullptr)
             items.push_back(item);
     }
@@ -152,7 +152,7 @@ double repairPrice(const std::vector<Item*>& items, World* world)
     return ComputeItemsRepairPrice(handles, world);
 }
 
-void showText(DialogItem* item, const std::string& text)
+void showTextRepair(DialogItem* item, const std::string& text)
 {
     if (DialogText* shown = item ? item->AsText() : nullptr) {
         shown->SetReadyText(text);
@@ -161,32 +161,32 @@ void showText(DialogItem* item, const std::string& text)
 }
 
 // A price in whole units, or the key's text when there is nothing to pay.
-void showPrice(const MenuDataRepairMain& s, DialogItem* item, int64_t price, const char* nothingKey)
+void showPriceRepair(const MenuDataRepairMain& s, DialogItem* item, int64_t price, const char* nothingKey)
 {
     const LocalizationTable& texts = s.manager->GetLocalization();
-    showText(item, price > 0 ? FormatChecked(texts.Get("repair_price"), static_cast<int>(price)) : texts.Get(nothingKey));
+    showTextRepair(item, price > 0 ? FormatChecked(texts.Get("repair_price"), static_cast<int>(price)) : texts.Get(nothingKey));
 }
 
 void watchRobot(MenuDataRepairMain& s)
 {
     if (s.robotObserver)
         return;
-    if (Active* robot = liveRobot())
+    if (Active* robot = liveRobotRepair())
         s.robotObserver = std::make_unique<ObserverDialog>(robot, s.root->id);
 }
 
 void showPrices(MenuDataRepairMain& s)
 {
     watchRobot(s);
-    Active* robot = liveRobot();
+    Active* robot = liveRobotRepair();
     if (!robot)
         return;
     const int64_t missing = static_cast<int64_t>(maximumDurability(*robot)) - static_cast<int64_t>(durability(*robot));
-    showPrice(s, s.items.priceMech, missing / 100 * kBodyPricePerHundred, "repair_price_mech_not_need");
+    showPriceRepair(s, s.items.priceMech, missing / 100 * kBodyPricePerHundred, "repair_price_mech_not_need");
     World* world = robot->GetWorld();
-    showPrice(s, s.items.priceItem, static_cast<int64_t>(std::ceil(repairPrice(slotItems(s), world))),
+    showPriceRepair(s, s.items.priceItem, static_cast<int64_t>(std::ceil(repairPrice(slotItems(s), world))),
               "repair_price_not");
-    showPrice(s, s.items.priceItemMech, static_cast<int64_t>(std::ceil(repairPrice(robotItems(*robot), world))),
+    showPriceRepair(s, s.items.priceItemMech, static_cast<int64_t>(std::ceil(repairPrice(robotItems(*robot), world))),
               "repair_price_not");
 }
 
@@ -224,13 +224,13 @@ void onRepairAllItemMech(DialogItem*, intptr_t)
 
 void onRepairAllItem(DialogItem*, intptr_t)
 {
-    if (MenuDataRepairMain* s = openScreen())
+    if (MenuDataRepairMain* s = openScreenRepair())
         sendWithIds(kSlotItems, slotItems(*s));
 }
 
 void onLoadWeaponMech(DialogItem*, intptr_t)
 {
-    if (Active* robot = liveRobot()) {
+    if (Active* robot = liveRobotRepair()) {
         for (Item* item : robotItems(*robot)) {
             if (isWeapon(*item) && IsRepairableItem(*item))
                 fillLoad(*item);
@@ -241,7 +241,7 @@ void onLoadWeaponMech(DialogItem*, intptr_t)
 
 void onLoadWeapon(DialogItem*, intptr_t)
 {
-    MenuDataRepairMain* s = openScreen();
+    MenuDataRepairMain* s = openScreenRepair();
     if (!s)
         return;
     std::vector<Item*> weapons;
@@ -254,7 +254,7 @@ void onLoadWeapon(DialogItem*, intptr_t)
     sendWithIds(kLoadSlotWeapons, weapons);
 }
 
-void findItems(MenuDataRepairMain& s, DialogItem* root)
+void findItemsRepair(MenuDataRepairMain& s, DialogItem* root)
 {
     MenuDataRepairMain::Items& it = s.items;
     it.toolTips = FindNamedChild(root, "ToolTips");
@@ -288,11 +288,11 @@ void setProgress(DialogItem* item, float value)
         bar->SetValue(value);
 }
 
-void open(MenuDataRepairMain& s, DialogItem* root)
+void openRepair(MenuDataRepairMain& s, DialogItem* root)
 {
     s.root = root;
     s.manager = root->manager;
-    findItems(s, root);
+    findItemsRepair(s, root);
     s.data.Init(*s.manager);
     HookClick(s.items.repairMech, onRepairMech);
     HookClick(s.items.repairAllItemMech, onRepairAllItemMech);
@@ -302,17 +302,17 @@ void open(MenuDataRepairMain& s, DialogItem* root)
 
     s.robotObserver.reset();
     watchRobot(s);
-    Active* robot = liveRobot();
+    Active* robot = liveRobotRepair();
     if (DialogModel* view = modelView(s); view && robot)
         view->ShowRobot(robot);
     s.ticks = 0;
     s.durabilityAtOpening = robot ? static_cast<float>(durability(*robot)) : 0.0f;
     setProgress(s.items.repairRobot, 1.0f);
-    s.manager->PlaySound(kOpenSound);
+    s.manager->PlaySound(kRepairOpenSound);
     showPrices(s);
 }
 
-void close(MenuDataRepairMain& s)
+void closeRepair(MenuDataRepairMain& s)
 {
     s.robotObserver.reset();
     s.items = {};
@@ -332,16 +332,16 @@ float repairProgress(const MenuDataRepairMain& s, const Active& robot, float sho
     return static_cast<float>(std::clamp((maximum - durability(robot)) / damageAtOpening, 0.0, 1.0));
 }
 
-void tick(MenuDataRepairMain& s)
+void tickRepair(MenuDataRepairMain& s)
 {
-    Active* robot = liveRobot();
+    Active* robot = liveRobotRepair();
     World* world = GetWorldManager() ? GetWorldManager()->GetCurrentWorld() : nullptr;
-    if (!robot || !world || (HudCellFlags(*world, *robot) & kCellRepair) == 0) {
+    if (!robot || !world || (HudCellFlags(*world, *robot) & kRepairCellRepair) == 0) {
         s.manager->CloseDialog("Repair");
         return;
     }
     if (DialogModel* view = modelView(s))
-        view->Turn(kTurnHalfAngle);
+        view->Turn(kRepairTurnHalfAngle);
 
     const double maximum = maximumDurability(*robot);
     if (s.ticks % kAutoRepairPeriod == 0 && Entity::ParamToInt(robot->GetParam(kParamAutoRepair)) > kAutoRepairAbove
@@ -353,7 +353,7 @@ void tick(MenuDataRepairMain& s)
         setProgress(bar, repairProgress(s, *robot, bar->GetValue()));
 }
 
-void observed(MenuDataRepairMain& s, int event, const ObserverRecord* record)
+void observedRepair(MenuDataRepairMain& s, int event, const ObserverRecord* record)
 {
     if (!record || !s.robotObserver || record->observer != s.robotObserver.get())
         return;
@@ -401,9 +401,9 @@ void showShare(DialogItem* bar, const Item& item)
         progress->SetShader(picture);
 }
 
-void refreshSlot(DialogItem* slot)
+void refreshSlotRepair(DialogItem* slot)
 {
-    SlotItemData* data = slotData(slot);
+    SlotItemData* data = slotDataRepair(slot);
     Item* item = data ? liveItem(data->item) : nullptr;
     std::vector<DialogItem*> children;
     slot->manager->GetChildren(slot->id, children);
@@ -413,24 +413,24 @@ void refreshSlot(DialogItem* slot)
     if (item) {
         const int32_t amount = static_cast<int32_t>(item->GetParam(Item::kParamStack));
         const bool showAmount = amount >= 2;
-        if (DialogText* text = showAmount && child(kAmountTextChild) ? child(kAmountTextChild)->AsText() : nullptr) {
+        if (DialogText* text = showAmount && child(kRepairAmountTextChild) ? child(kRepairAmountTextChild)->AsText() : nullptr) {
             text->SetText("%d", amount);
             text->Relayout();
         }
-        setShown(child(kAmountBackChild), showAmount);
-        setShown(child(kAmountTextChild), showAmount);
+        setShownRepair(child(kRepairAmountBackChild), showAmount);
+        setShownRepair(child(kRepairAmountTextChild), showAmount);
         if (image)
             image->SetShader(GetItemImageIndex(item->GetHandle()), pictures);
-        setShown(child(kShareBarChild), true);
+        setShownRepair(child(kShareBarChild), true);
         if (child(kShareBarChild))
             showShare(child(kShareBarChild), *item);
     } else {
         if (image)
             image->SetShader(0, pictures);
-        for (size_t index : {kAmountBackChild, kAmountTextChild, kShareBarChild})
-            setShown(child(index), false);
+        for (size_t index : {kRepairAmountBackChild, kRepairAmountTextChild, kShareBarChild})
+            setShownRepair(child(index), false);
     }
-    if (MenuDataRepairMain* s = openScreen())
+    if (MenuDataRepairMain* s = openScreenRepair())
         showPrices(*s);
 }
 
@@ -441,7 +441,7 @@ void emptySlotShowing(DialogItem* slot, uint32_t handle)
     std::vector<DialogItem*> siblings;
     slot->manager->GetChildren(slot->parentId, siblings);
     for (DialogItem* sibling : siblings) {
-        const SlotItemData* data = slotData(sibling);
+        const SlotItemData* data = slotDataRepair(sibling);
         if (data && data->item == handle) {
             sibling->Call(kEventScreenQuery, INV_QUERY_SET_ITEM, 0);
             return;
@@ -512,7 +512,7 @@ int32_t Menu_Repair(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
     const bool current = s->root == item;
     switch (event) {
     case kEventOpened:
-        open(*s, item);
+        openRepair(*s, item);
         break;
     case kEventRefresh:
         if (current)
@@ -520,17 +520,17 @@ int32_t Menu_Repair(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
         break;
     case kEventClosing:
         if (current)
-            close(*s);
+            closeRepair(*s);
         break;
     case kEventTick:
         if (current) {
-            tick(*s);
+            tickRepair(*s);
             if (!item->IsLive())
                 return kHandled;
         }
         break;
     case kEventKeyDown:
-        if (a != kKeyEscape)
+        if (a != kRepairKeyEscape)
             PassKeyToGame(*item->manager, a);
         break;
     case kEventReport:
@@ -542,7 +542,7 @@ int32_t Menu_Repair(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
     case kEventObservedChange:
         if (observesRobot(static_cast<int>(a))) {
             if (current)
-                observed(*s, static_cast<int>(a), reinterpret_cast<const ObserverRecord*>(p));
+                observedRepair(*s, static_cast<int>(a), reinterpret_cast<const ObserverRecord*>(p));
             return kHandled;
         }
         break;
@@ -554,7 +554,7 @@ int32_t Menu_Repair(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 
 int32_t Image_SlotItemRepair(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
-    SlotItemData* data = slotData(item);
+    SlotItemData* data = slotDataRepair(item);
     switch (event) {
     case kEventOpened: {
         freeSlotData(item);
@@ -565,7 +565,7 @@ int32_t Image_SlotItemRepair(DialogItem* item, uint32_t event, intptr_t a, intpt
         break;
     }
     case kEventRefresh:
-        refreshSlot(item);
+        refreshSlotRepair(item);
         return kHandled;
     case kEventClosing:
         freeSlotData(item);

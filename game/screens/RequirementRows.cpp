@@ -31,7 +31,7 @@ DialogText* childText(const DialogItem* parent, const char* name)
     return child ? child->AsText() : nullptr;
 }
 
-void setVisible(DialogItem* item, bool visible)
+void setVisibleRequirementRows(DialogItem* item, bool visible)
 {
     if (!item)
         return;
@@ -41,7 +41,7 @@ void setVisible(DialogItem* item, bool visible)
         item->flags &= ~DialogItem::kFlagVisible;
 }
 
-const ResourceList* worldShaders()
+const ResourceList* worldShadersRequirementRows()
 {
     return GlobalClient ? &GlobalClient->resourceRegistry.GetShaders() : nullptr;
 }
@@ -98,10 +98,10 @@ void DestroyDisplayItem(DialogItem* picture)
 
 void ResetRequirementRow(const RequirementRow& row, const RequirementPatterns& patterns)
 {
-    setVisible(row.picture, false);
+    setVisibleRequirementRows(row.picture, false);
     DestroyDisplayItem(row.picture);
     CopyPattern(row.frame, patterns.empty);
-    setVisible(row.amount, false);
+    setVisibleRequirementRows(row.amount, false);
 }
 
 RequirementFill FillRequirementRow(const RequirementRow& row, int64_t prototypeId, int64_t amount,
@@ -115,14 +115,14 @@ RequirementFill FillRequirementRow(const RequirementRow& row, int64_t prototypeI
         if (row.amount) {
             row.amount->SetReadyText(std::to_string(amount));
             row.amount->Relayout();
-            setVisible(row.amount, true);
+            setVisibleRequirementRows(row.amount, true);
         }
         if (instance)
             instance->SetParam(Item::kParamStack, static_cast<double>(amount), false);
     }
     if (row.picture) {
-        row.picture->SetShader(static_cast<int32_t>(prototype->GetIcon()), worldShaders());
-        setVisible(row.picture, true);
+        row.picture->SetShader(static_cast<int32_t>(prototype->GetIcon()), worldShadersRequirementRows());
+        setVisibleRequirementRows(row.picture, true);
     }
     // The id the holder's items carry: 0 stands for the default prototype.
     const bool held = holder && holder->HasItemAmount(prototype->GetId(), amount);

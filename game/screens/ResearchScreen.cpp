@@ -42,8 +42,8 @@ using DlgWrk::MenuDataResearchMain;
 
 namespace {
 
-constexpr int32_t kKeyEscape = 6;
-constexpr int32_t kOpenSound = 3;
+constexpr int32_t kResearchKeyEscape = 6;
+constexpr int32_t kResearchOpenSound = 3;
 // The location's service bit of skill research.
 constexpr uint32_t kSkillResearch = 0x1000;
 // The item parameters whose presence offers a weapon's damage rows.
@@ -71,7 +71,7 @@ bool takesSkills(int32_t kind)
     }
 }
 
-MenuDataResearchMain* openScreen()
+MenuDataResearchMain* openScreenResearch()
 {
     MenuDataResearchMain* s = DlgWrk::MenuDataResearchMainInstance;
     return s && s->root && s->root->IsLive() ? s : nullptr;
@@ -93,7 +93,7 @@ bool skillMode()
 }
 
 // The item lying in a slot picture while its observer still watches it.
-Item* slotItem(const DialogImage* picture, const std::unique_ptr<ObserverDialog>& observer)
+Item* slotItemResearch(const DialogImage* picture, const std::unique_ptr<ObserverDialog>& observer)
 {
     if (!picture || !observer || !observer->GetSubject())
         return nullptr;
@@ -103,14 +103,14 @@ Item* slotItem(const DialogImage* picture, const std::unique_ptr<ObserverDialog>
     return entity->IsItem() && !entity->IsReleased() ? static_cast<Item*>(entity) : nullptr;
 }
 
-Item* designItem(MenuDataResearchMain& s)
+Item* designItemResearch(MenuDataResearchMain& s)
 {
-    return slotItem(s.items.designPicture, s.designObserver);
+    return slotItemResearch(s.items.designPicture, s.designObserver);
 }
 
 Item* bonusItem(MenuDataResearchMain& s)
 {
-    return slotItem(s.items.bonusPicture, s.bonusObserver);
+    return slotItemResearch(s.items.bonusPicture, s.bonusObserver);
 }
 
 // The bonus item's prototype id for the item's stage; 0 past the last stage.
@@ -127,14 +127,14 @@ bool bonusMatches(const Item& design, const Entity* bonus)
     return prototype && wanted != 0 && prototype->GetId() == wanted;
 }
 
-void setVisible(DialogItem* item, bool visible)
+void setVisibleResearch(DialogItem* item, bool visible)
 {
     if (!item)
         return;
     item->flags = visible ? item->flags | DialogItem::kFlagVisible : item->flags & ~DialogItem::kFlagVisible;
 }
 
-void setEnabled(DialogItem* item, bool enabled)
+void setEnabledResearch(DialogItem* item, bool enabled)
 {
     if (!item)
         return;
@@ -151,7 +151,7 @@ void showItemPicture(DialogImage* picture, const Entity& item)
 
 // --- binding
 
-DialogText* textChild(DialogItem* root, const char* name)
+DialogText* textChildResearch(DialogItem* root, const char* name)
 {
     DialogItem* item = FindNamedChild(root, name);
     return item ? item->AsText() : nullptr;
@@ -169,16 +169,16 @@ DialogButton* buttonChild(DialogItem* root, const char* name)
     return item ? item->AsButton() : nullptr;
 }
 
-void bind(MenuDataResearchMain& s, DialogItem* root)
+void bindResearch(MenuDataResearchMain& s, DialogItem* root)
 {
     MenuDataResearchMain::Items& it = s.items;
     it = {};
     it.toolTips = FindNamedChild(root, "ToolTips");
-    it.needMoney = textChild(root, "NeedMoney");
-    it.needMoney1 = textChild(root, "NeedMoney1");
-    it.stage = textChild(root, "Stage");
-    it.stageText = textChild(root, "StageText");
-    it.currentUpgrade = textChild(root, "CurrentUpgrade");
+    it.needMoney = textChildResearch(root, "NeedMoney");
+    it.needMoney1 = textChildResearch(root, "NeedMoney1");
+    it.stage = textChildResearch(root, "Stage");
+    it.stageText = textChildResearch(root, "StageText");
+    it.currentUpgrade = textChildResearch(root, "CurrentUpgrade");
     it.patterns = BindRequirementPatterns(root);
     DialogItem* design = FindNamedChild(root, "SlotDesign");
     it.designPicture = imageChild(design, "Slot");
@@ -207,22 +207,22 @@ DialogButton* locationButton(DialogManager& manager)
 
 // --- what the screen shows
 
-void reset(MenuDataResearchMain& s)
+void resetResearch(MenuDataResearchMain& s)
 {
     MenuDataResearchMain::Items& it = s.items;
     ClearRequirementText(it.needMoney);
     ClearRequirementText(it.needMoney1);
     ClearRequirementText(it.stage);
-    setVisible(it.stageText, false);
+    setVisibleResearch(it.stageText, false);
     ClearRequirementText(it.currentUpgrade);
     CopyPattern(it.resultFrame, it.patterns.empty);
     CopyPattern(it.bonusFrame, it.patterns.empty);
     CopyPattern(it.designPicture, it.patterns.empty);
-    setVisible(it.resultPicture, false);
+    setVisibleResearch(it.resultPicture, false);
     DestroyDisplayItem(it.resultPicture);
     for (const RequirementRow& row : it.rows)
         ResetRequirementRow(row, it.patterns);
-    setEnabled(it.research, false);
+    setEnabledResearch(it.research, false);
 }
 
 void showStage(MenuDataResearchMain& s, const Item& design)
@@ -231,9 +231,9 @@ void showStage(MenuDataResearchMain& s, const Item& design)
         stage->ClearText();
         stage->AppendText("%i", CountSkillBonuses(design));
         stage->Relayout();
-        setEnabled(stage, true);
+        setEnabledResearch(stage, true);
     }
-    setVisible(s.items.stageText, true);
+    setVisibleResearch(s.items.stageText, true);
 }
 
 // A levelled slot's row, " current/maximum", when the slot can be levelled.
@@ -263,7 +263,7 @@ int32_t kindSlot(int32_t kind)
     }
 }
 
-void fillList(MenuDataResearchMain& s, const Item& item)
+void fillListResearch(MenuDataResearchMain& s, const Item& item)
 {
     DialogList* list = s.items.list;
     if (!list)
@@ -292,15 +292,15 @@ void fillList(MenuDataResearchMain& s, const Item& item)
     list->Relayout();
 }
 
-void refresh(MenuDataResearchMain& s)
+void refreshResearch(MenuDataResearchMain& s)
 {
-    reset(s);
-    Item* design = designItem(s);
+    resetResearch(s);
+    Item* design = designItemResearch(s);
     if (!design)
         return;
     showItemPicture(s.items.designPicture, *design);
     CopyPattern(s.items.designFrame, s.items.patterns.green);
-    fillList(s, *design);
+    fillListResearch(s, *design);
     if (!skillMode())
         return;
     showStage(s, *design);
@@ -316,7 +316,7 @@ void refresh(MenuDataResearchMain& s)
 
 // The item as it will be: a copy of it with the answer's modifiers added.
 // A modifier holds at most 15 levels, so more are not added one by one.
-void showPreview(MenuDataResearchMain& s, const Item& design, const LocResearchData& answer)
+void showPreviewResearch(MenuDataResearchMain& s, const Item& design, const LocResearchData& answer)
 {
     DialogImage* picture = s.items.resultPicture;
     const EntityPrototype* prototype = design.GetPrototype();
@@ -337,17 +337,17 @@ void showPreview(MenuDataResearchMain& s, const Item& design, const LocResearchD
     picture->userPointer = instance.release();
     if (s.items.designPicture)
         picture->CopySprite(*s.items.designPicture);
-    setVisible(picture, true);
+    setVisibleResearch(picture, true);
 }
 
-void show(MenuDataResearchMain& s, LocResearchData& answer)
+void showResearch(MenuDataResearchMain& s, LocResearchData& answer)
 {
-    Item* design = designItem(s);
+    Item* design = designItemResearch(s);
     if (!design)
         return;
     MenuDataResearchMain::Items& it = s.items;
     bool allMet = true;
-    reset(s);
+    resetResearch(s);
     showItemPicture(it.designPicture, *design);
     CopyPattern(it.designFrame, it.patterns.green);
 
@@ -383,9 +383,9 @@ void show(MenuDataResearchMain& s, LocResearchData& answer)
             allMet = false;
     }
 
-    showPreview(s, *design, answer);
+    showPreviewResearch(s, *design, answer);
     CopyPattern(it.resultFrame, allMet ? it.patterns.green : it.patterns.red);
-    setEnabled(it.research, allMet);
+    setEnabledResearch(it.research, allMet);
 }
 
 // --- the drop
@@ -398,7 +398,7 @@ void replaceObserver(std::unique_ptr<ObserverDialog>& observer, Entity& item, in
 void dropOnDesign(MenuDataResearchMain& s, Item& item)
 {
     MenuDataResearchMain::Items& it = s.items;
-    reset(s);
+    resetResearch(s);
     if (it.designPicture)
         it.designPicture->SetShader(0);
     CopyPattern(it.designFrame, it.patterns.red);
@@ -407,7 +407,7 @@ void dropOnDesign(MenuDataResearchMain& s, Item& item)
     if (it.designPicture)
         it.designPicture->userPointer = &item;
     CopyPattern(it.designFrame, it.patterns.green);
-    fillList(s, item);
+    fillListResearch(s, item);
     if (skillMode())
         showStage(s, item);
     if (it.listWindow)
@@ -417,7 +417,7 @@ void dropOnDesign(MenuDataResearchMain& s, Item& item)
 void dropOnBonus(MenuDataResearchMain& s, Item& item)
 {
     MenuDataResearchMain::Items& it = s.items;
-    Item* design = designItem(s);
+    Item* design = designItemResearch(s);
     if (!design || !it.bonusPicture || !bonusMatches(*design, &item))
         return;
     showItemPicture(it.bonusPicture, item);
@@ -426,14 +426,14 @@ void dropOnBonus(MenuDataResearchMain& s, Item& item)
     replaceObserver(s.bonusObserver, item, s.root->id);
 }
 
-int32_t acceptsSource(MenuDataResearchMain& s, const DropQuery* drop)
+int32_t acceptsSource(MenuDataResearchMain& s, const DropQuery* dropResearch)
 {
-    if (!drop)
+    if (!dropResearch)
         return 0;
     DialogManager& manager = *s.manager;
-    if (manager.GetRootId(drop->sourceId) == manager.GetRootId(drop->targetId))
+    if (manager.GetRootId(dropResearch->sourceId) == manager.GetRootId(dropResearch->targetId))
         return 0;
-    const DialogItem* target = manager.FindItem(drop->targetId);
+    const DialogItem* target = manager.FindItem(dropResearch->targetId);
     if (!target)
         return 0;
     if (skillMode() && target == s.items.bonusPicture)
@@ -441,7 +441,7 @@ int32_t acceptsSource(MenuDataResearchMain& s, const DropQuery* drop)
     return target == s.items.designPicture ? 1 : 0;
 }
 
-void drop(MenuDataResearchMain& s, const DropPlace* place)
+void dropResearch(MenuDataResearchMain& s, const DropPlace* place)
 {
     Entity* entity = place && place->item != 0 ? GetEntityByHandle(place->item) : nullptr;
     if (!entity || entity->IsReleased() || !entity->IsItem())
@@ -461,12 +461,12 @@ void drop(MenuDataResearchMain& s, const DropPlace* place)
 Item* chosen(MenuDataResearchMain& s, int32_t& value)
 {
     value = SelectedRowValue(s.items.list);
-    return value >= 0 ? designItem(s) : nullptr;
+    return value >= 0 ? designItemResearch(s) : nullptr;
 }
 
-void onChoice(DialogItem*, intptr_t)
+void onChoiceResearch(DialogItem*, intptr_t)
 {
-    MenuDataResearchMain* s = openScreen();
+    MenuDataResearchMain* s = openScreenResearch();
     int32_t value = -1;
     const Item* design = s ? chosen(*s, value) : nullptr;
     if (!design)
@@ -478,14 +478,14 @@ void onChoice(DialogItem*, intptr_t)
 
 void onShowList(DialogItem*, intptr_t)
 {
-    MenuDataResearchMain* s = openScreen();
-    if (s && designItem(*s) && s->items.listWindow)
+    MenuDataResearchMain* s = openScreenResearch();
+    if (s && designItemResearch(*s) && s->items.listWindow)
         s->items.listWindow->Show();
 }
 
 void onResearch(DialogItem*, intptr_t)
 {
-    MenuDataResearchMain* s = openScreen();
+    MenuDataResearchMain* s = openScreenResearch();
     int32_t value = -1;
     const Item* design = s ? chosen(*s, value) : nullptr;
     if (!design)
@@ -496,22 +496,22 @@ void onResearch(DialogItem*, intptr_t)
 
 // --- opening and closing
 
-void open(MenuDataResearchMain& s, DialogItem* root)
+void openResearch(MenuDataResearchMain& s, DialogItem* root)
 {
     s.root = root;
     s.manager = root->manager;
-    bind(s, root);
+    bindResearch(s, root);
     s.data.Init(*s.manager);
     MenuDataResearchMain::Items& it = s.items;
     HookClick(it.research, onResearch);
     HookClick(it.showList, onShowList);
     if (it.list)
-        it.list->SetHook(DialogList::kHookChanged, onChoice);
+        it.list->SetHook(DialogList::kHookChanged, onChoiceResearch);
     if (it.listWindow)
         it.listWindow->Hide();
-    setVisible(it.stageText, false);
+    setVisibleResearch(it.stageText, false);
     CopyPattern(it.designFrame, it.patterns.red);
-    s.manager->PlaySound(kOpenSound);
+    s.manager->PlaySound(kResearchOpenSound);
     // Nothing lies in the slots of a new opening.
     s.designObserver.reset();
     s.bonusObserver.reset();
@@ -521,7 +521,7 @@ void open(MenuDataResearchMain& s, DialogItem* root)
     }
 }
 
-void close(MenuDataResearchMain& s)
+void closeResearch(MenuDataResearchMain& s)
 {
     if (DialogButton* button = locationButton(*s.manager); button && button->GetState() == DialogButton::kChecked) {
         button->ClearChecked();
@@ -537,7 +537,7 @@ void close(MenuDataResearchMain& s)
 }
 
 // True when the event was the screen's.
-bool observed(MenuDataResearchMain& s, intptr_t event, const ObserverRecord* record)
+bool observedResearch(MenuDataResearchMain& s, intptr_t event, const ObserverRecord* record)
 {
     if (!record)
         return false;
@@ -555,18 +555,18 @@ bool observed(MenuDataResearchMain& s, intptr_t event, const ObserverRecord* rec
             picture->userPointer = nullptr;
             CopyPattern(picture, s.items.patterns.empty);
         }
-        refresh(s);
+        refreshResearch(s);
         return true;
     }
     if (event == kItemModifierAdded || event == kItemModifierRemoved) {
-        refresh(s);
+        refreshResearch(s);
         return true;
     }
     return false;
 }
 
 // The wheel over the list's window or a row moves the list by one row.
-void wheel(MenuDataResearchMain& s, uint32_t event)
+void wheelResearch(MenuDataResearchMain& s, uint32_t event)
 {
     DialogList* list = s.items.list;
     DialogSlider* slider = s.items.slider;
@@ -587,23 +587,23 @@ int32_t Menu_Research(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
     const bool current = s->root == item;
     switch (event) {
     case kEventOpened:
-        open(*s, item);
+        openResearch(*s, item);
         break;
     case kEventRefresh:
         if (current)
-            refresh(*s);
+            refreshResearch(*s);
         break;
     case kEventClosing:
         if (current)
-            close(*s);
+            closeResearch(*s);
         break;
     case kEventWheelBack:
     case kEventWheelForward:
         if (current)
-            wheel(*s, event);
+            wheelResearch(*s, event);
         return kHandled;
     case kEventKeyDown:
-        if (a != kKeyEscape)
+        if (a != kResearchKeyEscape)
             PassKeyToGame(*item->manager, a);
         break;
     case kEventReport:
@@ -618,16 +618,16 @@ int32_t Menu_Research(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
         if (a == INV_QUERY_ACCEPTS_SOURCE)
             return acceptsSource(*s, reinterpret_cast<const DropQuery*>(p));
         if (a == INV_QUERY_TARGET_PLACE) {
-            drop(*s, reinterpret_cast<const DropPlace*>(p));
+            dropResearch(*s, reinterpret_cast<const DropPlace*>(p));
             return 0;
         }
         if (a == kQueryUpgradeData && p != 0) {
-            show(*s, *reinterpret_cast<LocResearchData*>(p));
+            showResearch(*s, *reinterpret_cast<LocResearchData*>(p));
             return kHandled;
         }
         break;
     case kEventObservedChange:
-        if (current && observed(*s, a, reinterpret_cast<const ObserverRecord*>(p)))
+        if (current && observedResearch(*s, a, reinterpret_cast<const ObserverRecord*>(p)))
             return kHandled;
         break;
     default:

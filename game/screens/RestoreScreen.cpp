@@ -23,12 +23,12 @@ using DlgWrk::MenuDataRestoreMain;
 
 namespace {
 
-constexpr int32_t kKeyEscape = 6;
+constexpr int32_t kRestoreKeyEscape = 6;
 
-constexpr int32_t kOpenSound = 3;
+constexpr int32_t kRestoreOpenSound = 3;
 constexpr uint8_t kRepairModeRestore = 6;
 
-MenuDataRestoreMain* openScreen()
+MenuDataRestoreMain* openScreenRestore()
 {
     MenuDataRestoreMain* s = DlgWrk::MenuDataRestoreMainInstance;
     return s && s->items.root && s->items.root->IsLive() ? s : nullptr;
@@ -40,7 +40,7 @@ int32_t restoreGroupOf(const Entity& wreck)
     return prototype ? prototype->GetRestoreRequirements() : 0;
 }
 
-void show(MenuDataRestoreMain& s, const Entity& wreck)
+void showRestore(MenuDataRestoreMain& s, const Entity& wreck)
 {
     s.items.Reset();
     GroupRequirements group;
@@ -60,18 +60,18 @@ void show(MenuDataRestoreMain& s, const Entity& wreck)
                                : s.restore->flags & ~DialogItem::kFlagEnabled;
 }
 
-void refresh(MenuDataRestoreMain& s)
+void refreshRestore(MenuDataRestoreMain& s)
 {
     s.items.Reset();
     if (const Entity* wreck = FindRestorableWreck())
-        show(s, *wreck);
+        showRestore(s, *wreck);
 }
 
 // The server decides; the full requirement check of the robot goes first,
 // whatever the display shows.
 void onRestoreClicked(DialogItem*, intptr_t)
 {
-    MenuDataRestoreMain* s = openScreen();
+    MenuDataRestoreMain* s = openScreenRestore();
     Entity* wreck = s && s->wreck != 0 ? GetEntityByHandle(s->wreck) : nullptr;
     Entity* robot = GlobalClient ? GlobalClient->interface.GetRobot() : nullptr;
     if (!wreck || !robot || !robot->IsRobot())
@@ -80,15 +80,15 @@ void onRestoreClicked(DialogItem*, intptr_t)
         SendRepair(kRepairModeRestore, {static_cast<uint32_t>(wreck->GetServerId())});
 }
 
-void open(MenuDataRestoreMain& s, DialogItem* root)
+void openRestore(MenuDataRestoreMain& s, DialogItem* root)
 {
     s.Bind(root);
     s.data.Init(*s.items.manager);
     if (s.restore)
         s.restore->SetHook(DialogButton::kHookClicked, onRestoreClicked);
     s.wreck = 0;
-    s.items.manager->PlaySound(kOpenSound);
-    refresh(s);
+    s.items.manager->PlaySound(kRestoreOpenSound);
+    refreshRestore(s);
 }
 
 } // namespace
@@ -116,11 +116,11 @@ int32_t Menu_Restore(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
     const bool current = s->items.root == item;
     switch (event) {
     case kEventOpened:
-        open(*s, item);
+        openRestore(*s, item);
         break;
     case kEventRefresh:
         if (current)
-            refresh(*s);
+            refreshRestore(*s);
         break;
     case kEventTick:
         if (current && !FindRestorableWreck())
@@ -131,7 +131,7 @@ int32_t Menu_Restore(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
             s->Bind(nullptr);
         break;
     case kEventKeyDown:
-        if (a != kKeyEscape)
+        if (a != kRestoreKeyEscape)
             PassKeyToGame(*item->manager, a, p);
         break;
     case kEventReport:

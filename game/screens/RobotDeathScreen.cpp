@@ -31,7 +31,7 @@ struct RobotDeathState {
     int32_t delay = 0;
 };
 
-RobotDeathState* stateOf(const DialogItem* root)
+RobotDeathState* stateOfRobotDeath(const DialogItem* root)
 {
     return static_cast<RobotDeathState*>(root->userPointer);
 }
@@ -41,13 +41,13 @@ DialogItem* okButton(const DialogItem* root)
     return root->manager->FindItem(root->id + kOkLocalId);
 }
 
-void setEnabled(DialogItem* item, bool enabled)
+void setEnabledRobotDeath(DialogItem* item, bool enabled)
 {
     if (item)
         item->flags = enabled ? item->flags | DialogItem::kFlagEnabled : item->flags & ~DialogItem::kFlagEnabled;
 }
 
-int32_t now(const DialogItem* root)
+int32_t nowRobotDeath(const DialogItem* root)
 {
     return root->manager->GetHost().GetClientTime();
 }
@@ -59,35 +59,35 @@ void respawn(DialogItem* root, RobotDeathState& state)
         return;
     SendRespawn();
     state.counting = false;
-    setEnabled(okButton(root), false);
+    setEnabledRobotDeath(okButton(root), false);
 }
 
-void open(DialogItem* root, intptr_t wreck)
+void openRobotDeath(DialogItem* root, intptr_t wreck)
 {
     DialogManager& manager = *root->manager;
     for (const char* other : {"ItemsAmount", "InvInst", "InvCargo", "InGame", "InvContainer"}) {
         if (manager.IsOpen(other))
             manager.CloseDialog(other);
     }
-    delete stateOf(root);
+    delete stateOfRobotDeath(root);
     auto* state = new RobotDeathState;
     root->userPointer = state;
     // A handle that no longer resolves has nothing left to wait for.
     Entity* entity = wreck != 0 ? GetEntityByHandle(static_cast<uint32_t>(wreck)) : nullptr;
     if (entity && !entity->IsReleased()) {
         state->observer = std::make_unique<ObserverDialog>(entity, root->id);
-        setEnabled(okButton(root), false);
+        setEnabledRobotDeath(okButton(root), false);
     }
     state->counting = true;
-    state->start = now(root);
+    state->start = nowRobotDeath(root);
     state->delay = RandomRange(kDelayMin, kDelayMax);
 }
 
-void tick(DialogItem* root, RobotDeathState& state)
+void tickRobotDeath(DialogItem* root, RobotDeathState& state)
 {
     if (!state.counting)
         return;
-    const int32_t time = now(root);
+    const int32_t time = nowRobotDeath(root);
     if (time - state.start > state.delay) {
         respawn(root, state);
         return;
@@ -103,11 +103,11 @@ void tick(DialogItem* root, RobotDeathState& state)
 
 int32_t Menu_RobotDeath(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
-    RobotDeathState* state = item->parentId == 0 ? stateOf(item) : nullptr;
+    RobotDeathState* state = item->parentId == 0 ? stateOfRobotDeath(item) : nullptr;
     switch (event) {
     case kEventOpened:
         if (item->parentId == 0)
-            open(item, a);
+            openRobotDeath(item, a);
         break;
     case kEventClosing:
         if (state) {
@@ -117,7 +117,7 @@ int32_t Menu_RobotDeath(DialogItem* item, uint32_t event, intptr_t a, intptr_t p
         break;
     case kEventTick:
         if (state)
-            tick(item, *state);
+            tickRobotDeath(item, *state);
         break;
     case kEventReport:
         if (state && a == kEventLeftUp && p == item->id + kOkLocalId)
@@ -129,7 +129,7 @@ int32_t Menu_RobotDeath(DialogItem* item, uint32_t event, intptr_t a, intptr_t p
             && a == kSubjectDestroyed) {
             state->observer.reset();
             if (state->counting)
-                setEnabled(okButton(item), true);
+                setEnabledRobotDeath(okButton(item), true);
         }
         return kHandled;
     }

@@ -34,7 +34,7 @@ using DlgWrk::MenuDataParamsRobotMain;
 
 namespace {
 
-constexpr int32_t kOpenSound = 3;
+constexpr int32_t kRobotParamsOpenSound = 3;
 // The prototype flag that hides the model name.
 constexpr uint32_t kFlagNameHidden = 0x400;
 constexpr int32_t kWidthMargin = 4;
@@ -43,7 +43,7 @@ constexpr int32_t kWidthMargin = 4;
 constexpr int32_t kSpeed = 2;
 constexpr int32_t kArmour = 21;
 constexpr int32_t kShield = 22;
-constexpr int32_t kCapacity = 23;
+constexpr int32_t kRobotParamsCapacity = 23;
 constexpr int32_t kCapacityMaximum = 24;
 constexpr int32_t kPower = 26;
 constexpr int32_t kEnergy = 27;
@@ -64,27 +64,27 @@ const char* classKey(int32_t robotCase)
     }
 }
 
-DialogText* textChild(DialogItem* parent, const char* name)
+DialogText* textChildRobotParams(DialogItem* parent, const char* name)
 {
     DialogItem* item = FindNamedChild(parent, name);
     return item ? item->AsText() : nullptr;
 }
 
-void bind(MenuDataParamsRobotMain& s)
+void bindRobotParams(MenuDataParamsRobotMain& s)
 {
     MenuDataParamsRobotMain::Items& it = s.items;
     it.mainPanel = FindNamedChild(s.root, "MainPanel");
     DialogItem* panel = it.mainPanel;
     it.toolTips = FindNamedChild(panel, "ToolTips");
-    it.name = textChild(panel, "Name");
-    it.type = textChild(panel, "Type");
-    it.health = textChild(panel, "Health");
-    it.capacity = textChild(panel, "Capacity");
-    it.speed = textChild(panel, "Speed");
-    it.power = textChild(panel, "Power");
-    it.energy = textChild(panel, "Energy");
-    it.armour = textChild(panel, "Armour");
-    it.shield = textChild(panel, "Shield");
+    it.name = textChildRobotParams(panel, "Name");
+    it.type = textChildRobotParams(panel, "Type");
+    it.health = textChildRobotParams(panel, "Health");
+    it.capacity = textChildRobotParams(panel, "Capacity");
+    it.speed = textChildRobotParams(panel, "Speed");
+    it.power = textChildRobotParams(panel, "Power");
+    it.energy = textChildRobotParams(panel, "Energy");
+    it.armour = textChildRobotParams(panel, "Armour");
+    it.shield = textChildRobotParams(panel, "Shield");
 }
 
 void attachObserver(MenuDataParamsRobotMain& s, Robot* robot)
@@ -127,7 +127,7 @@ void showLine(DialogText* text, Robot& robot, int32_t parameter)
         text->AppendColor(kTotalColor);
     }
     text->AppendText(" %d", modified(robot, parameter, 1));
-    if (parameter == kCapacity) {
+    if (parameter == kRobotParamsCapacity) {
         if (const int32_t maximum = modified(robot, kCapacityMaximum, 1); maximum != 0)
             text->AppendText("/%d", maximum);
     }
@@ -142,7 +142,7 @@ void showValue(DialogText* text, const Robot& robot, int32_t parameter)
     text->Relayout();
 }
 
-void refresh(MenuDataParamsRobotMain& s)
+void refreshRobotParams(MenuDataParamsRobotMain& s)
 {
     Robot* robot = PlayerRobot();
     if (!robot)
@@ -154,7 +154,7 @@ void refresh(MenuDataParamsRobotMain& s)
     showFitted(it.name, named ? prototype->GetName() : std::string());
     showFitted(it.type, s.manager->GetLocalization().Get(classKey(prototype ? prototype->GetRobotCase() : -1)));
     showLine(it.health, *robot, kHealth);
-    showLine(it.capacity, *robot, kCapacity);
+    showLine(it.capacity, *robot, kRobotParamsCapacity);
     showLine(it.speed, *robot, kSpeed);
     showLine(it.armour, *robot, kArmour);
     showLine(it.shield, *robot, kShield);
@@ -162,11 +162,11 @@ void refresh(MenuDataParamsRobotMain& s)
     showValue(it.energy, *robot, kEnergy);
 }
 
-void open(MenuDataParamsRobotMain& s, DialogItem* root)
+void openRobotParams(MenuDataParamsRobotMain& s, DialogItem* root)
 {
     s.manager = root->manager;
     s.root = root;
-    bind(s);
+    bindRobotParams(s);
     s.data.Init(*s.manager);
     DialogAnimation& animation = s.data.animation;
     animation.item = s.items.mainPanel;
@@ -178,7 +178,7 @@ void open(MenuDataParamsRobotMain& s, DialogItem* root)
     s.robotObserver.reset();
     attachObserver(s, PlayerRobot());
     s.data.openNext.clear();
-    s.manager->PlaySound(kOpenSound);
+    s.manager->PlaySound(kRobotParamsOpenSound);
     if (GlobalClient && s.listening != root->id) {
         if (s.listening != 0)
             GlobalClient->interface.RemoveModifierListener(s.listening);
@@ -186,10 +186,10 @@ void open(MenuDataParamsRobotMain& s, DialogItem* root)
         s.listening = root->id;
     }
     CheckRobotParamsButton();
-    refresh(s);
+    refreshRobotParams(s);
 }
 
-void close(MenuDataParamsRobotMain& s)
+void closeRobotParams(MenuDataParamsRobotMain& s)
 {
     if (GlobalClient && s.listening != 0)
         GlobalClient->interface.RemoveModifierListener(s.listening);
@@ -204,7 +204,7 @@ void close(MenuDataParamsRobotMain& s)
 }
 
 // True when the event was the screen's.
-bool observed(MenuDataParamsRobotMain& s, intptr_t event, intptr_t p)
+bool observedRobotParams(MenuDataParamsRobotMain& s, intptr_t event, intptr_t p)
 {
     switch (event) {
     case kSubjectDestroyed: {
@@ -219,7 +219,7 @@ bool observed(MenuDataParamsRobotMain& s, intptr_t event, intptr_t p)
         const Robot* robot = PlayerRobot();
         if (GlobalClient && GlobalClient->interface.viewMode != Interface::kViewNone && robot
             && robot != reinterpret_cast<const Entity*>(record->a))
-            refresh(s);
+            refreshRobotParams(s);
         return true;
     }
     case kEntityChanged:
@@ -227,7 +227,7 @@ bool observed(MenuDataParamsRobotMain& s, intptr_t event, intptr_t p)
     case kActiveContentEntered:
     case kItemModifierAdded:
     case kItemModifierRemoved:
-        refresh(s);
+        refreshRobotParams(s);
         return true;
     default:
         return false;
@@ -244,15 +244,15 @@ int32_t Menu_ParamsRobot(DialogItem* item, uint32_t event, intptr_t a, intptr_t 
     const bool current = s->root == item;
     switch (event) {
     case kEventOpened:
-        open(*s, item);
+        openRobotParams(*s, item);
         break;
     case kEventRefresh:
         if (current)
-            refresh(*s);
+            refreshRobotParams(*s);
         break;
     case kEventClosing:
         if (current)
-            close(*s);
+            closeRobotParams(*s);
         break;
     case kEventTick:
         if (current)
@@ -268,7 +268,7 @@ int32_t Menu_ParamsRobot(DialogItem* item, uint32_t event, intptr_t a, intptr_t 
     case kEventTooltipQuery:
         return 0;
     case kEventObservedChange:
-        if (current && observed(*s, a, p))
+        if (current && observedRobotParams(*s, a, p))
             return kHandled;
         break;
     default:

@@ -38,7 +38,7 @@ constexpr int32_t kBuyOrUse = 12;
 constexpr int32_t kSell = 13;
 constexpr int32_t kName = 20;
 constexpr int32_t kNumber = 21;
-constexpr int32_t kCapacity = 25;
+constexpr int32_t kRobotServiceCapacity = 25;
 constexpr int32_t kClass = 47;
 // The confirmations' button.
 constexpr int32_t kConfirm = 4;
@@ -54,15 +54,15 @@ constexpr int kParamExtraCapacity = 24;
 // Only the hull shop shows the prices.
 constexpr ParameterText kPriceTexts[] = {{kCounter, 0}, {49, 1}};
 // Every text the table fills, to clear them together.
-constexpr int32_t kTableTexts[] = {kCounter, kName, kNumber, 23, kCapacity, 27, 32, 34, 43, 45, kClass, 49};
+constexpr int32_t kTableTexts[] = {kCounter, kName, kNumber, 23, kRobotServiceCapacity, 27, 32, 34, 43, 45, kClass, 49};
 
 const char* const kRobotCases[] = {"robot_case_fighter", "robot_case_scout", "robot_case_trader",
                                    "robot_case_miner"};
 
 // Half the angle the model view turns by every tick.
-constexpr float kTurnHalfAngle = 0.0019800132f;
+constexpr float kRobotServiceTurnHalfAngle = 0.0019800132f;
 constexpr int32_t kLocationTypeShopBody = 5;
-constexpr uint32_t kFlagAttachable = 0x100;
+constexpr uint32_t kRobotServiceFlagAttachable = 0x100;
 
 struct RobotScreenKind {
     const char* dialog;
@@ -88,17 +88,17 @@ struct RobotScreenState {
     bool closeWanted = false;
 };
 
-RobotScreenState* stateOf(DialogItem* root)
+RobotScreenState* stateOfRobotService(DialogItem* root)
 {
     return static_cast<RobotScreenState*>(root->userPointer);
 }
 
-Container* playerContainer()
+Container* playerContainerRobotService()
 {
     return GlobalClient ? &GlobalClient->interface.GetContainer() : nullptr;
 }
 
-DialogText* textOf(DialogItem* root, int32_t localId)
+DialogText* textOfRobotService(DialogItem* root, int32_t localId)
 {
     DialogItem* item = FindLiveItem(*root->manager, root->id + localId);
     return item ? item->AsText() : nullptr;
@@ -112,15 +112,15 @@ DialogModel* modelViewOf(DialogItem* root)
 
 void showNumber(DialogItem* root, int32_t localId, const Entity& robot, int parameter)
 {
-    if (DialogText* text = textOf(root, localId)) {
+    if (DialogText* text = textOfRobotService(root, localId)) {
         text->SetText("%d", Entity::ParamToInt(robot.ApplyModifiers(parameter, 0.0, 1)));
         text->Relayout();
     }
 }
 
-void showReady(DialogItem* root, int32_t localId, const std::string& shown)
+void showReadyRobotService(DialogItem* root, int32_t localId, const std::string& shown)
 {
-    if (DialogText* text = textOf(root, localId)) {
+    if (DialogText* text = textOfRobotService(root, localId)) {
         text->SetReadyText(shown);
         text->Relayout();
     }
@@ -147,14 +147,14 @@ void showTable(DialogItem* root, const RobotScreenState& s, Entity& robot)
     const EntityPrototype* base = robot.GetPrototype();
     const auto* prototype =
         base && base->IsA(RobotPrototype::kCode) ? static_cast<const RobotPrototype*>(base) : nullptr;
-    showReady(root, kName, prototype ? prototype->GetName() : std::string());
-    if (DialogText* text = textOf(root, kNumber)) {
+    showReadyRobotService(root, kName, prototype ? prototype->GetName() : std::string());
+    if (DialogText* text = textOfRobotService(root, kNumber)) {
         text->SetText("%d", prototype ? prototype->GetShownNumber() : 0);
         text->Relayout();
     }
     for (const ParameterText& shown : kParameterTexts)
         showNumber(root, shown.localId, robot, shown.parameter);
-    if (DialogText* text = textOf(root, kCapacity)) {
+    if (DialogText* text = textOfRobotService(root, kRobotServiceCapacity)) {
         const int32_t capacity = Entity::ParamToInt(robot.ApplyModifiers(kParamCapacity, 0.0, 1));
         const int32_t extra = Entity::ParamToInt(robot.ApplyModifiers(kParamExtraCapacity, 0.0, 1));
         if (extra != 0)
@@ -165,11 +165,11 @@ void showTable(DialogItem* root, const RobotScreenState& s, Entity& robot)
     }
     const int32_t robotCase = prototype ? prototype->GetRobotCase() : -1;
     const bool known = robotCase >= 0 && robotCase < static_cast<int32_t>(std::size(kRobotCases));
-    showReady(root, kClass, known ? root->manager->GetLocalization().Get(kRobotCases[robotCase]) : std::string());
+    showReadyRobotService(root, kClass, known ? root->manager->GetLocalization().Get(kRobotCases[robotCase]) : std::string());
     if (s.kind->hullShop) {
         for (const ParameterText& shown : kPriceTexts)
             showNumber(root, shown.localId, robot, shown.parameter);
-    } else if (DialogText* text = textOf(root, kCounter)) {
+    } else if (DialogText* text = textOfRobotService(root, kCounter)) {
         text->SetText("%d/%d", s.index + 1, s.count);
         text->Relayout();
     }
@@ -178,11 +178,11 @@ void showTable(DialogItem* root, const RobotScreenState& s, Entity& robot)
 void clearTable(DialogItem* root)
 {
     for (const int32_t localId : kTableTexts)
-        showReady(root, localId, std::string());
-    showReady(root, kCounter, "-");
+        showReadyRobotService(root, localId, std::string());
+    showReadyRobotService(root, kCounter, "-");
 }
 
-void refresh(DialogItem* root, RobotScreenState& s)
+void refreshRobotService(DialogItem* root, RobotScreenState& s)
 {
     const std::vector<uint32_t> robots = listedRobots(s);
     s.count = static_cast<int32_t>(robots.size());
@@ -217,14 +217,14 @@ void giveModelViewTheLists(DialogItem* root)
 
 void openHullShop(DialogItem* root, RobotScreenState& s)
 {
-    Container* container = playerContainer();
+    Container* container = playerContainerRobotService();
     if (!container || container->GetState() != Container::kNone) {
         s.closeWanted = true;
         return;
     }
     Entity* shop = FindLocationOfType(GetPlayerRobotHolder(), kLocationTypeShopBody);
     const EntityPrototype* prototype = shop ? shop->GetPrototype() : nullptr;
-    if (!prototype || !prototype->HasFlags(kFlagAttachable))
+    if (!prototype || !prototype->HasFlags(kRobotServiceFlagAttachable))
         return;
     container->RequestAttach(shop, 0);
     s.containerObserver = std::make_unique<ObserverDialog>(container, root->id);
@@ -244,7 +244,7 @@ void openRobotStore(DialogItem* root, RobotScreenState& s)
     giveModelViewTheLists(root);
 }
 
-void opened(DialogItem* root, const RobotScreenKind& kind)
+void openedRobotService(DialogItem* root, const RobotScreenKind& kind)
 {
     auto* s = new RobotScreenState;
     s->kind = &kind;
@@ -254,10 +254,10 @@ void opened(DialogItem* root, const RobotScreenKind& kind)
         openHullShop(root, *s);
     else
         openRobotStore(root, *s);
-    refresh(root, *s);
+    refreshRobotService(root, *s);
 }
 
-void closing(DialogItem* root, RobotScreenState* s)
+void closingRobotService(DialogItem* root, RobotScreenState* s)
 {
     DetachPlayerContainer(0);
     SetServiceButtonChecked(*root->manager, s->kind->button, false);
@@ -265,19 +265,19 @@ void closing(DialogItem* root, RobotScreenState* s)
     delete s;
 }
 
-void clicked(DialogItem* root, RobotScreenState& s, int32_t localId)
+void clickedRobotService(DialogItem* root, RobotScreenState& s, int32_t localId)
 {
     DialogManager& manager = *root->manager;
     switch (localId) {
     case kPrevious:
         if (s.index > 0)
             --s.index;
-        refresh(root, s);
+        refreshRobotService(root, s);
         break;
     case kNext:
         if (s.index < s.count - 1)
             ++s.index;
-        refresh(root, s);
+        refreshRobotService(root, s);
         break;
     case kBuyOrUse:
         if (s.kind->hullShop) {
@@ -285,7 +285,7 @@ void clicked(DialogItem* root, RobotScreenState& s, int32_t localId)
                 manager.OpenDialog("RobotBuyConfirm", static_cast<intptr_t>(s.robot));
         } else if (s.count > 0) {
             SendChangeBody(s.robot);
-            refresh(root, s);
+            refreshRobotService(root, s);
         }
         break;
     case kSell:
@@ -297,7 +297,7 @@ void clicked(DialogItem* root, RobotScreenState& s, int32_t localId)
     }
 }
 
-void observed(DialogItem* root, RobotScreenState& s, intptr_t event, intptr_t p)
+void observedRobotService(DialogItem* root, RobotScreenState& s, intptr_t event, intptr_t p)
 {
     const auto* record = reinterpret_cast<const ObserverRecord*>(p);
     const Observer* from = record ? record->observer : nullptr;
@@ -306,7 +306,7 @@ void observed(DialogItem* root, RobotScreenState& s, intptr_t event, intptr_t p)
         if (event == kSubjectDestroyed && from && from == s.listObserver.get())
             s.listObserver.reset();
         else if (event == kActiveContentLeft || event == kActiveContentEntered)
-            refresh(root, s);
+            refreshRobotService(root, s);
         return;
     }
     switch (event) {
@@ -323,7 +323,7 @@ void observed(DialogItem* root, RobotScreenState& s, intptr_t event, intptr_t p)
     case kActiveContentLeft:
     case kActiveContentEntered:
     case kContainerAttached:
-        refresh(root, s);
+        refreshRobotService(root, s);
         break;
     default:
         break;
@@ -333,35 +333,35 @@ void observed(DialogItem* root, RobotScreenState& s, intptr_t event, intptr_t p)
 int32_t robotScreenWorker(const RobotScreenKind& kind, DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
     if (event == kEventOpened) {
-        opened(item, kind);
+        openedRobotService(item, kind);
         return DialogItemDefaultWorker(item, event, a, p);
     }
-    RobotScreenState* s = stateOf(item);
+    RobotScreenState* s = stateOfRobotService(item);
     if (!s)
         return DialogItemDefaultWorker(item, event, a, p);
     if (int32_t answer = 0; HandleServiceDialogInput(item, event, a, p, answer))
         return answer;
     switch (event) {
     case kEventClosing:
-        closing(item, s);
+        closingRobotService(item, s);
         break;
     case kEventRefresh:
-        refresh(item, *s);
+        refreshRobotService(item, *s);
         return kHandled;
     case kEventTick:
         if (DialogModel* view = modelViewOf(item))
-            view->Turn(kTurnHalfAngle);
+            view->Turn(kRobotServiceTurnHalfAngle);
         if (s->closeWanted)
             item->manager->CloseDialog(kind.dialog);
         return kHandled;
     case kEventReport:
         if (a == kReportButtonClicked) {
-            clicked(item, *s, LocalIdOf(*item, p));
+            clickedRobotService(item, *s, LocalIdOf(*item, p));
             return kHandled;
         }
         break;
     case kEventObservedChange:
-        observed(item, *s, a, p);
+        observedRobotService(item, *s, a, p);
         return kHandled;
     default:
         break;

@@ -24,22 +24,22 @@ namespace {
 // A slot's children by position: the mark, the amount's background and
 // text, and (with exactly four) the cannot-equip sign.
 constexpr size_t kMarkChild = 0;
-constexpr size_t kAmountBackChild = 1;
-constexpr size_t kAmountTextChild = 2;
+constexpr size_t kSlotImagesAmountBackChild = 1;
+constexpr size_t kSlotImagesAmountTextChild = 2;
 constexpr size_t kCannotEquipChild = 3;
 constexpr size_t kChildrenWithSign = 4;
 
-SlotItemData* slotData(DialogItem* item)
+SlotItemData* slotDataSlotImages(DialogItem* item)
 {
     return static_cast<SlotItemData*>(item->userPointer);
 }
 
-const ResourceList* itemImages()
+const ResourceList* itemImagesSlotImages()
 {
     return GlobalClient ? &GlobalClient->resourceRegistry.GetShaders() : nullptr;
 }
 
-void setShown(DialogItem* item, bool shown)
+void setShownSlotImages(DialogItem* item, bool shown)
 {
     if (!item)
         return;
@@ -65,12 +65,12 @@ bool playerCannotEquip(const Entity& item)
     return !RobotCanEquipItem(*static_cast<const Robot*>(robot), static_cast<const Item&>(item));
 }
 
-void refreshSlot(DialogItem* item)
+void refreshImageSlot(DialogItem* item)
 {
-    SlotItemData* data = slotData(item);
+    SlotItemData* data = slotDataSlotImages(item);
     Entity* entity = data && data->item != 0 ? GetEntityByHandle(data->item) : nullptr;
     if (DialogImage* image = item->AsImage())
-        image->SetShader(entity ? GetItemImageIndex(data->item) : 0, itemImages());
+        image->SetShader(entity ? GetItemImageIndex(data->item) : 0, itemImagesSlotImages());
 
     std::vector<DialogItem*> children;
     item->manager->GetChildren(item->id, children);
@@ -78,21 +78,21 @@ void refreshSlot(DialogItem* item)
         return;
     const int32_t amount = entity ? static_cast<int32_t>(entity->GetParam(Item::kParamStack)) : 0;
     const bool showAmount = amount >= 2;
-    if (showAmount && children.size() > kAmountTextChild) {
-        if (DialogText* text = children[kAmountTextChild]->AsText())
+    if (showAmount && children.size() > kSlotImagesAmountTextChild) {
+        if (DialogText* text = children[kSlotImagesAmountTextChild]->AsText())
             text->SetText("%d", amount);
     }
-    setShown(children[kAmountBackChild], showAmount);
-    if (children.size() > kAmountTextChild)
-        setShown(children[kAmountTextChild], showAmount);
+    setShownSlotImages(children[kSlotImagesAmountBackChild], showAmount);
+    if (children.size() > kSlotImagesAmountTextChild)
+        setShownSlotImages(children[kSlotImagesAmountTextChild], showAmount);
     if (children.size() == kChildrenWithSign)
-        setShown(children[kCannotEquipChild], entity && playerCannotEquip(*entity));
+        setShownSlotImages(children[kCannotEquipChild], entity && playerCannotEquip(*entity));
 }
 
 void setItem(DialogItem* item, SlotItemData& data, uint32_t handle)
 {
     SetSlotDataItem(data, handle, item->id);
-    refreshSlot(item);
+    refreshImageSlot(item);
 }
 
 int32_t targetPlace(const DialogItem* item, const SlotItemData& data, DropPlace& place)
@@ -114,7 +114,7 @@ int32_t targetPlace(const DialogItem* item, const SlotItemData& data, DropPlace&
     return 1;
 }
 
-int32_t query(DialogItem* item, SlotItemData& data, intptr_t code, intptr_t p)
+int32_t querySlotImages(DialogItem* item, SlotItemData& data, intptr_t code, intptr_t p)
 {
     switch (code) {
     case INV_QUERY_ACCEPTS_SOURCE: {
@@ -162,7 +162,7 @@ int32_t query(DialogItem* item, SlotItemData& data, intptr_t code, intptr_t p)
         if (children.size() > kMarkChild)
             setShownAndEnabled(children[kMarkChild], false);
         item->flags |= DialogItem::kFlagEnabled;
-        refreshSlot(item);
+        refreshImageSlot(item);
         return 1;
     }
     default:
@@ -170,7 +170,7 @@ int32_t query(DialogItem* item, SlotItemData& data, intptr_t code, intptr_t p)
     }
 }
 
-void observed(DialogItem* item, SlotItemData& data, intptr_t event, intptr_t p)
+void observedSlotImages(DialogItem* item, SlotItemData& data, intptr_t event, intptr_t p)
 {
     const auto* record = reinterpret_cast<const ObserverRecord*>(p);
     switch (event) {
@@ -179,16 +179,16 @@ void observed(DialogItem* item, SlotItemData& data, intptr_t event, intptr_t p)
         delete data.observer;
         data.observer = nullptr;
         data.item = 0;
-        refreshSlot(item);
+        refreshImageSlot(item);
         break;
     case kEntityChanged:
         if (record && (record->a & Item::kParamStack) != 0)
-            refreshSlot(item);
+            refreshImageSlot(item);
         break;
     case kActivePlaceChanged:
     case kActiveContentLeft:
     case kActiveContentEntered:
-        refreshSlot(item);
+        refreshImageSlot(item);
         break;
     default:
         break;
@@ -224,7 +224,7 @@ int32_t DescribeSlotItem(const SlotItemData* data, intptr_t text)
 
 int32_t Image_SlotItem(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
-    SlotItemData* data = slotData(item);
+    SlotItemData* data = slotDataSlotImages(item);
     switch (event) {
     case kEventOpened:
         if (data) {
@@ -234,7 +234,7 @@ int32_t Image_SlotItem(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
         item->userPointer = new SlotItemData;
         break;
     case kEventRefresh:
-        refreshSlot(item);
+        refreshImageSlot(item);
         return kHandled;
     case kEventClosing:
         if (data) {
@@ -249,11 +249,11 @@ int32_t Image_SlotItem(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
         break;
     case kEventScreenQuery:
         if (data)
-            return query(item, *data, a, p);
+            return querySlotImages(item, *data, a, p);
         break;
     case kEventObservedChange:
         if (data)
-            observed(item, *data, a, p);
+            observedSlotImages(item, *data, a, p);
         return kHandled;
     default:
         break;
@@ -269,7 +269,7 @@ int32_t Image_SlotRobot(DialogItem* item, uint32_t event, intptr_t a, intptr_t p
         const WorldManager* worlds = GetWorldManager();
         const Entity* robot = handle != 0 && worlds && worlds->GetCurrentWorld() ? GetEntityByHandle(handle) : nullptr;
         if (DialogImage* image = item->AsImage())
-            image->SetShader(robot && robot->IsRobot() ? GetItemImageIndex(handle) : 0, itemImages());
+            image->SetShader(robot && robot->IsRobot() ? GetItemImageIndex(handle) : 0, itemImagesSlotImages());
         return kHandled;
     }
     case kEventRobotTooltipQuery:

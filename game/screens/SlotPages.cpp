@@ -119,7 +119,7 @@ void fillPage(Active& owner, const std::vector<uint32_t>& list, int32_t placeKin
     showButton(manager, nextId, more);
 }
 
-const std::vector<uint32_t>& contentsOf(Active& owner, int32_t placeKind, int32_t listSelector)
+const std::vector<uint32_t>& contentsOfSlotPages(Active& owner, int32_t placeKind, int32_t listSelector)
 {
     static const std::vector<uint32_t> kEmpty;
     const std::vector<uint32_t>* found = owner.GetContents(placeKind, listSelector);
@@ -130,7 +130,7 @@ void fillTradeSide(const TradeSlotSide& side, DialogManager& manager)
 {
     if (!side.container || !side.panel)
         return;
-    const std::vector<uint32_t>& list = contentsOf(*side.container, kPlaceContents, 0);
+    const std::vector<uint32_t>& list = contentsOfSlotPages(*side.container, kPlaceContents, 0);
     fillPage(*side.container, list, kPlaceContents, *side.panel, manager, side.previousId, side.nextId,
              [](uint32_t handle) {
                  if (handle == 0)
@@ -181,7 +181,7 @@ int32_t PlaceInFreeContentSlot(uint32_t itemHandle, uint32_t containerHandle, in
 void FillSlotPage(Active& owner, int32_t placeKind, InventoryPanel& panel, DialogManager& manager,
                   int32_t previousId, int32_t nextId, int32_t listSelector)
 {
-    fillPage(owner, contentsOf(owner, placeKind, listSelector), placeKind, panel, manager, previousId, nextId,
+    fillPage(owner, contentsOfSlotPages(owner, placeKind, listSelector), placeKind, panel, manager, previousId, nextId,
              [placeKind](uint32_t handle) { return entryMatch(handle, placeKind); });
 }
 

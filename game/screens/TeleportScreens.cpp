@@ -36,7 +36,7 @@
 
 namespace {
 
-constexpr intptr_t kKeyEscape = 6;
+constexpr intptr_t kTeleportKeyEscape = 6;
 
 // ---- The destination list ----
 
@@ -63,13 +63,13 @@ DestinationState* destinationsOf(DialogItem* root)
     return static_cast<DestinationState*>(root->userPointer);
 }
 
-DialogText* findText(DialogItem* root, const char* name)
+DialogText* findTextTeleport(DialogItem* root, const char* name)
 {
     DialogItem* item = FindDescendant(*root, name);
     return item ? item->AsText() : nullptr;
 }
 
-void setVisible(DialogItem* item, bool visible)
+void setVisibleTeleport(DialogItem* item, bool visible)
 {
     if (item)
         item->flags = visible ? item->flags | DialogItem::kFlagVisible : item->flags & ~DialogItem::kFlagVisible;
@@ -77,26 +77,26 @@ void setVisible(DialogItem* item, bool visible)
 
 void hidePrices(DestinationState& s)
 {
-    setVisible(s.needMoneyText, false);
-    setVisible(s.needMoneyText1, false);
+    setVisibleTeleport(s.needMoneyText, false);
+    setVisibleTeleport(s.needMoneyText1, false);
     for (DialogText* price : {s.needMoney, s.needMoney1}) {
         if (!price)
             continue;
         price->ClearText();
         price->Relayout();
-        setVisible(price, false);
+        setVisibleTeleport(price, false);
     }
 }
 
 // The price, in the warning colour when the hero has less money.
-void showPrice(DialogText* price, DialogText* label, int32_t amount, int32_t money)
+void showPriceTeleport(DialogText* price, DialogText* label, int32_t amount, int32_t money)
 {
     if (price) {
         price->SetText(amount > money ? kWarningFormat : "%d", amount);
         price->Relayout();
-        setVisible(price, true);
+        setVisibleTeleport(price, true);
     }
-    setVisible(label, true);
+    setVisibleTeleport(label, true);
 }
 
 const TeleportDestination* selectedDestination(const DestinationState& s)
@@ -120,9 +120,9 @@ void showSelectedPrices(DestinationState& s)
     const int32_t money = hero ? Entity::ParamToInt(hero->GetParam(Hero::kMoney)) : 0;
     const int32_t secondMoney = hero ? Entity::ParamToInt(hero->GetParam(Hero::kSecondMoney)) : 0;
     if (destination->price > 0)
-        showPrice(s.needMoney, s.needMoneyText, destination->price, money);
+        showPriceTeleport(s.needMoney, s.needMoneyText, destination->price, money);
     if (destination->secondPrice >= 1)
-        showPrice(s.needMoney1, s.needMoneyText1, destination->secondPrice, secondMoney);
+        showPriceTeleport(s.needMoney1, s.needMoneyText1, destination->secondPrice, secondMoney);
 }
 
 void askDestinations(DestinationState& s)
@@ -154,10 +154,10 @@ void openDestinations(DialogItem* root, uint32_t teleport)
     s->list = dynamic_cast<DialogList*>(FindDescendant(*root, "List"));
     DialogItem* ok = FindDescendant(*root, "Ok");
     s->ok = ok ? ok->AsButton() : nullptr;
-    s->needMoney = findText(root, "NeedMoney");
-    s->needMoney1 = findText(root, "NeedMoney1");
-    s->needMoneyText = findText(root, "NeedMoneyText");
-    s->needMoneyText1 = findText(root, "NeedMoneyText1");
+    s->needMoney = findTextTeleport(root, "NeedMoney");
+    s->needMoney1 = findTextTeleport(root, "NeedMoney1");
+    s->needMoneyText = findTextTeleport(root, "NeedMoneyText");
+    s->needMoneyText1 = findTextTeleport(root, "NeedMoneyText1");
     DialogItem* tips = FindDescendant(*root, "ToolTips");
     s->toolTips = tips ? tips->AsToolTips() : nullptr;
 
@@ -229,7 +229,7 @@ LoadingRun& loadingRun()
     return run;
 }
 
-int32_t clientTime()
+int32_t clientTimeTeleport()
 {
     return GlobalClient ? GlobalClient->GetClientTime() : 0;
 }
@@ -270,7 +270,7 @@ void openLoading(DialogItem* root)
     run.entered = false;
     run.pacer = UpdatePacer();
     const int32_t drawn = RandomDraw();
-    run.gameEnterTime = clientTime() + kLeastLoadingMs + drawn * kRandomLoadingMs / kRandomDrawMaximum;
+    run.gameEnterTime = clientTimeTeleport() + kLeastLoadingMs + drawn * kRandomLoadingMs / kRandomDrawMaximum;
 
     using Pool = engine::AsyncTaskPool;
     run.steps.clear();
@@ -290,7 +290,7 @@ void tickLoading()
     LoadingRun& run = loadingRun();
     if (run.entered)
         return;
-    const int32_t now = clientTime();
+    const int32_t now = clientTimeTeleport();
     if (!run.steps.empty()) {
         if (UpdatePacerTick(run.pacer, kStepsPerSecond, static_cast<uint32_t>(now))) {
             std::function<void()> step = std::move(run.steps.front());
@@ -345,7 +345,7 @@ int32_t Menu_TeleportBeforeLocation(DialogItem* item, uint32_t event, intptr_t a
         }
         break;
     case kEventKeyDown:
-        if (a != kKeyEscape) {
+        if (a != kTeleportKeyEscape) {
             PassKeyToGame(*item->manager, a);
             return kHandled;
         }

@@ -35,7 +35,7 @@
 namespace {
 
 // Local ids of the layout.
-constexpr int32_t kCancel = 3;
+constexpr int32_t kTradeCancel = 3;
 constexpr int32_t kPartnerPrev = 5;
 constexpr int32_t kPartnerNext = 6;
 constexpr int32_t kOwnPrev = 7;
@@ -74,7 +74,7 @@ constexpr int32_t kPictureConfirmed = 85;
 constexpr int32_t kPictureUnblocked = 95;
 constexpr int32_t kPictureBlocked = 98;
 
-constexpr int32_t kKeyEscape = static_cast<int32_t>(engine::EventKeyboard::KeyCode::KEY_ESCAPE);
+constexpr int32_t kTradeKeyEscape = static_cast<int32_t>(engine::EventKeyboard::KeyCode::KEY_ESCAPE);
 
 // The open screen's state and its root.
 struct OpenTrade {
@@ -84,22 +84,22 @@ struct OpenTrade {
 
 OpenTrade& Opened()
 {
-    static OpenTrade opened;
-    return opened;
+    static OpenTrade openedTrade;
+    return openedTrade;
 }
 
-TradeState* stateOf(const DialogItem* root)
+TradeState* stateOfTrade(const DialogItem* root)
 {
-    OpenTrade& opened = Opened();
-    return opened.state && opened.rootId == root->id ? opened.state.get() : nullptr;
+    OpenTrade& openedTrade = Opened();
+    return openedTrade.state && openedTrade.rootId == root->id ? openedTrade.state.get() : nullptr;
 }
 
-DialogItem* local(DialogItem* root, int32_t localId)
+DialogItem* localTrade(DialogItem* root, int32_t localId)
 {
     return FindLiveItem(*root->manager, root->id + localId);
 }
 
-const ResourceList* itemImages()
+const ResourceList* itemImagesTrade()
 {
     return GlobalClient ? &GlobalClient->resourceRegistry.GetShaders() : nullptr;
 }
@@ -110,12 +110,12 @@ Active* activeOf(uint32_t handle)
     return entity && entity->IsA(Kind::kActive) ? static_cast<Active*>(entity) : nullptr;
 }
 
-const std::vector<uint32_t>* contentsOf(Active* container)
+const std::vector<uint32_t>* contentsOfTrade(Active* container)
 {
     return container ? container->GetContents(kPlaceContents, 0) : nullptr;
 }
 
-int32_t itemType(const Entity& entity)
+int32_t itemTypeTrade(const Entity& entity)
 {
     const auto* prototype = dynamic_cast<const ItemPrototype*>(entity.GetPrototype());
     return prototype ? prototype->GetItemKind() : -1;
@@ -125,7 +125,7 @@ int32_t itemType(const Entity& entity)
 // other value or for an entity that is no money.
 int moneyUnitIndex(const Entity& entity)
 {
-    const int32_t type = itemType(entity);
+    const int32_t type = itemTypeTrade(entity);
     if (!entity.IsItem() || (type != kTypeMoney && type != kTypeMoney1))
         return -1;
     const int32_t unit = static_cast<const ItemPrototype*>(entity.GetPrototype())->GetWord(0);
@@ -137,12 +137,12 @@ int moneyUnitIndex(const Entity& entity)
 // The first contract of the container; null without one.
 Entity* contractOf(Active* container)
 {
-    const std::vector<uint32_t>* contents = contentsOf(container);
+    const std::vector<uint32_t>* contents = contentsOfTrade(container);
     if (!contents)
         return nullptr;
     for (const uint32_t handle : *contents) {
         Entity* entity = handle != 0 ? GetEntityByHandle(handle) : nullptr;
-        if (entity && entity->IsItem() && itemType(*entity) == kTypeContract)
+        if (entity && entity->IsItem() && itemTypeTrade(*entity) == kTypeContract)
             return entity;
     }
     return nullptr;
@@ -159,12 +159,12 @@ uint32_t contractState(Active* container)
 int64_t moneyOf(Active* container, int32_t type)
 {
     int64_t sum = 0;
-    const std::vector<uint32_t>* contents = contentsOf(container);
+    const std::vector<uint32_t>* contents = contentsOfTrade(container);
     if (!contents)
         return 0;
     for (const uint32_t handle : *contents) {
         const Entity* entity = handle != 0 ? GetEntityByHandle(handle) : nullptr;
-        if (!entity || !entity->IsItem() || itemType(*entity) != type)
+        if (!entity || !entity->IsItem() || itemTypeTrade(*entity) != type)
             continue;
         const auto amount = static_cast<uint32_t>(entity->GetParam(Item::kParamStack));
         const int32_t unit = static_cast<const ItemPrototype*>(entity->GetPrototype())->GetWord(0);
@@ -173,18 +173,18 @@ int64_t moneyOf(Active* container, int32_t type)
     return sum;
 }
 
-void showMoney(DialogItem* root, int32_t localId, int64_t sum)
+void showMoneyTrade(DialogItem* root, int32_t localId, int64_t sum)
 {
-    DialogItem* item = local(root, localId);
+    DialogItem* item = localTrade(root, localId);
     if (DialogText* text = item ? item->AsText() : nullptr) {
         text->SetText("%" PRId64, sum);
         text->Relayout();
     }
 }
 
-void showPicture(DialogItem* root, int32_t localId, int32_t entry)
+void showPictureTrade(DialogItem* root, int32_t localId, int32_t entry)
 {
-    DialogItem* item = local(root, localId);
+    DialogItem* item = localTrade(root, localId);
     if (DialogButton* button = item ? item->AsButton() : nullptr)
         button->SetNormalImage(entry);
 }
@@ -192,14 +192,14 @@ void showPicture(DialogItem* root, int32_t localId, int32_t entry)
 void showContract(DialogItem* root, Active* container, int32_t confirmId, int32_t blockId)
 {
     const uint32_t state = contractState(container);
-    showPicture(root, confirmId, (state & kStateConfirmed) != 0 ? kPictureConfirmed : kPictureOpen);
-    showPicture(root, blockId, (state & kStateBlocked) != 0 ? kPictureBlocked : kPictureUnblocked);
+    showPictureTrade(root, confirmId, (state & kStateConfirmed) != 0 ? kPictureConfirmed : kPictureOpen);
+    showPictureTrade(root, blockId, (state & kStateBlocked) != 0 ? kPictureBlocked : kPictureUnblocked);
 }
 
 // The name of the entity that holds the container.
 void showHolderName(DialogItem* root, int32_t localId, uint32_t containerHandle)
 {
-    DialogItem* item = local(root, localId);
+    DialogItem* item = localTrade(root, localId);
     DialogText* text = item ? item->AsText() : nullptr;
     if (!text)
         return;
@@ -213,12 +213,12 @@ void showHolderName(DialogItem* root, int32_t localId, uint32_t containerHandle)
 
 void showPrototypePicture(DialogItem* root, int32_t localId, const EntityPrototype* prototype)
 {
-    DialogItem* item = local(root, localId);
+    DialogItem* item = localTrade(root, localId);
     DialogImage* image = item ? item->AsImage() : nullptr;
     if (!image)
         return;
     const auto* active = dynamic_cast<const ActivePrototype*>(prototype);
-    image->SetShader(active ? static_cast<int32_t>(active->GetIcon()) : 0, itemImages());
+    image->SetShader(active ? static_cast<int32_t>(active->GetIcon()) : 0, itemImagesTrade());
 }
 
 // A side whose container is gone shows no goods and no pages.
@@ -234,7 +234,7 @@ void clearSide(DialogManager& manager, InventoryPanel& panel, int32_t previousId
     }
 }
 
-void refresh(DialogItem* root, TradeState& s)
+void refreshTrade(DialogItem* root, TradeState& s)
 {
     DialogManager& manager = *root->manager;
     Active* own = activeOf(s.firstContainer);
@@ -251,10 +251,10 @@ void refresh(DialogItem* root, TradeState& s)
 
     showContract(root, own, kOwnConfirm, kOwnBlock);
     showContract(root, partner, kPartnerConfirm, kPartnerBlock);
-    showMoney(root, kOwnMoney, moneyOf(own, kTypeMoney));
-    showMoney(root, kPartnerMoney, moneyOf(partner, kTypeMoney));
-    showMoney(root, kOwnMoney1, moneyOf(own, kTypeMoney1));
-    showMoney(root, kPartnerMoney1, moneyOf(partner, kTypeMoney1));
+    showMoneyTrade(root, kOwnMoney, moneyOf(own, kTypeMoney));
+    showMoneyTrade(root, kPartnerMoney, moneyOf(partner, kTypeMoney));
+    showMoneyTrade(root, kOwnMoney1, moneyOf(own, kTypeMoney1));
+    showMoneyTrade(root, kPartnerMoney1, moneyOf(partner, kTypeMoney1));
 }
 
 std::unique_ptr<ObserverDialog> observe(Entity* subject, const DialogItem* root)
@@ -262,7 +262,7 @@ std::unique_ptr<ObserverDialog> observe(Entity* subject, const DialogItem* root)
     return subject ? std::make_unique<ObserverDialog>(subject, root->id) : nullptr;
 }
 
-void opened(DialogItem* root, TradeState* given)
+void openedTrade(DialogItem* root, TradeState* given)
 {
     OpenTrade& current = Opened();
     current.state.reset(given);
@@ -284,15 +284,15 @@ void opened(DialogItem* root, TradeState* given)
     showPrototypePicture(root, kOwnPicture, hero ? hero->GetPrototype() : nullptr);
     showPrototypePicture(root, kPartnerPicture, GetPrototypeOrDefault(s.partnerPrototype));
     for (const int32_t indicator : {kPartnerConfirm, kPartnerBlock}) {
-        if (DialogItem* item = local(root, indicator))
+        if (DialogItem* item = localTrade(root, indicator))
             item->flags &= ~DialogItem::kFlagEnabled;
     }
 
     s.own.Reset();
     s.partner.Reset();
     CollectDropList(manager, s.own, {"InvInst", "InvCargo", "Trade"});
-    CollectSlots(manager, local(root, kOwnSlots), s.own);
-    CollectSlots(manager, local(root, kPartnerSlots), s.partner);
+    CollectSlots(manager, localTrade(root, kOwnSlots), s.own);
+    CollectSlots(manager, localTrade(root, kPartnerSlots), s.partner);
 
     Active* own = activeOf(s.firstContainer);
     Active* partner = activeOf(s.secondContainer);
@@ -305,10 +305,10 @@ void opened(DialogItem* root, TradeState* given)
         if (DialogItem* item = FindNamedChild(root, name))
             item->Hide();
     }
-    refresh(root, s);
+    refreshTrade(root, s);
 }
 
-void closing(DialogItem* root)
+void closingTrade(DialogItem* root)
 {
     OpenTrade& current = Opened();
     if (current.rootId != root->id)
@@ -355,21 +355,21 @@ void showRobotChoice(DialogManager& manager, DialogItem* choice)
     }
 }
 
-void clicked(DialogItem* root, TradeState& s, int32_t localId)
+void clickedTrade(DialogItem* root, TradeState& s, int32_t localId)
 {
     switch (localId) {
-    case kCancel:
+    case kTradeCancel:
         SendChatRequest("/te");
         break;
     case kPartnerPrev:
     case kPartnerNext:
         s.partner.page = std::max(s.partner.page + (localId == kPartnerNext ? 1 : -1), 0);
-        refresh(root, s);
+        refreshTrade(root, s);
         break;
     case kOwnPrev:
     case kOwnNext:
         s.own.page = std::max(s.own.page + (localId == kOwnNext ? 1 : -1), 0);
-        refresh(root, s);
+        refreshTrade(root, s);
         break;
     case kOwnConfirm:
         SendChatRequest("/tok");
@@ -407,17 +407,17 @@ int32_t pressed(DialogItem* root, int32_t childId)
     return Menu_Inventory(root, kEventReport, kEventLeftDown, childId);
 }
 
-int32_t report(DialogItem* root, TradeState& s, intptr_t code, intptr_t childId)
+int32_t reportTrade(DialogItem* root, TradeState& s, intptr_t code, intptr_t childId)
 {
     switch (code) {
     case kEventLeftDown:
         return pressed(root, static_cast<int32_t>(childId));
     case kEventLeftUp:
-        clicked(root, s, static_cast<int32_t>(childId) - root->id);
+        clickedTrade(root, s, static_cast<int32_t>(childId) - root->id);
         return kHandled;
     case kEventPointerEntered:
     case kEventPointerLeft:
-        ReportToToolTips(local(root, kToolTips), code, childId);
+        ReportToToolTips(localTrade(root, kToolTips), code, childId);
         ReportToToolTips(FindNamedChild(root, "ToolTipsRobot"), code, childId);
         return kHandled;
     default:
@@ -425,15 +425,15 @@ int32_t report(DialogItem* root, TradeState& s, intptr_t code, intptr_t childId)
     }
 }
 
-void keyDown(DialogItem* root, intptr_t key)
+void keyDownTrade(DialogItem* root, intptr_t key)
 {
     DialogManager& manager = *root->manager;
-    if (key != kKeyEscape) {
+    if (key != kTradeKeyEscape) {
         PassKeyToGame(manager, key);
         return;
     }
     PointerEvent pointer{manager.pointerWindowPosition.x, manager.pointerWindowPosition.y};
-    manager.CallItem(root->id + kCancel, kEventLeftUp, reinterpret_cast<intptr_t>(&pointer), 0);
+    manager.CallItem(root->id + kTradeCancel, kEventLeftUp, reinterpret_cast<intptr_t>(&pointer), 0);
 }
 
 // The side whose container observer reported; null for another observer.
@@ -446,12 +446,12 @@ std::array<std::unique_ptr<ObserverDialog>, 3>* moneyObserversOf(TradeState& s, 
     return nullptr;
 }
 
-void observed(DialogItem* root, TradeState& s, intptr_t event, intptr_t p)
+void observedTrade(DialogItem* root, TradeState& s, intptr_t event, intptr_t p)
 {
     const auto* record = reinterpret_cast<const ObserverRecord*>(p);
     switch (event) {
     case kEntityChanged:
-        refresh(root, s);
+        refreshTrade(root, s);
         break;
     case kActiveContentLeft:
     case kActiveContentEntered: {
@@ -465,7 +465,7 @@ void observed(DialogItem* root, TradeState& s, intptr_t event, intptr_t p)
             else if (!observer)
                 observer = observe(entity, root);
         }
-        refresh(root, s);
+        refreshTrade(root, s);
         break;
     }
     default:
@@ -473,7 +473,7 @@ void observed(DialogItem* root, TradeState& s, intptr_t event, intptr_t p)
     }
 }
 
-int32_t query(DialogItem* root, intptr_t code, intptr_t p)
+int32_t queryTrade(DialogItem* root, intptr_t code, intptr_t p)
 {
     switch (code) {
     // Goods go into the trade by a drop on an own slot, never on the
@@ -498,14 +498,14 @@ int32_t query(DialogItem* root, intptr_t code, intptr_t p)
 bool OpenTradeScreen(DialogManager& dialogs, std::unique_ptr<TradeState> state)
 {
     TradeState* given = state.release();
-    const bool opened = dialogs.OpenDialog("Trade", reinterpret_cast<intptr_t>(given));
+    const bool openedTrade = dialogs.OpenDialog("Trade", reinterpret_cast<intptr_t>(given));
     // The screen took it when it is the open screen's state; otherwise the
     // dialog is missing or its worker did not run.
     if (Opened().state.get() != given) {
         delete given;
         return false;
     }
-    return opened;
+    return openedTrade;
 }
 
 bool CloseTradeScreen(DialogManager& dialogs)
@@ -528,33 +528,33 @@ const TradeState* GetOpenTradeState()
 int32_t Menu_Trade(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
     if (event == kEventOpened) {
-        opened(item, reinterpret_cast<TradeState*>(a));
+        openedTrade(item, reinterpret_cast<TradeState*>(a));
         return DialogItemDefaultWorker(item, event, a, p);
     }
     if (event == kEventClosing) {
-        closing(item);
+        closingTrade(item);
         return DialogItemDefaultWorker(item, event, a, p);
     }
-    TradeState* s = stateOf(item);
+    TradeState* s = stateOfTrade(item);
     if (!s)
         return DialogItemDefaultWorker(item, event, a, p);
     switch (event) {
     case kEventRefresh:
-        refresh(item, *s);
+        refreshTrade(item, *s);
         return kHandled;
     case kEventKeyDown:
-        keyDown(item, a);
+        keyDownTrade(item, a);
         return kHandled;
     case kEventReport:
-        if (report(item, *s, a, p) == kHandled)
+        if (reportTrade(item, *s, a, p) == kHandled)
             return kHandled;
         break;
     case kEventTooltipQuery:
         return 0;
     case kEventScreenQuery:
-        return query(item, a, p);
+        return queryTrade(item, a, p);
     case kEventObservedChange:
-        observed(item, *s, a, p);
+        observedTrade(item, *s, a, p);
         return kHandled;
     default:
         break;

@@ -43,8 +43,8 @@ using DlgWrk::MenuDataUpgradeRobotMain;
 
 namespace {
 
-constexpr int32_t kKeyEscape = 6;
-constexpr int32_t kOpenSound = 3;
+constexpr int32_t kUpgradeRobotKeyEscape = 6;
+constexpr int32_t kUpgradeRobotOpenSound = 3;
 constexpr uint32_t kUpgradeCell = 0x100;
 constexpr int kLevelSlot = 13;
 
@@ -54,13 +54,13 @@ constexpr int32_t kQualities[] = {15, 13, 14, 17, 16};
 constexpr int32_t kFirstQuality = 13;
 constexpr int32_t kLastQuality = 17;
 
-MenuDataUpgradeRobotMain* openScreen()
+MenuDataUpgradeRobotMain* openScreenUpgradeRobot()
 {
     MenuDataUpgradeRobotMain* s = DlgWrk::MenuDataUpgradeRobotMainInstance;
     return s && s->root && s->root->IsLive() ? s : nullptr;
 }
 
-Robot* playerRobot()
+Robot* playerRobotUpgradeRobot()
 {
     Entity* robot = GlobalClient ? GlobalClient->interface.GetRobot() : nullptr;
     return robot && robot->IsRobot() ? static_cast<Robot*>(robot) : nullptr;
@@ -68,11 +68,11 @@ Robot* playerRobot()
 
 Item* levelItem()
 {
-    const Robot* robot = playerRobot();
+    const Robot* robot = playerRobotUpgradeRobot();
     return robot ? robot->GetSlotItem(kLevelSlot) : nullptr;
 }
 
-DialogText* textChild(DialogItem* root, const char* name)
+DialogText* textChildUpgradeRobot(DialogItem* root, const char* name)
 {
     DialogItem* item = FindNamedChild(root, name);
     return item ? item->AsText() : nullptr;
@@ -96,13 +96,13 @@ void bindRows(MenuDataUpgradeRobotMain& s)
     }
 }
 
-void setVisible(DialogItem* item, bool visible)
+void setVisibleUpgradeRobot(DialogItem* item, bool visible)
 {
     if (item)
         item->flags = visible ? item->flags | DialogItem::kFlagVisible : item->flags & ~DialogItem::kFlagVisible;
 }
 
-void reset(MenuDataUpgradeRobotMain& s)
+void resetUpgradeRobot(MenuDataUpgradeRobotMain& s)
 {
     MenuDataUpgradeRobotMain::Items& it = s.items;
     if (it.upgrade)
@@ -113,16 +113,16 @@ void reset(MenuDataUpgradeRobotMain& s)
     ClearRequirementText(it.textType);
     for (size_t i = 0; i < it.rows.size(); ++i) {
         ResetRequirementRow(it.rows[i], {});
-        setVisible(it.markers[i], false);
+        setVisibleUpgradeRobot(it.markers[i], false);
     }
 }
 
-void fillList(MenuDataUpgradeRobotMain& s)
+void fillListUpgradeRobot(MenuDataUpgradeRobotMain& s)
 {
-    Robot* robot = playerRobot();
+    Robot* robot = playerRobotUpgradeRobot();
     if (!s.robotObserver && robot)
         s.robotObserver = std::make_unique<ObserverDialog>(robot, s.root->id);
-    reset(s);
+    resetUpgradeRobot(s);
     DialogList* list = s.items.upgradeList;
     if (!list)
         return;
@@ -183,12 +183,12 @@ const char* qualityKey(uint32_t slot)
     return slot >= kFirstQuality && slot <= kLastQuality ? UpgradeTypeKey(static_cast<int32_t>(slot)) : "empty";
 }
 
-void show(MenuDataUpgradeRobotMain& s, const LocResearchData& answer)
+void showUpgradeRobot(MenuDataUpgradeRobotMain& s, const LocResearchData& answer)
 {
     MenuDataUpgradeRobotMain::Items& it = s.items;
     bool allMet = true;
-    reset(s);
-    Robot* robot = playerRobot();
+    resetUpgradeRobot(s);
+    Robot* robot = playerRobotUpgradeRobot();
     const double price = robot ? robot->ApplyModifiers(kParamPrice, 0.0, 1) : 0.0;
     const double cost = static_cast<float>(price * answer.firstValue / 100.0);
     if (cost > 0.0)
@@ -200,7 +200,7 @@ void show(MenuDataUpgradeRobotMain& s, const LocResearchData& answer)
     for (size_t i = 0; i < shown; ++i) {
         const auto& [prototypeId, amount] = answer.firstList[i];
         if (FillRequirementRow(it.rows[i], prototypeId, amount, robot, {}) == RequirementFill::kMissing) {
-            setVisible(it.markers[i], true);
+            setVisibleUpgradeRobot(it.markers[i], true);
             allMet = false;
         }
     }
@@ -216,21 +216,21 @@ void show(MenuDataUpgradeRobotMain& s, const LocResearchData& answer)
 
 // --- hooks
 
-void onChoice(DialogItem*, intptr_t)
+void onChoiceUpgradeRobot(DialogItem*, intptr_t)
 {
-    MenuDataUpgradeRobotMain* s = openScreen();
+    MenuDataUpgradeRobotMain* s = openScreenUpgradeRobot();
     if (!s)
         return;
     const int32_t slot = SelectedRowValue(s->items.upgradeList);
     if (slot >= 0)
         SendRequestRobotUpgrade(static_cast<uint32_t>(slot));
     else
-        reset(*s);
+        resetUpgradeRobot(*s);
 }
 
 void onUpgrade(DialogItem*, intptr_t)
 {
-    MenuDataUpgradeRobotMain* s = openScreen();
+    MenuDataUpgradeRobotMain* s = openScreenUpgradeRobot();
     const int32_t slot = s ? SelectedRowValue(s->items.upgradeList) : -1;
     if (slot >= 0)
         SendUpgradeRobot(static_cast<uint32_t>(slot));
@@ -238,7 +238,7 @@ void onUpgrade(DialogItem*, intptr_t)
 
 // --- opening, closing and the robot's moves
 
-void open(MenuDataUpgradeRobotMain& s, DialogItem* root)
+void openUpgradeRobot(MenuDataUpgradeRobotMain& s, DialogItem* root)
 {
     s.root = root;
     s.manager = root->manager;
@@ -247,26 +247,26 @@ void open(MenuDataUpgradeRobotMain& s, DialogItem* root)
     it.toolTips = FindNamedChild(root, "ToolTips");
     DialogItem* list = FindNamedChild(root, "UpgradeList");
     it.upgradeList = dynamic_cast<DialogList*>(list);
-    it.needMoney = textChild(root, "NeedMoney");
-    it.needMoney1 = textChild(root, "NeedMoney1");
-    it.text = textChild(root, "Text");
-    it.textType = textChild(root, "TextType");
+    it.needMoney = textChildUpgradeRobot(root, "NeedMoney");
+    it.needMoney1 = textChildUpgradeRobot(root, "NeedMoney1");
+    it.text = textChildUpgradeRobot(root, "Text");
+    it.textType = textChildUpgradeRobot(root, "TextType");
     DialogItem* upgrade = FindNamedChild(root, "Upgrade");
     it.upgrade = upgrade ? upgrade->AsButton() : nullptr;
     bindRows(s);
     s.data.Init(*s.manager);
     HookClick(it.upgrade, onUpgrade);
     if (it.upgradeList)
-        it.upgradeList->SetHook(DialogList::kHookChanged, onChoice);
+        it.upgradeList->SetHook(DialogList::kHookChanged, onChoiceUpgradeRobot);
 
     s.robotObserver.reset();
-    if (Robot* robot = playerRobot())
+    if (Robot* robot = playerRobotUpgradeRobot())
         s.robotObserver = std::make_unique<ObserverDialog>(robot, root->id);
-    s.manager->PlaySound(kOpenSound);
+    s.manager->PlaySound(kUpgradeRobotOpenSound);
     // "^" in the effects shows as a percent sign.
     if (it.text)
         it.text->SetReplace(TextReplace());
-    fillList(s);
+    fillListUpgradeRobot(s);
 
     DialogManager& manager = *s.manager;
     if (!manager.IsOpen("ParamsRobot")) {
@@ -277,7 +277,7 @@ void open(MenuDataUpgradeRobotMain& s, DialogItem* root)
     }
 }
 
-void close(MenuDataUpgradeRobotMain& s)
+void closeUpgradeRobot(MenuDataUpgradeRobotMain& s)
 {
     s.robotObserver.reset();
     // The row items are closing too: their instances go with the screen.
@@ -289,16 +289,16 @@ void close(MenuDataUpgradeRobotMain& s)
     s.root = nullptr;
 }
 
-void tick(MenuDataUpgradeRobotMain& s)
+void tickUpgradeRobot(MenuDataUpgradeRobotMain& s)
 {
-    Robot* robot = playerRobot();
+    Robot* robot = playerRobotUpgradeRobot();
     World* world = GetWorldManager() ? GetWorldManager()->GetCurrentWorld() : nullptr;
     if (!robot || !world || (HudCellFlags(*world, *robot) & kUpgradeCell) == 0)
         s.manager->CloseDialog("UpgradeRobot");
 }
 
 // True when the event was the screen's.
-bool observed(MenuDataUpgradeRobotMain& s, intptr_t event, const ObserverRecord* record)
+bool observedUpgradeRobot(MenuDataUpgradeRobotMain& s, intptr_t event, const ObserverRecord* record)
 {
     if (!record)
         return false;
@@ -315,7 +315,7 @@ bool observed(MenuDataUpgradeRobotMain& s, intptr_t event, const ObserverRecord*
     case kActiveContentEntered:
     case kItemModifierAdded:
     case kItemModifierRemoved:
-        fillList(s);
+        fillListUpgradeRobot(s);
         return true;
     default:
         return false;
@@ -332,22 +332,22 @@ int32_t Menu_UpgradeRobot(DialogItem* item, uint32_t event, intptr_t a, intptr_t
     const bool current = s->root == item;
     switch (event) {
     case kEventOpened:
-        open(*s, item);
+        openUpgradeRobot(*s, item);
         break;
     case kEventRefresh:
         if (current)
-            fillList(*s);
+            fillListUpgradeRobot(*s);
         break;
     case kEventClosing:
         if (current)
-            close(*s);
+            closeUpgradeRobot(*s);
         break;
     case kEventTick:
         if (current)
-            tick(*s);
+            tickUpgradeRobot(*s);
         break;
     case kEventKeyDown:
-        if (a != kKeyEscape)
+        if (a != kUpgradeRobotKeyEscape)
             PassKeyToGame(*item->manager, a);
         break;
     case kEventReport:
@@ -365,12 +365,12 @@ int32_t Menu_UpgradeRobot(DialogItem* item, uint32_t event, intptr_t a, intptr_t
     case kEventScreenQuery:
         if (current && a == kQueryUpgradeData) {
             if (p != 0)
-                show(*s, *reinterpret_cast<const LocResearchData*>(p));
+                showUpgradeRobot(*s, *reinterpret_cast<const LocResearchData*>(p));
             return kHandled;
         }
         break;
     case kEventObservedChange:
-        if (current && observed(*s, a, reinterpret_cast<const ObserverRecord*>(p)))
+        if (current && observedUpgradeRobot(*s, a, reinterpret_cast<const ObserverRecord*>(p)))
             return kHandled;
         break;
     default:

@@ -33,27 +33,27 @@ struct WeaponItemState {
     std::unique_ptr<ObserverDialog> observer;
 };
 
-WeaponItemState* stateOf(const DialogItem& item)
+WeaponItemState* stateOfWeaponItems(const DialogItem& item)
 {
     return static_cast<WeaponItemState*>(item.userPointer);
 }
 
-Interface* gameView()
+Interface* gameViewWeaponItems()
 {
     Client* client = GlobalClient;
     return client && client->interface.viewMode != Interface::kViewNone ? &client->interface : nullptr;
 }
 
-Robot* playerRobot()
+Robot* playerRobotWeaponItems()
 {
-    Interface* view = gameView();
+    Interface* view = gameViewWeaponItems();
     Entity* robot = view ? view->GetRobot() : nullptr;
     return robot && robot->IsRobot() ? static_cast<Robot*>(robot) : nullptr;
 }
 
 Item* slotWeapon(const WeaponItemState& s)
 {
-    Robot* robot = playerRobot();
+    Robot* robot = playerRobotWeaponItems();
     return robot ? robot->GetSlotItem(kFirstWeaponSlot + s.index) : nullptr;
 }
 
@@ -68,7 +68,7 @@ void bindRobot(DialogItem& item, WeaponItemState& s)
 {
     if (s.observer)
         return;
-    if (Robot* robot = playerRobot(); robot && !robot->IsReleased())
+    if (Robot* robot = playerRobotWeaponItems(); robot && !robot->IsReleased())
         s.observer = std::make_unique<ObserverDialog>(robot, item.id);
 }
 
@@ -79,7 +79,7 @@ void showWeapon(DialogItem& item, const WeaponItemState& s, int code)
         return;
     Item* weapon = slotWeapon(s);
     if (code == kActiveContentLeft) {
-        if (gameView() && !weapon) {
+        if (gameViewWeaponItems() && !weapon) {
             picture->userPointer = nullptr;
             picture->SetShader(0);
         }
@@ -93,7 +93,7 @@ void showWeapon(DialogItem& item, const WeaponItemState& s, int code)
     picture->SetShader(GetItemImageIndex(handle), GlobalClient ? &GlobalClient->resourceRegistry.GetShaders() : nullptr);
 }
 
-int32_t observed(DialogItem& item, WeaponItemState& s, intptr_t code, intptr_t p)
+int32_t observedWeaponItems(DialogItem& item, WeaponItemState& s, intptr_t code, intptr_t p)
 {
     const auto* record = reinterpret_cast<const ObserverRecord*>(p);
     switch (code) {
@@ -103,8 +103,8 @@ int32_t observed(DialogItem& item, WeaponItemState& s, intptr_t code, intptr_t p
         s.observer.reset();
         // The robot still reads as the player's while it tells of its end:
         // the next one is bound when the HUD refreshes.
-        Robot* robot = playerRobot();
-        if (gameView() && (!record || reinterpret_cast<const Entity*>(record->a) != robot))
+        Robot* robot = playerRobotWeaponItems();
+        if (gameViewWeaponItems() && (!record || reinterpret_cast<const Entity*>(record->a) != robot))
             item.manager->CallItem(item.id, kEventRefresh);
         return kHandled;
     }
@@ -121,13 +121,13 @@ int32_t observed(DialogItem& item, WeaponItemState& s, intptr_t code, intptr_t p
 
 int32_t Item_Weapon(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
-    WeaponItemState* s = stateOf(*item);
+    WeaponItemState* s = stateOfWeaponItems(*item);
     switch (event) {
     case kEventOpened:
         delete s;
         s = new WeaponItemState;
         item->userPointer = s;
-        if (gameView()) {
+        if (gameViewWeaponItems()) {
             // Any other index would name a slot that holds no weapon.
             s->index = a == 1 ? 1 : 0;
             bindRobot(*item, *s);
@@ -142,7 +142,7 @@ int32_t Item_Weapon(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
         item->userPointer = nullptr;
         break;
     case kEventLeftUp:
-        if (Interface* view = gameView(); view && s)
+        if (Interface* view = gameViewWeaponItems(); view && s)
             view->OnKey(kEventKeyDown, s->index == 0 ? kSelectFirstWeapon : kSelectSecondWeapon);
         break;
     case kEventTooltipQuery: {
@@ -154,7 +154,7 @@ int32_t Item_Weapon(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
     }
     case kEventObservedChange:
         if (s) {
-            const int32_t answer = observed(*item, *s, a, p);
+            const int32_t answer = observedWeaponItems(*item, *s, a, p);
             if (answer != kNotHandled)
                 return answer;
         }
