@@ -1,9 +1,10 @@
 // Every declared dialog drawn in game in a real window at the default and at
 // the smallest window size the options offer, with a hero whose values are
-// as long as the sample set makes them: where its items and texts land, and
-// whether it closes by its own close control and by Escape. A screenshot of
-// each dialog stays with the test output. Then the whole session in English:
-// no Cyrillic in what the HUD and its screens draw.
+// as long as the sample set makes them: where its items and texts land (in
+// the window and within its own panel), and whether it closes by its own
+// close control and by Escape. A screenshot of each dialog stays with the
+// test output. Then the whole session in English: no Cyrillic in what the
+// HUD and its screens draw.
 
 #include "game/app/StartupValues.h"
 #include "game/client/ChatMessages.h"
@@ -23,6 +24,7 @@
 #include "game/ui/DialogInfo.h"
 #include "game/ui/DialogText.h"
 #include "game/ui/DialogTextField.h"
+#include "game/ui/DialogToolTips.h"
 #include "game/ui/WidgetDrawing.h"
 #include "tests/game/screens/ClanFixture.h"
 #include "tests/game/screens/DrawnRuns.h"
@@ -87,10 +89,20 @@ bool Parked(DialogItem& item, const WindowSize& window)
         || rect.x + rect.w <= 0.0f || rect.y + rect.h <= 0.0f;
 }
 
+// A tooltip that describes an item follows the pointer wherever it is.
+bool InPointerTip(DialogManager& manager, const DialogItem& item)
+{
+    for (DialogItem* above = manager.FindItem(item.parentId); above; above = manager.FindItem(above->parentId)) {
+        if (DialogToolTips* tip = above->AsToolTips(); tip && tip->describedId != 0)
+            return true;
+    }
+    return false;
+}
+
 // Draws the dialogs moved in by the border, as the client's draw does: all
 // of them, those of one root only (without the parked items, and without the
-// world view, which fills whatever the GL window is), or the glyphs of one
-// text.
+// world view, which fills whatever the GL window is; the tooltips at the
+// pointer left out on demand), or the glyphs of one text.
 class FramedDialogs : public engine::Node {
 public:
     FramedDialogs(DialogManager& manager, const WindowSize& window)
@@ -114,12 +126,14 @@ public:
         const std::vector<DialogItem*> order = _manager.GetDrawOrder();
         for (DialogItem* item : order) {
             if (item->showWorker && item->IsVisible() && item->IsLive() && _manager.GetRootId(item->id) == onlyRoot
-                && item->id != worldView && !Parked(*item, _window))
+                && item->id != worldView && !Parked(*item, _window)
+                && !(withoutPointerTips && InPointerTip(_manager, *item)))
                 item->showWorker(item);
         }
     }
 
     int32_t onlyRoot = 0;
+    bool withoutPointerTips = false;
     int32_t worldView = 0;
     DialogText* onlyText = nullptr;
 
@@ -327,9 +341,9 @@ protected:
     void Shoot(const std::string& name) { Save(Draw(), name); }
 
     // The pixels the dialog of this root draws, drawn alone over black and
-    // over white, that lie outside the game's window; the frame is saved when
-    // there are any.
-    PixelBox DrawnOutside(DialogItem& root, const std::string& name)
+    // over white, that lie outside the box (the game's window when none is
+    // given); the frame is saved when there are any.
+    PixelBox DrawnOutside(DialogItem& root, const std::string& name, const PixelBox* box = nullptr)
     {
         Framed().onlyRoot = root.id;
         Framed().onlyText = nullptr;
@@ -337,12 +351,13 @@ protected:
         const std::vector<uint8_t> white = DrawOver(kClearWhite);
         Framed().onlyRoot = 0;
         const WindowSize size = GetParam();
+        const PixelBox inside = box ? *box : PixelBox{0, 0, size.width, size.height};
         PixelBox outside;
         for (int row = 0; row < gl->height(); ++row) {
             const int y = gl->height() - 1 - row - kBorder;
             for (int column = 0; column < gl->width(); ++column) {
                 const int x = column - kBorder;
-                if (x >= 0 && y >= 0 && x < size.width && y < size.height)
+                if (x >= inside.left && y >= inside.top && x < inside.right && y < inside.bottom)
                     continue;
                 const size_t at = (static_cast<size_t>(row) * static_cast<size_t>(gl->width())
                                    + static_cast<size_t>(column)) * 4;
@@ -351,7 +366,7 @@ protected:
             }
         }
         if (!outside.Empty())
-            Save(black, name + "-outside");
+            Save(black, name + (box ? "-astray" : "-outside"));
         return outside;
     }
 
@@ -443,6 +458,15 @@ protected:
         const WindowSize size = GetParam();
         const PixelBox outside = DrawnOutside(root, name);
         EXPECT_TRUE(outside.Empty()) << "it draws outside the window, " << outside;
+        // Nor beyond its own panel: a template or a pop-up left showing
+        // stands there over the HUD (one pixel of rounding allowed).
+        const DialogRect panel = root.GetScreenRect();
+        const PixelBox own{static_cast<int>(panel.x) - 1, static_cast<int>(panel.y) - 1,
+                           static_cast<int>(panel.x + panel.w) + 2, static_cast<int>(panel.y + panel.h) + 2};
+        Framed().withoutPointerTips = true;
+        const PixelBox astray = DrawnOutside(root, name, &own);
+        Framed().withoutPointerTips = false;
+        EXPECT_TRUE(astray.Empty()) << "it draws beyond its panel " << own << ", " << astray;
         for (DialogItem* item : shown) {
             if (Parked(*item, size))
                 continue;
