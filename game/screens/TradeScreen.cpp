@@ -267,6 +267,12 @@ void openedTrade(DialogItem* root, TradeState* given)
     OpenTrade& current = Opened();
     current.state.reset(given);
     current.rootId = given ? root->id : 0;
+    // The robot pop-ups wait hidden, also on a screen opened without a trade,
+    // where they would stand in the window's corner.
+    for (const char* name : {"ToolTipsRobot", "SelectRobot"}) {
+        if (DialogItem* item = FindNamedChild(root, name))
+            item->Hide();
+    }
     if (!given)
         return;
     TradeState& s = *given;
@@ -300,11 +306,6 @@ void openedTrade(DialogItem* root, TradeState* given)
     s.partnerObserver = observe(partner, root);
     s.ownContractObserver = observe(contractOf(own), root);
     s.partnerContractObserver = observe(contractOf(partner), root);
-
-    for (const char* name : {"ToolTipsRobot", "SelectRobot"}) {
-        if (DialogItem* item = FindNamedChild(root, name))
-            item->Hide();
-    }
     refreshTrade(root, s);
 }
 

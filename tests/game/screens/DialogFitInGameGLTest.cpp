@@ -1,10 +1,12 @@
 // Every declared dialog drawn in game in a real window at the default and at
 // the smallest window size the options offer, with a hero whose values are
-// as long as the sample set makes them: where its items and texts land, and
-// whether it closes by its own close control and by Escape. A screenshot of
-// each dialog stays with the test output. Then the whole session in English:
-// no Cyrillic in what the HUD and its screens draw.
+// as long as the sample set makes them: where its items and texts land (in
+// the window and within its own panel), and whether it closes by its own
+// close control and by Escape. A screenshot of each dialog stays with the
+// test output. Then the whole session in English: no Cyrillic in what the
+// HUD and its screens draw.
 
+#include "game/app/LocalDateTime.h"
 #include "game/app/StartupValues.h"
 #include "game/client/ChatMessages.h"
 #include "game/client/Client.h"
@@ -23,6 +25,8 @@
 #include "game/ui/DialogInfo.h"
 #include "game/ui/DialogText.h"
 #include "game/ui/DialogTextField.h"
+#include "game/ui/DialogToolTips.h"
+#include "game/ui/TextMarkup.h"
 #include "game/ui/WidgetDrawing.h"
 #include "tests/game/screens/ClanFixture.h"
 #include "tests/game/screens/DrawnRuns.h"
@@ -58,6 +62,43 @@ constexpr uint32_t kDialogFitInGameCity = 60;
 constexpr uint32_t kDialogFitInGameAllServices = 0xFFFFFFFF;
 constexpr int32_t kDialogFitInGameKeyEscape = 6;
 
+// The first of April, when destroyed robots of the wilds now and then joke.
+LocalDateTime DialogFitInGameFirstOfApril()
+{
+    LocalDateTime date;
+    date.year = 2026;
+    date.month = 4;
+    date.day = 1;
+    date.hour = 12;
+    return date;
+}
+
+// The damage jokes as they are given in Russian.
+const std::set<std::string> kDialogFitInGameRussianJokes = {"Б У м",     "Б Д Ы Щ",     "Б А Б А Х Х Х",
+                                                            "т Ы д Ы щ", "б з д Ы н ь", "Ч п о н ь к"};
+
+// The system message codes whose text A chooses, by the kind of invitation
+// (0 to 4).
+const std::set<int32_t> kDialogFitInGameCodesByKind = {29, 30, 33, 34, 37, 39, 41, 109};
+// The codes without a text of their own, and the first one past the table.
+const std::set<int32_t> kDialogFitInGameCodesWithoutText = {0, 58, 107, 116, 117, 128};
+
+// A format conversion the text was left with, as an unfilled "%d".
+bool DialogFitInGameLeavesConversion(const std::string& text)
+{
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '%')
+            continue;
+        if (text[i + 1] == '%') {
+            ++i;
+            continue;
+        }
+        if (std::string("dsuifc").find(text[i + 1]) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 struct WindowSize {
     int32_t width;
     int32_t height;
@@ -87,10 +128,20 @@ bool Parked(DialogItem& item, const WindowSize& window)
         || rect.x + rect.w <= 0.0f || rect.y + rect.h <= 0.0f;
 }
 
+// A tooltip that describes an item follows the pointer wherever it is.
+bool DialogFitInGameInPointerTip(DialogManager& manager, const DialogItem& item)
+{
+    for (DialogItem* above = manager.FindItem(item.parentId); above; above = manager.FindItem(above->parentId)) {
+        if (DialogToolTips* tip = above->AsToolTips(); tip && tip->describedId != 0)
+            return true;
+    }
+    return false;
+}
+
 // Draws the dialogs moved in by the border, as the client's draw does: all
 // of them, those of one root only (without the parked items, and without the
-// world view, which fills whatever the GL window is), or the glyphs of one
-// text.
+// world view, which fills whatever the GL window is; the tooltips at the
+// pointer left out on demand), or the glyphs of one text.
 class FramedDialogs : public engine::Node {
 public:
     FramedDialogs(DialogManager& manager, const WindowSize& window)
@@ -114,12 +165,14 @@ public:
         const std::vector<DialogItem*> order = _manager.GetDrawOrder();
         for (DialogItem* item : order) {
             if (item->showWorker && item->IsVisible() && item->IsLive() && _manager.GetRootId(item->id) == onlyRoot
-                && item->id != worldView && !Parked(*item, _window))
+                && item->id != worldView && !Parked(*item, _window)
+                && !(withoutPointerTips && DialogFitInGameInPointerTip(_manager, *item)))
                 item->showWorker(item);
         }
     }
 
     int32_t onlyRoot = 0;
+    bool withoutPointerTips = false;
     int32_t worldView = 0;
     DialogText* onlyText = nullptr;
 
@@ -220,6 +273,7 @@ protected:
     }
     void TearDown() override
     {
+        SetLocalDateTimeSource(nullptr);
         if (gl && gl->ok())
             InGameTest::TearDown();
         gl.reset();
@@ -327,9 +381,9 @@ protected:
     void Shoot(const std::string& name) { Save(Draw(), name); }
 
     // The pixels the dialog of this root draws, drawn alone over black and
-    // over white, that lie outside the game's window; the frame is saved when
-    // there are any.
-    PixelBox DrawnOutside(DialogItem& root, const std::string& name)
+    // over white, that lie outside the box (the game's window when none is
+    // given); the frame is saved when there are any.
+    PixelBox DrawnOutside(DialogItem& root, const std::string& name, const PixelBox* box = nullptr)
     {
         Framed().onlyRoot = root.id;
         Framed().onlyText = nullptr;
@@ -337,12 +391,13 @@ protected:
         const std::vector<uint8_t> white = DrawOver(kClearWhite);
         Framed().onlyRoot = 0;
         const WindowSize size = GetParam();
+        const PixelBox inside = box ? *box : PixelBox{0, 0, size.width, size.height};
         PixelBox outside;
         for (int row = 0; row < gl->height(); ++row) {
             const int y = gl->height() - 1 - row - kBorder;
             for (int column = 0; column < gl->width(); ++column) {
                 const int x = column - kBorder;
-                if (x >= 0 && y >= 0 && x < size.width && y < size.height)
+                if (x >= inside.left && y >= inside.top && x < inside.right && y < inside.bottom)
                     continue;
                 const size_t at = (static_cast<size_t>(row) * static_cast<size_t>(gl->width())
                                    + static_cast<size_t>(column)) * 4;
@@ -351,7 +406,7 @@ protected:
             }
         }
         if (!outside.Empty())
-            Save(black, name + "-outside");
+            Save(black, name + (box ? "-astray" : "-outside"));
         return outside;
     }
 
@@ -443,6 +498,15 @@ protected:
         const WindowSize size = GetParam();
         const PixelBox outside = DrawnOutside(root, name);
         EXPECT_TRUE(outside.Empty()) << "it draws outside the window, " << outside;
+        // Nor beyond its own panel: a template or a pop-up left showing
+        // stands there over the HUD (one pixel of rounding allowed).
+        const DialogRect panel = root.GetScreenRect();
+        const PixelBox own{static_cast<int>(panel.x) - 1, static_cast<int>(panel.y) - 1,
+                           static_cast<int>(panel.x + panel.w) + 2, static_cast<int>(panel.y + panel.h) + 2};
+        Framed().withoutPointerTips = true;
+        const PixelBox astray = DrawnOutside(root, name, &own);
+        Framed().withoutPointerTips = false;
+        EXPECT_TRUE(astray.Empty()) << "it draws beyond its panel " << own << ", " << astray;
         for (DialogItem* item : shown) {
             if (Parked(*item, size))
                 continue;
@@ -567,6 +631,109 @@ protected:
         ASSERT_NE(root, nullptr) << dialog << " is not open";
         Shoot(shot);
         ExpectInside(*root, shot, Shown(root));
+    }
+
+    // A line typed into the HUD's chat and sent by its button.
+    void TypeInChat(const std::string& line)
+    {
+        DialogItem* field = ItemOf("Game", {"Chat", "Message"});
+        DialogItem* send = ItemOf("Game", {"Chat", "Send"});
+        ASSERT_TRUE(field && field->AsTextField() && send);
+        field->AsTextField()->SetText(line);
+        Click(*send);
+        Steps(2);
+    }
+
+    // The chat line of one server system message and its values.
+    struct SystemLine {
+        int32_t code = 0;
+        int32_t a = 0;
+        std::string text;
+    };
+    // Every code of the server's system messages, from 0 to one past the
+    // last, each invitation kind of those that read it from A, sent one by
+    // one as the server sends them; the line each left in the chat (empty
+    // when none), each also drawn by the HUD's chat.
+    std::vector<SystemLine> SystemLines()
+    {
+        std::vector<SystemLine> lines;
+        const ChatStore& store = client().interface.chatStore;
+        for (int32_t code = 0; code <= 128; ++code) {
+            const int32_t kinds = kDialogFitInGameCodesByKind.count(code) != 0 ? 5 : 1;
+            for (int32_t a = 0; a < kinds; ++a) {
+                ChatLineMessage message;
+                message.senderId = kRobot;
+                message.line.kind = ChatMessage::kSystem;
+                message.line.channel = 3;
+                message.line.systemCode = code;
+                message.line.systemByte = 1;
+                // A robot's destruction names the player's own.
+                message.line.systemA = code == 13 ? static_cast<int32_t>(kRobot) : a;
+                message.line.systemB = 7;
+                message.line.systemText = "Ann";
+                const size_t before = store.GetLines().size();
+                Send(message);
+                EXPECT_TRUE(Settle());
+                SystemLine line{code, a, {}};
+                if (store.GetLines().size() > before) {
+                    // The text after the sender's part, empty for the server.
+                    line.text = StripTextMarkup(store.GetLines().back().text);
+                    if (const size_t separator = line.text.find("> "); separator != std::string::npos)
+                        line.text.erase(0, separator + 2);
+                }
+                if (!line.text.empty()) {
+                    EXPECT_NE(DrawnTexts("Game").find(line.text), std::string::npos)
+                        << code << "/" << a << ": \"" << line.text << "\" is not drawn";
+                }
+                lines.push_back(line);
+            }
+        }
+        return lines;
+    }
+
+    // A robot of the wilds beside the player's, destroyed by the server and
+    // restored again and again on the first of April: the texts that rose
+    // over it in white (the jokes), after as many destructions as it took to
+    // see six different ones.
+    std::set<std::string> DamageJokes()
+    {
+        constexpr uint32_t kRaider = 10;
+        constexpr uint32_t kRaiderPrototype = 742;
+        constexpr uint32_t kRaiderDurability = 200;
+        constexpr uint32_t kChangeDurability = 0x2;
+        // Four destructions a round leave their eight texts among the ten a
+        // robot keeps.
+        constexpr int kRounds = 100;
+        constexpr int kPerRound = 4;
+        SetLocalDateTimeSource(DialogFitInGameFirstOfApril);
+        SendBytes(game::testing::Created(kRaider, kRaiderPrototype, [&](netkit::BitStream& out) {
+            game::testing::WriteRobotState(out, "Raider", At(kRobotCellX + 1, kRobotCellY - 1), 0, kRaiderDurability);
+        }));
+        EXPECT_TRUE(Settle());
+        std::set<std::string> jokes;
+        auto* raider = dynamic_cast<Robot*>(Find(kRaider));
+        EXPECT_NE(raider, nullptr);
+        for (int round = 0; raider && round < kRounds && jokes.size() < kDialogFitInGameRussianJokes.size(); ++round) {
+            for (int i = 0; i < kPerRound; ++i) {
+                for (uint32_t durability : {0u, kRaiderDurability}) {
+                    EntityChangedMessage changed;
+                    changed.entityId = kRaider;
+                    netkit::BitStream fields;
+                    fields.WriteCompressed(durability);
+                    netkit::BitStream out;
+                    changed.Write(out, kChangeDurability, 0, &fields);
+                    server.Send(out, address);
+                }
+            }
+            EXPECT_TRUE(Settle());
+            for (const RobotDamageTexts::Entry& entry : raider->GetDamageTexts().GetEntries()) {
+                if (entry.colour[0] == 255 && entry.colour[1] == 255 && entry.colour[2] == 255)
+                    jokes.insert(entry.text);
+            }
+        }
+        Draw();
+        SetLocalDateTimeSource(nullptr);
+        return jokes;
     }
 
     std::unique_ptr<engine::testing::DirectorGLFixture> gl;
@@ -919,6 +1086,24 @@ TEST_P(DialogFitInGame, InEnglishTheHudAndItsScreensShowNoCyrillic)
     EXPECT_NE(chat->AsText()->GetShownText().find("Insurance: 0 %"), std::string::npos)
         << chat->AsText()->GetShownText();
 
+    // The line of every system message and the chat's answers to the
+    // unlock commands (the last lines the chat shows); the damage jokes of
+    // the first of April.
+    for (const SystemLine& line : SystemLines()) {
+        EXPECT_FALSE(game::testing::HasCyrillic(line.text)) << line.code << "/" << line.a << ": " << line.text;
+        EXPECT_EQ(line.text.find("chat_"), std::string::npos) << line.code << "/" << line.a << ": " << line.text;
+        EXPECT_FALSE(DialogFitInGameLeavesConversion(line.text)) << line.code << "/" << line.a << ": " << line.text;
+    }
+    TypeInChat("/unlockgmcommand Scout");
+    TypeInChat("/unlockadmincommand Scout");
+    EXPECT_NE(DrawnTexts("Game").find("Administrator functions unlocked"), std::string::npos) << DrawnTexts("Game");
+    Draw();
+    expectEnglish("after the chat's lines");
+    const std::set<std::string> jokes = DamageJokes();
+    EXPECT_EQ(jokes.size(), kDialogFitInGameRussianJokes.size());
+    for (const std::string& joke : jokes)
+        EXPECT_FALSE(game::testing::HasCyrillic(joke)) << joke;
+
     const std::pair<const char*, const char*> buttons[] = {
         {"OpenInvCrg", "InvCargo"}, {"OpenInvInst", "InvInst"}, {"OpenWorldMap", "GlobalMap"},
         {"HeroParams", "ParamsHero"}, {"RobotParams", "ParamsRobot"}, {"Quests", "Quests"},
@@ -1074,6 +1259,38 @@ TEST_P(DialogFitInRussian, ThePollsTheGmLineAndTheRobotsReadAsGiven)
         EXPECT_NE(drawn.find(line), std::string::npos) << "\"" << line << "\" is not in\n" << drawn;
     dialogs().CloseDialog("Poll");
     Steps(1);
+}
+
+// The chat's lines where a Russian player meets them: the answer to the
+// administrator unlock command and the line of every system message of the
+// server; and on the first of April the jokes over a destroyed robot of the
+// wilds.
+TEST_P(DialogFitInRussian, TheChatLinesAndTheDamageJokesReadAsGiven)
+{
+    TypeInChat("/unlockadmincommand Scout");
+    Draw();
+    EXPECT_NE(DrawnTexts("Game").find("Функции Администратора разблокированы"), std::string::npos)
+        << DrawnTexts("Game");
+
+    // Each code's own text, its values filled in; a code without one names
+    // itself.
+    for (const SystemLine& line : SystemLines()) {
+        SCOPED_TRACE(::testing::Message() << "code " << line.code << ", A " << line.a << ": " << line.text);
+        if (kDialogFitInGameCodesWithoutText.count(line.code) != 0) {
+            EXPECT_EQ(line.text, "message not found '" + std::to_string(line.code) + "'");
+            continue;
+        }
+        if (line.text.empty()) {
+            // Only some invitation kinds of these codes have no text.
+            EXPECT_NE(kDialogFitInGameCodesByKind.count(line.code), 0u);
+            continue;
+        }
+        EXPECT_TRUE(game::testing::HasCyrillic(line.text));
+        EXPECT_EQ(line.text.find("chat_"), std::string::npos);
+        EXPECT_FALSE(DialogFitInGameLeavesConversion(line.text));
+    }
+
+    EXPECT_EQ(DamageJokes(), kDialogFitInGameRussianJokes);
 }
 
 INSTANTIATE_TEST_SUITE_P(DefaultSize, DialogFitInRussian, ::testing::Values(WindowSize{1024, 768}),
