@@ -268,13 +268,7 @@ void open(MenuDataUpgradeRobotMain& s, DialogItem* root)
         it.text->SetReplace(TextReplace());
     fillList(s);
 
-    DialogManager& manager = *s.manager;
-    if (!manager.IsOpen("ParamsRobot")) {
-        if (manager.IsOpen("ParamsHero"))
-            SwitchToRobotParams(manager);
-        else
-            ToggleRobotParams(manager);
-    }
+    ShowRobotParamsBeside(*s.manager);
 }
 
 void close(MenuDataUpgradeRobotMain& s)
@@ -283,8 +277,7 @@ void close(MenuDataUpgradeRobotMain& s)
     // The row items are closing too: their instances go with the screen.
     for (const RequirementRow& row : s.items.rows)
         DestroyDisplayItem(row.picture);
-    if (s.manager->IsOpen("ParamsRobot"))
-        ToggleRobotParams(*s.manager);
+    HideRobotParamsBeside(*s.manager);
     s.items = {};
     s.root = nullptr;
 }
