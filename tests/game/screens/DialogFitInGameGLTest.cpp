@@ -12,6 +12,7 @@
 #include "game/client/DataMessages.h"
 #include "game/client/EntityMessages.h"
 #include "game/app/StringHash.h"
+#include "game/model/Hero.h"
 #include "game/model/ItemPlace.h"
 #include "game/model/Robot.h"
 #include "game/model/RobotOverlay.h"
@@ -168,8 +169,9 @@ bool SameColour(const uint8_t* pixel, const engine::Color4F& colour)
 
 // The hero with the longest values the sample set gives: millions of
 // experience, every skill and weapon line, premium time, crime, and the
-// largest sum a hero keeps (the hero ignores more).
+// largest sums of both currencies a hero keeps (the hero ignores more).
 constexpr uint32_t kFullestMoney = 2000000000;
+constexpr uint32_t kFullestSecondMoney = 50000;
 game::testing::HeroValues FullestHero()
 {
     game::testing::HeroValues hero;
@@ -177,7 +179,7 @@ game::testing::HeroValues FullestHero()
     hero.experience = 3.5e9f;
     hero.nextExperience = 4.2e9f;
     hero.crime = 12345;
-    hero.secondMoney = 999999;
+    hero.secondMoney = kFullestSecondMoney;
     hero.freePoints = 255;
     hero.tradeSkills = 0x64646464;
     hero.weapon = 255;
@@ -225,6 +227,12 @@ protected:
         ScriptFullestLists();
         ASSERT_TRUE(EnterGame());
         ASSERT_TRUE(Settle());
+        // A sum the hero ignored would make every screen show it poorer than
+        // the fixture means.
+        const Entity* hero = client().interface.GetHero();
+        ASSERT_NE(hero, nullptr);
+        ASSERT_EQ(hero->GetParam(Hero::kMoney), kFullestMoney);
+        ASSERT_EQ(hero->GetParam(Hero::kSecondMoney), kFullestSecondMoney);
     }
     void TearDown() override
     {

@@ -251,3 +251,27 @@ TEST_F(UpgradeRobotInGame, ClosedWhileTheHeroPanelGivesWayItOpensNoRobotPanel)
     EXPECT_FALSE(dialogs().IsOpen("ParamsRobot"));
     EXPECT_FALSE(dialogs().IsOpen("ParamsHero"));
 }
+
+// The second-currency cost is met up to exactly what the hero holds, at
+// the most a hero keeps.
+TEST_F(UpgradeRobotInGame, ASecondCurrencyCostUpToWhatTheHeroHoldsIsMet)
+{
+    constexpr uint16_t kHeld = 50000;
+    game::testing::HeroValues hero;
+    hero.secondMoney = kHeld;
+    ScriptPlayer(hero);
+    ScriptItem(kUpgradeRobotInGameLevels, kLevelsPrototype, In(kRobot, 1, 13));
+    ASSERT_TRUE(EnterGame());
+    SetCell(kUpgradeRobotInGameUpgradeCell);
+    ASSERT_TRUE(dialogs().OpenDialog("UpgradeRobot"));
+    Frame();
+
+    for (const auto& [cost, met] : {std::pair{kHeld, true}, std::pair{uint16_t{kHeld + 1}, false}}) {
+        SCOPED_TRACE(cost);
+        Show(Answer(kHealthSlot, 0, cost, {}, {}));
+        EXPECT_EQ(Shown("NeedMoney1"), std::to_string(cost));
+        const engine::Color4F colour = Part("NeedMoney1")->AsText()->GetTextColor();
+        EXPECT_EQ(colour.g == 0.0f && colour.b == 0.0f, !met);
+        EXPECT_EQ(Part("Upgrade")->IsEnabled(), met);
+    }
+}
