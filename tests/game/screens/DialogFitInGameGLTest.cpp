@@ -182,6 +182,7 @@ game::testing::HeroValues FullestHero()
     hero.secondMoney = kFullestSecondMoney;
     hero.freePoints = 255;
     hero.tradeSkills = 0x64646464;
+    hero.skills = {255, 255, 255, 255};
     hero.weapon = 255;
     hero.attributes = {300, 300, 300, 300};
     for (uint8_t skill = 0; skill < 9; ++skill)
@@ -233,6 +234,7 @@ protected:
         ASSERT_NE(hero, nullptr);
         ASSERT_EQ(hero->GetParam(Hero::kMoney), kFullestMoney);
         ASSERT_EQ(hero->GetParam(Hero::kSecondMoney), kFullestSecondMoney);
+        ASSERT_EQ(hero->GetParam(Hero::kEngineering), 255);
     }
     void TearDown() override
     {
