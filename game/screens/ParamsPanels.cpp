@@ -101,3 +101,27 @@ void SwitchToRobotParams(DialogManager& manager)
     if (DlgWrk::AnimationDialogData* data = heroData())
         SwitchParamsPanel(manager, kHeroDialog, *data, kRobotDialog);
 }
+
+void ShowRobotParamsBeside(DialogManager& manager)
+{
+    DlgWrk::AnimationDialogData* data = robotData();
+    if (!manager.IsOpen(kRobotDialog)) {
+        if (manager.IsOpen(kHeroDialog))
+            SwitchToRobotParams(manager);
+        else
+            ToggleRobotParams(manager);
+    } else if (data && isPlaying(data->animation, kSlideOut)) {
+        ToggleParamsPanel(manager, kRobotDialog, *data);
+    }
+}
+
+void HideRobotParamsBeside(DialogManager& manager)
+{
+    DlgWrk::AnimationDialogData* data = robotData();
+    if (data && manager.IsOpen(kRobotDialog) && !isPlaying(data->animation, kSlideOut))
+        slideOut(manager, kRobotDialog, *data);
+    // The hero's panel may still be giving way to the robot's.
+    DlgWrk::AnimationDialogData* hero = heroData();
+    if (hero && hero->openNext == kRobotDialog)
+        hero->openNext.clear();
+}

@@ -35,3 +35,11 @@ void ToggleRobotParams(DialogManager& manager);
 void SwitchToHeroParams(DialogManager& manager);
 // "ParamsHero" slides out and "ParamsRobot" opens after it.
 void SwitchToRobotParams(DialogManager& manager);
+
+// For a screen that shows "ParamsRobot" beside it while open (the robot
+// upgrade): brings the panel in on opening, and takes it out on closing,
+// whatever slide is under way. A close and reopen within a slide must
+// neither lose the panel nor leave it open once the screen is gone: a
+// toggle would slide back in a panel that is sliding out.
+void ShowRobotParamsBeside(DialogManager& manager);
+void HideRobotParamsBeside(DialogManager& manager);

@@ -268,13 +268,7 @@ void openUpgradeRobot(MenuDataUpgradeRobotMain& s, DialogItem* root)
         it.text->SetReplace(TextReplace());
     fillListUpgradeRobot(s);
 
-    DialogManager& manager = *s.manager;
-    if (!manager.IsOpen("ParamsRobot")) {
-        if (manager.IsOpen("ParamsHero"))
-            SwitchToRobotParams(manager);
-        else
-            ToggleRobotParams(manager);
-    }
+    ShowRobotParamsBeside(*s.manager);
 }
 
 void closeUpgradeRobot(MenuDataUpgradeRobotMain& s)
@@ -283,8 +277,7 @@ void closeUpgradeRobot(MenuDataUpgradeRobotMain& s)
     // The row items are closing too: their instances go with the screen.
     for (const RequirementRow& row : s.items.rows)
         DestroyDisplayItem(row.picture);
-    if (s.manager->IsOpen("ParamsRobot"))
-        ToggleRobotParams(*s.manager);
+    HideRobotParamsBeside(*s.manager);
     s.items = {};
     s.root = nullptr;
 }

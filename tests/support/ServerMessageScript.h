@@ -141,6 +141,8 @@ struct HeroValues {
     uint8_t freePoints = 0;
     // The four trade-skill percentages, one per byte.
     uint32_t tradeSkills = 0;
+    // Precision, extraction, trade, engineering.
+    std::array<uint8_t, 4> skills{};
     uint8_t weapon = 0;
     // Shield, armour, hold, energy.
     std::array<uint16_t, 4> attributes{};
@@ -163,8 +165,8 @@ inline void WriteHeroState(netkit::BitStream& out, const NewPlace& place, const 
     out.Write(uint8_t{0});
     out.Write(values.tradeSkills);
     out.WriteCompressed(uint8_t{0});
-    for (int i = 0; i < 4; ++i)
-        out.WriteCompressed(uint8_t{0});
+    for (uint8_t skill : values.skills)
+        out.WriteCompressed(skill);
     out.WriteCompressed(values.weapon);
     for (uint16_t attribute : values.attributes)
         out.WriteCompressed(attribute);

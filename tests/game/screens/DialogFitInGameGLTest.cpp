@@ -14,10 +14,13 @@
 #include "game/client/DataMessages.h"
 #include "game/client/EntityMessages.h"
 #include "game/app/StringHash.h"
+#include "game/model/Hero.h"
 #include "game/model/ItemPlace.h"
 #include "game/model/Robot.h"
 #include "game/model/RobotOverlay.h"
 #include "game/model/ItemPrototype.h"
+#include "game/model/Object.h"
+#include "game/screens/InventoryQueries.h"
 #include "game/screens/SlotItemData.h"
 #include "game/ui/DialogList.h"
 #include "game/ui/DialogButton.h"
@@ -28,6 +31,8 @@
 #include "game/ui/DialogToolTips.h"
 #include "game/ui/TextMarkup.h"
 #include "game/ui/WidgetDrawing.h"
+#include "game/world/LayerGrid.h"
+#include "game/world/World.h"
 #include "tests/game/screens/ClanFixture.h"
 #include "tests/game/screens/DrawnRuns.h"
 #include "tests/game/screens/InGameFixture.h"
@@ -46,7 +51,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cfloat>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -214,8 +222,9 @@ bool SameColour(const uint8_t* pixel, const engine::Color4F& colour)
 
 // The hero with the longest values the sample set gives: millions of
 // experience, every skill and weapon line, premium time, crime, and the
-// largest sum a hero keeps (the hero ignores more).
+// largest sums of both currencies a hero keeps (the hero ignores more).
 constexpr uint32_t kFullestMoney = 2000000000;
+constexpr uint32_t kFullestSecondMoney = 50000;
 game::testing::HeroValues FullestHero()
 {
     game::testing::HeroValues hero;
@@ -223,9 +232,10 @@ game::testing::HeroValues FullestHero()
     hero.experience = 3.5e9f;
     hero.nextExperience = 4.2e9f;
     hero.crime = 12345;
-    hero.secondMoney = 999999;
+    hero.secondMoney = kFullestSecondMoney;
     hero.freePoints = 255;
     hero.tradeSkills = 0x64646464;
+    hero.skills = {255, 255, 255, 255};
     hero.weapon = 255;
     hero.attributes = {300, 300, 300, 300};
     for (uint8_t skill = 0; skill < 9; ++skill)
@@ -238,7 +248,8 @@ game::testing::HeroValues FullestHero()
 // Every item prototype of the sample set.
 constexpr uint32_t kSampleItems[] = {750,  751,  752,  753,  754,  755,  756,  757,  1300, 1301, 1302, 1101,
                                      1102, 1103, 1104, 1105, 1500, 1502, 1000, 1001, 1002, 1410, 1411, 1412,
-                                     1413, 3586, 3587, 3588, 3715, 3895, 1600, 1601, 1602, 1603, 1604, 1605};
+                                     1413, 3586, 3587, 3588, 3715, 3895, 1600, 1601, 1602, 1603, 1604, 1605,
+                                     1414};
 
 // The player in game in a window of the parameter's size, in a city that
 // offers every service, so that each dialog finds what it shows.
@@ -270,6 +281,13 @@ protected:
         ScriptFullestLists();
         ASSERT_TRUE(EnterGame());
         ASSERT_TRUE(Settle());
+        // A sum the hero ignored would make every screen show it poorer than
+        // the fixture means.
+        const Entity* hero = client().interface.GetHero();
+        ASSERT_NE(hero, nullptr);
+        ASSERT_EQ(hero->GetParam(Hero::kMoney), kFullestMoney);
+        ASSERT_EQ(hero->GetParam(Hero::kSecondMoney), kFullestSecondMoney);
+        ASSERT_EQ(hero->GetParam(Hero::kEngineering), 255);
     }
     void TearDown() override
     {
@@ -736,6 +754,81 @@ protected:
         return jokes;
     }
 
+    // The lists' slider dragged by the mouse to the top of its line and on
+    // past its end: every row of each list comes whole into its list's
+    // view at some step (a row taller than the list part by part). Without
+    // a slider every row is in view as it stands.
+    void ExpectEveryRowReachable(const std::vector<DialogList*>& lists, DialogItem* knob)
+    {
+        struct Seen {
+            float from = FLT_MAX;
+            float to = -FLT_MAX;
+        };
+        std::vector<std::vector<Seen>> seen;
+        for (DialogList* list : lists) {
+            ASSERT_NE(list, nullptr);
+            seen.emplace_back(static_cast<size_t>(list->GetRowCount()));
+        }
+        const auto look = [&] {
+            for (size_t at = 0; at < lists.size(); ++at) {
+                const DialogRect view = lists[at]->GetScreenRect();
+                for (int32_t row = 0; row < lists[at]->GetRowCount(); ++row) {
+                    DialogButton* button = lists[at]->GetRowButton(row);
+                    if (!button || !button->IsVisible())
+                        continue;
+                    const DialogRect rect = button->GetScreenRect();
+                    const float top = std::max(rect.y, view.y);
+                    const float bottom = std::min(rect.y + rect.h, view.y + view.h);
+                    if (bottom <= top)
+                        continue;
+                    Seen& part = seen[at][static_cast<size_t>(row)];
+                    part.from = std::min(part.from, top - rect.y);
+                    part.to = std::max(part.to, bottom - rect.y);
+                }
+            }
+        };
+        look();
+        if (knob) {
+            const DialogRect start = knob->GetScreenRect();
+            const auto x = static_cast<int32_t>(start.x + start.w / 2);
+            const DialogRect view = lists.front()->GetScreenRect();
+            const auto top = static_cast<int32_t>(view.y - start.h);
+            const auto end = static_cast<int32_t>(view.y + view.h + start.h);
+            dialogs().OnMouseMove(x, static_cast<int32_t>(start.y + start.h / 2));
+            dialogs().OnMouseButton(0, true);
+            Steps(1);
+            for (int32_t y = top; y <= end; y += 2) {
+                dialogs().OnMouseMove(x, y);
+                Steps(1);
+                look();
+            }
+            dialogs().OnMouseButton(0, false);
+            Steps(2);
+        }
+        for (size_t at = 0; at < lists.size(); ++at) {
+            for (int32_t row = 0; row < lists[at]->GetRowCount(); ++row) {
+                const Seen& part = seen[at][static_cast<size_t>(row)];
+                const float height = lists[at]->GetRowButton(row)->GetScreenRect().h;
+                EXPECT_TRUE(part.from <= 1.0f && part.to >= height - 1.0f)
+                    << lists[at]->name << " row " << row << " \"" << lists[at]->GetRowText(row).substr(0, 60) << "\" ("
+                    << height << " high) is seen " << (part.to < part.from ? "nowhere" : "only from ")
+                    << (part.to < part.from ? "" : std::to_string(part.from) + " to " + std::to_string(part.to));
+            }
+        }
+    }
+
+    // The cell under the player's robot takes the flags (repair 0x04,
+    // upgrade 0x100).
+    void MarkRobotCell(uint32_t flags)
+    {
+        auto* robot = dynamic_cast<Object*>(Find(kRobot));
+        ASSERT_NE(robot, nullptr);
+        uint32_t* cell = client().worldManager.GetCurrentWorld()->GetLayerGrid().GetCellAtWorld(
+            static_cast<int32_t>(robot->GetPosition().x), static_cast<int32_t>(robot->GetPosition().y));
+        ASSERT_NE(cell, nullptr);
+        *cell |= flags;
+    }
+
     std::unique_ptr<engine::testing::DirectorGLFixture> gl;
 
 private:
@@ -999,6 +1092,7 @@ TEST_P(DialogFitInGame, TheServicesAndServerListsFitWithTheFullestData)
     game::testing::PressRow(pollList, 0);
     Steps(10);
     ExpectFits("Poll", "Poll-polls-full");
+    ExpectEveryRowReachable({pollList}, ItemOf("Poll", {"SliderAnswer"}));
     PollsMessage poll;
     poll.kind = 1;
     poll.details.name = list.list[0].title;
@@ -1019,6 +1113,13 @@ TEST_P(DialogFitInGame, TheServicesAndServerListsFitWithTheFullestData)
     ASSERT_TRUE(Settle());
     Steps(10);
     ExpectFits("Poll", "Poll-answers-full");
+    // The results above the answers and the answers with their votes each
+    // scroll by their slider, every row coming into view within the window.
+    auto* results = dynamic_cast<DialogList*>(ItemOf("Poll", {"Content"}));
+    auto* votes = dynamic_cast<DialogList*>(ItemOf("Poll", {"ContentListRang"}));
+    ExpectEveryRowReachable({results}, ItemOf("Poll", {"Content", "Slider"}));
+    ExpectEveryRowReachable({pollList, votes}, ItemOf("Poll", {"SliderAnswer"}));
+    ExpectFits("Poll", "Poll-answers-scrolled");
     closeDialog("Poll");
 
     // A trade with a partner of a long name, each box holding its contract,
@@ -1068,6 +1169,151 @@ TEST_P(DialogFitInGame, TheServicesAndServerListsFitWithTheFullestData)
     closeDialog("HistoryChat");
 }
 
+// The screens of the world's cells and of a city's services that the first
+// test finds closed or empty, each opened as a player meets it and filled
+// with the fullest data the sample set makes: more teleport destinations of
+// long names than the list shows, every robot quality at a byte's most
+// levels with an answer of eight components and every modifier, every
+// repair slot holding an item, a wreck asking the largest costs and more
+// components than the screen has rows, the insurance of the most
+// experienced hero. Each lies inside the window with its texts inside their
+// items and every row of its lists reachable, and closes by its control and
+// by Escape.
+TEST_P(DialogFitInGame, TheCellAndServiceScreensFitWithTheFullestData)
+{
+    constexpr uint32_t kRepairAndUpgradeCell = 0x04 | 0x100;
+    constexpr uint32_t kFullLevels = 1414;
+    constexpr uint32_t kLevelItem = 7400;
+    constexpr uint32_t kWreck = 7401;
+    constexpr uint32_t kWreckPrototype = 1308;
+    constexpr uint32_t kHealthSlot = 15;
+    // Cargo items of the fixture (5000 on, in the sample set's order): the
+    // three stacks of many, then three weapons.
+    constexpr uint32_t kRepairable[] = {5005, 5006, 5015, 5000, 5001, 5018};
+
+    // The robot's levels, and a wreck beside it, restorable.
+    SendItem(kLevelItem, kFullLevels, kRobot, 1, 13, 1);
+    SendBytes(game::testing::Created(kWreck, kWreckPrototype, [&](netkit::BitStream& out) {
+        game::testing::WriteRobotState(out, "Hauler of the Northern Ridge", At(kRobotCellX + 1, kRobotCellY + 1), 0, 0);
+    }));
+    ASSERT_TRUE(Settle());
+    ASSERT_NO_FATAL_FAILURE(MarkRobotCell(kRepairAndUpgradeCell));
+    Steps(40);
+
+    const auto list = [&](const char* dialog, std::initializer_list<const char*> path) {
+        return dynamic_cast<DialogList*>(ItemOf(dialog, path));
+    };
+    struct Case {
+        const char* dialog;
+        std::function<void()> fill;
+        // The lists by their paths, each with the path of the slider that
+        // scrolls it (empty: the list has none).
+        std::vector<std::pair<std::vector<const char*>, std::vector<const char*>>> lists;
+    };
+    const auto down = [&](const char* dialog, const std::vector<const char*>& path) {
+        DialogItem* item = path.empty() ? nullptr : Root(dialog);
+        for (const char* name : path)
+            item = item ? item->FindChild(name) : nullptr;
+        return item;
+    };
+    const Case cases[] = {
+        {"LocTeleportBeforeLocation",
+         [&] {
+             TeleportLocationsMessage destinations;
+             for (int32_t i = 0; i < 40; ++i) {
+                 destinations.destinations.push_back(
+                     {"Gateway of the salt pans beyond the eastern ridge " + std::to_string(i + 1), -(i + 1),
+                      2147483647, 2147483647});
+             }
+             Send(destinations);
+             ASSERT_TRUE(Settle());
+             Steps(2);
+             // Both prices of the first, more than the hero has.
+             game::testing::PressRow(list("LocTeleportBeforeLocation", {"List"}), 0);
+         },
+         {{{"List"}, {"List", "Slider"}}}},
+        {"UpgradeRobot",
+         [&] {
+             game::testing::PressRow(list("UpgradeRobot", {"UpgradeList"}), 0);
+             RobotUpgradeDataMessage answer;
+             answer.requirements.lastValue = kHealthSlot;
+             answer.requirements.firstValue = 65535;
+             answer.requirements.secondValue = 65535;
+             for (int32_t prototype : {756, 755, 1105, 1412, 3586, 3587, 3588, 3715})
+                 answer.requirements.firstList.push_back({prototype, 99999});
+             for (int32_t modifier : {710, 711, 1400, 1401, 1402, 1403, 1404})
+                 answer.requirements.secondList.push_back({modifier, 255});
+             Send(answer);
+             ASSERT_TRUE(Settle());
+         },
+         {{{"UpgradeList"}, {}}}},
+        {"Repair",
+         [&] {
+             std::vector<DialogItem*> slots;
+             if (DialogItem* parent = ItemOf("Repair", {"Slots"}))
+                 dialogs().GetChildren(parent->id, slots);
+             ASSERT_EQ(slots.size(), std::size(kRepairable));
+             for (size_t i = 0; i < slots.size(); ++i) {
+                 const Entity* item = Find(kRepairable[i]);
+                 ASSERT_NE(item, nullptr);
+                 DropQuery question{item->GetHandle(), 1, slots[i]->id};
+                 ASSERT_EQ(slots[i]->Call(kEventScreenQuery, INV_QUERY_ACCEPTS_SOURCE,
+                                          reinterpret_cast<intptr_t>(&question)), 1);
+                 DropPlace place{0, 0, -1, item->GetHandle()};
+                 slots[i]->Call(kEventScreenQuery, INV_QUERY_TARGET_PLACE, reinterpret_cast<intptr_t>(&place));
+             }
+         },
+         {}},
+        {"Restore", [] {}, {}},
+        {"LocInsurance", [] {}, {{{"Levels"}, {}}}},
+    };
+
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.dialog);
+        const auto open = [&] {
+            // The wreck is the one aimed at.
+            if (Entity* wreck = Find(kWreck))
+                client().interface.fireTarget = wreck->GetHandle();
+            dialogs().OpenDialog(test.dialog);
+            Steps(2);
+            return dialogs().IsOpen(test.dialog);
+        };
+        ASSERT_TRUE(open());
+        test.fill();
+        Steps(40);
+        ASSERT_TRUE(dialogs().IsOpen(test.dialog)) << "it closed itself";
+        const std::string shot = std::string(test.dialog) + "-full";
+        ExpectFits(test.dialog, shot);
+        for (const auto& [listPath, sliderPath] : test.lists) {
+            auto* rows = dynamic_cast<DialogList*>(down(test.dialog, listPath));
+            DialogItem* slider = down(test.dialog, sliderPath);
+            ASSERT_NE(rows, nullptr);
+            ASSERT_TRUE(sliderPath.empty() || slider) << rows->name << " has no slider";
+            ExpectEveryRowReachable({rows}, slider);
+            if (slider)
+                ExpectFits(test.dialog, shot + "-scrolled");
+        }
+
+        DialogItem* root = Root(test.dialog);
+        ASSERT_NE(root, nullptr);
+        const std::vector<DialogItem*> shown = Shown(root);
+        const bool onEscapeList = dialogs().FindEscapeDialogRoot() == root;
+        if (DialogButton* close = CloseControl(test.dialog, shown)) {
+            Click(*close);
+            EXPECT_FALSE(dialogs().IsOpen(test.dialog)) << "its close control " << close->name << " leaves it open";
+            dialogs().CloseDialog(test.dialog);
+            Steps(1);
+            ASSERT_TRUE(open());
+        } else {
+            EXPECT_TRUE(onEscapeList) << "it has no close control and Escape does not close it";
+        }
+        PressEscape();
+        EXPECT_FALSE(dialogs().IsOpen(test.dialog)) << "Escape leaves it open";
+        dialogs().CloseDialog(test.dialog);
+        Steps(2);
+        ASSERT_TRUE(dialogs().IsOpen("Game"));
+    }
+}
 
 // In English, nothing the HUD and the screens its buttons open draw is
 // Cyrillic; each of those buttons opens its screen and closes it again, with

@@ -31,6 +31,8 @@ constexpr uint32_t kSpeedSlot = 16;
 constexpr int32_t kComponentPicture = 300;
 constexpr int32_t kMissingMark = 200;
 constexpr int32_t kComponentAmount = 400;
+// Where the robot parameters panel rests once slid in.
+constexpr int32_t kUpgradeRobotInGamePanelX = 488;
 
 class UpgradeRobotInGame : public inventory_testing::InventoryScreens {
 protected:
@@ -61,6 +63,15 @@ protected:
     }
 
     DialogItem* Part(const char* name) { return ItemOf("UpgradeRobot", {name}); }
+    DialogItem* RobotPanel() { return ItemOf("ParamsRobot", {"MainPanel"}); }
+    bool RobotPanelIn() { return dialogs().IsOpen("ParamsRobot") && RobotPanel()->x == kUpgradeRobotInGamePanelX; }
+    // The screen's Close button, whose command the main loop runs.
+    void CloseUpgrade()
+    {
+        Click(Part("Close"));
+        RunCommands();
+        ASSERT_FALSE(dialogs().IsOpen("UpgradeRobot"));
+    }
     std::string Shown(const char* name) { return Part(name)->AsText()->GetShownText(); }
     DialogList& List() { return *dynamic_cast<DialogList*>(Part("UpgradeList")); }
     std::vector<std::string> Rows()
@@ -190,4 +201,77 @@ TEST_F(UpgradeRobotInGame, TheScreenClosesOffTheUpgradeCellAndShowsNothingWithou
     // An answer for the closed screen changes nothing shown.
     Show(Answer(kHealthSlot, 0, 0, {}, {}));
     EXPECT_TRUE(dialogs().IsOpen("Game"));
+}
+
+// The robot parameters panel comes and goes with the screen however quickly
+// the player closes and reopens it: reopened while the panel slides out, it
+// comes back in; closed again, it goes out and stays out.
+TEST_F(UpgradeRobotInGame, TheRobotPanelFollowsTheScreenThroughAQuickCloseAndReopen)
+{
+    OpenUpgrade();
+    ASSERT_TRUE(FramesUntil([&] { return RobotPanelIn(); }));
+
+    CloseUpgrade();
+    Frame();
+    ASSERT_TRUE(dialogs().IsOpen("ParamsRobot"));
+    ASSERT_GT(RobotPanel()->x, kUpgradeRobotInGamePanelX);
+    ASSERT_TRUE(dialogs().OpenDialog("UpgradeRobot"));
+    ASSERT_TRUE(FramesUntil([&] { return RobotPanelIn(); }));
+    Frames(20);
+    EXPECT_TRUE(RobotPanelIn());
+
+    CloseUpgrade();
+    Frame();
+    ASSERT_TRUE(dialogs().OpenDialog("UpgradeRobot"));
+    Frame();
+    CloseUpgrade();
+    ASSERT_TRUE(FramesUntil([&] { return !dialogs().IsOpen("ParamsRobot"); }));
+    Frames(20);
+    EXPECT_FALSE(dialogs().IsOpen("ParamsRobot"));
+}
+
+// Opened over the hero parameters, the screen slides them out to bring the
+// robot's in; closed before they are out, it leaves neither panel open.
+TEST_F(UpgradeRobotInGame, ClosedWhileTheHeroPanelGivesWayItOpensNoRobotPanel)
+{
+    ScriptPlayer();
+    ScriptItem(kUpgradeRobotInGameLevels, kLevelsPrototype, In(kRobot, 1, 13));
+    ASSERT_TRUE(EnterGame());
+    SetCell(kUpgradeRobotInGameUpgradeCell);
+    Click(ItemOf("Game", {"HeroParams"}));
+    ASSERT_TRUE(FramesUntil([&] { return dialogs().IsOpen("ParamsHero"); }));
+    Frames(20);
+
+    ASSERT_TRUE(dialogs().OpenDialog("UpgradeRobot"));
+    Frame();
+    ASSERT_TRUE(dialogs().IsOpen("ParamsHero"));
+    CloseUpgrade();
+    ASSERT_TRUE(FramesUntil([&] { return !dialogs().IsOpen("ParamsHero"); }));
+    Frames(20);
+    EXPECT_FALSE(dialogs().IsOpen("ParamsRobot"));
+    EXPECT_FALSE(dialogs().IsOpen("ParamsHero"));
+}
+
+// The second-currency cost is met up to exactly what the hero holds, at
+// the most a hero keeps.
+TEST_F(UpgradeRobotInGame, ASecondCurrencyCostUpToWhatTheHeroHoldsIsMet)
+{
+    constexpr uint16_t kHeld = 50000;
+    game::testing::HeroValues hero;
+    hero.secondMoney = kHeld;
+    ScriptPlayer(hero);
+    ScriptItem(kUpgradeRobotInGameLevels, kLevelsPrototype, In(kRobot, 1, 13));
+    ASSERT_TRUE(EnterGame());
+    SetCell(kUpgradeRobotInGameUpgradeCell);
+    ASSERT_TRUE(dialogs().OpenDialog("UpgradeRobot"));
+    Frame();
+
+    for (const auto& [cost, met] : {std::pair{kHeld, true}, std::pair{uint16_t{kHeld + 1}, false}}) {
+        SCOPED_TRACE(cost);
+        Show(Answer(kHealthSlot, 0, cost, {}, {}));
+        EXPECT_EQ(Shown("NeedMoney1"), std::to_string(cost));
+        const engine::Color4F colour = Part("NeedMoney1")->AsText()->GetTextColor();
+        EXPECT_EQ(colour.g == 0.0f && colour.b == 0.0f, !met);
+        EXPECT_EQ(Part("Upgrade")->IsEnabled(), met);
+    }
 }
