@@ -4,12 +4,14 @@
 #include "game/client/EntityMessages.h"
 #include "game/client/LogSwitch.h"
 #include "game/client/MessageHandlers.h"
+#include "game/model/Entity.h"
 
 #include "engine/base/Log.h"
 #include "netkit/BitStream.h"
 #include "netkit/MessageIdentifiers.h"
 #include "netkit/PeerInterface.h"
 
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -45,6 +47,16 @@ void ClosePeer(netkit::PeerInterface*& peer)
 uint8_t MessageId(const netkit::Packet& packet)
 {
     return packet.length > 0 ? packet.data[0] : 0;
+}
+
+// Reads what the handlers read first of an entity (its own fields and an
+// active's place), for the cache only: all entities of a pass read side by
+// side, before any handler runs, wait for memory together rather than one
+// after another.
+uintptr_t ReadHandlerFields(const Entity& entity)
+{
+    return entity.GetFlags() + entity.GetHandle() + reinterpret_cast<uintptr_t>(entity.GetPrototype())
+           + (entity.IsContained() ? 1 : 0);
 }
 
 } // namespace
@@ -145,11 +157,19 @@ void Client::DispatchPackets()
     }
     // The entities as the index has them now, all lookups side by side, so
     // that their cache misses overlap; the handlers look them up again, and
-    // these serve only as hints of what to bring into the cache.
+    // these serve only as hints of what to bring into the cache. Every one
+    // is alive until the first handler runs.
     const EntityStorage& entities = worldManager.GetEntities();
     _addressedHints.clear();
-    for (const int32_t serverId : _addressed)
-        _addressedHints.push_back(entities.HolderHint(serverId));
+    uintptr_t read = 0;
+    for (const int32_t serverId : _addressed) {
+        const Entity* entity = entities.HolderHint(serverId);
+        _addressedHints.push_back(entity);
+        if (entity)
+            read += ReadHandlerFields(*entity);
+    }
+    static volatile uintptr_t s_read;
+    s_read = read;
     for (size_t i = 0; i < _dispatching.size(); ++i) {
         if (i + kHolderAhead < _addressed.size()) {
             entities.PrefetchIdSlot(_addressed[i + kHolderAhead]);
