@@ -161,10 +161,10 @@ void Client::DispatchPackets()
     // is alive until the first handler runs.
     const EntityStorage& entities = worldManager.GetEntities();
     _addressedHints.clear();
+    for (const int32_t serverId : _addressed)
+        _addressedHints.push_back(entities.HolderHint(serverId));
     uintptr_t read = 0;
-    for (const int32_t serverId : _addressed) {
-        const Entity* entity = entities.HolderHint(serverId);
-        _addressedHints.push_back(entity);
+    for (const Entity* entity : _addressedHints) {
         if (entity)
             read += ReadHandlerFields(*entity);
     }
