@@ -146,7 +146,7 @@ void BitStream::WriteBits(const uint8_t* input, uint32_t numberOfBits, bool righ
     WriteUnsigned(rightAlignedBits ? last : last >> (8 - rest), rest);
 }
 
-bool BitStream::ReadBits(uint8_t* output, uint32_t numberOfBits, bool alignBitsToRight)
+bool BitStream::ReadManyBits(uint8_t* output, uint32_t numberOfBits, bool alignBitsToRight)
 {
     if (numberOfBits == 0)
         return true;
@@ -236,11 +236,6 @@ bool BitStream::ReadCompressed(uint8_t& value)
 bool BitStream::ReadCompressed(uint16_t& value)
 {
     return ReadCompressedBytes<2>(value);
-}
-
-bool BitStream::ReadCompressed(uint32_t& value)
-{
-    return ReadCompressedBytes<4>(value);
 }
 
 void BitStream::AlignWriteToByteBoundary()

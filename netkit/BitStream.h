@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <concepts>
 #include <cstdint>
@@ -33,6 +34,25 @@ public:
 
     // Empties the stream: nothing written, nothing read.
     void Reset();
+    // The stream as a copy of a received message would be, reusing its
+    // memory: Reset and WriteAlignedBytes in one copy.
+    void Assign(const uint8_t* data, uint32_t lengthInBytes)
+    {
+        const uint32_t previousBytes = GetNumberOfBytesUsed();
+        const uint32_t bytes = data ? lengthInBytes : 0;
+        if (bytes > _capacity - kSlack) {
+            Reset();
+            WriteAlignedBytes(data, lengthInBytes);
+            return;
+        }
+        if (bytes > 0)
+            std::memcpy(_buffer, data, bytes);
+        // Bytes past the write offset stay zero.
+        if (previousBytes > bytes)
+            std::memset(_buffer + bytes, 0, previousBytes - bytes);
+        _bitsUsed = bytes * 8;
+        _readOffset = 0;
+    }
     void ResetReadPointer() { _readOffset = 0; }
 
     // bool: one bit. 8-, 16- and 32-bit integers and float: their bytes high
@@ -76,7 +96,18 @@ public:
     void WriteBits(const uint8_t* input, uint32_t numberOfBits, bool rightAlignedBits = true);
     // The last partial byte is filled from its low bits when right-aligned
     // (the rest of the byte 0), from its high bits otherwise.
-    bool ReadBits(uint8_t* output, uint32_t numberOfBits, bool alignBitsToRight = true);
+    bool ReadBits(uint8_t* output, uint32_t numberOfBits, bool alignBitsToRight = true)
+    {
+        // An id or a small field, read for every message: one load.
+        if (numberOfBits - 1 < 8 && output) {
+            uint32_t bits = 0;
+            if (!ReadUnsigned(bits, numberOfBits))
+                return false;
+            *output = static_cast<uint8_t>(alignBitsToRight ? bits : bits << (8 - numberOfBits));
+            return true;
+        }
+        return ReadManyBits(output, numberOfBits, alignBitsToRight);
+    }
 
     // Saves bits when the low bytes are zero: for each byte from the lowest
     // up to the second highest, one bit 1 while it is zero; at the first that
@@ -90,7 +121,35 @@ public:
     void WriteCompressed(T) = delete;
     bool ReadCompressed(uint8_t& value);
     bool ReadCompressed(uint16_t& value);
-    bool ReadCompressed(uint32_t& value);
+    bool ReadCompressed(uint32_t& value)
+    {
+        // The longest code (a zero flag and four bytes) lies in the word at
+        // the byte of its first bit; one that does not fit is left to the
+        // general read.
+        if (_readOffset >= _bitsUsed)
+            return false;
+        const uint64_t word = Load(_buffer + (_readOffset >> 3)) << (_readOffset & 7);
+        // Leading one flags, up to three: the low bytes that are zero.
+        const unsigned zeroBytes = std::min(3, std::countl_one(word));
+        unsigned length = 0;
+        uint32_t result = 0;
+        if (zeroBytes < 3) {
+            const unsigned bytes = 4 - zeroBytes;
+            length = zeroBytes + 1 + 8 * bytes;
+            result = static_cast<uint32_t>(word << (zeroBytes + 1) >> (64 - 8 * bytes)) << (8 * zeroBytes);
+        } else {
+            // Only the highest byte: a nibble after a one flag, else a byte.
+            const bool nibble = (word >> 60 & 1) != 0;
+            const unsigned width = nibble ? 4 : 8;
+            length = 4 + width;
+            result = static_cast<uint32_t>(word << 4 >> (64 - width)) << 24;
+        }
+        if (length > _bitsUsed - _readOffset)
+            return false;
+        value = result;
+        _readOffset += length;
+        return true;
+    }
     template <typename T>
     bool ReadCompressed(T&) = delete;
 
@@ -161,6 +220,8 @@ private:
     }
     bool Grow(uint64_t count);
     void Allocate(uint32_t capacity);
+
+    bool ReadManyBits(uint8_t* output, uint32_t numberOfBits, bool alignBitsToRight);
 
     template <unsigned Width>
     void WriteCompressedBytes(uint32_t value);

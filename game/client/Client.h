@@ -264,6 +264,8 @@ private:
     // The server id each entry of the pass addresses (0: none), for the
     // cache hints of the lookups ahead.
     std::vector<int32_t> _addressed;
+    // And the entity the index held for it when the pass began.
+    std::vector<const Entity*> _addressedHints;
     std::vector<netkit::Packet*> _setAside;
     std::vector<std::unique_ptr<PacketQueueEntry>> _spareEntries;
 };

@@ -4,12 +4,14 @@
 #include "game/client/EntityMessages.h"
 #include "game/client/LogSwitch.h"
 #include "game/client/MessageHandlers.h"
+#include "game/model/Entity.h"
 
 #include "engine/base/Log.h"
 #include "netkit/BitStream.h"
 #include "netkit/MessageIdentifiers.h"
 #include "netkit/PeerInterface.h"
 
+#include <cstdint>
 #include <exception>
 #include <string>
 
@@ -26,11 +28,9 @@ constexpr int kMessageProcessed = 41;
 // messages, whose copy needs no block of its own.
 constexpr size_t kMaxSpareEntries = 4096;
 constexpr uint32_t kMaxSpareMessageBytes = 64;
-// How many messages ahead of the one in hand the three steps of its entity
-// lookup are brought into the cache: in a large world the entities of a
-// batch lie far apart in memory, and each step waits for the one before.
-constexpr size_t kIdSlotAhead = 24;
-constexpr size_t kHolderEntryAhead = 16;
+// How many messages ahead of the one in hand its entity's index slot and
+// fields are brought into the cache: in a large world the entities of a
+// batch lie far apart in memory.
 constexpr size_t kHolderAhead = 8;
 
 // Ends the kit's side: tells the server, waits briefly, frees the peer.
@@ -47,6 +47,16 @@ void ClosePeer(netkit::PeerInterface*& peer)
 uint8_t MessageId(const netkit::Packet& packet)
 {
     return packet.length > 0 ? packet.data[0] : 0;
+}
+
+// Reads what the handlers read first of an entity (its own fields and an
+// active's place), for the cache only: all entities of a pass read side by
+// side, before any handler runs, wait for memory together rather than one
+// after another.
+uintptr_t ReadHandlerFields(const Entity& entity)
+{
+    return entity.GetFlags() + entity.GetHandle() + reinterpret_cast<uintptr_t>(entity.GetPrototype())
+           + (entity.IsContained() ? 1 : 0);
 }
 
 } // namespace
@@ -145,14 +155,26 @@ void Client::DispatchPackets()
         stream.ReadBits(&id, 8);
         _addressed.push_back(static_cast<int32_t>(AddressedEntityId(id, stream)));
     }
+    // The entities as the index has them now, all lookups side by side, so
+    // that their cache misses overlap; the handlers look them up again, and
+    // these serve only as hints of what to bring into the cache. Every one
+    // is alive until the first handler runs.
     const EntityStorage& entities = worldManager.GetEntities();
+    _addressedHints.clear();
+    for (const int32_t serverId : _addressed)
+        _addressedHints.push_back(entities.HolderHint(serverId));
+    uintptr_t read = 0;
+    for (const Entity* entity : _addressedHints) {
+        if (entity)
+            read += ReadHandlerFields(*entity);
+    }
+    static volatile uintptr_t s_read;
+    s_read = read;
     for (size_t i = 0; i < _dispatching.size(); ++i) {
-        if (i + kIdSlotAhead < _addressed.size())
-            entities.PrefetchIdSlot(_addressed[i + kIdSlotAhead]);
-        if (i + kHolderEntryAhead < _addressed.size())
-            entities.PrefetchHolderEntry(_addressed[i + kHolderEntryAhead]);
-        if (i + kHolderAhead < _addressed.size())
-            entities.PrefetchHolder(_addressed[i + kHolderAhead]);
+        if (i + kHolderAhead < _addressed.size()) {
+            entities.PrefetchIdSlot(_addressed[i + kHolderAhead]);
+            EntityStorage::PrefetchEntity(_addressedHints[i + kHolderAhead]);
+        }
         PacketQueueEntry& entry = *_dispatching[i];
         ++entry.attempts;
         entry.stream.ResetReadPointer();

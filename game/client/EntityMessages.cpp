@@ -303,33 +303,20 @@ void VariableChangedMessage::Write(netkit::BitStream& stream) const
     WriteCompressedSigned(stream, value);
 }
 
-namespace {
-
-template <class Message>
-uint32_t EntityIdOf(netkit::BitStream& stream)
-{
-    Message message;
-    message.Read(stream);
-    return message.entityId;
-}
-
-} // namespace
-
 uint32_t AddressedEntityId(uint8_t id, netkit::BitStream& stream)
 {
     switch (id) {
     case EntityDeletedMessage::kId:
-        return EntityIdOf<EntityDeletedMessage>(stream);
     case EntityChangedMessage::kId:
-        return EntityIdOf<EntityChangedMessage>(stream);
     case RobotWalkMessage::kId:
-        return EntityIdOf<RobotWalkMessage>(stream);
     case ObjectMovedMessage::kId:
-        return EntityIdOf<ObjectMovedMessage>(stream);
     case RobotStateChangedMessage::kId:
-        return EntityIdOf<RobotStateChangedMessage>(stream);
-    case VariableChangedMessage::kId:
-        return EntityIdOf<VariableChangedMessage>(stream);
+    case VariableChangedMessage::kId: {
+        // Each of their readers takes the entity id first; the rest is not
+        // needed here.
+        uint32_t entityId = 0;
+        return stream.ReadCompressed(entityId) ? entityId : 0;
+    }
     default:
         return 0;
     }

@@ -15,8 +15,7 @@ struct PacketQueueEntry {
     // The entry as new, for another message.
     void Assign(const uint8_t* data, uint32_t length)
     {
-        stream.Reset();
-        stream.WriteAlignedBytes(data, length);
+        stream.Assign(data, length);
         attempts = 0;
         scratch = 0;
     }

@@ -62,7 +62,7 @@ void Entity::SetServerId(int32_t id)
     const int32_t previous = _serverId;
     _serverId = id;
     if (_table)
-        _table->OnServerIdChanged(_tableIndex, previous, id);
+        _table->OnServerIdChanged(*this, previous, id);
 }
 
 bool Entity::ReadFromStream(netkit::BitStream& stream)

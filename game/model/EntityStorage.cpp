@@ -109,7 +109,7 @@ Entity* EntityStorage::FindByServerId(int32_t serverId) const
     const size_t slot = SlotOf(serverId);
     if (slot == SIZE_MAX)
         return nullptr;
-    Entity* first = _entities[_idSlots[slot].first].get();
+    Entity* first = _idSlots[slot].entity;
     if (!first->IsReleased())
         return first;
     const auto later = _laterHolders.find(serverId);
@@ -138,25 +138,15 @@ void EntityStorage::PrefetchHolderEntry(int32_t serverId) const
 
 void EntityStorage::PrefetchHolder(int32_t serverId) const
 {
-    // The lines of an entity's own fields and of an active's place, which
-    // a message handler reads first.
-    constexpr size_t kHotOffsets[] = {0, 64, 112, 456};
-    const size_t slot = IsIndexedId(serverId) ? SlotOf(serverId) : SIZE_MAX;
-    if (slot == SIZE_MAX)
-        return;
-    const char* bytes = reinterpret_cast<const char*>(_entities[_idSlots[slot].first].get());
-    if (!bytes)
-        return;
-    for (const size_t offset : kHotOffsets)
-        __builtin_prefetch(bytes + offset);
+    PrefetchEntity(HolderHint(serverId));
 }
 
-void EntityStorage::OnServerIdChanged(uint32_t index, int32_t previous, int32_t current)
+void EntityStorage::OnServerIdChanged(Entity& entity, int32_t previous, int32_t current)
 {
     if (IsIndexedId(previous))
-        ForgetServerId(previous, index);
+        ForgetServerId(previous, entity._tableIndex);
     if (IsIndexedId(current))
-        IndexServerId(current, index);
+        IndexServerId(current, entity._tableIndex, &entity);
 }
 
 void EntityStorage::Adopt(Entity& entity, uint32_t index)
@@ -164,7 +154,7 @@ void EntityStorage::Adopt(Entity& entity, uint32_t index)
     entity._table = this;
     entity._tableIndex = index;
     if (IsIndexedId(entity._serverId))
-        IndexServerId(entity._serverId, index);
+        IndexServerId(entity._serverId, index, &entity);
 }
 
 void EntityStorage::GrowIdSlots()
@@ -200,7 +190,7 @@ void EntityStorage::EraseIdSlot(size_t slot)
     --_idSlotsUsed;
 }
 
-void EntityStorage::IndexServerId(int32_t serverId, uint32_t index)
+void EntityStorage::IndexServerId(int32_t serverId, uint32_t index, Entity* entity)
 {
     size_t slot = SlotOf(serverId);
     if (slot == SIZE_MAX) {
@@ -210,13 +200,15 @@ void EntityStorage::IndexServerId(int32_t serverId, uint32_t index)
         slot = IdHome(serverId, mask);
         while (_idSlots[slot].id != 0)
             slot = (slot + 1) & mask;
-        _idSlots[slot] = {serverId, index};
+        _idSlots[slot] = {serverId, index, entity};
         ++_idSlotsUsed;
         return;
     }
-    uint32_t& first = _idSlots[slot].first;
-    if (index < first)
-        std::swap(index, first);
+    IdSlot& first = _idSlots[slot];
+    if (index < first.first) {
+        std::swap(index, first.first);
+        first.entity = entity;
+    }
     std::vector<uint32_t>& later = _laterHolders[serverId];
     later.insert(std::lower_bound(later.begin(), later.end(), index), index);
 }
@@ -233,6 +225,7 @@ void EntityStorage::ForgetServerId(int32_t serverId, uint32_t index)
             return;
         }
         _idSlots[slot].first = later->second.front();
+        _idSlots[slot].entity = _entities[later->second.front()].get();
         later->second.erase(later->second.begin());
     } else if (later != _laterHolders.end()) {
         const auto at = std::lower_bound(later->second.begin(), later->second.end(), index);

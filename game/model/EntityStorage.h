@@ -82,8 +82,28 @@ public:
     void PrefetchIdSlot(int32_t serverId) const;
     void PrefetchHolderEntry(int32_t serverId) const;
     void PrefetchHolder(int32_t serverId) const;
+    // The entity of the id's first holder as the index has it, released or
+    // not, null for none: a hint for PrefetchEntity, never to be used
+    // otherwise (it may be destroyed by then).
+    Entity* HolderHint(int32_t serverId) const
+    {
+        const size_t slot = IsIndexedId(serverId) ? SlotOf(serverId) : SIZE_MAX;
+        return slot == SIZE_MAX ? nullptr : _idSlots[slot].entity;
+    }
+    // The lines of an entity's own fields and of an active's place, which
+    // a message handler reads first; an address that is no longer an
+    // entity is harmless.
+    static void PrefetchEntity(const Entity* entity)
+    {
+        constexpr size_t kHotOffsets[] = {0, 64, 112, 456};
+        if (!entity)
+            return;
+        const char* bytes = reinterpret_cast<const char*>(entity);
+        for (const size_t offset : kHotOffsets)
+            __builtin_prefetch(bytes + offset);
+    }
     // Entity::SetServerId of an entity of this table.
-    void OnServerIdChanged(uint32_t index, int32_t previous, int32_t current);
+    void OnServerIdChanged(Entity& entity, int32_t previous, int32_t current);
 
     Observers& GetSubject() { return _subject; }
 
@@ -92,7 +112,7 @@ private:
     // The entity now lives at the index: its server id is indexed, and its
     // own changes reach the index.
     void Adopt(Entity& entity, uint32_t index);
-    void IndexServerId(int32_t serverId, uint32_t index);
+    void IndexServerId(int32_t serverId, uint32_t index, Entity* entity);
     void ForgetServerId(int32_t serverId, uint32_t index);
 
     // Declared first so that it outlives the entities made in it.
@@ -103,12 +123,14 @@ private:
     std::vector<uint32_t> _pendingReleases;
     // For each server id, the indices of the entries that hold it, ascending,
     // released entities among them until they are destroyed. The first
-    // holder lies in an open-addressed table of ids (a lookup per received
-    // message touches one cache line of it); the others, rare, since two
-    // entities seldom share an id, in a map beside it.
+    // holder lies in an open-addressed table of ids, with its entity, so that
+    // a lookup per received message reads one cache line of it and then the
+    // entity; the others, rare, since two entities seldom share an id, in a
+    // map beside it.
     struct IdSlot {
         int32_t id = 0; // 0: empty
         uint32_t first = 0;
+        Entity* entity = nullptr;
     };
     size_t SlotOf(int32_t serverId) const;
     void GrowIdSlots();

@@ -407,4 +407,33 @@ TEST(BitStream, ReceivedStreamIsACopyOfWholeBytes)
     EXPECT_EQ(stream.GetReadOffset(), 0u);
 }
 
+// A queue entry's stream is reused for the next message: it must read as a
+// fresh copy, whatever it held before, short or past its inline bytes.
+TEST(BitStream, ReusedStreamReadsAsAFreshCopyOfTheNextMessage)
+{
+    std::vector<uint8_t> longMessage(100);
+    for (size_t i = 0; i < longMessage.size(); ++i)
+        longMessage[i] = static_cast<uint8_t>(0xFF - i);
+    const std::vector<std::vector<uint8_t>> messages = {
+        {0x68, 0x12, 0x34, 0x56, 0x78, 0x9A}, {0x01}, {}, longMessage, {0xC3, 0x3C}, {0x68, 0x12}};
+    BitStream reused;
+    reused.Write(true);
+    for (const std::vector<uint8_t>& message : messages) {
+        const uint32_t length = static_cast<uint32_t>(message.size());
+        reused.Assign(message.data(), length);
+        BitStream fresh(message.data(), length);
+        ASSERT_EQ(reused.GetNumberOfBitsUsed(), fresh.GetNumberOfBitsUsed());
+        EXPECT_EQ(reused.GetReadOffset(), 0u);
+        EXPECT_EQ(hex(reused), hex(fresh));
+        // Past its end the stream holds zero bits, as a fresh one does.
+        reused.Write(static_cast<uint32_t>(0));
+        EXPECT_EQ(hex(reused).substr(hex(fresh).size()), message.empty() ? "00 00 00 00" : " 00 00 00 00");
+        reused.Assign(message.data(), length);
+        uint32_t reusedId = 1;
+        uint32_t freshId = 1;
+        EXPECT_EQ(reused.ReadCompressed(reusedId), fresh.ReadCompressed(freshId));
+        EXPECT_EQ(reusedId, freshId);
+    }
+}
+
 } // namespace
