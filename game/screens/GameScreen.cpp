@@ -300,8 +300,15 @@ void updateZoneIndicators(MenuDataGameMain& s, const Interface& view, const Enti
         if (!current || current->name != frame)
             animation.PlayFrame(frame);
     }
-    for (DialogAnimation& animation : s.data.zones)
+    // A holder parked above the top edge still shows where the interface
+    // is drawn below a margin, so an indicator that is off is hidden once
+    // its climb has ended.
+    for (int i = 0; i < MenuDataGameMain::kZonePlayers; ++i) {
+        DialogAnimation& animation = s.data.zones[i];
         animation.Update();
+        if (DialogItem* indicator = s.items.zones[i])
+            setVisible(indicator, indicator->userPointer != nullptr || animation.IsPlaying());
+    }
 }
 
 void updateCompass(MenuDataGameMain& s, const Interface& view)
@@ -520,8 +527,12 @@ void openGame(MenuDataGameMain& s, DialogItem* root)
     bindAnimation(s.data.action, s.items.actionGroup);
     s.currentPanel = nullptr;
     s.pendingPanel = nullptr;
-    for (int i = 0; i < MenuDataGameMain::kZonePlayers; ++i)
+    for (int i = 0; i < MenuDataGameMain::kZonePlayers; ++i) {
         bindAnimation(s.data.zones[i], s.items.zones[i]);
+        // Parked above the top edge; hidden until it lights up.
+        if (DialogItem* indicator = s.items.zones[i])
+            setVisible(indicator, indicator->userPointer != nullptr);
+    }
     // The action group stays in view when the action was kept from before.
     if (s.actionCode != 0 && s.items.actionGroup)
         s.data.action.PlayFrame("Begin");

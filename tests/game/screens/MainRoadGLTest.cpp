@@ -39,6 +39,7 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -504,4 +505,61 @@ TEST_F(MainRoadGL, ANewPlayerRegistersAHeroAndIsWelcomedOnceWhenTheGameOpens)
     frame();
     frame();
     EXPECT_FALSE(manager().IsOpen("StartMsg"));
+}
+
+// The robot's life, energy and load bars at the top left, each a frame
+// with its fill drawn from the left in proportion to the robot's values,
+// as the sample server sends them; a low value still shows its frame.
+TEST_F(MainRoadGL, TheHudDrawsTheRobotsBarsFilledInProportionToItsValues)
+{
+    std::vector<uint8_t> picture;
+    enterTheWorld(picture);
+    if (HasFatalFailure())
+        return;
+    const Entity* robot = GlobalClient->interface.GetRobot();
+    ASSERT_NE(robot, nullptr);
+    // A value over no limit shows an empty bar.
+    const auto ratio = [](double value, double limit) { return limit > 0.0 ? value / limit : 0.0; };
+    const double life = std::max(ratio(robot->GetParam(2), robot->ApplyModifiers(28, 0.0, 1)), 0.05);
+    const double energy = ratio(robot->GetParam(8), robot->ApplyModifiers(27, 0.0, 1));
+    const double load = ratio(robot->ApplyModifiers(25, 0.0, 1),
+                              std::max(robot->ApplyModifiers(23, 0.0, 1), robot->ApplyModifiers(24, 0.0, 1)));
+    picture = frame();
+    save(picture, "main-road-hud-bars.png");
+
+    DialogItem* game = manager().GetDialogInfo("Game")->openRoot;
+    ASSERT_NE(game, nullptr);
+    struct Bar {
+        const char* name;
+        double value;
+    };
+    for (const Bar& bar : {Bar{"RobotHP", life}, Bar{"RobotEnrg", energy}, Bar{"Capacity", load}}) {
+        SCOPED_TRACE(bar.name);
+        DialogItem* item = game->FindChild(bar.name);
+        ASSERT_NE(item, nullptr);
+        const DialogRect& rect = item->GetScreenRect();
+        const int left = static_cast<int>(rect.x);
+        const int width = static_cast<int>(rect.w);
+        const int row = fixture.height() - 1 - static_cast<int>(rect.y + rect.h / 2);
+        // The fill is bright; the frame's inside is near black and its
+        // edge grey, whatever the world behind shows.
+        int filled = 0;
+        for (int x = left + 2; x < left + width - 2; ++x) {
+            const std::vector<uint8_t> pixel = fixture.pixelAt(picture, x, row);
+            if (std::max({pixel[0], pixel[1], pixel[2]}) > 0x90)
+                ++filled;
+        }
+        const double expected = std::clamp(bar.value, 0.0, 1.0) * width;
+        EXPECT_NEAR(filled, expected, 8.0) << bar.value;
+        if (bar.value < 0.9) {
+            const std::vector<uint8_t> inside = fixture.pixelAt(picture, left + width - 4, row);
+            EXPECT_LT(std::max({inside[0], inside[1], inside[2]}), 0x48) << "no frame behind the fill";
+        }
+    }    // The zone indicators that are off are hidden, not parked in sight.
+    for (int i = 1; i <= 7; ++i) {
+        DialogItem* zone = game->FindChild(("Zone0" + std::to_string(i)).c_str());
+        ASSERT_NE(zone, nullptr);
+        if (zone->userPointer == nullptr)
+            EXPECT_EQ(zone->flags & DialogItem::kFlagVisible, 0u) << i;
+    }
 }
