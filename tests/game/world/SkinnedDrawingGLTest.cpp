@@ -101,6 +101,30 @@ TEST_F(SkinnedDrawingGL, InstancesOfOneAnimationKeyShareTheCachedPose)
     EXPECT_EQ(GetSkinCacheStatistics().entries, 2);
 }
 
+TEST_F(SkinnedDrawingGL, InstancesShowingOneFrameInAPassSharePoseAndPositions)
+{
+    // Four instances, three poses: each pose is posed once, each instance
+    // still shows its own.
+    ModelInstance half = posed(0, 1, 0.5f);
+    ModelInstance b = posed(0, 1, 1.0f);
+    ModelInstance halfAgain = posed(0, 1, 0.5f);
+    ModelInstance a = posed(0, 1, 0.0f);
+    EXPECT_EQ(shown(draw({&half, &b, &halfAgain, &a})), "AhalfB");
+    EXPECT_EQ(Toolkit().bonePalette.count, 3 * 2);
+    EXPECT_EQ(halfAgain.frameA, half.frameA);
+    EXPECT_NE(b.frameA, half.frameA);
+
+    // The next pass poses anew: what the last one shared does not carry over.
+    ModelInstance next = posed(0, 1, 1.0f);
+    EXPECT_EQ(shown(draw({&next})), "B");
+    EXPECT_EQ(Toolkit().bonePalette.count, 2);
+    // The shared positions were in a buffer: nothing stays bound to the
+    // vertex arrays for the client arrays of the next draw.
+    GLint bound = -1;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0);
+}
+
 TEST_F(SkinnedDrawingGL, EntriesUnusedForThirtySecondsOfGameClockGo)
 {
     ModelInstance instance = posed(0, 1, 0.5f, 7);
