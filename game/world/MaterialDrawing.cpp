@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -321,6 +322,20 @@ void DrawItemsWithMaterial(const DrawItem* const* items, size_t count)
     }
     if (s_drawn.empty())
         return;
+    // Behind an opaque first stage the order of the items does not show:
+    // those of one sub-mesh and pose are drawn together, their arrays
+    // pointed at once. A blending single stage keeps the queue's order.
+    if (!(material->stages.front().flags & MaterialStage::kBlend)
+        && (material->stages.front().flags & MaterialStage::kDepthWrite)) {
+        std::stable_sort(s_drawn.begin(), s_drawn.end(), [](const Drawn& a, const Drawn& b) {
+            const DrawGeometry& x = a.geometry;
+            const DrawGeometry& y = b.geometry;
+            return std::tie(x.triangleBuffer, x.stripBuffer, x.texCoordBuffer, x.texCoords, x.positionBuffer,
+                            x.positions)
+                < std::tie(y.triangleBuffer, y.stripBuffer, y.texCoordBuffer, y.texCoords, y.positionBuffer,
+                           y.positions);
+        });
+    }
 
     const DrawItem& lead = *s_drawn.front().item;
     s.geometry = lead.geometry;
@@ -355,6 +370,8 @@ void DrawItemsWithMaterial(const DrawItem* const* items, size_t count)
             // Items of one sub-mesh and pose follow each other often: their
             // arrays are pointed at once.
             const DrawGeometry* pointed = nullptr;
+            GLuint boundIndices = 0;
+            engine::glcall::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
             for (const Drawn& drawn : s_drawn) {
                 const DrawGeometry& g = drawn.geometry;
                 s.drawGeometry = g;
@@ -364,8 +381,9 @@ void DrawItemsWithMaterial(const DrawItem* const* items, size_t count)
                 if (!pointed || pointed->texCoordBuffer != g.texCoordBuffer || pointed->texCoords != g.texCoords)
                     PointTexCoordAttribute();
                 pointed = &g;
-                IssueItemDrawCalls(program);
+                IssueItemDrawCalls(program, &boundIndices);
             }
+            engine::glcall::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         }
         s.textureUnit = std::max(s.textureUnit, static_cast<int32_t>(extras));
         UnbindExtraTextureUnits();

@@ -90,10 +90,22 @@ struct SkinnedKeyHash {
 // under it, the rest of the crowd draws from the same buffer. Everything is
 // keyed by palette indices, so it holds for one pass of the palette only
 // (its serial); the buffers are kept and filled anew in the next pass.
+// Bone matrices posed by animation layers: the layers as they were given,
+// kept in the pass's copy from offset on.
+struct LayeredPose {
+    const ModelSkeleton* skeleton = nullptr;
+    size_t offset = 0;
+    int32_t count = 0;
+    int32_t base = 0;
+};
+
 struct PassPoses {
     uint32_t serial = 0;
     bool started = false;
     std::unordered_map<PoseKey, int32_t, PoseKeyHash> poses;
+    // By a hash of the skeleton and the layers' bytes.
+    std::unordered_multimap<size_t, LayeredPose> layered;
+    std::vector<AnimationLayer> layerCopies;
     std::unordered_map<SkinnedKey, GLuint, SkinnedKeyHash> skinned;
     std::vector<GLuint> buffers;
     size_t usedBuffers = 0;
@@ -108,6 +120,8 @@ PassPoses& passPoses()
         p.started = true;
         p.serial = serial;
         p.poses.clear();
+        p.layered.clear();
+        p.layerCopies.clear();
         p.skinned.clear();
         p.usedBuffers = 0;
     }
@@ -128,6 +142,39 @@ int32_t animateShared(const ModelSkeleton& skeleton, ModelInstance& instance, Bo
     }
     const int32_t mode = AnimateBones(skeleton, instance, palette);
     p.poses.emplace(key, instance.frameA);
+    return mode;
+}
+
+// AnimateBoneLayers, once per skeleton and layers in a pass, as
+// animateShared. The layers are compared bit for bit as they were given.
+int32_t animateLayersShared(const ModelSkeleton& skeleton, ModelInstance& instance, int32_t layerCount,
+                            AnimationLayer* layers, BonePalette& palette)
+{
+    static_assert(sizeof(AnimationLayer) == 22 * 4, "layers are compared as plain bytes");
+    const size_t bytes = static_cast<size_t>(layerCount) * sizeof(AnimationLayer);
+    size_t h = std::hash<const void*>()(&skeleton);
+    const auto* words = reinterpret_cast<const uint32_t*>(layers);
+    for (size_t i = 0; i < bytes / sizeof(uint32_t); ++i)
+        h = mix(h, words[i]);
+    PassPoses& p = passPoses();
+    const auto [first, last] = p.layered.equal_range(h);
+    for (auto it = first; it != last; ++it) {
+        const LayeredPose& pose = it->second;
+        if (pose.skeleton == &skeleton && pose.count == layerCount
+            && std::memcmp(p.layerCopies.data() + pose.offset, layers, bytes) == 0) {
+            instance.frameA = pose.base;
+            instance.frameB = 0;
+            instance.blend = 0.0f;
+            return DrawGeometry::kSkinBones;
+        }
+    }
+    const size_t offset = p.layerCopies.size();
+    p.layerCopies.insert(p.layerCopies.end(), layers, layers + layerCount);
+    const int32_t mode = AnimateBoneLayers(skeleton, instance, layerCount, layers, palette);
+    if (mode == DrawGeometry::kSkinBones)
+        p.layered.emplace(h, LayeredPose{&skeleton, offset, layerCount, instance.frameA});
+    else
+        p.layerCopies.resize(offset);
     return mode;
 }
 
@@ -270,7 +317,7 @@ void DrawSkinnedModel(ModelInstance& instance, int32_t layerCount, AnimationLaye
     BonePalette& palette = Toolkit().bonePalette;
     if (!cached) {
         if (layerCount > 0 && layers)
-            mode = AnimateBoneLayers(skeleton, instance, layerCount, layers, palette);
+            mode = animateLayersShared(skeleton, instance, layerCount, layers, palette);
         else if (skeleton.HasKeys())
             mode = animateShared(skeleton, instance, palette);
         else if (!meshes.empty())

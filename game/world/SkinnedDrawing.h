@@ -15,9 +15,8 @@ int64_t SkinPartKey(int32_t handle, int32_t subMesh, int32_t variant);
 // Queues one draw item per sub-mesh of the instance's variant (clamped). A
 // skeletal instance whose every sub-mesh is in the skinning cache under its
 // animation key is not animated again; otherwise it is animated once, by the
-// layers when there are any. Without layers, instances showing the same
-// frames of one skeleton in a pass share the bone matrices the first of them
-// made. Ignored unless the model is ready.
+// layers when there are any. Instances showing the same frames (or layers)
+// of one skeleton in a pass share the bone matrices the first of them made. Ignored unless the model is ready.
 void DrawSkinnedModel(ModelInstance& instance, int32_t layerCount, AnimationLayer* layers);
 
 // Gives the geometry the positions it is drawn with: the interpolated vertex

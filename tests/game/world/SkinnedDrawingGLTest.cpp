@@ -118,6 +118,24 @@ TEST_F(SkinnedDrawingGL, InstancesShowingOneFrameInAPassSharePoseAndPositions)
     ModelInstance next = posed(0, 1, 1.0f);
     EXPECT_EQ(shown(draw({&next})), "B");
     EXPECT_EQ(Toolkit().bonePalette.count, 2);
+
+    // Instances given the same layers share likewise; other layers do not.
+    AnimationLayer toB;
+    toB.type = 1;
+    toB.weight = 1.0f;
+    toB.frameB = 1;
+    toB.blend = 1.0f;
+    AnimationLayer toHalf = toB;
+    toHalf.blend = 0.5f;
+    ModelInstance layered[3] = {posed(0, 0, 0.0f), posed(0, 0, 0.0f), posed(0, 0, 0.0f)};
+    const std::vector<uint8_t> frame = passFrame([&] {
+        DrawQueueAddModel(&layered[0], 1, &toB);
+        DrawQueueAddModel(&layered[1], 1, &toHalf);
+        DrawQueueAddModel(&layered[2], 1, &toB);
+    });
+    EXPECT_EQ(shown(frame), "halfB");
+    EXPECT_EQ(Toolkit().bonePalette.count, 2 * 2);
+    EXPECT_EQ(layered[2].frameA, layered[0].frameA);
     // The shared positions were in a buffer: nothing stays bound to the
     // vertex arrays for the client arrays of the next draw.
     GLint bound = -1;
