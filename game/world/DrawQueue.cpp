@@ -123,14 +123,27 @@ void DrawQueueFlush()
         });
     }
     ToolkitState& s = Toolkit();
-    for (auto it = p.items.begin(); it != end; ++it) {
+    static std::vector<const DrawItem*> s_run;
+    for (auto it = p.items.begin(); it != end;) {
         const DrawItem& item = **it;
+        // A run of items of one material and state: a crowd of one model
+        // sets each stage's state once instead of once per member.
+        auto next = it + 1;
+        if (isMaterial(item.material) && next != end && ItemsShareStageState(item, **next)
+            && MaterialDrawsByStage(item.material)) {
+            s_run.clear();
+            for (; it != end && ItemsShareStageState(item, **it); ++it)
+                s_run.push_back(it->get());
+            DrawItemsWithMaterial(s_run.data(), s_run.size());
+            continue;
+        }
         s.transforms = item.transforms;
         s.geometry = item.geometry;
         if (isMaterial(item.material))
             DrawItemWithMaterial(item);
         else
             DrawItemPlain(item);
+        it = next;
     }
     s.transforms = nullptr;
     p.count = 0;

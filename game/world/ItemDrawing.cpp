@@ -148,7 +148,7 @@ engine::GLProgram* ApplyItemProgram(const DrawItem& item)
     return program;
 }
 
-void IssueItemDrawCalls(engine::GLProgram* program)
+void IssueItemDrawCalls(engine::GLProgram* program, GLuint* boundIndices)
 {
     const ToolkitState& s = Toolkit();
     const DrawGeometry& g = s.drawGeometry;
@@ -174,7 +174,10 @@ void IssueItemDrawCalls(engine::GLProgram* program)
     if (count <= 0 || (!buffer && !indices))
         return;
 
-    engine::glcall::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
+    if (!boundIndices || *boundIndices != buffer)
+        engine::glcall::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
+    if (boundIndices)
+        *boundIndices = buffer;
     engine::Renderer* renderer = GetRendererCached();
     engine::Mat4 modelView;
     const auto drawOnce = [&](const float* transform) {
@@ -192,7 +195,8 @@ void IssueItemDrawCalls(engine::GLProgram* program)
     } else {
         drawOnce(kIdentityMatrix.data());
     }
-    engine::glcall::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    if (!boundIndices)
+        engine::glcall::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 void UnbindExtraTextureUnits()

@@ -25,8 +25,10 @@ void PointTexCoordAttribute();
 // uniforms. Null when no program can be had; nothing should be drawn then.
 engine::GLProgram* ApplyItemProgram(const DrawItem& item);
 // One draw per transform (the identity without a list), model-view set each
-// time, counted in the renderer's statistics.
-void IssueItemDrawCalls(engine::GLProgram* program);
+// time, counted in the renderer's statistics. The index buffer is bound for
+// the draws and unbound after; with boundIndices, which holds the buffer bound
+// now, it is bound only when it differs and left bound (the caller unbinds).
+void IssueItemDrawCalls(engine::GLProgram* program, GLuint* boundIndices = nullptr);
 // Unbinds the texture units above 0 that the draw took.
 void UnbindExtraTextureUnits();
 // Unbinds the array buffer and the texture units above 0 that the draw took.

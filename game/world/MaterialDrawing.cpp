@@ -18,6 +18,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -255,6 +258,132 @@ void DrawItemWithMaterial(const DrawItem& item)
         if (engine::GLProgram* program = ApplyItemProgram(item)) {
             block->bind();
             IssueItemDrawCalls(program);
+        }
+        s.textureUnit = std::max(s.textureUnit, static_cast<int32_t>(extras));
+        UnbindExtraTextureUnits();
+    }
+    engine::glcall::bindBuffer(GL_ARRAY_BUFFER, 0);
+    s.program = nullptr;
+}
+
+bool MaterialDrawsByStage(int32_t index)
+{
+    const Material* material = MaterialAt(index);
+    if (!material || (material->flags & Material::kOwnProgram))
+        return false;
+    if (material->stages.size() <= 1)
+        return true;
+    const int32_t first = material->stages.front().flags;
+    return !(first & MaterialStage::kBlend) && (first & MaterialStage::kDepthWrite);
+}
+
+bool ItemsShareStageState(const DrawItem& a, const DrawItem& b)
+{
+    const DrawGeometry& ga = a.geometry;
+    const DrawGeometry& gb = b.geometry;
+    return a.material == b.material && a.fog == b.fog && a.blendTexture == b.blendTexture
+        && a.detailTexture == b.detailTexture && a.detailUVSet == b.detailUVSet
+        && ga.colorOverrideOn == gb.colorOverrideOn
+        && (!ga.colorOverrideOn || std::memcmp(ga.colorOverride, gb.colorOverride, sizeof(ga.colorOverride)) == 0);
+}
+
+void DrawItemsWithMaterial(const DrawItem* const* items, size_t count)
+{
+    // The geometries as skinned for drawing, and the positions of those
+    // skinned into the shared scratch array, copied out of it: every stage
+    // draws them all.
+    struct Drawn {
+        const DrawItem* item;
+        DrawGeometry geometry;
+    };
+    static std::vector<Drawn> s_drawn;
+    static std::vector<std::vector<float>> s_positions;
+    ToolkitState& s = Toolkit();
+    const Material* material = count > 0 ? MaterialAt(items[0]->material) : nullptr;
+    engine::RenderState::StateBlock* block = RenderStateMaterial();
+    if (!material || !block)
+        return;
+    s_drawn.clear();
+    size_t copied = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const DrawItem& item = *items[i];
+        if (!ItemGeometryDrawable(item.geometry))
+            continue;
+        DrawGeometry g = item.geometry;
+        SkinItemGeometry(g);
+        if (!g.positionBuffer && g.positions && g.positions != item.geometry.positions) {
+            if (copied == s_positions.size())
+                s_positions.emplace_back();
+            std::vector<float>& own = s_positions[copied++];
+            own.assign(g.positions, g.positions + static_cast<size_t>(g.vertexCount) * 3);
+            g.positions = own.data();
+        }
+        s_drawn.push_back({&item, g});
+    }
+    if (s_drawn.empty())
+        return;
+    // Behind an opaque first stage the order of the items does not show:
+    // those of one sub-mesh and pose are drawn together, their arrays
+    // pointed at once. A blending single stage keeps the queue's order.
+    if (!(material->stages.front().flags & MaterialStage::kBlend)
+        && (material->stages.front().flags & MaterialStage::kDepthWrite)) {
+        std::stable_sort(s_drawn.begin(), s_drawn.end(), [](const Drawn& a, const Drawn& b) {
+            const DrawGeometry& x = a.geometry;
+            const DrawGeometry& y = b.geometry;
+            return std::tie(x.triangleBuffer, x.stripBuffer, x.texCoordBuffer, x.texCoords, x.positionBuffer,
+                            x.positions)
+                < std::tie(y.triangleBuffer, y.stripBuffer, y.texCoordBuffer, y.texCoords, y.positionBuffer,
+                           y.positions);
+        });
+    }
+
+    const DrawItem& lead = *s_drawn.front().item;
+    s.geometry = lead.geometry;
+    s.drawGeometry = s_drawn.front().geometry;
+    std::fill(std::begin(s.stageColor), std::end(s.stageColor), 1.0f);
+    s.textureMatrix = kIdentityMatrix;
+    block->setCullFace((material->flags & Material::kCulling) != 0);
+    block->setCullFaceSide(material->culledSide);
+    s.program = nullptr;
+
+    const float seconds = static_cast<float>(s.frame.timeMs) * 0.001f;
+    const std::vector<MaterialStage>& stages = material->stages;
+    for (size_t i = 0; i < stages.size(); ++i) {
+        const MaterialStage& stage = stages[i];
+        s.textureUnit = 0;
+        ApplyTextureModifiers(stage, seconds, s.textureMatrix);
+        ApplyStageColor(stage, seconds, s.drawGeometry, s.stageColor);
+        BindTextureUnit(0, TextureFromHandle(StageTexture(stage, s.frame.timeMs)));
+        const size_t extras = std::min(stage.textures.size() > 0 ? stage.textures.size() - 1 : 0, kExtraTextures);
+        for (size_t unit = 1; unit <= extras; ++unit)
+            BindTextureUnit(static_cast<GLuint>(unit), TextureFromHandle(stage.textures[unit]));
+
+        const bool blends = (stage.flags & MaterialStage::kBlend) != 0;
+        block->setBlend(blends);
+        block->setBlendSrc(blends ? stage.blendSrc : GL_ONE);
+        block->setBlendDst(blends ? stage.blendDst : GL_ZERO);
+        block->setDepthWrite((stage.flags & MaterialStage::kDepthWrite) != 0);
+        block->setDepthFunction(i == 0 ? GL_LESS : GL_LEQUAL);
+
+        if (engine::GLProgram* program = ApplyItemProgram(lead)) {
+            block->bind();
+            // Items of one sub-mesh and pose follow each other often: their
+            // arrays are pointed at once.
+            const DrawGeometry* pointed = nullptr;
+            GLuint boundIndices = 0;
+            engine::glcall::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+            for (const Drawn& drawn : s_drawn) {
+                const DrawGeometry& g = drawn.geometry;
+                s.drawGeometry = g;
+                s.transforms = drawn.item->transforms;
+                if (!pointed || pointed->positionBuffer != g.positionBuffer || pointed->positions != g.positions)
+                    PointPositionAttribute();
+                if (!pointed || pointed->texCoordBuffer != g.texCoordBuffer || pointed->texCoords != g.texCoords)
+                    PointTexCoordAttribute();
+                pointed = &g;
+                IssueItemDrawCalls(program, &boundIndices);
+            }
+            engine::glcall::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         }
         s.textureUnit = std::max(s.textureUnit, static_cast<int32_t>(extras));
         UnbindExtraTextureUnits();

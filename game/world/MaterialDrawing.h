@@ -4,6 +4,7 @@
 #include "game/world/Material.h"
 #include "game/world/ToolkitMath.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // Drawing an item through its material's stages, and the time-driven values
@@ -28,3 +29,16 @@ int32_t StageTexture(const MaterialStage& stage, int32_t timeMs);
 // own. Passes after the first redraw the same surface and pass the depth
 // test at equal depth.
 void DrawItemWithMaterial(const DrawItem& item);
+
+// Whether items of the material may be drawn stage by stage, each stage
+// over all of them, with the same picture as item by item: a single stage,
+// or a first stage that covers what it draws (no blending, depth written),
+// so that a later stage of one item only shows where that item is in front.
+bool MaterialDrawsByStage(int32_t material);
+// Whether two items of one material differ only in their geometry and
+// transforms, so that the stages set the same state for both.
+bool ItemsShareStageState(const DrawItem& a, const DrawItem& b);
+// Items of one material that MaterialDrawsByStage allows and that share
+// their stage state, drawn stage by stage: each stage's state is set once,
+// then every item's geometry is drawn under it.
+void DrawItemsWithMaterial(const DrawItem* const* items, size_t count);

@@ -4,6 +4,7 @@
 #include "game/world/ModelParser.h"
 #include "game/world/ResourcePaths.h"
 #include "game/world/SkinCache.h"
+#include "game/world/SkinnedDrawing.h"
 #include "game/world/ToolkitState.h"
 
 #include "engine/base/AsyncTaskPool.h"
@@ -221,8 +222,9 @@ void ModelsFreeAll()
     ++r.generation;
     BonePalette& palette = Toolkit().bonePalette;
     std::vector<Matrix4x4>().swap(palette.matrices);
-    palette.count = 0;
+    palette.Reset();
     SkinCacheFreeAll();
+    SkinnedPositionsFreeAll();
 }
 
 int32_t ModelLoadsInFlight()

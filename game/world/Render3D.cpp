@@ -155,7 +155,7 @@ void Render3DFrame(const FrameParams& params)
 
     ToolkitState& s = Toolkit();
     s.frame = params;
-    s.bonePalette.count = 0;
+    s.bonePalette.Reset();
     SkinCacheSweep();
     DrawPassLists& pass = DrawPass();
     for (int32_t i = 0; i < pass.instanceCount; ++i) {

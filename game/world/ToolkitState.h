@@ -15,6 +15,16 @@ class GLProgram;
 struct BonePalette {
     std::vector<Matrix4x4> matrices;
     int32_t count = 0;
+    // One more with every Reset: what was derived from the matrices of an
+    // earlier pass (shared poses, skinned positions) is known by it.
+    uint32_t serial = 0;
+
+    // Empty for the next pass; the memory stays.
+    void Reset()
+    {
+        count = 0;
+        ++serial;
+    }
 
     // Room for n more matrices, the array growing by n when they do not fit;
     // the index of the first of them.

@@ -87,6 +87,59 @@ TEST_F(MaterialDrawingGL, ARepeatedItemSendsNoUniformAgain)
     EXPECT_EQ(engine::glcall::callCount(engine::glcall::Fn::DrawElements), 1u);
 }
 
+TEST_F(MaterialDrawingGL, ItemsOfAnOpaqueMaterialDrawnStageByStageShowWhatItemByItemWould)
+{
+    solid("red25", kQuarterRed);
+    solid("green50", kHalfGreen);
+    const int32_t glow
+        = material("glow { { tex map red25 } { tex map green50 blendfunc add depthwrite off } }", "glow");
+    ASSERT_TRUE(MaterialDrawsByStage(glow));
+    // A near square over the left half of a far one: where they overlap the
+    // far one's glow must not add itself over the near one, in either order.
+    const Quad nearer(-6.0f, 0.0f, -10.0f, 5.0f);
+    const Quad farther(0.0f, 0.0f, -20.0f, 12.0f);
+    const Rgba glowing = {64, 128, 0, 255};
+    for (const bool nearFirst : {true, false}) {
+        director->getRenderer()->clearDrawStats();
+        const std::vector<uint8_t> frame = passFrame([&] {
+            DrawQueueAddItem((nearFirst ? nearer : farther).geometry(), glow, nullptr);
+            DrawQueueAddItem((nearFirst ? farther : nearer).geometry(), glow, nullptr);
+        });
+        EXPECT_TRUE(near(fixture.pixelAt(frame, 16, kSize / 2), glowing, 2)) << nearFirst;
+        EXPECT_TRUE(near(fixture.pixelAt(frame, 48, kSize / 2), glowing, 2)) << nearFirst;
+        EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 4) << nearFirst;
+    }
+}
+
+TEST_F(MaterialDrawingGL, ItemsDrawnStageByStageKeepTheirOwnInterpolatedFrames)
+{
+    solid("red", kRed);
+    const int32_t plain = material("plainred { { tex map red } }", "plainred");
+    // Two frames of a square, left and right; items interpolated at draw time
+    // share one scratch array, yet each shows its own frame.
+    const Quad left(-12.0f, 0.0f, -20.0f, 6.0f);
+    const Quad right(12.0f, 0.0f, -20.0f, 6.0f);
+    float frames[24];
+    std::copy(std::begin(left.positions), std::end(left.positions), frames);
+    std::copy(std::begin(right.positions), std::end(right.positions), frames + 12);
+    const auto framed = [&](float blend) {
+        DrawGeometry g = left.geometry();
+        g.skinning = DrawGeometry::kSkinVertexAnimated;
+        g.positions = frames;
+        g.frameA = 0;
+        g.frameB = 1;
+        g.blend = blend;
+        return g;
+    };
+    const std::vector<uint8_t> frame = passFrame([&] {
+        DrawQueueAddItem(framed(0.0f), plain, nullptr);
+        DrawQueueAddItem(framed(1.0f), plain, nullptr);
+    });
+    EXPECT_EQ(fixture.pixelAt(frame, 12, kSize / 2), kRed);
+    EXPECT_EQ(fixture.pixelAt(frame, 52, kSize / 2), kRed);
+    EXPECT_EQ(fixture.pixelAt(frame, kSize / 2, kSize / 2), kGrey);
+}
+
 TEST_F(MaterialDrawingGL, TheSkysOwnProgramGetsTheFogColourAndTheTimeSinceTheSkyChanged)
 {
     solid("sky-new", kRed);

@@ -101,6 +101,48 @@ TEST_F(SkinnedDrawingGL, InstancesOfOneAnimationKeyShareTheCachedPose)
     EXPECT_EQ(GetSkinCacheStatistics().entries, 2);
 }
 
+TEST_F(SkinnedDrawingGL, InstancesShowingOneFrameInAPassSharePoseAndPositions)
+{
+    // Four instances, three poses: each pose is posed once, each instance
+    // still shows its own.
+    ModelInstance half = posed(0, 1, 0.5f);
+    ModelInstance b = posed(0, 1, 1.0f);
+    ModelInstance halfAgain = posed(0, 1, 0.5f);
+    ModelInstance a = posed(0, 1, 0.0f);
+    EXPECT_EQ(shown(draw({&half, &b, &halfAgain, &a})), "AhalfB");
+    EXPECT_EQ(Toolkit().bonePalette.count, 3 * 2);
+    EXPECT_EQ(halfAgain.frameA, half.frameA);
+    EXPECT_NE(b.frameA, half.frameA);
+
+    // The next pass poses anew: what the last one shared does not carry over.
+    ModelInstance next = posed(0, 1, 1.0f);
+    EXPECT_EQ(shown(draw({&next})), "B");
+    EXPECT_EQ(Toolkit().bonePalette.count, 2);
+
+    // Instances given the same layers share likewise; other layers do not.
+    AnimationLayer toB;
+    toB.type = 1;
+    toB.weight = 1.0f;
+    toB.frameB = 1;
+    toB.blend = 1.0f;
+    AnimationLayer toHalf = toB;
+    toHalf.blend = 0.5f;
+    ModelInstance layered[3] = {posed(0, 0, 0.0f), posed(0, 0, 0.0f), posed(0, 0, 0.0f)};
+    const std::vector<uint8_t> frame = passFrame([&] {
+        DrawQueueAddModel(&layered[0], 1, &toB);
+        DrawQueueAddModel(&layered[1], 1, &toHalf);
+        DrawQueueAddModel(&layered[2], 1, &toB);
+    });
+    EXPECT_EQ(shown(frame), "halfB");
+    EXPECT_EQ(Toolkit().bonePalette.count, 2 * 2);
+    EXPECT_EQ(layered[2].frameA, layered[0].frameA);
+    // The shared positions were in a buffer: nothing stays bound to the
+    // vertex arrays for the client arrays of the next draw.
+    GLint bound = -1;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0);
+}
+
 TEST_F(SkinnedDrawingGL, EntriesUnusedForThirtySecondsOfGameClockGo)
 {
     ModelInstance instance = posed(0, 1, 0.5f, 7);
