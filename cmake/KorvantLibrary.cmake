@@ -1,13 +1,10 @@
-# korvant_library(<name> SOURCES ... [DEPS ...] [SEPARATE_SOURCES])
+# korvant_library(<name> SOURCES ... [DEPS ...])
 # One static library per source folder; headers are included from the repository root.
-# The sources are compiled in batches (korvant_unity_build) unless
-# SEPARATE_SOURCES says that their private names clash.
+# The sources are compiled in batches (korvant_unity_build).
 function(korvant_library name)
-  cmake_parse_arguments(ARG "SEPARATE_SOURCES" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
-  if(NOT ARG_SEPARATE_SOURCES)
-    korvant_unity_build(${name})
-  endif()
+  korvant_unity_build(${name})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   if(ARG_DEPS)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
