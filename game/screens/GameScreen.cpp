@@ -307,7 +307,7 @@ void updateZoneIndicators(MenuDataGameMain& s, const Interface& view, const Enti
         DialogAnimation& animation = s.data.zones[i];
         animation.Update();
         if (DialogItem* indicator = s.items.zones[i])
-            setVisible(indicator, indicator->userPointer != nullptr || animation.IsPlaying());
+            setVisibleGame(indicator, indicator->userPointer != nullptr || animation.IsPlaying());
     }
 }
 
@@ -531,7 +531,7 @@ void openGame(MenuDataGameMain& s, DialogItem* root)
         bindAnimation(s.data.zones[i], s.items.zones[i]);
         // Parked above the top edge; hidden until it lights up.
         if (DialogItem* indicator = s.items.zones[i])
-            setVisible(indicator, indicator->userPointer != nullptr);
+            setVisibleGame(indicator, indicator->userPointer != nullptr);
     }
     // The action group stays in view when the action was kept from before.
     if (s.actionCode != 0 && s.items.actionGroup)
