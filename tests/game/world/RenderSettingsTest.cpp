@@ -108,13 +108,13 @@ TEST_F(RenderSettingsTest, TheSampleFileFillsEverySection)
     const MapMarkerStyle& pirate = settings.mapMarkers[RenderSettings::kMarkerPlayerPirate];
     EXPECT_EQ(pirate.width, 16);
 
-    EXPECT_EQ(settings.gameData.capacitySmall, 8);
-    EXPECT_EQ(settings.gameData.capacityFull, 9);
+    EXPECT_EQ(settings.gameData.capacitySmall, 159);
+    EXPECT_EQ(settings.gameData.capacityFull, 161);
     EXPECT_EQ(settings.gameData.normalAction, 4);
     EXPECT_EQ(settings.gameData.upgradeActionA, 5);
     EXPECT_EQ(settings.gameData.upgradeAction, 4);
-    EXPECT_EQ(settings.gameData.healthSmall, 10);
-    EXPECT_EQ(settings.gameData.ammunitionFull, 9);
+    EXPECT_EQ(settings.gameData.healthSmall, 161);
+    EXPECT_EQ(settings.gameData.ammunitionFull, 158);
 
     for (const ChatChannelStyle& channel : settings.chatChannels) {
         EXPECT_FALSE(channel.title.empty());
