@@ -208,6 +208,32 @@ int32_t StageTexture(const MaterialStage& stage, int32_t timeMs)
     return textures[index];
 }
 
+namespace {
+
+// One stage's texture matrix, colour, textures, blending and depth: the
+// first stage draws where nothing nearer is, the later ones over it. Returns
+// how many texture units past the first it bound.
+size_t ApplyStage(ToolkitState& s, engine::RenderState::StateBlock* block, const MaterialStage& stage, float seconds,
+                bool first)
+{
+    ApplyTextureModifiers(stage, seconds, s.textureMatrix);
+    ApplyStageColor(stage, seconds, s.drawGeometry, s.stageColor);
+    BindTextureUnit(0, TextureFromHandle(StageTexture(stage, s.frame.timeMs)));
+    const size_t extras = std::min(stage.textures.size() > 0 ? stage.textures.size() - 1 : 0, kExtraTextures);
+    for (size_t unit = 1; unit <= extras; ++unit)
+        BindTextureUnit(static_cast<GLuint>(unit), TextureFromHandle(stage.textures[unit]));
+
+    const bool blends = (stage.flags & MaterialStage::kBlend) != 0;
+    block->setBlend(blends);
+    block->setBlendSrc(blends ? stage.blendSrc : GL_ONE);
+    block->setBlendDst(blends ? stage.blendDst : GL_ZERO);
+    block->setDepthWrite((stage.flags & MaterialStage::kDepthWrite) != 0);
+    block->setDepthFunction(first ? GL_LESS : GL_LEQUAL);
+    return extras;
+}
+
+} // namespace
+
 void DrawItemWithMaterial(const DrawItem& item)
 {
     ToolkitState& s = Toolkit();
@@ -232,19 +258,7 @@ void DrawItemWithMaterial(const DrawItem& item)
         const MaterialStage& stage = stages[i];
         s.textureUnit = 0;
         PointTexCoordAttribute();
-        ApplyTextureModifiers(stage, seconds, s.textureMatrix);
-        ApplyStageColor(stage, seconds, s.drawGeometry, s.stageColor);
-        BindTextureUnit(0, TextureFromHandle(StageTexture(stage, s.frame.timeMs)));
-        const size_t extras = std::min(stage.textures.size() > 0 ? stage.textures.size() - 1 : 0, kExtraTextures);
-        for (size_t unit = 1; unit <= extras; ++unit)
-            BindTextureUnit(static_cast<GLuint>(unit), TextureFromHandle(stage.textures[unit]));
-
-        const bool blends = (stage.flags & MaterialStage::kBlend) != 0;
-        block->setBlend(blends);
-        block->setBlendSrc(blends ? stage.blendSrc : GL_ONE);
-        block->setBlendDst(blends ? stage.blendDst : GL_ZERO);
-        block->setDepthWrite((stage.flags & MaterialStage::kDepthWrite) != 0);
-        block->setDepthFunction(firstPass ? GL_LESS : GL_LEQUAL);
+        const size_t extras = ApplyStage(s, block, stage, seconds, firstPass);
         firstPass = false;
 
         while (s.program && stages[i].mergeNext && i + 1 < stages.size()) {
@@ -351,19 +365,7 @@ void DrawItemsWithMaterial(const DrawItem* const* items, size_t count)
     for (size_t i = 0; i < stages.size(); ++i) {
         const MaterialStage& stage = stages[i];
         s.textureUnit = 0;
-        ApplyTextureModifiers(stage, seconds, s.textureMatrix);
-        ApplyStageColor(stage, seconds, s.drawGeometry, s.stageColor);
-        BindTextureUnit(0, TextureFromHandle(StageTexture(stage, s.frame.timeMs)));
-        const size_t extras = std::min(stage.textures.size() > 0 ? stage.textures.size() - 1 : 0, kExtraTextures);
-        for (size_t unit = 1; unit <= extras; ++unit)
-            BindTextureUnit(static_cast<GLuint>(unit), TextureFromHandle(stage.textures[unit]));
-
-        const bool blends = (stage.flags & MaterialStage::kBlend) != 0;
-        block->setBlend(blends);
-        block->setBlendSrc(blends ? stage.blendSrc : GL_ONE);
-        block->setBlendDst(blends ? stage.blendDst : GL_ZERO);
-        block->setDepthWrite((stage.flags & MaterialStage::kDepthWrite) != 0);
-        block->setDepthFunction(i == 0 ? GL_LESS : GL_LEQUAL);
+        const size_t extras = ApplyStage(s, block, stage, seconds, i == 0);
 
         if (engine::GLProgram* program = ApplyItemProgram(lead)) {
             block->bind();
