@@ -271,6 +271,16 @@ void updateWeaponRecord(const DlgWrk::HudWeaponRecord& record, const Robot* robo
                                            : count > 0 ? 1.0 : 0.0);
 }
 
+// The holder and the picture in it: a hidden holder alone still lets its
+// children draw.
+void showZoneIndicator(DialogItem* indicator, bool shown)
+{
+    if (shown)
+        indicator->Show();
+    else
+        indicator->Hide();
+}
+
 void updateZoneIndicators(MenuDataGameMain& s, const Interface& view, const Entity* robot)
 {
     World* world = firstWorld();
@@ -307,7 +317,7 @@ void updateZoneIndicators(MenuDataGameMain& s, const Interface& view, const Enti
         DialogAnimation& animation = s.data.zones[i];
         animation.Update();
         if (DialogItem* indicator = s.items.zones[i])
-            setVisibleGame(indicator, indicator->userPointer != nullptr || animation.IsPlaying());
+            showZoneIndicator(indicator, indicator->userPointer != nullptr || animation.IsPlaying());
     }
 }
 
@@ -531,7 +541,7 @@ void openGame(MenuDataGameMain& s, DialogItem* root)
         bindAnimation(s.data.zones[i], s.items.zones[i]);
         // Parked above the top edge; hidden until it lights up.
         if (DialogItem* indicator = s.items.zones[i])
-            setVisibleGame(indicator, indicator->userPointer != nullptr);
+            showZoneIndicator(indicator, indicator->userPointer != nullptr);
     }
     // The action group stays in view when the action was kept from before.
     if (s.actionCode != 0 && s.items.actionGroup)

@@ -113,6 +113,44 @@ TEST_F(HudTest, AZoneNameShowsOncePerVisitAndFadesOverItsLastHalf)
     EXPECT_EQ(hud().zoneNameFade, 100);
 }
 
+// A lit indicator drops into the window with its picture; one that goes
+// out climbs back and is hidden with its picture, which a hidden holder
+// alone would still let draw above the window.
+TEST_F(HudTest, AZoneIndicatorDropsInWhileTheRobotIsInTheZoneAndIsHiddenWithItsPictureAfter)
+{
+    const auto setZones = [&](const char* xml) {
+        tinyxml2::XMLDocument document;
+        document.Parse(xml);
+        world->GetZones().Load(document.FirstChildElement("Zones"));
+    };
+    ASSERT_TRUE(Open());
+    DialogItem* pvp = hud().items.zones[1];
+    ASSERT_NE(pvp, nullptr);
+    DialogItem* picture = pvp->FindChild("Indicator");
+    ASSERT_NE(picture, nullptr);
+    const int32_t parkedY = pvp->y;
+    Tick(5);
+    EXPECT_FALSE(pvp->IsVisible());
+    EXPECT_FALSE(picture->IsVisible());
+
+    setZones(R"(<Zones><Zone Type="None" Id="2" Pvp="1" X1="-5000" Y1="-5000" X2="5000" Y2="5000"/></Zones>)");
+    Tick(60);
+    EXPECT_TRUE(pvp->IsVisible());
+    EXPECT_TRUE(picture->IsVisible());
+    EXPECT_EQ(pvp->y, parkedY + 100);
+    EXPECT_GE(picture->y, 0);
+    for (int i = 0; i < 7; ++i) {
+        if (i != 1)
+            EXPECT_FALSE(hud().items.zones[i]->IsVisible()) << i;
+    }
+
+    setZones("<Zones/>");
+    Tick(60);
+    EXPECT_EQ(pvp->y, parkedY);
+    EXPECT_FALSE(pvp->IsVisible());
+    EXPECT_FALSE(picture->IsVisible());
+}
+
 TEST_F(HudTest, TheKeepAliveGoesOutBetween73And90SecondsOfSilence)
 {
     ASSERT_TRUE(Open());

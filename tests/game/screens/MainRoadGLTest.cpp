@@ -464,8 +464,9 @@ TEST_F(MainRoadGL, AnEnglishSessionDrawsNoCyrillicInTheChatTheHudOrTheScreensOfI
         }
         // The second press closes what the first opened; the options cover
         // the whole window and hold the pointer until their own Close.
-        if (std::string(button) != "Options")
+        if (std::string(button) != "Options") {
             EXPECT_EQ(openDialogs(), before) << button;
+        }
     }
     save(frame(), "main-road-english.png");
 }
@@ -555,11 +556,17 @@ TEST_F(MainRoadGL, TheHudDrawsTheRobotsBarsFilledInProportionToItsValues)
             const std::vector<uint8_t> inside = fixture.pixelAt(picture, left + width - 4, row);
             EXPECT_LT(std::max({inside[0], inside[1], inside[2]}), 0x48) << "no frame behind the fill";
         }
-    }    // The zone indicators that are off are hidden, not parked in sight.
+    }
+    // The zone indicators that are off are hidden with their pictures, not
+    // parked in sight.
     for (int i = 1; i <= 7; ++i) {
         DialogItem* zone = game->FindChild(("Zone0" + std::to_string(i)).c_str());
         ASSERT_NE(zone, nullptr);
-        if (zone->userPointer == nullptr)
-            EXPECT_EQ(zone->flags & DialogItem::kFlagVisible, 0u) << i;
+        DialogItem* picture = zone->FindChild("Indicator");
+        ASSERT_NE(picture, nullptr);
+        if (zone->userPointer == nullptr) {
+            EXPECT_FALSE(zone->IsVisible()) << i;
+            EXPECT_FALSE(picture->IsVisible()) << i;
+        }
     }
 }
