@@ -11,6 +11,7 @@
 #include "game/screens/ScreenWorkers.h"
 #include "game/screens/SlotPages.h"
 #include "game/ui/DialogButton.h"
+#include "game/ui/DialogEvents.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogManager.h"
 #include "game/ui/DialogText.h"
@@ -25,8 +26,6 @@ using DlgWrk::MenuDataInvCargoMain;
 
 namespace {
 
-constexpr int32_t kCargoOpenSound = 3;
-constexpr int32_t kCloseSound = 4;
 constexpr int kCargoParamLoad = 25;
 constexpr int kParamLoadLimit = 23;
 const engine::Color4F kColorOverload{1.0f, 150.0f / 255.0f, 150.0f / 255.0f, 1.0f};
@@ -182,7 +181,7 @@ void openedCargoScreen(DialogItem* root, MenuDataInvCargoMain& s)
     CollectDropList(manager, s.panel,
                     {"InvInst", "InvCargo", "InvContainer", "LocShop", "LocStoreHouse", "LocRobotStoreHouse"});
     CollectSlots(manager, items.rootCargo, s.panel);
-    manager.PlaySound(kCargoOpenSound);
+    manager.PlaySound(kDialogSoundOpen);
     if (Entity* hero = GlobalClient ? GlobalClient->interface.GetHero() : nullptr)
         s.panel.observerB = new ObserverDialog(hero, root->id);
     SetGameButtonChecked("OpenInvCrg", true);
@@ -192,7 +191,7 @@ void openedCargoScreen(DialogItem* root, MenuDataInvCargoMain& s)
 void closingCargo(DialogItem* root, MenuDataInvCargoMain& s)
 {
     s.data.savedPage = s.panel.page;
-    root->manager->PlaySound(kCloseSound);
+    root->manager->PlaySound(kDialogSoundClose);
     // Release deletes both observers: the robot's and the hero's.
     s.panel.Release();
     root->userPointer = nullptr;

@@ -13,6 +13,7 @@
 #include "game/screens/ScreenWorkers.h"
 #include "game/ui/ChatMessage.h"
 #include "game/ui/DialogButton.h"
+#include "game/ui/DialogEvents.h"
 #include "game/ui/DialogImage.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogList.h"
@@ -38,7 +39,6 @@
 
 namespace {
 
-constexpr int32_t kClanMainKeyEscape = 6;
 constexpr uint8_t kClanChannel = 5;
 // The pending command is cut to this many bytes.
 constexpr size_t kMaxPendingBytes = 127;
@@ -559,7 +559,7 @@ int32_t Menu_ClanMain(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
         return kHandled;
     }
     case kEventKeyDown:
-        if (current && !IsShown(s.items.enterClanName) && a != kClanMainKeyEscape)
+        if (current && !IsShown(s.items.enterClanName) && a != kDialogKeyEscape)
             return PassKeyToGame(*item->manager, a, p);
         break;
     case kEventObservedChange:

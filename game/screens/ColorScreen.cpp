@@ -50,8 +50,6 @@ using DlgWrk::MenuDataColorMain;
 
 namespace {
 
-constexpr int32_t kColorKeyEscape = 6;
-constexpr int32_t kColorOpenSound = 3;
 constexpr int32_t kBaseSlotLimit = 5;
 constexpr int32_t kColorItemSlot = 13;
 constexpr float kAutoTurnHalfAngle = 0.0045692613f;
@@ -743,7 +741,7 @@ void openColor(MenuDataColorMain& s, DialogItem* root)
             swatch->SetBlankTexture(kSwatchKeys[c], kSwatchSide, kSwatchSide);
     }
 
-    s.manager->PlaySound(kColorOpenSound);
+    s.manager->PlaySound(kDialogSoundOpen);
     loadSlots(s);
     if (!s.slots.empty())
         s.selected = 0;
@@ -854,7 +852,7 @@ int32_t Menu_Color(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
             view->Turn(kAutoTurnHalfAngle);
         break;
     case kEventKeyDown:
-        if (a != kColorKeyEscape)
+        if (a != kDialogKeyEscape)
             PassKeyToGame(*item->manager, a);
         break;
     case kEventReport:

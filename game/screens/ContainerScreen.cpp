@@ -9,6 +9,7 @@
 #include "game/screens/ScreenWorkers.h"
 #include "game/screens/SlotPages.h"
 #include "game/ui/DialogButton.h"
+#include "game/ui/DialogEvents.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogManager.h"
 #include "game/ui/DialogText.h"
@@ -24,7 +25,6 @@ using DlgWrk::MenuDataInvContainerMain;
 
 namespace {
 
-constexpr int32_t kContainerKeyEscape = 6;
 constexpr int kParamWeight = 49;
 
 MenuDataInvContainerMain* openContainer()
@@ -226,7 +226,7 @@ int32_t Menu_InvContainer(DialogItem* item, uint32_t event, intptr_t a, intptr_t
         }
         break;
     case kEventKeyDown:
-        if (a == kContainerKeyEscape) {
+        if (a == kDialogKeyEscape) {
             item->manager->CloseDialog("InvContainer");
             return kHandled;
         }

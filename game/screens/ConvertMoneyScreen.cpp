@@ -3,6 +3,7 @@
 #include "game/screens/FindDescendant.h"
 #include "game/screens/InventoryScreen.h"
 #include "game/screens/ScreenWorkers.h"
+#include "game/ui/DialogEvents.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogManager.h"
 #include "game/ui/DialogText.h"
@@ -28,7 +29,6 @@ constexpr int32_t kConvertMoneyCancel = 11;
 // The longest field text that is read at all.
 constexpr size_t kMaxAmountBytes = 11;
 
-constexpr intptr_t kConvertMoneyKeyEscape = 6;
 constexpr intptr_t kKeyTab = 8;
 constexpr intptr_t kKeyPadEnter = 35;
 constexpr intptr_t kConvertMoneyKeyEnter = 164;
@@ -144,7 +144,7 @@ int32_t Menu_ConvertMoney1(DialogItem* item, uint32_t event, intptr_t a, intptr_
             return kHandled;
         break;
     case kEventKeyDown:
-        if (a != kConvertMoneyKeyEscape && a != kKeyTab && a != kKeyPadEnter && a != kConvertMoneyKeyEnter) {
+        if (a != kDialogKeyEscape && a != kKeyTab && a != kKeyPadEnter && a != kConvertMoneyKeyEnter) {
             PassKeyToGame(*item->manager, a);
             return kHandled;
         }

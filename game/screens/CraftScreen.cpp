@@ -15,6 +15,7 @@
 #include "game/screens/MenuDataCraftMain.h"
 #include "game/screens/ScreenWorkers.h"
 #include "game/ui/DialogButton.h"
+#include "game/ui/DialogEvents.h"
 #include "game/ui/DialogImage.h"
 #include "game/ui/DialogInfo.h"
 #include "game/ui/DialogItem.h"
@@ -30,8 +31,6 @@ using DlgWrk::MenuDataCraftMain;
 
 namespace {
 
-constexpr int32_t kCraftKeyEscape = 6;
-constexpr int32_t kCraftOpenSound = 3;
 // The upgrade request's value for an item upgraded at the workshop.
 constexpr uint32_t kWorkshopUpgrade = 31;
 
@@ -63,12 +62,6 @@ void showPictureCraft(DialogImage* picture, const ItemPrototype& prototype)
         picture->SetShader(static_cast<int32_t>(prototype.GetIcon()), itemPictures());
 }
 
-void setVisibleCraft(DialogItem* item, bool visible)
-{
-    if (item)
-        item->flags = visible ? item->flags | DialogItem::kFlagVisible : item->flags & ~DialogItem::kFlagVisible;
-}
-
 // The item in the design slot, null when it is empty.
 Item* designItemCraft(const MenuDataCraftMain& s)
 {
@@ -95,10 +88,10 @@ void resetCraft(MenuDataCraftMain& s)
     CopyPattern(s.result.frame, s.items.patterns.empty);
     if (s.result.amount) {
         ClearRequirementText(s.result.amount);
-        setVisibleCraft(s.result.amount, false);
+        SetItemVisible(s.result.amount, false);
     }
     CopyPattern(s.designPicture, s.items.patterns.empty);
-    setVisibleCraft(s.result.picture, false);
+    SetItemVisible(s.result.picture, false);
     DestroyDisplayItem(s.result.picture);
 }
 
@@ -116,7 +109,7 @@ void showResult(MenuDataCraftMain& s, const ItemPrototype& prototype, const Item
     prototype.ApplyTo(*instance, 0);
     instance->SetParam(Active::kParamDurability, instance->ApplyModifiers(Active::kModMaxDurability, 0.0, 1), false);
     showPictureCraft(s.result.picture, prototype);
-    setVisibleCraft(s.result.picture, true);
+    SetItemVisible(s.result.picture, true);
 }
 
 void showRecipe(MenuDataCraftMain& s, const LocCraftMessage& recipe)
@@ -144,7 +137,7 @@ void showRecipe(MenuDataCraftMain& s, const LocCraftMessage& recipe)
     if (resultAmount >= 1 && s.result.amount) {
         s.result.amount->SetText("%d", resultAmount);
         s.result.amount->Relayout();
-        setVisibleCraft(s.result.amount, true);
+        SetItemVisible(s.result.amount, true);
     }
     CopyPattern(s.result.frame, met ? s.items.patterns.green : s.items.patterns.red);
 }
@@ -192,7 +185,7 @@ void openCraft(MenuDataCraftMain& s, DialogItem* root)
     if (s.craft)
         s.craft->SetHook(DialogButton::kHookClicked, onCraftClicked);
     CopyPattern(s.designFrame, s.items.patterns.red);
-    s.items.manager->PlaySound(kCraftOpenSound);
+    s.items.manager->PlaySound(kDialogSoundOpen);
     // A fresh opening holds no design.
     s.designObserver.reset();
     if (s.designPicture)
@@ -290,7 +283,7 @@ int32_t Menu_Craft(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
             closeCraft(*s);
         break;
     case kEventKeyDown:
-        if (a != kCraftKeyEscape)
+        if (a != kDialogKeyEscape)
             PassKeyToGame(*item->manager, a, p);
         break;
     case kEventReport:

@@ -8,6 +8,7 @@
 #include "game/screens/MenuDataInvInstMain.h"
 #include "game/screens/ScreenWorkers.h"
 #include "game/screens/SlotItemData.h"
+#include "game/ui/DialogEvents.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogManager.h"
 #include "game/ui/Interface.h"
@@ -22,7 +23,6 @@ using DlgWrk::MenuDataInvInstMain;
 
 namespace {
 
-constexpr int32_t kEquipmentKeyEscape = 6;
 constexpr size_t kEquipmentSlots = std::size(EQUIPMENT_SLOT_TYPES);
 
 void showSlot(DialogItem* slot, uint32_t robot, int32_t placeKind, int32_t index, uint32_t entry)
@@ -149,7 +149,7 @@ int32_t Menu_InvInst(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
             closingEquipment(item, *s);
         break;
     case kEventKeyDown:
-        if (a == kEquipmentKeyEscape)
+        if (a == kDialogKeyEscape)
             item->manager->CloseDialog("InvInst");
         else
             PassKeyToGame(*item->manager, a);

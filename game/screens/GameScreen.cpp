@@ -113,12 +113,6 @@ void setBar(DialogItem* item, double value)
         bar->SetValue(static_cast<float>(value));
 }
 
-void setVisibleGame(DialogItem* item, bool visible)
-{
-    if (item)
-        item->flags = visible ? item->flags | DialogItem::kFlagVisible : item->flags & ~DialogItem::kFlagVisible;
-}
-
 bool isOpen(const char* dialog)
 {
     return GlobalClient && GlobalClient->dialogManager.IsOpen(dialog);
@@ -176,7 +170,7 @@ void showZoneName(MenuDataGameMain& s, const Entity* robot)
         return;
     s.shownZone = zone->id;
     s.zoneNameFade = kZoneNameTicks;
-    setVisibleGame(s.items.zoneName, true);
+    SetItemVisible(s.items.zoneName, true);
     if (DialogText* text = s.items.zoneName ? s.items.zoneName->AsText() : nullptr) {
         engine::Color4F color = text->GetTextColor();
         color.a = 1.0f;
@@ -190,7 +184,7 @@ void fadeZoneName(MenuDataGameMain& s)
 {
     if (--s.zoneNameFade <= 0) {
         s.zoneNameFade = 0;
-        setVisibleGame(s.items.zoneName, false);
+        SetItemVisible(s.items.zoneName, false);
         return;
     }
     DialogText* text = s.items.zoneName ? s.items.zoneName->AsText() : nullptr;
@@ -560,7 +554,7 @@ void openGame(MenuDataGameMain& s, DialogItem* root)
     s.musicId = -1;
     s.shownZone = -1;
     s.zoneNameFade = 0;
-    setVisibleGame(s.items.zoneName, false);
+    SetItemVisible(s.items.zoneName, false);
     s.load = 0.0f;
     s.loadLimit = 0.0f;
     updateLoad(s, robot);

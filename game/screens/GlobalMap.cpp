@@ -12,6 +12,7 @@
 #include "game/screens/FindDescendant.h"
 #include "game/screens/ScreenLinks.h"
 #include "game/screens/ScreenWorkers.h"
+#include "game/ui/DialogEvents.h"
 #include "game/ui/DialogImage.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogManager.h"
@@ -33,7 +34,6 @@
 
 namespace {
 
-constexpr int32_t kGlobalMapKeyEscape = 6;
 constexpr intptr_t kQueryDrop = 4;
 constexpr float kMapSide = 1024.0f;
 constexpr float kWorldUnitsPerMapPixel = 128.0f;
@@ -453,7 +453,7 @@ int32_t Menu_GlobalMap(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
     if (item->parentId == 0) {
         // The game keys keep working while the map is open; Escape closes it
         // through the button that holds that key.
-        if (event == kEventKeyDown && a != kGlobalMapKeyEscape)
+        if (event == kEventKeyDown && a != kDialogKeyEscape)
             PassKeyToGame(*item->manager, a, p);
         if (event == kEventScreenQuery && a == kQueryDrop)
             return 0;

@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr intptr_t kHelpKeyEscape = 6;
 constexpr const char* kFirstPage = "begin.xml";
 // A question with a link is a check row of prototype 1, one without a plain
 // row of prototype 0.
@@ -257,7 +256,7 @@ int32_t Menu_Help(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
             tickHelp(s);
         break;
     case kEventKeyDown:
-        if (a != kHelpKeyEscape) {
+        if (a != kDialogKeyEscape) {
             const int32_t answer = PassKeyToGame(*item->manager, a, p);
             const int32_t own = DialogItemDefaultWorker(item, event, a, p);
             return answer != kNotHandled ? answer : own;

@@ -8,6 +8,7 @@
 #include "game/screens/ScreenWorkers.h"
 #include "game/ui/ChatHistory.h"
 #include "game/ui/DialogButton.h"
+#include "game/ui/DialogEvents.h"
 #include "game/ui/DialogList.h"
 #include "game/ui/DialogManager.h"
 #include "game/ui/DialogSlider.h"
@@ -24,7 +25,6 @@ using DlgWrk::MenuDataHistoryChatMain;
 namespace {
 
 using HistoryChatKeyCode = engine::EventKeyboard::KeyCode;
-constexpr int32_t kHistoryChatKeyEscape = static_cast<int32_t>(HistoryChatKeyCode::KEY_ESCAPE);
 constexpr int32_t kKeyC = static_cast<int32_t>(HistoryChatKeyCode::KEY_C);
 // The key state's codes for either Ctrl and either Alt key.
 constexpr int32_t kHistoryChatKeyCtrl = static_cast<int32_t>(HistoryChatKeyCode::KEY_LEFT_CTRL);
@@ -275,7 +275,7 @@ int32_t Menu_HistoryChat(DialogItem* item, uint32_t event, intptr_t a, intptr_t 
                 engine::SetClipboardString(text.c_str());
             return kHandled;
         }
-        if (a != kHistoryChatKeyEscape)
+        if (a != kDialogKeyEscape)
             return PassKeyToHud(event, a, p);
         break;
     case kEventReport:

@@ -15,6 +15,7 @@
 #include "game/screens/ScreenWorkers.h"
 #include "game/ui/Container.h"
 #include "game/ui/DialogButton.h"
+#include "game/ui/DialogEvents.h"
 #include "game/ui/DialogInfo.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogList.h"
@@ -29,7 +30,6 @@ using DlgWrk::MenuDataLocationMain;
 
 namespace {
 
-constexpr int32_t kLocationKeyEscape = 6;
 // The city's change bits that make the screen show it again: 0x1 and 0x400
 // of its values, and the greeting.
 constexpr uint32_t kLocationShownChanges = 0x1 | 0x400 | Location::kChangedCityText;
@@ -331,7 +331,7 @@ int32_t Menu_Location(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
             showMoneyLocation(*s);
         break;
     case kEventKeyDown:
-        if (a != kLocationKeyEscape)
+        if (a != kDialogKeyEscape)
             return passKeyToGame(*item->manager, a, p);
         break;
     case kEventReport:
@@ -392,7 +392,7 @@ bool HandleServiceDialogInput(DialogItem* root, uint32_t event, intptr_t a, intp
     constexpr int32_t kToolTips = 700;
     switch (event) {
     case kEventKeyDown:
-        if (a == kLocationKeyEscape)
+        if (a == kDialogKeyEscape)
             return false;
         PassKeyToGame(*root->manager, a);
         answer = kHandled;

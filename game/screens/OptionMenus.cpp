@@ -9,6 +9,7 @@
 #include "game/screens/HudChat.h"
 #include "game/screens/MenuDataGameMain.h"
 #include "game/screens/ScreenWorkers.h"
+#include "game/ui/DialogEvents.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogManager.h"
 #include "game/ui/DialogText.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr int32_t kOptionMenusKeyEscape = static_cast<int32_t>(engine::EventKeyboard::KeyCode::KEY_ESCAPE);
 // Between two buttons.
 constexpr int32_t kButtonGap = 2;
 // An even count moves up this much more, so that a button lies under the
@@ -80,7 +80,7 @@ int32_t OptionMenuWorker(DlgWrk::OptionMenuItems& items, const OptionMenuLook& l
             items = {};
         break;
     case kEventKeyDown:
-        if (a != kOptionMenusKeyEscape)
+        if (a != kDialogKeyEscape)
             return PassKeyToHud(event, a, p);
         break;
     case kEventReport:

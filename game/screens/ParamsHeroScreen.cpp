@@ -19,6 +19,7 @@
 #include "game/screens/ScreenWorkers.h"
 #include "game/ui/DialogAnimation.h"
 #include "game/ui/DialogButton.h"
+#include "game/ui/DialogEvents.h"
 #include "game/ui/DialogImage.h"
 #include "game/ui/DialogInfo.h"
 #include "game/ui/DialogItem.h"
@@ -50,7 +51,6 @@ using DlgWrk::MenuDataParamsHeroMain;
 namespace {
 
 constexpr const char* kDialog = "ParamsHero";
-constexpr int32_t kParamsHeroOpenSound = 3;
 constexpr double kThousandMillion = 1000000000.0;
 constexpr double kMillion = 1000000.0;
 constexpr int kLastLevel = kLevelTableSize - 1;
@@ -711,7 +711,7 @@ void openParamsHero(MenuDataParamsHeroMain& s, DialogItem* root)
         setShownParamsHero((*pages)[0], true);
         setShownParamsHero((*pages)[1], false);
     }
-    s.manager->PlaySound(kParamsHeroOpenSound);
+    s.manager->PlaySound(kDialogSoundOpen);
     if (Interface* view = gameInterfaceParamsHero(); view && !s.listening) {
         view->AddModifierListener(root->id);
         s.listening = true;

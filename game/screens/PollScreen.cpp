@@ -9,6 +9,7 @@
 #include "game/screens/ScreenLinks.h"
 #include "game/screens/ScreenWorkers.h"
 #include "game/ui/DialogButton.h"
+#include "game/ui/DialogEvents.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogList.h"
 #include "game/ui/DialogManager.h"
@@ -28,7 +29,6 @@ using DlgWrk::MenuDataPollMain;
 
 namespace {
 
-constexpr int32_t kPollKeyEscape = 6;
 constexpr int32_t kPollKeyAlt = 16;
 constexpr int32_t kResendMs = 10000;
 // The mode whose variants count the first votes and marks.
@@ -443,7 +443,7 @@ int32_t Menu_Poll(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
             return wheelPoll(*s, event);
         break;
     case kEventKeyDown:
-        if (a != kPollKeyEscape)
+        if (a != kDialogKeyEscape)
             return PassKeyToGame(*item->manager, a, p);
         break;
     case kEventReport:

@@ -8,6 +8,7 @@
 #include "game/screens/MenuDataPremiumAccountMain.h"
 #include "game/screens/ScreenLinks.h"
 #include "game/screens/ScreenWorkers.h"
+#include "game/ui/DialogEvents.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogList.h"
 #include "game/ui/DialogManager.h"
@@ -25,7 +26,6 @@ using DlgWrk::MenuDataPremiumAccountMain;
 
 namespace {
 
-constexpr int32_t kPremiumAccountKeyEscape = 6;
 constexpr int32_t kListChanged = 30;
 
 struct Term {
@@ -134,7 +134,7 @@ int32_t Menu_PremiumAccount(DialogItem* item, uint32_t event, intptr_t a, intptr
             closePremiumAccount(*s);
         break;
     case kEventKeyDown:
-        if (a != kPremiumAccountKeyEscape)
+        if (a != kDialogKeyEscape)
             PassKeyToGame(*item->manager, a, p);
         break;
     case kEventReport:

@@ -13,6 +13,7 @@
 #include "game/screens/ScreenLinks.h"
 #include "game/screens/ScreenWorkers.h"
 #include "game/ui/DialogButton.h"
+#include "game/ui/DialogEvents.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogList.h"
 #include "game/ui/DialogManager.h"
@@ -27,7 +28,6 @@ using DlgWrk::MenuDataQuestsMain;
 
 namespace {
 
-constexpr int32_t kQuestKeyEscape = 6;
 
 Entity* playerHeroQuest()
 {
@@ -309,7 +309,7 @@ int32_t questWorker(Data* s, const QuestScreen<Data>& screen, DialogItem* item, 
             screen.close(*s);
         break;
     case kEventKeyDown:
-        if (a != kQuestKeyEscape)
+        if (a != kDialogKeyEscape)
             return PassKeyToGame(*item->manager, a, p);
         break;
     case kEventReport:

@@ -2,6 +2,7 @@
 #include "game/screens/FindDescendant.h"
 #include "game/screens/InventoryScreen.h"
 #include "game/screens/ScreenWorkers.h"
+#include "game/ui/DialogEvents.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogList.h"
 #include "game/ui/DialogManager.h"
@@ -19,7 +20,6 @@ namespace {
 
 constexpr int32_t kYes = 10;
 constexpr int32_t kNo = 11;
-constexpr intptr_t kQuestionBoxKeyEscape = 6;
 
 // What the answer echoes back.
 struct QuestionState {
@@ -96,7 +96,7 @@ int32_t Menu_QuestionMsg(DialogItem* item, uint32_t event, intptr_t a, intptr_t 
         }
         break;
     case kEventKeyDown:
-        if (a != kQuestionBoxKeyEscape) {
+        if (a != kDialogKeyEscape) {
             PassKeyToGame(*item->manager, a);
             return kHandled;
         }

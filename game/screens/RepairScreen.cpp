@@ -18,6 +18,7 @@
 #include "game/screens/SlotItemData.h"
 #include "game/screens/SlotPages.h"
 #include "game/ui/DialogButton.h"
+#include "game/ui/DialogEvents.h"
 #include "game/ui/DialogImage.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogManager.h"
@@ -35,9 +36,7 @@ using DlgWrk::MenuDataRepairMain;
 
 namespace {
 
-constexpr int32_t kRepairKeyEscape = 6;
 constexpr uint32_t kRepairCellRepair = 0x04;
-constexpr int32_t kRepairOpenSound = 3;
 // The model turns by twice this (radians) every tick.
 constexpr float kRepairTurnHalfAngle = 0.0045692613f;
 // The automatic repair is asked for every this many ticks, by robots whose
@@ -308,7 +307,7 @@ void openRepair(MenuDataRepairMain& s, DialogItem* root)
     s.ticks = 0;
     s.durabilityAtOpening = robot ? static_cast<float>(durability(*robot)) : 0.0f;
     setProgress(s.items.repairRobot, 1.0f);
-    s.manager->PlaySound(kRepairOpenSound);
+    s.manager->PlaySound(kDialogSoundOpen);
     showPrices(s);
 }
 
@@ -530,7 +529,7 @@ int32_t Menu_Repair(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
         }
         break;
     case kEventKeyDown:
-        if (a != kRepairKeyEscape)
+        if (a != kDialogKeyEscape)
             PassKeyToGame(*item->manager, a);
         break;
     case kEventReport:

@@ -31,16 +31,6 @@ DialogText* childText(const DialogItem* parent, const char* name)
     return child ? child->AsText() : nullptr;
 }
 
-void setVisibleRequirementRows(DialogItem* item, bool visible)
-{
-    if (!item)
-        return;
-    if (visible)
-        item->flags |= DialogItem::kFlagVisible;
-    else
-        item->flags &= ~DialogItem::kFlagVisible;
-}
-
 const ResourceList* worldShadersRequirementRows()
 {
     return GlobalClient ? &GlobalClient->resourceRegistry.GetShaders() : nullptr;
@@ -98,10 +88,10 @@ void DestroyDisplayItem(DialogItem* picture)
 
 void ResetRequirementRow(const RequirementRow& row, const RequirementPatterns& patterns)
 {
-    setVisibleRequirementRows(row.picture, false);
+    SetItemVisible(row.picture, false);
     DestroyDisplayItem(row.picture);
     CopyPattern(row.frame, patterns.empty);
-    setVisibleRequirementRows(row.amount, false);
+    SetItemVisible(row.amount, false);
 }
 
 RequirementFill FillRequirementRow(const RequirementRow& row, int64_t prototypeId, int64_t amount,
@@ -115,14 +105,14 @@ RequirementFill FillRequirementRow(const RequirementRow& row, int64_t prototypeI
         if (row.amount) {
             row.amount->SetReadyText(std::to_string(amount));
             row.amount->Relayout();
-            setVisibleRequirementRows(row.amount, true);
+            SetItemVisible(row.amount, true);
         }
         if (instance)
             instance->SetParam(Item::kParamStack, static_cast<double>(amount), false);
     }
     if (row.picture) {
         row.picture->SetShader(static_cast<int32_t>(prototype->GetIcon()), worldShadersRequirementRows());
-        setVisibleRequirementRows(row.picture, true);
+        SetItemVisible(row.picture, true);
     }
     // The id the holder's items carry: 0 stands for the default prototype.
     const bool held = holder && holder->HasItemAmount(prototype->GetId(), amount);

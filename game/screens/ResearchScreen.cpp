@@ -19,6 +19,7 @@
 #include "game/screens/SlotPages.h"
 #include "game/screens/UpgradeScreens.h"
 #include "game/ui/DialogButton.h"
+#include "game/ui/DialogEvents.h"
 #include "game/ui/DialogImage.h"
 #include "game/ui/DialogInfo.h"
 #include "game/ui/DialogItem.h"
@@ -42,8 +43,6 @@ using DlgWrk::MenuDataResearchMain;
 
 namespace {
 
-constexpr int32_t kResearchKeyEscape = 6;
-constexpr int32_t kResearchOpenSound = 3;
 // The location's service bit of skill research.
 constexpr uint32_t kSkillResearch = 0x1000;
 // The item parameters whose presence offers a weapon's damage rows.
@@ -127,13 +126,6 @@ bool bonusMatches(const Item& design, const Entity* bonus)
     return prototype && wanted != 0 && prototype->GetId() == wanted;
 }
 
-void setVisibleResearch(DialogItem* item, bool visible)
-{
-    if (!item)
-        return;
-    item->flags = visible ? item->flags | DialogItem::kFlagVisible : item->flags & ~DialogItem::kFlagVisible;
-}
-
 void setEnabledResearch(DialogItem* item, bool enabled)
 {
     if (!item)
@@ -213,12 +205,12 @@ void resetResearch(MenuDataResearchMain& s)
     ClearRequirementText(it.needMoney);
     ClearRequirementText(it.needMoney1);
     ClearRequirementText(it.stage);
-    setVisibleResearch(it.stageText, false);
+    SetItemVisible(it.stageText, false);
     ClearRequirementText(it.currentUpgrade);
     CopyPattern(it.resultFrame, it.patterns.empty);
     CopyPattern(it.bonusFrame, it.patterns.empty);
     CopyPattern(it.designPicture, it.patterns.empty);
-    setVisibleResearch(it.resultPicture, false);
+    SetItemVisible(it.resultPicture, false);
     DestroyDisplayItem(it.resultPicture);
     for (const RequirementRow& row : it.rows)
         ResetRequirementRow(row, it.patterns);
@@ -233,7 +225,7 @@ void showStage(MenuDataResearchMain& s, const Item& design)
         stage->Relayout();
         setEnabledResearch(stage, true);
     }
-    setVisibleResearch(s.items.stageText, true);
+    SetItemVisible(s.items.stageText, true);
 }
 
 // A levelled slot's row, " current/maximum", when the slot can be levelled.
@@ -337,7 +329,7 @@ void showPreviewResearch(MenuDataResearchMain& s, const Item& design, const LocR
     picture->userPointer = instance.release();
     if (s.items.designPicture)
         picture->CopySprite(*s.items.designPicture);
-    setVisibleResearch(picture, true);
+    SetItemVisible(picture, true);
 }
 
 void showResearch(MenuDataResearchMain& s, LocResearchData& answer)
@@ -509,9 +501,9 @@ void openResearch(MenuDataResearchMain& s, DialogItem* root)
         it.list->SetHook(DialogList::kHookChanged, onChoiceResearch);
     if (it.listWindow)
         it.listWindow->Hide();
-    setVisibleResearch(it.stageText, false);
+    SetItemVisible(it.stageText, false);
     CopyPattern(it.designFrame, it.patterns.red);
-    s.manager->PlaySound(kResearchOpenSound);
+    s.manager->PlaySound(kDialogSoundOpen);
     // Nothing lies in the slots of a new opening.
     s.designObserver.reset();
     s.bonusObserver.reset();
@@ -603,7 +595,7 @@ int32_t Menu_Research(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
             wheelResearch(*s, event);
         return kHandled;
     case kEventKeyDown:
-        if (a != kResearchKeyEscape)
+        if (a != kDialogKeyEscape)
             PassKeyToGame(*item->manager, a);
         break;
     case kEventReport:

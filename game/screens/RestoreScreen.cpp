@@ -11,6 +11,7 @@
 #include "game/screens/ScreenLinks.h"
 #include "game/screens/ScreenWorkers.h"
 #include "game/ui/DialogButton.h"
+#include "game/ui/DialogEvents.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogManager.h"
 #include "game/ui/DialogText.h"
@@ -23,9 +24,7 @@ using DlgWrk::MenuDataRestoreMain;
 
 namespace {
 
-constexpr int32_t kRestoreKeyEscape = 6;
 
-constexpr int32_t kRestoreOpenSound = 3;
 constexpr uint8_t kRepairModeRestore = 6;
 
 MenuDataRestoreMain* openScreenRestore()
@@ -87,7 +86,7 @@ void openRestore(MenuDataRestoreMain& s, DialogItem* root)
     if (s.restore)
         s.restore->SetHook(DialogButton::kHookClicked, onRestoreClicked);
     s.wreck = 0;
-    s.items.manager->PlaySound(kRestoreOpenSound);
+    s.items.manager->PlaySound(kDialogSoundOpen);
     refreshRestore(s);
 }
 
@@ -131,7 +130,7 @@ int32_t Menu_Restore(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
             s->Bind(nullptr);
         break;
     case kEventKeyDown:
-        if (a != kRestoreKeyEscape)
+        if (a != kDialogKeyEscape)
             PassKeyToGame(*item->manager, a, p);
         break;
     case kEventReport:

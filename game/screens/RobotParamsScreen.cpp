@@ -14,6 +14,7 @@
 #include "game/screens/ScreenLinks.h"
 #include "game/screens/ScreenWorkers.h"
 #include "game/ui/DialogAnimation.h"
+#include "game/ui/DialogEvents.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogManager.h"
 #include "game/ui/DialogText.h"
@@ -34,7 +35,6 @@ using DlgWrk::MenuDataParamsRobotMain;
 
 namespace {
 
-constexpr int32_t kRobotParamsOpenSound = 3;
 // The prototype flag that hides the model name.
 constexpr uint32_t kFlagNameHidden = 0x400;
 constexpr int32_t kWidthMargin = 4;
@@ -178,7 +178,7 @@ void openRobotParams(MenuDataParamsRobotMain& s, DialogItem* root)
     s.robotObserver.reset();
     attachObserver(s, PlayerRobot());
     s.data.openNext.clear();
-    s.manager->PlaySound(kRobotParamsOpenSound);
+    s.manager->PlaySound(kDialogSoundOpen);
     if (GlobalClient && s.listening != root->id) {
         if (s.listening != 0)
             GlobalClient->interface.RemoveModifierListener(s.listening);

@@ -16,6 +16,7 @@
 #include "game/screens/LocationScreen.h"
 #include "game/screens/ScreenWorkers.h"
 #include "game/ui/DialogButton.h"
+#include "game/ui/DialogEvents.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogList.h"
 #include "game/ui/DialogManager.h"
@@ -36,7 +37,6 @@
 
 namespace {
 
-constexpr intptr_t kTeleportKeyEscape = 6;
 
 // ---- The destination list ----
 
@@ -69,22 +69,16 @@ DialogText* findTextTeleport(DialogItem* root, const char* name)
     return item ? item->AsText() : nullptr;
 }
 
-void setVisibleTeleport(DialogItem* item, bool visible)
-{
-    if (item)
-        item->flags = visible ? item->flags | DialogItem::kFlagVisible : item->flags & ~DialogItem::kFlagVisible;
-}
-
 void hidePrices(DestinationState& s)
 {
-    setVisibleTeleport(s.needMoneyText, false);
-    setVisibleTeleport(s.needMoneyText1, false);
+    SetItemVisible(s.needMoneyText, false);
+    SetItemVisible(s.needMoneyText1, false);
     for (DialogText* price : {s.needMoney, s.needMoney1}) {
         if (!price)
             continue;
         price->ClearText();
         price->Relayout();
-        setVisibleTeleport(price, false);
+        SetItemVisible(price, false);
     }
 }
 
@@ -94,9 +88,9 @@ void showPriceTeleport(DialogText* price, DialogText* label, int32_t amount, int
     if (price) {
         price->SetText(amount > money ? kWarningFormat : "%d", amount);
         price->Relayout();
-        setVisibleTeleport(price, true);
+        SetItemVisible(price, true);
     }
-    setVisibleTeleport(label, true);
+    SetItemVisible(label, true);
 }
 
 const TeleportDestination* selectedDestination(const DestinationState& s)
@@ -345,7 +339,7 @@ int32_t Menu_TeleportBeforeLocation(DialogItem* item, uint32_t event, intptr_t a
         }
         break;
     case kEventKeyDown:
-        if (a != kTeleportKeyEscape) {
+        if (a != kDialogKeyEscape) {
             PassKeyToGame(*item->manager, a);
             return kHandled;
         }

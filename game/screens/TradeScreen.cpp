@@ -14,6 +14,7 @@
 #include "game/screens/ScreenWorkers.h"
 #include "game/screens/SlotPages.h"
 #include "game/ui/DialogButton.h"
+#include "game/ui/DialogEvents.h"
 #include "game/ui/DialogImage.h"
 #include "game/ui/DialogInfo.h"
 #include "game/ui/DialogItem.h"
@@ -74,7 +75,6 @@ constexpr int32_t kPictureConfirmed = 85;
 constexpr int32_t kPictureUnblocked = 95;
 constexpr int32_t kPictureBlocked = 98;
 
-constexpr int32_t kTradeKeyEscape = static_cast<int32_t>(engine::EventKeyboard::KeyCode::KEY_ESCAPE);
 
 // The open screen's state and its root.
 struct OpenTrade {
@@ -429,7 +429,7 @@ int32_t reportTrade(DialogItem* root, TradeState& s, intptr_t code, intptr_t chi
 void keyDownTrade(DialogItem* root, intptr_t key)
 {
     DialogManager& manager = *root->manager;
-    if (key != kTradeKeyEscape) {
+    if (key != kDialogKeyEscape) {
         PassKeyToGame(manager, key);
         return;
     }

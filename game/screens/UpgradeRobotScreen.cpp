@@ -20,6 +20,7 @@
 #include "game/screens/SkillTables.h"
 #include "game/screens/UpgradeScreens.h"
 #include "game/ui/DialogButton.h"
+#include "game/ui/DialogEvents.h"
 #include "game/ui/DialogImage.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogList.h"
@@ -43,8 +44,6 @@ using DlgWrk::MenuDataUpgradeRobotMain;
 
 namespace {
 
-constexpr int32_t kUpgradeRobotKeyEscape = 6;
-constexpr int32_t kUpgradeRobotOpenSound = 3;
 constexpr uint32_t kUpgradeCell = 0x100;
 constexpr int kLevelSlot = 13;
 
@@ -96,12 +95,6 @@ void bindRows(MenuDataUpgradeRobotMain& s)
     }
 }
 
-void setVisibleUpgradeRobot(DialogItem* item, bool visible)
-{
-    if (item)
-        item->flags = visible ? item->flags | DialogItem::kFlagVisible : item->flags & ~DialogItem::kFlagVisible;
-}
-
 void resetUpgradeRobot(MenuDataUpgradeRobotMain& s)
 {
     MenuDataUpgradeRobotMain::Items& it = s.items;
@@ -113,7 +106,7 @@ void resetUpgradeRobot(MenuDataUpgradeRobotMain& s)
     ClearRequirementText(it.textType);
     for (size_t i = 0; i < it.rows.size(); ++i) {
         ResetRequirementRow(it.rows[i], {});
-        setVisibleUpgradeRobot(it.markers[i], false);
+        SetItemVisible(it.markers[i], false);
     }
 }
 
@@ -200,7 +193,7 @@ void showUpgradeRobot(MenuDataUpgradeRobotMain& s, const LocResearchData& answer
     for (size_t i = 0; i < shown; ++i) {
         const auto& [prototypeId, amount] = answer.firstList[i];
         if (FillRequirementRow(it.rows[i], prototypeId, amount, robot, {}) == RequirementFill::kMissing) {
-            setVisibleUpgradeRobot(it.markers[i], true);
+            SetItemVisible(it.markers[i], true);
             allMet = false;
         }
     }
@@ -262,7 +255,7 @@ void openUpgradeRobot(MenuDataUpgradeRobotMain& s, DialogItem* root)
     s.robotObserver.reset();
     if (Robot* robot = playerRobotUpgradeRobot())
         s.robotObserver = std::make_unique<ObserverDialog>(robot, root->id);
-    s.manager->PlaySound(kUpgradeRobotOpenSound);
+    s.manager->PlaySound(kDialogSoundOpen);
     // "^" in the effects shows as a percent sign.
     if (it.text)
         it.text->SetReplace(TextReplace());
@@ -340,7 +333,7 @@ int32_t Menu_UpgradeRobot(DialogItem* item, uint32_t event, intptr_t a, intptr_t
             tickUpgradeRobot(*s);
         break;
     case kEventKeyDown:
-        if (a != kUpgradeRobotKeyEscape)
+        if (a != kDialogKeyEscape)
             PassKeyToGame(*item->manager, a);
         break;
     case kEventReport:

@@ -1,6 +1,7 @@
 #include "game/ui/DialogButton.h"
 
 #include "game/ui/ConsoleCommandText.h"
+#include "game/ui/DialogEvents.h"
 #include "game/ui/DialogManager.h"
 #include "game/ui/WidgetDrawing.h"
 #include "game/ui/WidgetWorkers.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr int32_t kClickSound = 1;
 
 } // namespace
 
@@ -255,7 +255,7 @@ void DialogButton::Click(bool byKey)
     RunCommand();
     manager->CallItem(parentId, kEventReport, kReportButtonClicked, id);
     CallHook(kHookClicked, 0);
-    manager->PlaySound(kClickSound);
+    manager->PlaySound(kDialogSoundClick);
 }
 
 ImageList* DialogButton::GetStatePicture()

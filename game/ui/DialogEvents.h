@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/base/EventKeyboard.h"
+
 #include <cstdint>
 
 // What dialog items and their workers say to each other: the event numbers,
@@ -88,3 +90,14 @@ using DialogLoopWorker = void (*)(DialogItem* item);
 using DialogShowWorker = void (*)(DialogItem* item);
 // Widget happenings that screens attach to.
 using DialogHook = void (*)(DialogItem* item, intptr_t argument);
+
+// The key that closes the dialog on top (the Escape list) and the screens
+// that close themselves.
+constexpr int32_t kDialogKeyEscape = static_cast<int32_t>(engine::EventKeyboard::KeyCode::KEY_ESCAPE);
+
+// The interface's sounds by their number in the resources' sound list.
+enum DialogSound : int32_t {
+    kDialogSoundClick = 1,
+    kDialogSoundOpen = 3,
+    kDialogSoundClose = 4,
+};

@@ -188,3 +188,10 @@ public:
 int32_t DialogItemDefaultWorker(DialogItem* item, uint32_t event, intptr_t a, intptr_t p);
 // Once per tick: the drag step, the time to live, a button's flashing.
 void DialogItemLoopWorker(DialogItem* item);
+// Sets or clears the item's own visible flag; its children keep theirs
+// (Hide and Show reach them). A null item is left alone.
+inline void SetItemVisible(DialogItem* item, bool visible)
+{
+    if (item)
+        item->flags = visible ? item->flags | DialogItem::kFlagVisible : item->flags & ~DialogItem::kFlagVisible;
+}

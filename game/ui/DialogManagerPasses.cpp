@@ -5,6 +5,7 @@
 #include "game/ui/DialogManager.h"
 
 #include "game/screens/MenuDataGameMain.h"
+#include "game/ui/DialogEvents.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/WidgetDrawing.h"
 #include "game/world/SoundPlayer.h"
@@ -21,7 +22,6 @@ constexpr int32_t kRightButton = 1;
 constexpr uint32_t kAxisHorizontal = 1;
 constexpr uint32_t kAxisVertical = 2;
 constexpr int32_t kKeyPrint = 3;
-constexpr int32_t kKeyEscape = 6;
 constexpr int32_t kKeyF11 = 57;
 constexpr int32_t kKeyF12 = 58;
 constexpr int32_t kKeyGrave = 123;
@@ -187,9 +187,9 @@ bool DialogManager::OnKey(uint32_t event, int32_t keyCode)
 void DialogManager::SendEscapeDown()
 {
     if (DialogItem* root = FindEscapeDialogRoot())
-        root->Call(kEventKeyDown, kKeyEscape, 0);
+        root->Call(kEventKeyDown, kDialogKeyEscape, 0);
     else
-        OnKey(kEventKeyDown, kKeyEscape);
+        OnKey(kEventKeyDown, kDialogKeyEscape);
 }
 
 bool DialogManager::UpdateKeyRepeat(int32_t clock)
@@ -199,7 +199,7 @@ bool DialogManager::UpdateKeyRepeat(int32_t clock)
         const int32_t next = _keyRepeat.NextRepeat(key);
         if (key == kKeyGrave || next == 0 || clock - next <= _keyRepeat.interval)
             continue;
-        if (key == kKeyEscape) {
+        if (key == kDialogKeyEscape) {
             // As fresh presses: each closes the next dialog of the list.
             SendEscapeDown();
         } else if (key != kKeyPrint && key != kKeyF11 && key != kKeyF12) {

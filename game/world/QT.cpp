@@ -114,7 +114,7 @@ QT::QT(const QTRect& root, int levels)
     }
     const int64_t side = int64_t{root.x2} - root.x1;
     if (side > 0 && side == int64_t{root.y2} - root.y1 && (side & (side - 1)) == 0 && side <= (int64_t{1} << 30)
-        && std::bit_width(static_cast<uint64_t>(side)) - 1 >= _levels)
+        && static_cast<int64_t>(std::bit_width(static_cast<uint64_t>(side))) - 1 >= _levels)
         _rootBits = std::bit_width(static_cast<uint64_t>(side)) - 1;
     _nodes.reserve(count);
     _nodes.emplace_back(root);

@@ -161,7 +161,7 @@ void answer(GLenum pname, T* data)
     T value = 0;
     switch (pname) {
     case GL_MAX_TEXTURE_SIZE:
-        value = 16384;
+        value = static_cast<T>(16384);
         break;
     case GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS:
     case GL_MAX_VERTEX_ATTRIBS:

@@ -146,8 +146,9 @@ TEST(ColorLayer, ThePositionRuleAndTheLayerEdges)
         }
         EXPECT_EQ(first, c.firstColumn);
         EXPECT_EQ(last, c.lastColumn);
-        if (first >= 0)
+        if (first >= 0) {
             EXPECT_EQ(first - slot.x, c.fromColumn);
+        }
     }
 }
 

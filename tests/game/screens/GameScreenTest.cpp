@@ -140,8 +140,9 @@ TEST_F(HudTest, AZoneIndicatorDropsInWhileTheRobotIsInTheZoneAndIsHiddenWithItsP
     EXPECT_EQ(pvp->y, parkedY + 100);
     EXPECT_GE(picture->y, 0);
     for (int i = 0; i < 7; ++i) {
-        if (i != 1)
+        if (i != 1) {
             EXPECT_FALSE(hud().items.zones[i]->IsVisible()) << i;
+        }
     }
 
     setZones("<Zones/>");
