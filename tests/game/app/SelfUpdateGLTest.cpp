@@ -75,6 +75,11 @@ TEST(SelfUpdate, TheDownloadedClientReplacesTheRunningOneAndStartsAgainCurrent)
     installed.packageUrl = server.url("/pkg/");
     installed.remoteManifestUrl = server.url("/pkg/project.manifest");
     dir.write("data/korvant/game/project.manifest", engine::testing::manifestJson(installed, md5Of));
+    // The sample resources in the update root, as an installed game has
+    // them: the second run loads and stays until it is closed, instead of
+    // ending by itself before the test may find it.
+    for (const auto& entry : std::filesystem::directory_iterator(KORVANT_RESOURCES))
+        std::filesystem::create_symlink(entry.path(), dir.path() + "data/korvant/game/" + entry.path().filename().string());
     FixtureManifest published = installed;
     published.version = "2";
     published.assets["Korvant.exe"] = {newer};
@@ -101,6 +106,7 @@ TEST(SelfUpdate, TheDownloadedClientReplacesTheRunningOneAndStartsAgainCurrent)
         [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }, game::testing::kProgramDeadline));
     again.requestClose();
     EXPECT_EQ(again.waitForExit(), 0) << readFile(output);
+    EXPECT_EQ(readFile(output).find("Client load"), std::string::npos) << readFile(output);
 
     EXPECT_TRUE(readFile(game) == newer);
     struct stat info {};
