@@ -23,7 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <tinyxml2.h>
+
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -506,6 +509,40 @@ TEST(PrototypeFileSample, CommittedFileMatchesItsTextSource)
     const std::string committed = engine::testing::readFile("resources/worlds/EntityPrototypes.bin");
     EXPECT_EQ(committed, std::string(bytes.begin(), bytes.end()))
         << "regenerate with the target resource-prototypes";
+}
+
+// An item without a picture the interface can read is an empty slot in the
+// inventory: the interface reads PNG and JPEG, not the 3D toolkit's TGA.
+TEST(PrototypeFileSample, EveryItemHasAPictureTheInventoryCanShow)
+{
+    tinyxml2::XMLDocument resources;
+    ASSERT_EQ(resources.LoadFile("resources/worlds/Resources.xml"), tinyxml2::XML_SUCCESS);
+    std::vector<std::string> shaders;
+    for (const tinyxml2::XMLElement* entry = resources.FirstChildElement("Shaders")->FirstChildElement("Resource"); entry;
+         entry = entry->NextSiblingElement("Resource"))
+        shaders.push_back(entry->Attribute("Name"));
+
+    FileBuffer file;
+    ASSERT_TRUE(file.Load("resources/worlds/EntityPrototypes.bin"));
+    PrototypesManager& store = AbstractFactory::GetInstance().GetPrototypesManager();
+    store.Read(file);
+    std::vector<const EntityPrototype*> prototypes;
+    store.CollectAll(prototypes);
+    size_t items = 0;
+    for (const EntityPrototype* prototype : prototypes) {
+        // The stencil whose picture is missing on purpose, for the colour
+        // screen's sake.
+        if (!prototype->IsItemPrototype() || prototype->GetName() == "StencilMissing")
+            continue;
+        ++items;
+        const uint32_t icon = static_cast<const ActivePrototype*>(prototype)->GetIcon();
+        ASSERT_TRUE(icon >= 1 && icon <= shaders.size()) << prototype->GetName() << " icon " << icon;
+        const std::string picture = "resources/textures/" + shaders[icon - 1];
+        EXPECT_TRUE(std::filesystem::exists(picture + ".png") || std::filesystem::exists(picture + ".jpg"))
+            << prototype->GetName() << ": " << picture;
+    }
+    EXPECT_GT(items, 20u);
+    AbstractFactory::DestroyInstance();
 }
 
 } // namespace
