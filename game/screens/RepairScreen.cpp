@@ -96,16 +96,6 @@ double durability(const Active& active)
     return active.GetParam(Active::kParamDurability);
 }
 
-void setShownRepair(DialogItem* item, bool shown)
-{
-    if (!item)
-        return;
-    if (shown)
-        item->flags |= DialogItem::kFlagVisible;
-    else
-        item->flags &= ~DialogItem::kFlagVisible;
-}
-
 SlotItemData* slotDataRepair(DialogItem* slot)
 {
     return slot && slot->worker == Image_SlotItemRepair ? static_cast<SlotItemData*>(slot->userPointer) : nullptr;
@@ -416,18 +406,18 @@ void refreshSlotRepair(DialogItem* slot)
             text->SetText("%d", amount);
             text->Relayout();
         }
-        setShownRepair(child(kRepairAmountBackChild), showAmount);
-        setShownRepair(child(kRepairAmountTextChild), showAmount);
+        SetItemVisible(child(kRepairAmountBackChild), showAmount);
+        SetItemVisible(child(kRepairAmountTextChild), showAmount);
         if (image)
             image->SetShader(GetItemImageIndex(item->GetHandle()), pictures);
-        setShownRepair(child(kShareBarChild), true);
+        SetItemVisible(child(kShareBarChild), true);
         if (child(kShareBarChild))
             showShare(child(kShareBarChild), *item);
     } else {
         if (image)
             image->SetShader(0, pictures);
         for (size_t index : {kRepairAmountBackChild, kRepairAmountTextChild, kShareBarChild})
-            setShownRepair(child(index), false);
+            SetItemVisible(child(index), false);
     }
     if (MenuDataRepairMain* s = openScreenRepair())
         showPrices(*s);

@@ -39,16 +39,6 @@ const ResourceList* itemImagesSlotImages()
     return GlobalClient ? &GlobalClient->resourceRegistry.GetShaders() : nullptr;
 }
 
-void setShownSlotImages(DialogItem* item, bool shown)
-{
-    if (!item)
-        return;
-    if (shown)
-        item->flags |= DialogItem::kFlagVisible;
-    else
-        item->flags &= ~DialogItem::kFlagVisible;
-}
-
 void setShownAndEnabled(DialogItem* item, bool on)
 {
     constexpr uint32_t kBoth = DialogItem::kFlagVisible | DialogItem::kFlagEnabled;
@@ -82,11 +72,11 @@ void refreshImageSlot(DialogItem* item)
         if (DialogText* text = children[kSlotImagesAmountTextChild]->AsText())
             text->SetText("%d", amount);
     }
-    setShownSlotImages(children[kSlotImagesAmountBackChild], showAmount);
+    SetItemVisible(children[kSlotImagesAmountBackChild], showAmount);
     if (children.size() > kSlotImagesAmountTextChild)
-        setShownSlotImages(children[kSlotImagesAmountTextChild], showAmount);
+        SetItemVisible(children[kSlotImagesAmountTextChild], showAmount);
     if (children.size() == kChildrenWithSign)
-        setShownSlotImages(children[kCannotEquipChild], entity && playerCannotEquip(*entity));
+        SetItemVisible(children[kCannotEquipChild], entity && playerCannotEquip(*entity));
 }
 
 void setItem(DialogItem* item, SlotItemData& data, uint32_t handle)
