@@ -199,6 +199,10 @@ TEST_F(ServiceBoxesInWindow, TheLoadingScreenFreesStepByStepAndEntersTheGameNoSo
     teleport.worldName = "Sample";
     teleport.startX = 1000.0f;
     teleport.startY = 1000.0f;
+    // The screen opens between these two instants: lower bounds count from
+    // the first, upper bounds from the second, so that slow frames on a
+    // loaded machine move neither.
+    const int32_t sentAt = client().GetClientTime();
     Send(teleport);
     ASSERT_TRUE(Until([&] { return dialogs().IsOpen("Teleportation"); }));
     const int32_t openedAt = client().GetClientTime();
@@ -206,7 +210,7 @@ TEST_F(ServiceBoxesInWindow, TheLoadingScreenFreesStepByStepAndEntersTheGameNoSo
     EXPECT_EQ(client().interface.viewMode, Interface::kViewNone);
     EXPECT_TRUE(GetLoadingSplash()->HoldsFrameInterval());
     EXPECT_FLOAT_EQ(director->getAnimationInterval(), 1.0f / 24.0f);
-    EXPECT_GE(TeleportGameEnterTime(), openedAt + 3858);
+    EXPECT_GE(TeleportGameEnterTime(), sentAt + 3858);
     EXPECT_LE(TeleportGameEnterTime(), openedAt + 4125);
 
     // The first step at once, the others paced.
@@ -214,10 +218,10 @@ TEST_F(ServiceBoxesInWindow, TheLoadingScreenFreesStepByStepAndEntersTheGameNoSo
         Frame();
     EXPECT_EQ(TeleportLoadingStepsLeft(), 8u);
     ASSERT_TRUE(Until([] { return TeleportLoadingStepsLeft() == 0; }));
-    EXPECT_GE(client().GetClientTime() - openedAt, 800);
+    EXPECT_GE(client().GetClientTime() - sentAt, 800);
 
     ASSERT_TRUE(Until([&] { return gameEnterSentAt >= 0; }));
-    EXPECT_GE(gameEnterSentAt, openedAt + 3858);
+    EXPECT_GE(gameEnterSentAt, sentAt + 3858);
     EXPECT_GT(gameEnterSentAt, TeleportGameEnterTime());
     // The login's game enter came first.
     GameEnterRequest enter;
