@@ -12,6 +12,7 @@
 #include "game/model/ObserverDialog.h"
 #include "game/model/Robot.h"
 #include "game/model/SubjectEvents.h"
+#include "game/screens/FindDescendant.h"
 #include "game/screens/HudActionButton.h"
 #include "game/screens/HudAmmunition.h"
 #include "game/screens/HudChat.h"
@@ -95,11 +96,6 @@ MenuDataGameMain* openHudGame()
 Interface* gameInterfaceGame()
 {
     return GlobalClient ? &GlobalClient->interface : nullptr;
-}
-
-DialogItem* childGame(DialogItem* parent, const char* name)
-{
-    return parent ? parent->FindChild(name) : nullptr;
 }
 
 DialogButton* asButtonGame(DialogItem* item)
@@ -396,56 +392,56 @@ void findItemsGame(MenuDataGameMain& s, DialogItem* root)
 {
     MenuDataGameMain::Items& it = s.items;
     it = {};
-    it.toolTips = childGame(root, "ToolTips");
-    it.zoneName = childGame(root, "ZoneName");
-    it.compass = childGame(root, "MapCompas");
-    it.capacity = childGame(root, "Capacity");
-    it.frameCapacity = childGame(it.capacity, "FrameRobotCapacity");
-    it.robotHp = childGame(root, "RobotHP");
-    it.frameRobotHp = childGame(it.robotHp, "FrameRobotHP");
-    it.robotEnergy = childGame(root, "RobotEnrg");
-    it.frameRobotEnergy = childGame(it.robotEnergy, "FrameRobotEnrg");
-    it.experience = childGame(root, "ExpProgress");
-    it.autoFire = childGame(root, "AutoFire");
-    it.openInvCargo = childGame(root, "OpenInvCrg");
-    it.openInvInst = childGame(root, "OpenInvInst");
-    it.openWorldMap = childGame(root, "OpenWorldMap");
-    it.heroParams = childGame(root, "HeroParams");
-    it.robotParams = childGame(root, "RobotParams");
-    it.quests = childGame(root, "Quests");
-    it.help = childGame(root, "Help");
-    it.poll = childGame(root, "Poll");
+    it.toolTips = FindNamedChild(root, "ToolTips");
+    it.zoneName = FindNamedChild(root, "ZoneName");
+    it.compass = FindNamedChild(root, "MapCompas");
+    it.capacity = FindNamedChild(root, "Capacity");
+    it.frameCapacity = FindNamedChild(it.capacity, "FrameRobotCapacity");
+    it.robotHp = FindNamedChild(root, "RobotHP");
+    it.frameRobotHp = FindNamedChild(it.robotHp, "FrameRobotHP");
+    it.robotEnergy = FindNamedChild(root, "RobotEnrg");
+    it.frameRobotEnergy = FindNamedChild(it.robotEnergy, "FrameRobotEnrg");
+    it.experience = FindNamedChild(root, "ExpProgress");
+    it.autoFire = FindNamedChild(root, "AutoFire");
+    it.openInvCargo = FindNamedChild(root, "OpenInvCrg");
+    it.openInvInst = FindNamedChild(root, "OpenInvInst");
+    it.openWorldMap = FindNamedChild(root, "OpenWorldMap");
+    it.heroParams = FindNamedChild(root, "HeroParams");
+    it.robotParams = FindNamedChild(root, "RobotParams");
+    it.quests = FindNamedChild(root, "Quests");
+    it.help = FindNamedChild(root, "Help");
+    it.poll = FindNamedChild(root, "Poll");
     for (int i = 0; i < MenuDataGameMain::kZonePlayers; ++i)
-        it.zones[i] = childGame(root, FormatChecked("Zone%02d", i + 1).c_str());
+        it.zones[i] = FindNamedChild(root, FormatChecked("Zone%02d", i + 1).c_str());
     FindInvitationItems(s, root);
-    it.actionGroup = childGame(root, "ActionGroup");
-    it.actionText = childGame(it.actionGroup, "ActionText");
-    it.actionImage = childGame(it.actionGroup, "ActionImage");
-    it.action = childGame(it.actionGroup, "Action");
-    it.chat = childGame(root, "Chat");
-    s.chatInput = childGame(it.chat, "Message");
-    s.chatDisplay = childGame(it.chat, "ChatDisplay");
-    it.openHistory = childGame(it.chat, "OpenHistory");
-    it.changeNotification = childGame(it.chat, "ChangeNotification");
-    it.send = childGame(it.chat, "Send");
-    it.chatShaderBack = childGame(it.chat, "ChatShaderBack");
-    it.flagsChannel = childGame(it.chat, "FlagsChannel");
-    it.selectChannel = childGame(it.chat, "SelectChannel");
+    it.actionGroup = FindNamedChild(root, "ActionGroup");
+    it.actionText = FindNamedChild(it.actionGroup, "ActionText");
+    it.actionImage = FindNamedChild(it.actionGroup, "ActionImage");
+    it.action = FindNamedChild(it.actionGroup, "Action");
+    it.chat = FindNamedChild(root, "Chat");
+    s.chatInput = FindNamedChild(it.chat, "Message");
+    s.chatDisplay = FindNamedChild(it.chat, "ChatDisplay");
+    it.openHistory = FindNamedChild(it.chat, "OpenHistory");
+    it.changeNotification = FindNamedChild(it.chat, "ChangeNotification");
+    it.send = FindNamedChild(it.chat, "Send");
+    it.chatShaderBack = FindNamedChild(it.chat, "ChatShaderBack");
+    it.flagsChannel = FindNamedChild(it.chat, "FlagsChannel");
+    it.selectChannel = FindNamedChild(it.chat, "SelectChannel");
     for (int i = 0; i < MenuDataGameMain::kChannels; ++i) {
         const std::string name = FormatChecked("Ch%i", i + 1);
-        it.channelFlags[i] = childGame(it.flagsChannel, name.c_str());
-        it.channelSelects[i] = childGame(it.selectChannel, name.c_str());
+        it.channelFlags[i] = FindNamedChild(it.flagsChannel, name.c_str());
+        it.channelSelects[i] = FindNamedChild(it.selectChannel, name.c_str());
     }
     const char* const weaponGroups[2] = {"Weapon1", "Weapon2"};
     for (int i = 0; i < 2; ++i) {
-        DialogItem* group = childGame(root, weaponGroups[i]);
-        s.weapons[i] = {childGame(group, "Health"), childGame(group, "Reload"), childGame(group, "Ammunition"),
-                        childGame(group, "Weapon"), 8 + i};
+        DialogItem* group = FindNamedChild(root, weaponGroups[i]);
+        s.weapons[i] = {FindNamedChild(group, "Health"), FindNamedChild(group, "Reload"), FindNamedChild(group, "Ammunition"),
+                        FindNamedChild(group, "Weapon"), 8 + i};
     }
-    it.bulletsSelect = childGame(root, "BulletsSelect");
-    it.selProt = childGame(it.bulletsSelect, "SelProt");
+    it.bulletsSelect = FindNamedChild(root, "BulletsSelect");
+    it.selProt = FindNamedChild(it.bulletsSelect, "SelProt");
     for (int i = 0; i < MenuDataGameMain::kChoices; ++i)
-        it.choices[i] = childGame(it.bulletsSelect, FormatChecked("Sel_%i", i).c_str());
+        it.choices[i] = FindNamedChild(it.bulletsSelect, FormatChecked("Sel_%i", i).c_str());
 }
 
 void bindAnimation(DialogAnimation& animation, DialogItem* item)

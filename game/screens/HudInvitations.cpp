@@ -2,6 +2,7 @@
 
 #include "game/app/FormatChecked.h"
 #include "game/client/Client.h"
+#include "game/screens/FindDescendant.h"
 #include "game/screens/GameScreen.h"
 #include "game/screens/MenuDataGameMain.h"
 #include "game/screens/ScreenWorkers.h"
@@ -45,11 +46,6 @@ MenuDataGameMain* openInvitationsHud()
 {
     MenuDataGameMain* s = DlgWrk::MenuDataGameMainInstance;
     return s && s->gameDialog ? s : nullptr;
-}
-
-DialogItem* childHudInvitations(DialogItem* parent, const char* name)
-{
-    return parent ? parent->FindChild(name) : nullptr;
 }
 
 DialogButton* asButtonHudInvitations(DialogItem* item)
@@ -257,24 +253,24 @@ void expire(MenuDataGameMain& s, Tab tab, uint32_t limit, int32_t now)
 void FindInvitationItems(MenuDataGameMain& s, DialogItem* root)
 {
     MenuDataGameMain::Items& it = s.items;
-    it.commandsPanel = childHudInvitations(root, "CommandsPanel");
-    it.queryPanel = childHudInvitations(it.commandsPanel, "QueryPanel");
-    it.clanPanel = childHudInvitations(it.commandsPanel, "ClanPanel");
-    it.partyPanel = childHudInvitations(it.commandsPanel, "PartyPanel");
-    it.tradePanel = childHudInvitations(it.commandsPanel, "TradePanel");
-    it.queryOpen = childHudInvitations(root, "QueryOpen");
-    it.clanOpen = childHudInvitations(root, "ClanOpen");
-    it.partyOpen = childHudInvitations(root, "PartyOpen");
-    it.tradeOpen = childHudInvitations(root, "TradeOpen");
+    it.commandsPanel = FindNamedChild(root, "CommandsPanel");
+    it.queryPanel = FindNamedChild(it.commandsPanel, "QueryPanel");
+    it.clanPanel = FindNamedChild(it.commandsPanel, "ClanPanel");
+    it.partyPanel = FindNamedChild(it.commandsPanel, "PartyPanel");
+    it.tradePanel = FindNamedChild(it.commandsPanel, "TradePanel");
+    it.queryOpen = FindNamedChild(root, "QueryOpen");
+    it.clanOpen = FindNamedChild(root, "ClanOpen");
+    it.partyOpen = FindNamedChild(root, "PartyOpen");
+    it.tradeOpen = FindNamedChild(root, "TradeOpen");
     const char* const tabs[kTabs] = {"OpenPartyConfirm", "OpenTradeConfirm", "OpenClanConfirm"};
     const char* const panels[kTabs] = {"PartyConfirmPanel", "TradeConfirmPanel", "ClanConfirmPanel"};
     for (int i = 0; i < kTabs; ++i) {
-        it.tabs[i] = childHudInvitations(it.queryPanel, tabs[i]);
-        it.confirmPanels[i] = childHudInvitations(it.queryPanel, panels[i]);
-        it.queryTexts[i] = childHudInvitations(it.confirmPanels[i], "QueryText");
+        it.tabs[i] = FindNamedChild(it.queryPanel, tabs[i]);
+        it.confirmPanels[i] = FindNamedChild(it.queryPanel, panels[i]);
+        it.queryTexts[i] = FindNamedChild(it.confirmPanels[i], "QueryText");
     }
-    it.accept = childHudInvitations(it.queryPanel, "Accept");
-    it.refuse = childHudInvitations(it.queryPanel, "Break");
+    it.accept = FindNamedChild(it.queryPanel, "Accept");
+    it.refuse = FindNamedChild(it.queryPanel, "Break");
 }
 
 void OpenInvitationPanels(MenuDataGameMain& s)
