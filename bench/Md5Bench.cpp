@@ -5,7 +5,7 @@
 
 #include "bench/PairReporter.h"
 #include "bench/PairedRuns.h"
-#include "game/app/Md5.h"
+#include "game/base/Md5.h"
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>

@@ -8,7 +8,7 @@
 // submit them. Prints min / median / max of the layout / plain ratio (aim
 // <= 1.5). Run under Xvfb with LP_NUM_THREADS=2.
 
-#include "game/app/StringHash.h"
+#include "game/base/StringHash.h"
 #include "game/client/Client.h"
 #include "game/model/PlayerContext.h"
 #include "game/model/PrototypesManager.h"

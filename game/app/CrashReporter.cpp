@@ -1,7 +1,7 @@
 #include "game/app/CrashReporter.h"
 
 #include "game/app/CrashReporterRecords.h"
-#include "game/app/WideText.h"
+#include "game/base/WideText.h"
 
 #include "engine/base/Log.h"
 

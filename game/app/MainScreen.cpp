@@ -2,10 +2,10 @@
 
 #include "game/app/CrashReporter.h"
 #include "game/app/LoadingSplash.h"
-#include "game/app/LocalDateTime.h"
+#include "game/base/LocalDateTime.h"
 #include "game/app/ScreenshotFolder.h"
 #include "game/app/StartupValues.h"
-#include "game/app/StringHelpers.h"
+#include "game/base/StringHelpers.h"
 #include "game/client/Client.h"
 #include "game/client/CommandBuffer.h"
 #include "game/screens/MenuDataGameMain.h"

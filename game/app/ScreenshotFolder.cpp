@@ -1,6 +1,6 @@
 #include "game/app/ScreenshotFolder.h"
 
-#include "game/app/PlainFileName.h"
+#include "game/base/PlainFileName.h"
 #include "game/client/Client.h"
 
 #include "engine/platform/FileUtils.h"

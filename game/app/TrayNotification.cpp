@@ -1,6 +1,6 @@
 #include "game/app/TrayNotification.h"
 
-#include "game/app/PlainFileName.h"
+#include "game/base/PlainFileName.h"
 
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"

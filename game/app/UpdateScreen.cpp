@@ -2,12 +2,12 @@
 
 #include "game/app/AppDelegate.h"
 #include "game/app/MainScreen.h"
-#include "game/app/Md5.h"
-#include "game/app/ProcessArguments.h"
+#include "game/base/Md5.h"
+#include "game/base/ProcessArguments.h"
 #include "game/app/SelfUpdateExecutable.h"
 #include "game/app/SettingsFileNames.h"
 #include "game/app/StartupValues.h"
-#include "game/app/StringHelpers.h"
+#include "game/base/StringHelpers.h"
 #include "game/app/UpdateBackgroundImage.h"
 
 #include "engine/2d/Label.h"

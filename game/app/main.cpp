@@ -1,6 +1,6 @@
 #include "game/app/AppDelegate.h"
 #include "game/app/CrashReporter.h"
-#include "game/app/ProcessArguments.h"
+#include "game/base/ProcessArguments.h"
 #include "game/app/ReplaceStep.h"
 #include "game/app/TrayNotification.h"
 #include "game/app/UserDefaultData.h"

@@ -1,6 +1,6 @@
 #include "game/client/ChatCommands.h"
 
-#include "game/app/StringHelpers.h"
+#include "game/base/StringHelpers.h"
 #include "game/client/Client.h"
 #include "game/model/Entity.h"
 #include "game/model/PlayerContext.h"

@@ -1,4 +1,4 @@
-#include "game/app/LogWriter.h"
+#include "game/base/LogWriter.h"
 #include "game/client/ChatMessages.h"
 #include "game/client/Client.h"
 #include "game/client/ClientLog.h"

@@ -1,6 +1,6 @@
 #include "game/client/ClientConfig.h"
 
-#include "game/app/XmlHelpers.h"
+#include "game/base/XmlHelpers.h"
 
 #include "engine/base/Log.h"
 

@@ -2,7 +2,7 @@
 
 #include "game/client/CustomPacketLogger.h"
 #include "game/client/EntityMessages.h"
-#include "game/client/LogSwitch.h"
+#include "game/base/LogSwitch.h"
 #include "game/client/MessageHandlers.h"
 #include "game/model/Entity.h"
 

@@ -1,6 +1,6 @@
 #include "game/client/ClientSettings.h"
 
-#include "game/app/LocalDateTime.h"
+#include "game/base/LocalDateTime.h"
 #include "game/client/Client.h"
 #include "game/ui/ViewCamera.h"
 

@@ -1,6 +1,6 @@
 #include "game/client/CommandGame.h"
 
-#include "game/app/StringHelpers.h"
+#include "game/base/StringHelpers.h"
 #include "game/client/Client.h"
 #include "game/model/Active.h"
 #include "game/model/EntityPrototype.h"

@@ -4,7 +4,7 @@
 #include "game/client/EnvironmentUpdate.h"
 #include "game/client/UpdateHandlerSupport.h"
 
-#include "game/app/LogWriter.h"
+#include "game/base/LogWriter.h"
 #include "game/screens/MenuDataGameMain.h"
 #include "game/screens/LoginScreen.h"
 #include "game/screens/MenuDataLogin.h"

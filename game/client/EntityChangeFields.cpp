@@ -1,6 +1,6 @@
 #include "game/client/EntityChangeFields.h"
 
-#include "game/app/FormatChecked.h"
+#include "game/base/FormatChecked.h"
 #include "game/client/BitStreamStrings.h"
 #include "game/client/Client.h"
 #include "game/model/Location.h"

@@ -1,5 +1,5 @@
-#include "game/app/LogWriter.h"
-#include "game/app/RandomRange.h"
+#include "game/base/LogWriter.h"
+#include "game/base/RandomRange.h"
 #include "game/client/Client.h"
 #include "game/client/ClientLog.h"
 #include "game/client/EntityChangeFields.h"

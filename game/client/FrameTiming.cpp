@@ -3,7 +3,7 @@
 
 #include "game/client/Client.h"
 
-#include "game/app/StringHelpers.h"
+#include "game/base/StringHelpers.h"
 
 #include "netkit/PeerInterface.h"
 #include "netkit/Statistics.h"

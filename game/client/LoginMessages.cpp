@@ -3,7 +3,7 @@
 #include "game/client/BitStreamStrings.h"
 #include "game/client/MessageFields.h"
 
-#include "game/app/Md5.h"
+#include "game/base/Md5.h"
 #include "netkit/BitStream.h"
 
 #include <cctype>

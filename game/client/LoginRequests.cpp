@@ -4,7 +4,7 @@
 #include "game/client/LoginMessages.h"
 
 #include "engine/base/Log.h"
-#include "game/app/MachineId.h"
+#include "game/base/MachineId.h"
 #include "game/screens/IntegritySystem.h"
 #include "game/screens/LoginScreen.h"
 #include "game/screens/MenuDataLogin.h"

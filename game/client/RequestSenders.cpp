@@ -7,7 +7,7 @@
 #include "game/client/RequestRecords.h"
 
 #include "engine/platform/FileUtils.h"
-#include "game/app/RandomRange.h"
+#include "game/base/RandomRange.h"
 #include "game/model/Entity.h"
 #include "game/model/EntityPrototype.h"
 #include "game/model/Item.h"

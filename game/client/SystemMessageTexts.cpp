@@ -1,7 +1,7 @@
 #include "game/client/SystemMessageTexts.h"
 
-#include "game/app/FormatChecked.h"
-#include "game/app/LogWriter.h"
+#include "game/base/FormatChecked.h"
+#include "game/base/LogWriter.h"
 #include "game/app/TrayNotification.h"
 #include "game/client/Client.h"
 #include "game/client/ClientLog.h"

@@ -1,6 +1,6 @@
 #include "game/client/TrafficStatistics.h"
 
-#include "game/app/LogWriter.h"
+#include "game/base/LogWriter.h"
 #include "game/client/MessageCatalogue.h"
 #include "game/client/MessageNameTable.h"
 

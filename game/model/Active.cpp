@@ -1,6 +1,6 @@
 #include "game/model/Active.h"
 
-#include "game/app/RandomRange.h"
+#include "game/base/RandomRange.h"
 #include "game/model/ActivePrototype.h"
 #include "game/model/FileFields.h"
 #include "game/model/Item.h"

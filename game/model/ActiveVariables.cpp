@@ -1,6 +1,6 @@
 #include "game/model/ActiveVariables.h"
 
-#include "game/app/StringHash.h"
+#include "game/base/StringHash.h"
 #include "game/client/BitStreamStrings.h"
 
 #include "netkit/BitStream.h"

@@ -1,6 +1,6 @@
 #include "game/model/Item.h"
 
-#include "game/app/FormatChecked.h"
+#include "game/base/FormatChecked.h"
 #include "game/model/ItemPrototype.h"
 #include "game/model/LocationPrototype.h"
 #include "game/model/ModifierPrototype.h"

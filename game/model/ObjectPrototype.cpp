@@ -1,6 +1,6 @@
 #include "game/model/ObjectPrototype.h"
 
-#include "game/app/LocalDateTime.h"
+#include "game/base/LocalDateTime.h"
 #include "game/model/FileFields.h"
 #include "game/model/Object.h"
 

@@ -1,7 +1,7 @@
 #include "game/model/Person.h"
 
-#include "game/app/MotionHelpers.h"
-#include "game/app/RandomRange.h"
+#include "game/base/MotionHelpers.h"
+#include "game/base/RandomRange.h"
 #include "game/model/AnimationList.h"
 #include "game/model/AxisMath.h"
 #include "game/model/FileFields.h"
@@ -17,7 +17,7 @@
 #include "game/model/Robot.h"
 #include "game/model/RobotPrototype.h"
 #include "game/model/SubjectEvents.h"
-#include "game/app/StringIds.h"
+#include "game/base/StringIds.h"
 #include "game/world/DrawQueue.h"
 #include "game/world/ImageHolder.h"
 #include "game/world/ResourceRegistry.h"

@@ -1,6 +1,6 @@
 #include "game/model/PrototypesManager.h"
 
-#include "game/app/StringHelpers.h"
+#include "game/base/StringHelpers.h"
 #include "game/model/AbstractFactory.h"
 #include "game/model/EntityPrototype.h"
 #include "game/model/FileFields.h"

@@ -1,7 +1,7 @@
 #include "game/model/Robot.h"
 
 #include "game/client/RequestSenders.h"
-#include "game/app/StringIds.h"
+#include "game/base/StringIds.h"
 #include "game/model/Effect.h"
 #include "game/model/GroupPrototype.h"
 #include "game/model/Hero.h"

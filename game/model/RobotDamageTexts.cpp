@@ -1,7 +1,7 @@
 #include "game/model/RobotDamageTexts.h"
 
-#include "game/app/LocalDateTime.h"
-#include "game/app/RandomRange.h"
+#include "game/base/LocalDateTime.h"
+#include "game/base/RandomRange.h"
 #include "game/model/PlayerContext.h"
 #include "game/world/TextLabel.h"
 

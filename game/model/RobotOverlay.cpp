@@ -1,6 +1,6 @@
 #include "game/model/RobotOverlay.h"
 
-#include "game/app/StringIds.h"
+#include "game/base/StringIds.h"
 #include "game/model/EntityDisabled.h"
 #include "game/model/PlayerContext.h"
 #include "game/model/Robot.h"

@@ -1,6 +1,6 @@
 #include "game/screens/Clan.h"
 
-#include "game/app/LogWriter.h"
+#include "game/base/LogWriter.h"
 #include "game/client/BitStreamStrings.h"
 #include "game/client/ClanMessages.h"
 #include "game/client/ClientLog.h"

@@ -1,4 +1,4 @@
-#include "game/app/StringIds.h"
+#include "game/base/StringIds.h"
 #include "game/client/Client.h"
 #include "game/client/RequestRecords.h"
 #include "game/client/RequestSenders.h"

@@ -1,6 +1,6 @@
 #include "game/screens/GameScreen.h"
 
-#include "game/app/FormatChecked.h"
+#include "game/base/FormatChecked.h"
 #include "game/client/Client.h"
 #include "game/client/RequestSenders.h"
 #include "game/model/Entity.h"

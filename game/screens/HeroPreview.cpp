@@ -1,6 +1,6 @@
 #include "game/screens/HeroPreview.h"
 
-#include "game/app/StringIds.h"
+#include "game/base/StringIds.h"
 #include "game/client/PointsRecord.h"
 #include "game/model/Hero.h"
 #include "game/model/Robot.h"

@@ -1,8 +1,8 @@
 #include "game/screens/HudChat.h"
 #include "game/screens/FindDescendant.h"
 
-#include "game/app/FormatChecked.h"
-#include "game/app/StringIds.h"
+#include "game/base/FormatChecked.h"
+#include "game/base/StringIds.h"
 #include "game/client/Client.h"
 #include "game/model/Entity.h"
 #include "game/model/EntityPrototype.h"

@@ -1,6 +1,6 @@
 #include "game/screens/HudInvitations.h"
 
-#include "game/app/FormatChecked.h"
+#include "game/base/FormatChecked.h"
 #include "game/client/Client.h"
 #include "game/screens/FindDescendant.h"
 #include "game/screens/GameScreen.h"

@@ -1,6 +1,6 @@
 #include "game/screens/IntegritySystem.h"
 
-#include "game/app/Md5.h"
+#include "game/base/Md5.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "game/screens/LoginScreen.h"
 
-#include "game/app/FormatChecked.h"
-#include "game/app/Md5.h"
-#include "game/app/RandomRange.h"
-#include "game/app/StringHelpers.h"
+#include "game/base/FormatChecked.h"
+#include "game/base/Md5.h"
+#include "game/base/RandomRange.h"
+#include "game/base/StringHelpers.h"
 #include "game/client/Client.h"
 #include "game/client/CommandBuffer.h"
 #include "game/client/LoginRequests.h"

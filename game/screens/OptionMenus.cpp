@@ -1,6 +1,6 @@
 #include "game/screens/OptionMenus.h"
 
-#include "game/app/FormatChecked.h"
+#include "game/base/FormatChecked.h"
 #include "game/client/Client.h"
 #include "game/client/CommandGame.h"
 #include "game/client/CommandGameRegistry.h"

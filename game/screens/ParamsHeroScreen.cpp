@@ -1,7 +1,7 @@
 #include "game/screens/ParamsHeroScreen.h"
 #include "game/screens/ParamsPanels.h"
 
-#include "game/app/FormatChecked.h"
+#include "game/base/FormatChecked.h"
 #include "game/client/Client.h"
 #include "game/client/RequestSenders.h"
 #include "game/model/Hero.h"

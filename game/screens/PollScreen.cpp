@@ -1,6 +1,6 @@
 #include "game/screens/PollScreen.h"
 
-#include "game/app/StringHash.h"
+#include "game/base/StringHash.h"
 #include "game/client/Client.h"
 #include "game/client/RequestSenders.h"
 #include "game/model/PlayerContext.h"

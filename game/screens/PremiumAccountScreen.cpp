@@ -1,4 +1,4 @@
-#include "game/app/FormatChecked.h"
+#include "game/base/FormatChecked.h"
 #include "game/client/Client.h"
 #include "game/client/RequestSenders.h"
 #include "game/model/Hero.h"

@@ -1,4 +1,4 @@
-#include "game/app/RandomRange.h"
+#include "game/base/RandomRange.h"
 #include "game/client/RequestSenders.h"
 #include "game/model/Entity.h"
 #include "game/model/ObserverDialog.h"

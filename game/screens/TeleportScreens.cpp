@@ -2,7 +2,7 @@
 
 #include "engine/base/AsyncTaskPool.h"
 #include "game/app/LoadingSplash.h"
-#include "game/app/RandomRange.h"
+#include "game/base/RandomRange.h"
 #include "game/client/ChatMessages.h"
 #include "game/client/Client.h"
 #include "game/client/CommandBuffer.h"

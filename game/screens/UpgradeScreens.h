@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/app/FormatChecked.h"
+#include "game/base/FormatChecked.h"
 
 #include <cstdint>
 #include <string>

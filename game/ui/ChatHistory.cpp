@@ -1,6 +1,6 @@
 #include "game/ui/ChatHistory.h"
 
-#include "game/app/LocalDateTime.h"
+#include "game/base/LocalDateTime.h"
 #include "game/screens/HistoryChat.h"
 #include "game/ui/DialogList.h"
 

@@ -1,6 +1,6 @@
 #include "game/ui/DialogAnimationPoint.h"
 
-#include "game/app/RandomRange.h"
+#include "game/base/RandomRange.h"
 #include "game/ui/DialogAnimation.h"
 #include "game/ui/DialogAnimationFrame.h"
 #include "game/ui/DialogItem.h"

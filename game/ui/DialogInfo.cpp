@@ -1,6 +1,6 @@
 #include "game/ui/DialogInfo.h"
 
-#include "game/app/XmlHelpers.h"
+#include "game/base/XmlHelpers.h"
 
 #include <tinyxml2.h>
 

@@ -1,8 +1,8 @@
 #include "game/ui/DialogItem.h"
 
-#include "game/app/KeyNames.h"
-#include "game/app/StringHash.h"
-#include "game/app/StringHelpers.h"
+#include "game/base/KeyNames.h"
+#include "game/base/StringHash.h"
+#include "game/base/StringHelpers.h"
 #include "game/ui/DialogManager.h"
 #include "game/ui/XmlAttributes.h"
 #include "game/world/RenderLayers.h"

@@ -3,9 +3,9 @@
 
 #include "game/ui/DialogManager.h"
 
-#include "game/app/XmlHelpers.h"
+#include "game/base/XmlHelpers.h"
 #include "game/ui/XmlAttributes.h"
-#include "game/world/ResourcePaths.h"
+#include "game/base/ResourcePaths.h"
 
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/app/FormatChecked.h"
+#include "game/base/FormatChecked.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogTextRuns.h"
 #include "game/ui/TextReplace.h"

@@ -1,6 +1,6 @@
 #include "game/ui/Interface.h"
 
-#include "game/app/FormatChecked.h"
+#include "game/base/FormatChecked.h"
 #include "game/app/TrayNotification.h"
 #include "game/client/Client.h"
 #include "game/screens/HudChat.h"

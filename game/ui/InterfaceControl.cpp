@@ -6,7 +6,7 @@
 
 #include "game/client/Client.h"
 #include "game/client/RequestSenders.h"
-#include "game/app/MotionHelpers.h"
+#include "game/base/MotionHelpers.h"
 #include "game/model/Active.h"
 #include "game/model/Entity.h"
 #include "game/model/EntityPrototype.h"

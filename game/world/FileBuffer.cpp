@@ -1,6 +1,6 @@
 #include "game/world/FileBuffer.h"
 
-#include "game/world/ResourcePaths.h"
+#include "game/base/ResourcePaths.h"
 
 #include "engine/base/Data.h"
 #include "engine/base/Log.h"

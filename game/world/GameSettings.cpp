@@ -1,6 +1,6 @@
 #include "game/world/GameSettings.h"
 
-#include "game/app/XmlHelpers.h"
+#include "game/base/XmlHelpers.h"
 #include "game/world/WorldManager.h"
 
 #include "netkit/BitStream.h"

@@ -1,6 +1,6 @@
 #include "game/world/ImageHolder.h"
 
-#include "game/world/ResourcePaths.h"
+#include "game/base/ResourcePaths.h"
 
 #include "engine/renderer/Image.h"
 

@@ -1,6 +1,6 @@
 #include "game/world/InfluenceZone.h"
 
-#include "game/app/XmlHelpers.h"
+#include "game/base/XmlHelpers.h"
 
 #include <tinyxml2.h>
 

@@ -2,7 +2,7 @@
 
 #include "game/world/FileBuffer.h"
 #include "game/world/ModelParser.h"
-#include "game/world/ResourcePaths.h"
+#include "game/base/ResourcePaths.h"
 #include "game/world/SkinCache.h"
 #include "game/world/SkinnedDrawing.h"
 #include "game/world/ToolkitState.h"

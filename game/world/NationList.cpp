@@ -1,6 +1,6 @@
 #include "game/world/NationList.h"
 
-#include "game/world/ToolkitStrings.h"
+#include "game/base/ToolkitStrings.h"
 
 #include <tinyxml2.h>
 

@@ -7,7 +7,7 @@
 #include "game/world/ParticleEmitter.h"
 #include "game/world/RenderLayers.h"
 #include "game/world/RenderResources.h"
-#include "game/world/ResourcePaths.h"
+#include "game/base/ResourcePaths.h"
 #include "game/world/SkinCache.h"
 #include "game/world/SkinnedDrawing.h"
 #include "game/world/ToolkitClientHooks.h"

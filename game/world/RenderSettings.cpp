@@ -1,9 +1,9 @@
 #include "game/world/RenderSettings.h"
 
-#include "game/app/XmlHelpers.h"
+#include "game/base/XmlHelpers.h"
 #include "game/ui/DialogManager.h"
 #include "game/world/ToolkitState.h"
-#include "game/world/ToolkitStrings.h"
+#include "game/base/ToolkitStrings.h"
 
 #include "engine/base/Log.h"
 

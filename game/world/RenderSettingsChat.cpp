@@ -1,6 +1,6 @@
 #include "game/world/RenderSettings.h"
 
-#include "game/app/FormatChecked.h"
+#include "game/base/FormatChecked.h"
 #include "game/model/Entity.h"
 #include "game/model/PlayerContext.h"
 #include "game/model/Robot.h"

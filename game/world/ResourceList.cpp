@@ -3,7 +3,7 @@
 #include "game/world/MaterialTable.h"
 #include "game/world/ModelRegistry.h"
 #include "game/world/ParticleEffectTable.h"
-#include "game/world/ToolkitStrings.h"
+#include "game/base/ToolkitStrings.h"
 
 #include <tinyxml2.h>
 

@@ -1,6 +1,6 @@
 #include "game/world/ResourceRegistry.h"
 
-#include "game/app/XmlHelpers.h"
+#include "game/base/XmlHelpers.h"
 #include "game/client/ClientSettings.h"
 
 #include <tinyxml2.h>

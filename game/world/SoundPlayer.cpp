@@ -1,6 +1,6 @@
 #include "game/world/SoundPlayer.h"
 
-#include "game/world/ResourcePaths.h"
+#include "game/base/ResourcePaths.h"
 #include "game/world/ToolkitClientHooks.h"
 
 #include "engine/audio/AudioEngine.h"

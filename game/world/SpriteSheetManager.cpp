@@ -1,8 +1,8 @@
 #include "game/world/SpriteSheetManager.h"
 
-#include "game/app/XmlHelpers.h"
+#include "game/base/XmlHelpers.h"
 #include "game/world/RenderLayers.h"
-#include "game/world/ResourcePaths.h"
+#include "game/base/ResourcePaths.h"
 
 #include "engine/2d/Sprite.h"
 #include "engine/base/Director.h"

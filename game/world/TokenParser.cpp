@@ -1,6 +1,6 @@
 #include "game/world/TokenParser.h"
 
-#include "game/world/ToolkitStrings.h"
+#include "game/base/ToolkitStrings.h"
 
 #include <cmath>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #include "game/world/ToolkitTextures.h"
 
-#include "game/world/ResourcePaths.h"
+#include "game/base/ResourcePaths.h"
 #include "game/world/TextureHandles.h"
 #include "game/world/ToolkitClientHooks.h"
 #include "game/world/ToolkitState.h"

@@ -12,8 +12,8 @@
 #include "game/model/Robot.h"
 #include "game/model/RobotPrototype.h"
 #include "game/model/SubjectEvents.h"
-#include "game/app/RandomRange.h"
-#include "game/app/XmlHelpers.h"
+#include "game/base/RandomRange.h"
+#include "game/base/XmlHelpers.h"
 #include "game/world/FileBuffer.h"
 #include "game/world/WorldManager.h"
 

@@ -5,7 +5,7 @@
 #include "game/model/EntityPrototype.h"
 #include "game/model/PrototypesManager.h"
 #include "game/model/SubjectEvents.h"
-#include "game/app/XmlHelpers.h"
+#include "game/base/XmlHelpers.h"
 #include "game/model/Object.h"
 #include "game/model/Robot.h"
 #include "game/world/NightEnvironment.h"

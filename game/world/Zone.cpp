@@ -1,7 +1,7 @@
 #include "game/world/Zone.h"
 
-#include "game/app/XmlHelpers.h"
-#include "game/world/ToolkitStrings.h"
+#include "game/base/XmlHelpers.h"
+#include "game/base/ToolkitStrings.h"
 
 #include <tinyxml2.h>
 

@@ -1,7 +1,7 @@
 #include "game/app/MainScreen.h"
 
 #include "game/app/CrashReporter.h"
-#include "game/app/LocalDateTime.h"
+#include "game/base/LocalDateTime.h"
 #include "game/app/StartupValues.h"
 #include "game/app/UserDefaultData.h"
 #include "game/client/Client.h"

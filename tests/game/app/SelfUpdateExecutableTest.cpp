@@ -1,6 +1,6 @@
 #include "game/app/SelfUpdateExecutable.h"
 
-#include "game/app/Md5.h"
+#include "game/base/Md5.h"
 #include "game/app/ProcessStart.h"
 #include "game/app/UpdateCopyName.h"
 #include "game/app/UpdateScreen.h"

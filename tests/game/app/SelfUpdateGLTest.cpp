@@ -1,4 +1,4 @@
-#include "game/app/Md5.h"
+#include "game/base/Md5.h"
 #include "tests/game/app/ClientProcess.h"
 #include "tests/support/AssetFixtures.h"
 #include "tests/support/GLTestContext.h"

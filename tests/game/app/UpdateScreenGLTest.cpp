@@ -1,8 +1,8 @@
 #include "game/app/UpdateScreen.h"
 
 #include "game/app/MainScreen.h"
-#include "game/app/Md5.h"
-#include "game/app/ProcessArguments.h"
+#include "game/base/Md5.h"
+#include "game/base/ProcessArguments.h"
 #include "game/app/StartupValues.h"
 #include "game/app/UserDefaultData.h"
 #include "tests/game/app/WorkingFolder.h"

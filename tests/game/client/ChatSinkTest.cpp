@@ -1,4 +1,4 @@
-#include "game/app/LocalDateTime.h"
+#include "game/base/LocalDateTime.h"
 #include "game/app/TrayNotification.h"
 #include "game/model/Robot.h"
 #include "game/ui/ChatMessage.h"

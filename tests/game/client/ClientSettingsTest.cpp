@@ -1,6 +1,6 @@
 #include "game/client/ClientSettings.h"
 
-#include "game/app/LocalDateTime.h"
+#include "game/base/LocalDateTime.h"
 #include "tests/game/client/ClientFixture.h"
 #include "tests/support/ReadFile.h"
 

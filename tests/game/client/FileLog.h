@@ -1,8 +1,8 @@
 #pragma once
 
-#include "game/app/LocalDateTime.h"
-#include "game/app/LogWriter.h"
-#include "game/app/ProcessArguments.h"
+#include "game/base/LocalDateTime.h"
+#include "game/base/LogWriter.h"
+#include "game/base/ProcessArguments.h"
 #include "tests/game/client/LoopbackClient.h"
 
 namespace game::testing {

@@ -1,6 +1,6 @@
 #include "game/client/CommandGameRegistry.h"
 
-#include "game/app/StringHash.h"
+#include "game/base/StringHash.h"
 #include "game/client/BitStreamStrings.h"
 #include "game/client/ConsoleCommands.h"
 #include "game/client/CommandBuffer.h"

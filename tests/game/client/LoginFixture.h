@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/app/Md5.h"
+#include "game/base/Md5.h"
 #include "game/client/Client.h"
 #include "game/client/LoginMessages.h"
 #include "game/client/LoginRequests.h"

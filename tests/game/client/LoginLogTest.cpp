@@ -2,7 +2,7 @@
 // or off once per process, at the first record, so the test has a program
 // of its own: it then runs first in its process however the tests are run.
 
-#include "game/app/ProcessArguments.h"
+#include "game/base/ProcessArguments.h"
 #include "tests/game/client/LoginFixture.h"
 
 #include "engine/platform/FileUtils.h"

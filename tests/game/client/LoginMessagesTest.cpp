@@ -5,7 +5,7 @@
 #include "game/screens/MenuDataLogin.h"
 #include "tests/game/client/ClientFixture.h"
 
-#include "game/app/Md5.h"
+#include "game/base/Md5.h"
 #include "netkit/BitStream.h"
 
 #include <gtest/gtest.h>

@@ -19,9 +19,9 @@
 #include "tests/support/ReadFile.h"
 #include "tests/support/RecordingObserver.h"
 
-#include "game/app/MachineId.h"
-#include "game/app/ProcessArguments.h"
-#include "game/app/Md5.h"
+#include "game/base/MachineId.h"
+#include "game/base/ProcessArguments.h"
+#include "game/base/Md5.h"
 #include "game/client/BitStreamStrings.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "tests/game/client/ClientFixture.h"
 #include "tests/support/SentRequests.h"
 
-#include "game/app/RandomRange.h"
+#include "game/base/RandomRange.h"
 #include "game/model/Active.h"
 #include "game/model/Entity.h"
 #include "game/model/HeroPrototype.h"

@@ -1,4 +1,4 @@
-#include "game/app/StringHash.h"
+#include "game/base/StringHash.h"
 #include "game/model/ActiveVariables.h"
 
 #include <gtest/gtest.h>

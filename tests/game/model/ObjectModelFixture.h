@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/app/RandomRange.h"
+#include "game/base/RandomRange.h"
 #include "game/client/Client.h"
 #include "game/model/Active.h"
 #include "game/model/ActivePrototype.h"

@@ -1,4 +1,4 @@
-#include "game/app/LocalDateTime.h"
+#include "game/base/LocalDateTime.h"
 #include "game/model/ObjectPrototype.h"
 #include "game/model/PersonPrototype.h"
 #include "game/model/PrototypesManager.h"

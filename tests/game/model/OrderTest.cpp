@@ -1,6 +1,6 @@
 #include "tests/game/model/ObjectModelFixture.h"
 
-#include "game/app/RandomRange.h"
+#include "game/base/RandomRange.h"
 #include "game/model/Order.h"
 #include "game/model/OrderExtract.h"
 #include "game/model/OrderMigrate.h"

@@ -1,4 +1,4 @@
-#include "game/app/StringHash.h"
+#include "game/base/StringHash.h"
 #include "game/client/Client.h"
 #include "game/model/Hero.h"
 #include "game/model/PlayerContext.h"

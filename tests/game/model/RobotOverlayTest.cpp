@@ -1,8 +1,8 @@
 #include "tests/game/model/ObjectModelFixture.h"
 
-#include "game/app/LocalDateTime.h"
-#include "game/app/RandomRange.h"
-#include "game/app/StringHash.h"
+#include "game/base/LocalDateTime.h"
+#include "game/base/RandomRange.h"
+#include "game/base/StringHash.h"
 #include "game/model/EntityDisabled.h"
 #include "game/model/PlayerContext.h"
 #include "game/model/Robot.h"

@@ -1,6 +1,6 @@
 #include "tests/game/model/ObjectModelFixture.h"
 
-#include "game/app/StringHash.h"
+#include "game/base/StringHash.h"
 #include "game/model/Effect.h"
 #include "game/model/Hero.h"
 #include "game/model/Item.h"

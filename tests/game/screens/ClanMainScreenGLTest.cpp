@@ -1,4 +1,4 @@
-#include "game/app/FormatChecked.h"
+#include "game/base/FormatChecked.h"
 #include "game/app/StartupValues.h"
 #include "game/screens/Clan.h"
 #include "game/ui/DialogImage.h"

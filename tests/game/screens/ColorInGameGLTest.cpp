@@ -1,5 +1,5 @@
 #include "game/app/StartupValues.h"
-#include "game/app/StringHash.h"
+#include "game/base/StringHash.h"
 #include "game/client/CommandBuffer.h"
 #include "game/client/EntityMessages.h"
 #include "game/client/RequestRecords.h"

@@ -6,14 +6,14 @@
 // test output. Then the whole session in English: no Cyrillic in what the
 // HUD and its screens draw.
 
-#include "game/app/LocalDateTime.h"
+#include "game/base/LocalDateTime.h"
 #include "game/app/StartupValues.h"
 #include "game/client/ChatMessages.h"
 #include "game/client/Client.h"
 #include "game/client/CommandBuffer.h"
 #include "game/client/DataMessages.h"
 #include "game/client/EntityMessages.h"
-#include "game/app/StringHash.h"
+#include "game/base/StringHash.h"
 #include "game/model/Hero.h"
 #include "game/model/ItemPlace.h"
 #include "game/model/Robot.h"

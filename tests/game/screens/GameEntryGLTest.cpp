@@ -2,7 +2,7 @@
 // what the interface asks the resource registry for before anything is
 // shown, and the window's title.
 
-#include "game/app/LocalDateTime.h"
+#include "game/base/LocalDateTime.h"
 #include "game/client/ClanMessages.h"
 #include "game/client/ClientSettings.h"
 #include "game/model/PrototypesManager.h"

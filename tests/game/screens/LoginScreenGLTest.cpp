@@ -1,7 +1,7 @@
 #include "game/screens/LoginScreen.h"
 
-#include "game/app/Md5.h"
-#include "game/app/RandomRange.h"
+#include "game/base/Md5.h"
+#include "game/base/RandomRange.h"
 #include "game/app/StartupValues.h"
 #include "game/app/UserDefaultData.h"
 #include "game/client/Client.h"

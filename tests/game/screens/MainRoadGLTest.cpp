@@ -1,4 +1,4 @@
-#include "game/app/RandomRange.h"
+#include "game/base/RandomRange.h"
 #include "game/app/StartupValues.h"
 #include "game/app/UserDefaultData.h"
 #include "game/client/Client.h"

@@ -5,7 +5,7 @@
 // purchases the player sends are read back by the server with the shared
 // readers.
 
-#include "game/app/StringHash.h"
+#include "game/base/StringHash.h"
 #include "game/client/ChatMessages.h"
 #include "game/client/CommandBuffer.h"
 #include "game/client/RequestRecords.h"

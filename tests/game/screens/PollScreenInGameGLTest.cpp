@@ -1,5 +1,5 @@
 #include "game/app/StartupValues.h"
-#include "game/app/StringHash.h"
+#include "game/base/StringHash.h"
 #include "game/client/BitStreamStrings.h"
 #include "game/client/DataMessages.h"
 #include "game/client/RequestRecords.h"

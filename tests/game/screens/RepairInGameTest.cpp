@@ -1,4 +1,4 @@
-#include "game/app/FormatChecked.h"
+#include "game/base/FormatChecked.h"
 #include "game/client/EntityMessages.h"
 #include "game/client/RequestRecords.h"
 #include "game/model/Item.h"

@@ -1,4 +1,4 @@
-#include "game/app/RandomRange.h"
+#include "game/base/RandomRange.h"
 #include "game/client/EntityMessages.h"
 #include "game/client/RequestRecords.h"
 #include "game/client/RequestSenders.h"

@@ -1,5 +1,5 @@
 #include "engine/base/Director.h"
-#include "game/app/FormatChecked.h"
+#include "game/base/FormatChecked.h"
 #include "game/app/LoadingSplash.h"
 #include "game/app/StartupValues.h"
 #include "game/client/ChatMessages.h"

@@ -3,7 +3,7 @@
 // sound of its death heard through the audio device (OpenAL Soft's wave
 // writer), and the upgrade counters over a robot under the pointer.
 
-#include "game/app/StringHash.h"
+#include "game/base/StringHash.h"
 #include "game/client/EntityMessages.h"
 #include "game/model/Active.h"
 #include "game/model/Robot.h"

@@ -1,7 +1,7 @@
 #include "game/ui/ChatHistory.h"
 
-#include "game/app/LocalDateTime.h"
-#include "game/app/RandomRange.h"
+#include "game/base/LocalDateTime.h"
+#include "game/base/RandomRange.h"
 #include "game/ui/DialogButton.h"
 #include "game/ui/DialogList.h"
 #include "tests/game/ui/UiFixture.h"

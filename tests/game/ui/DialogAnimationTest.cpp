@@ -1,4 +1,4 @@
-#include "game/app/RandomRange.h"
+#include "game/base/RandomRange.h"
 #include "game/ui/DialogAnimation.h"
 #include "game/ui/DialogManager.h"
 #include "tests/game/ui/UiFixture.h"

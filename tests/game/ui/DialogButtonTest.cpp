@@ -1,4 +1,4 @@
-#include "game/app/KeyNames.h"
+#include "game/base/KeyNames.h"
 #include "game/client/CommandBuffer.h"
 #include "game/ui/DialogButton.h"
 #include "game/ui/DialogManager.h"

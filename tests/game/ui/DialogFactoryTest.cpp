@@ -1,4 +1,4 @@
-#include "game/app/StringHash.h"
+#include "game/base/StringHash.h"
 #include "game/client/CommandBuffer.h"
 #include "game/ui/DialogManager.h"
 #include "tests/game/ui/UiFixture.h"

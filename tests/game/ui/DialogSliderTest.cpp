@@ -1,4 +1,4 @@
-#include "game/app/KeyNames.h"
+#include "game/base/KeyNames.h"
 #include "game/ui/DialogManager.h"
 #include "game/ui/DialogProgressControl.h"
 #include "game/ui/DialogSlider.h"

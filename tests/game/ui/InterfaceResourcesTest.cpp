@@ -3,7 +3,7 @@
 // key that the sources and the layouts use is in both string tables, and
 // every table entry is used or says why it is kept.
 
-#include "game/app/XmlHelpers.h"
+#include "game/base/XmlHelpers.h"
 #include "game/client/CommandGame.h"
 #include "game/client/CommandGameRegistry.h"
 #include "game/ui/DialogInfo.h"

@@ -2,7 +2,7 @@
 // out when a player opens the wrong dialog. Later dialogs extend the files
 // and are checked with them.
 
-#include "game/app/XmlHelpers.h"
+#include "game/base/XmlHelpers.h"
 #include "game/screens/LocationScreen.h"
 #include "game/ui/DialogButton.h"
 #include "game/ui/DialogList.h"

@@ -4,7 +4,7 @@
 #include "game/model/Item.h"
 #include "game/model/PlayerContext.h"
 #include "game/model/Robot.h"
-#include "game/app/StringHash.h"
+#include "game/base/StringHash.h"
 #include "game/model/SubjectEvents.h"
 #include "game/ui/Interface.h"
 #include "game/ui/KeyRepeat.h"

@@ -1,4 +1,4 @@
-#include "game/app/StringHash.h"
+#include "game/base/StringHash.h"
 #include "game/model/Object.h"
 #include "game/model/PrototypesManager.h"
 #include "game/model/Robot.h"
