@@ -295,14 +295,17 @@ TEST_F(OptionsInGame, TheMusicControlSetsThePlayingTracksVolume)
 TEST_F(OptionsInGame, ThePingLineShowsThePeersPingsToTheServerAtTheSecondsPace)
 {
     ASSERT_TRUE(EnterGame());
+    client().frameRate.current = 42.5f;
     ASSERT_TRUE(Open());
     ASSERT_NE(client().peer, nullptr);
-    client().frameRate.current = 42.5f;
     netkit::PeerInterface& peer = *client().peer;
     const netkit::SystemAddress server = peer.GetSystemAddressFromIndex(0);
 
     // Each refresh is seen by blanking the line after it; the pings are
     // compared when they did not change around the frame that wrote them.
+    // A slow machine may take the frames of a refresh to open the panel:
+    // that line is not one of the loop's.
+    Panel("Ping")->AsText()->SetReadyText("");
     std::vector<int32_t> refreshTimes;
     int exactChecks = 0;
     const int32_t start = client().currentTime;
