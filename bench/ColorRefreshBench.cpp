@@ -20,8 +20,8 @@
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogManager.h"
 #include "game/ui/Interface.h"
-#include "game/world/ResourceRegistry.h"
-#include "game/world/ToolkitTextures.h"
+#include "game/render3d/ResourceRegistry.h"
+#include "game/render3d/ToolkitTextures.h"
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
 

@@ -17,8 +17,8 @@
 #include "game/screens/GlobalMap.h"
 #include "game/ui/DialogManager.h"
 #include "game/ui/Interface.h"
-#include "game/world/RenderSettings.h"
-#include "game/world/SpriteSheetManager.h"
+#include "game/render3d/RenderSettings.h"
+#include "game/render3d/SpriteSheetManager.h"
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
 

@@ -10,12 +10,12 @@
 
 #include "bench/PairReporter.h"
 #include "bench/PairedRuns.h"
-#include "tests/game/world/ModelFixtures.h"
+#include "tests/game/render3d/ModelFixtures.h"
 
-#include "game/world/FileBuffer.h"
-#include "game/world/Model.h"
-#include "game/world/ModelParser.h"
-#include "game/world/SkinnedDrawing.h"
+#include "game/render3d/FileBuffer.h"
+#include "game/render3d/Model.h"
+#include "game/render3d/ModelParser.h"
+#include "game/render3d/SkinnedDrawing.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,7 +9,7 @@
 #include "game/model/Active.h"
 #include "game/model/ActivePrototype.h"
 #include "game/model/PrototypesManager.h"
-#include "game/world/FileBuffer.h"
+#include "game/render3d/FileBuffer.h"
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
 

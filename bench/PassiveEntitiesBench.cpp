@@ -8,7 +8,7 @@
 #include "game/model/AbstractFactory.h"
 #include "game/model/Object.h"
 #include "game/model/PrototypesManager.h"
-#include "game/world/FileBuffer.h"
+#include "game/render3d/FileBuffer.h"
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
 

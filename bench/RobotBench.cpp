@@ -12,7 +12,7 @@
 #include "game/model/Robot.h"
 #include "game/model/RobotPrototype.h"
 #include "game/model/SubjectEvents.h"
-#include "game/world/FileBuffer.h"
+#include "game/render3d/FileBuffer.h"
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
 

@@ -3,9 +3,9 @@
 // in turns. The load runs until its first terrain mesh is drawn: the mesh
 // job on the worker, the upload steps and one draw, with the GL finished.
 
-#include "game/world/FogShaders.h"
-#include "game/world/FrameParams.h"
-#include "game/world/Render3D.h"
+#include "game/render3d/FogShaders.h"
+#include "game/render3d/FrameParams.h"
+#include "game/render3d/Render3D.h"
 #include "game/world/Terrain.h"
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"

@@ -4,9 +4,9 @@
 #include "game/app/MainScreen.h"
 #include "game/app/StartupValues.h"
 #include "game/app/UpdateScreen.h"
-#include "game/world/RenderLayers.h"
-#include "game/world/SoundPlayer.h"
-#include "game/world/SpriteSheetManager.h"
+#include "game/render3d/RenderLayers.h"
+#include "game/render3d/SoundPlayer.h"
+#include "game/render3d/SpriteSheetManager.h"
 
 #include "engine/2d/Scene.h"
 #include "engine/base/Director.h"

@@ -10,7 +10,7 @@
 #include "game/client/CommandBuffer.h"
 #include "game/screens/MenuDataGameMain.h"
 #include "game/ui/DialogItem.h"
-#include "game/world/Render3D.h"
+#include "game/render3d/Render3D.h"
 
 #include "engine/2d/FontAtlas.h"
 #include "engine/2d/Label.h"

@@ -10,8 +10,8 @@
 #include "game/ui/DialogHost.h"
 #include "game/ui/DialogManager.h"
 #include "game/ui/Interface.h"
-#include "game/world/RenderSettings.h"
-#include "game/world/ResourceRegistry.h"
+#include "game/render3d/RenderSettings.h"
+#include "game/render3d/ResourceRegistry.h"
 #include "game/world/WorldManager.h"
 
 #include <atomic>

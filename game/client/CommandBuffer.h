@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/world/TokenParser.h"
+#include "game/render3d/TokenParser.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 #include "game/client/Client.h"
 #include "game/client/CommandBuffer.h"
 #include "game/client/CommandGameRegistry.h"
-#include "game/world/RenderResources.h"
+#include "game/render3d/RenderResources.h"
 
 #include "engine/base/AsyncTaskPool.h"
 #include "engine/platform/Application.h"

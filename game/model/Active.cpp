@@ -7,7 +7,7 @@
 #include "game/model/PlayerContext.h"
 #include "game/model/PrototypesManager.h"
 #include "game/model/SubjectEvents.h"
-#include "game/world/DrawQueue.h"
+#include "game/render3d/DrawQueue.h"
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
 

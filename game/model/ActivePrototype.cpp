@@ -2,8 +2,8 @@
 
 #include "game/model/Active.h"
 #include "game/model/FileFields.h"
-#include "game/world/ResourceRegistry.h"
-#include "game/world/SoundPlayer.h"
+#include "game/render3d/ResourceRegistry.h"
+#include "game/render3d/SoundPlayer.h"
 
 ActivePrototype::ActivePrototype()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/world/ToolkitMath.h"
+#include "game/render3d/ToolkitMath.h"
 
 #include "engine/math/Vec3.h"
 

@@ -1,8 +1,8 @@
 #include "game/model/Deposit.h"
 
 #include "game/model/PlayerContext.h"
-#include "game/world/TextLabel.h"
-#include "game/world/WorldOverlayDrawing.h"
+#include "game/render3d/TextLabel.h"
+#include "game/render3d/WorldOverlayDrawing.h"
 
 #include "netkit/BitStream.h"
 

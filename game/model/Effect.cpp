@@ -5,9 +5,9 @@
 #include "game/model/ModelTick.h"
 #include "game/model/PrototypeAs.h"
 #include "game/model/SubjectEvents.h"
-#include "game/world/DrawQueue.h"
-#include "game/world/ParticleEmitter.h"
-#include "game/world/ResourceRegistry.h"
+#include "game/render3d/DrawQueue.h"
+#include "game/render3d/ParticleEmitter.h"
+#include "game/render3d/ResourceRegistry.h"
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/world/FileBuffer.h"
+#include "game/render3d/FileBuffer.h"
 
 #include <cstdint>
 #include <string>

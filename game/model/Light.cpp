@@ -3,7 +3,7 @@
 #include "game/model/LightPrototype.h"
 #include "game/model/ModelTick.h"
 #include "game/model/SubjectEvents.h"
-#include "game/world/DrawQueue.h"
+#include "game/render3d/DrawQueue.h"
 #include "game/world/World.h"
 
 #include <cmath>

@@ -4,11 +4,11 @@
 #include "game/model/LocationPrototype.h"
 #include "game/model/PlayerContext.h"
 #include "game/model/PrototypeAs.h"
-#include "game/world/ImageList.h"
+#include "game/render3d/ImageList.h"
 #include "game/world/Nation.h"
-#include "game/world/TextLabel.h"
+#include "game/render3d/TextLabel.h"
 #include "game/world/WorldManager.h"
-#include "game/world/WorldOverlayDrawing.h"
+#include "game/render3d/WorldOverlayDrawing.h"
 
 #include "netkit/BitStream.h"
 

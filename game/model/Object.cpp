@@ -5,9 +5,9 @@
 #include "game/model/ObjectPrototype.h"
 #include "game/model/PlayerContext.h"
 #include "game/model/SubjectEvents.h"
-#include "game/world/DrawQueue.h"
-#include "game/world/ModelRegistry.h"
-#include "game/world/ResourceRegistry.h"
+#include "game/render3d/DrawQueue.h"
+#include "game/render3d/ModelRegistry.h"
+#include "game/render3d/ResourceRegistry.h"
 #include "game/world/World.h"
 
 #include "engine/base/Log.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "game/model/Entity.h"
-#include "game/world/ModelInstance.h"
+#include "game/render3d/ModelInstance.h"
 
 #include "engine/math/Vec3.h"
 

@@ -4,8 +4,8 @@
 #include "game/client/ClientSettings.h"
 #include "game/model/Entity.h"
 #include "game/ui/Interface.h"
-#include "game/world/RenderLayers.h"
-#include "game/world/TextLabel.h"
+#include "game/render3d/RenderLayers.h"
+#include "game/render3d/TextLabel.h"
 
 const Entity* GetPlayerRobot()
 {

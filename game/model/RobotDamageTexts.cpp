@@ -3,7 +3,7 @@
 #include "game/base/LocalDateTime.h"
 #include "game/base/RandomRange.h"
 #include "game/model/PlayerContext.h"
-#include "game/world/TextLabel.h"
+#include "game/render3d/TextLabel.h"
 
 #include <algorithm>
 #include <cstdio>

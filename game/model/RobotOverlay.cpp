@@ -6,9 +6,9 @@
 #include "game/model/Robot.h"
 #include "game/model/RobotPrototype.h"
 #include "game/world/Nation.h"
-#include "game/world/TextLabel.h"
+#include "game/render3d/TextLabel.h"
 #include "game/world/WorldManager.h"
-#include "game/world/WorldOverlayDrawing.h"
+#include "game/render3d/WorldOverlayDrawing.h"
 
 #include "engine/2d/Label.h"
 #include "engine/2d/Sprite.h"

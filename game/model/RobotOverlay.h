@@ -1,8 +1,8 @@
 #pragma once
 
 #include "game/model/RobotOverlayRules.h"
-#include "game/world/ImageList.h"
-#include "game/world/RenderSettings.h"
+#include "game/render3d/ImageList.h"
+#include "game/render3d/RenderSettings.h"
 
 #include "engine/renderer/QuadCommand.h"
 

@@ -1,6 +1,6 @@
 #include "game/model/RobotOverlayRules.h"
 
-#include "game/world/LabelMask.h"
+#include "game/render3d/LabelMask.h"
 
 #include <algorithm>
 #include <cmath>

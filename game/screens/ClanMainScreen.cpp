@@ -23,7 +23,7 @@
 #include "game/ui/DialogTextField.h"
 #include "game/ui/Interface.h"
 #include "game/ui/TextMarkup.h"
-#include "game/world/RenderLayers.h"
+#include "game/render3d/RenderLayers.h"
 #include "game/world/WorldManager.h"
 
 #include "engine/base/Data.h"

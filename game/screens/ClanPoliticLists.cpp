@@ -16,7 +16,7 @@
 #include "game/ui/DialogList.h"
 #include "game/ui/DialogManager.h"
 #include "game/ui/DialogText.h"
-#include "game/world/RenderLayers.h"
+#include "game/render3d/RenderLayers.h"
 
 #include <string>
 

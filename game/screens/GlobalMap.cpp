@@ -21,8 +21,8 @@
 #include "game/ui/Interface.h"
 #include "game/ui/WidgetDrawing.h"
 #include "game/world/Nation.h"
-#include "game/world/RenderLayers.h"
-#include "game/world/RenderSettings.h"
+#include "game/render3d/RenderLayers.h"
+#include "game/render3d/RenderSettings.h"
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
 

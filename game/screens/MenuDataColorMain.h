@@ -2,8 +2,8 @@
 
 #include "game/screens/ColorLayer.h"
 #include "game/screens/DialogData.h"
-#include "game/world/ImageHolder.h"
-#include "game/world/ModelInstance.h"
+#include "game/render3d/ImageHolder.h"
+#include "game/render3d/ModelInstance.h"
 
 #include <cstdint>
 #include <map>

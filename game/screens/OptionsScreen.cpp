@@ -5,7 +5,7 @@
 #include "game/ui/DialogManager.h"
 #include "game/ui/DialogProgressControl.h"
 #include "game/ui/DialogText.h"
-#include "game/world/SoundPlayer.h"
+#include "game/render3d/SoundPlayer.h"
 #include "game/world/UpdatePacer.h"
 
 #include "engine/base/Director.h"

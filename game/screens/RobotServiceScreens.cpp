@@ -15,7 +15,7 @@
 #include "game/ui/DialogModel.h"
 #include "game/ui/DialogText.h"
 #include "game/ui/Interface.h"
-#include "game/world/ResourceRegistry.h"
+#include "game/render3d/ResourceRegistry.h"
 #include "game/world/WorldManager.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "game/ui/ConsoleCommandText.h"
 
 #include "game/client/CommandBuffer.h"
-#include "game/world/TokenParser.h"
+#include "game/render3d/TokenParser.h"
 
 std::vector<std::string> SplitConsoleCommands(std::string_view text)
 {

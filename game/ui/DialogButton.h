@@ -1,7 +1,7 @@
 #pragma once
 
 #include "game/ui/DialogText.h"
-#include "game/world/ImageList.h"
+#include "game/render3d/ImageList.h"
 
 #include <array>
 #include <cstdint>

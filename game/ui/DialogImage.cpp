@@ -4,7 +4,7 @@
 #include "game/ui/WidgetDrawing.h"
 #include "game/ui/WidgetWorkers.h"
 #include "game/ui/XmlAttributes.h"
-#include "game/world/ResourceList.h"
+#include "game/render3d/ResourceList.h"
 
 #include "engine/2d/Sprite.h"
 #include "engine/base/Director.h"

@@ -5,7 +5,7 @@
 #include "game/base/StringHelpers.h"
 #include "game/ui/DialogManager.h"
 #include "game/ui/XmlAttributes.h"
-#include "game/world/RenderLayers.h"
+#include "game/render3d/RenderLayers.h"
 
 #include "engine/base/Director.h"
 #include "engine/renderer/DrawPrimitives.h"

@@ -12,8 +12,8 @@
 #include "game/ui/LocalizationTable.h"
 #include "game/ui/RectPreset.h"
 #include "game/ui/WorkerRegistry.h"
-#include "game/world/ImageList.h"
-#include "game/world/ResourceList.h"
+#include "game/render3d/ImageList.h"
+#include "game/render3d/ResourceList.h"
 
 #include "engine/math/Vec2.h"
 

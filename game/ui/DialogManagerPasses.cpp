@@ -8,7 +8,7 @@
 #include "game/ui/DialogEvents.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/WidgetDrawing.h"
-#include "game/world/SoundPlayer.h"
+#include "game/render3d/SoundPlayer.h"
 
 #include "engine/2d/Sprite.h"
 #include "engine/base/Director.h"

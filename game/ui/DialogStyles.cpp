@@ -6,8 +6,8 @@
 #include "game/ui/DialogText.h"
 #include "game/ui/DialogTextField.h"
 #include "game/ui/XmlAttributes.h"
-#include "game/world/ResourceList.h"
-#include "game/world/SpriteSheetManager.h"
+#include "game/render3d/ResourceList.h"
+#include "game/render3d/SpriteSheetManager.h"
 
 #include "engine/2d/Sprite.h"
 

@@ -4,7 +4,7 @@
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogTextRuns.h"
 #include "game/ui/TextReplace.h"
-#include "game/world/ImageList.h"
+#include "game/render3d/ImageList.h"
 
 #include "engine/renderer/Types.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "game/ui/DialogItem.h"
-#include "game/world/ImageList.h"
+#include "game/render3d/ImageList.h"
 
 #include "engine/2d/TextFieldDelegate.h"
 #include "engine/renderer/Types.h"

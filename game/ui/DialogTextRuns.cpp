@@ -2,7 +2,7 @@
 
 #include "game/ui/TextMarkup.h"
 #include "game/ui/WidgetDrawing.h"
-#include "game/world/RenderLayers.h"
+#include "game/render3d/RenderLayers.h"
 
 #include "engine/2d/FontAtlas.h"
 #include "engine/2d/Label.h"

@@ -8,10 +8,10 @@
 #include "game/ui/UpgradeRequirements.h"
 #include "game/ui/DialogEvents.h"
 #include "game/ui/ViewCamera.h"
-#include "game/world/FrameParams.h"
+#include "game/render3d/FrameParams.h"
 #include "game/world/SkyBoxSink.h"
 #include "game/world/UpdatePacer.h"
-#include "game/world/ToolkitClientHooks.h"
+#include "game/render3d/ToolkitClientHooks.h"
 
 #include "engine/math/Vec3.h"
 

@@ -4,7 +4,7 @@
 #include "game/app/TrayNotification.h"
 #include "game/client/Client.h"
 #include "game/screens/HudChat.h"
-#include "game/world/RenderSettings.h"
+#include "game/render3d/RenderSettings.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -27,8 +27,8 @@
 #include "game/screens/HudChat.h"
 #include "game/screens/GameScreen.h"
 #include "game/world/Nation.h"
-#include "game/world/ToolkitMath.h"
-#include "game/world/ToolkitState.h"
+#include "game/render3d/ToolkitMath.h"
+#include "game/render3d/ToolkitState.h"
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
 

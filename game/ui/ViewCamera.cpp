@@ -2,7 +2,7 @@
 
 #include "game/client/Client.h"
 #include "game/world/GameSettings.h"
-#include "game/world/ToolkitState.h"
+#include "game/render3d/ToolkitState.h"
 #include "game/world/WorldManager.h"
 
 #include "engine/math/MathBase.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/world/RenderLayers.h"
+#include "game/render3d/RenderLayers.h"
 
 namespace engine {
 class Node;

@@ -1,7 +1,7 @@
 #include "game/world/LayerGrid.h"
 
 #include "game/model/Entity.h"
-#include "game/world/FileBuffer.h"
+#include "game/render3d/FileBuffer.h"
 
 #include "engine/base/Log.h"
 

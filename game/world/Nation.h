@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/world/ImageList.h"
+#include "game/render3d/ImageList.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "game/world/RenderSettings.h"
+#include "game/render3d/RenderSettings.h"
 
 #include "game/base/FormatChecked.h"
 #include "game/model/Entity.h"

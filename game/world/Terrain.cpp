@@ -1,11 +1,11 @@
 #include "game/world/Terrain.h"
 
 #include "game/model/PlayerContext.h"
-#include "game/world/FileBuffer.h"
-#include "game/world/RenderLayers.h"
-#include "game/world/ToolkitClientHooks.h"
-#include "game/world/ToolkitState.h"
-#include "game/world/ToolkitTextures.h"
+#include "game/render3d/FileBuffer.h"
+#include "game/render3d/RenderLayers.h"
+#include "game/render3d/ToolkitClientHooks.h"
+#include "game/render3d/ToolkitState.h"
+#include "game/render3d/ToolkitTextures.h"
 
 #include "engine/base/AsyncTaskPool.h"
 #include "engine/base/Log.h"

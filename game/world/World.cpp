@@ -14,7 +14,7 @@
 #include "game/model/SubjectEvents.h"
 #include "game/base/RandomRange.h"
 #include "game/base/XmlHelpers.h"
-#include "game/world/FileBuffer.h"
+#include "game/render3d/FileBuffer.h"
 #include "game/world/WorldManager.h"
 
 #include "engine/base/Log.h"

@@ -9,7 +9,7 @@
 #include "game/model/Object.h"
 #include "game/model/Robot.h"
 #include "game/world/NightEnvironment.h"
-#include "game/world/ParticleEmitter.h"
+#include "game/render3d/ParticleEmitter.h"
 #include "game/world/SkyBoxEnvironment.h"
 #include "game/world/World.h"
 

@@ -7,7 +7,7 @@
 #include "game/model/Object.h"
 #include "game/model/ObjectPrototype.h"
 #include "game/world/GridSteps.h"
-#include "game/world/ToolkitMath.h"
+#include "game/render3d/ToolkitMath.h"
 
 #include <algorithm>
 #include <array>

@@ -7,7 +7,7 @@
 
 #include "game/client/ClientConfig.h"
 #include "game/world/GameSettings.h"
-#include "game/world/RenderSettings.h"
+#include "game/render3d/RenderSettings.h"
 
 using namespace engine;
 

@@ -10,7 +10,7 @@
 #include "engine/base/Scheduler.h"
 #include "engine/renderer/SpriteFrameCache.h"
 #include "engine/renderer/TextureCache.h"
-#include "game/world/SpriteSheetManager.h"
+#include "game/render3d/SpriteSheetManager.h"
 
 #include <chrono>
 #include <thread>

@@ -4,11 +4,11 @@
 
 #include "tests/fuzz/FuzzEngine.h"
 
-#include "game/world/FileBuffer.h"
-#include "game/world/Model.h"
-#include "game/world/ModelAnimation.h"
-#include "game/world/ModelParser.h"
-#include "game/world/SkinnedDrawing.h"
+#include "game/render3d/FileBuffer.h"
+#include "game/render3d/Model.h"
+#include "game/render3d/ModelAnimation.h"
+#include "game/render3d/ModelParser.h"
+#include "game/render3d/SkinnedDrawing.h"
 
 #include <vector>
 

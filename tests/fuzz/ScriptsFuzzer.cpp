@@ -7,8 +7,8 @@
 #include "tests/fuzz/FuzzEngine.h"
 #include "tests/fuzz/FuzzParts.h"
 
-#include "game/world/MaterialTable.h"
-#include "game/world/ParticleEffectTable.h"
+#include "game/render3d/MaterialTable.h"
+#include "game/render3d/ParticleEffectTable.h"
 
 #include <string>
 

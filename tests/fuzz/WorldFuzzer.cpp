@@ -8,7 +8,7 @@
 #include "tests/fuzz/FuzzEngine.h"
 #include "tests/fuzz/FuzzParts.h"
 
-#include "game/world/ResourceRegistry.h"
+#include "game/render3d/ResourceRegistry.h"
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
 

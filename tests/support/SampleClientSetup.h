@@ -4,7 +4,7 @@
 #include "engine/platform/FileUtils.h"
 #include "engine/renderer/Image.h"
 #include "game/app/UserDefaultData.h"
-#include "game/world/SpriteSheetManager.h"
+#include "game/render3d/SpriteSheetManager.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "game/model/Robot.h"
 #include "game/ui/ChatMessage.h"
 #include "game/ui/ChatStore.h"
-#include "game/world/RenderSettings.h"
+#include "game/render3d/RenderSettings.h"
 #include "tests/game/client/ServerUpdateFixture.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/ScopedEnvironment.h"

@@ -6,7 +6,7 @@
 #include "game/screens/MenuDataLogin.h"
 #include "game/ui/Interface.h"
 #include "game/ui/ViewCamera.h"
-#include "game/world/SpriteSheetManager.h"
+#include "game/render3d/SpriteSheetManager.h"
 #include "tests/game/app/WorkingFolder.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/WaitFor.h"

@@ -2,7 +2,7 @@
 
 #include "game/app/StartupValues.h"
 #include "game/screens/IntegritySystem.h"
-#include "game/world/ResourceRegistry.h"
+#include "game/render3d/ResourceRegistry.h"
 #include "tests/game/client/ClientFixture.h"
 #include "tests/support/RecordingObserver.h"
 

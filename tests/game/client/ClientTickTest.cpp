@@ -3,7 +3,7 @@
 #include "game/model/Entity.h"
 #include "game/ui/DialogEvents.h"
 #include "game/ui/DialogItem.h"
-#include "game/world/ToolkitClientHooks.h"
+#include "game/render3d/ToolkitClientHooks.h"
 #include "tests/game/client/LoopbackClient.h"
 #include "tests/support/RecordingEntity.h"
 

@@ -6,7 +6,7 @@
 #include "game/model/ItemPlace.h"
 #include "game/model/Person.h"
 #include "game/model/SubjectEvents.h"
-#include "game/world/DrawQueue.h"
+#include "game/render3d/DrawQueue.h"
 
 #include "netkit/BitStream.h"
 #include "tests/support/LogCapture.h"

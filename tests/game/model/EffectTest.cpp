@@ -3,11 +3,11 @@
 #include "game/model/Effect.h"
 #include "game/model/Emitter.h"
 #include "game/world/LayerGrid.h"
-#include "game/world/MaterialTable.h"
-#include "game/world/ParticleDrawing.h"
-#include "game/world/ParticleEffectTable.h"
-#include "game/world/ParticleEmitter.h"
-#include "game/world/ToolkitState.h"
+#include "game/render3d/MaterialTable.h"
+#include "game/render3d/ParticleDrawing.h"
+#include "game/render3d/ParticleEffectTable.h"
+#include "game/render3d/ParticleEmitter.h"
+#include "game/render3d/ToolkitState.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 #include "game/model/PrototypesManager.h"
 #include "game/model/RobotPrototype.h"
 #include "game/model/SubjectEvents.h"
-#include "game/world/FileBuffer.h"
-#include "game/world/ResourceRegistry.h"
-#include "game/world/SoundPlayer.h"
+#include "game/render3d/FileBuffer.h"
+#include "game/render3d/ResourceRegistry.h"
+#include "game/render3d/SoundPlayer.h"
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
 

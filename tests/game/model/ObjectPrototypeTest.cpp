@@ -3,7 +3,7 @@
 #include "game/model/PersonPrototype.h"
 #include "game/model/PrototypesManager.h"
 #include "game/model/RobotPrototype.h"
-#include "game/world/FileBuffer.h"
+#include "game/render3d/FileBuffer.h"
 
 #include "tools/prototypes/PrototypeWriter.h"
 

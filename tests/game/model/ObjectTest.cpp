@@ -7,7 +7,7 @@
 #include "game/model/SubjectEvents.h"
 
 #include "engine/math/Mat4.h"
-#include "game/world/ToolkitMath.h"
+#include "game/render3d/ToolkitMath.h"
 #include "netkit/BitStream.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingObserver.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "game/client/Client.h"
-#include "game/world/ToolkitState.h"
+#include "game/render3d/ToolkitState.h"
 
 namespace object_model_testing {
 

@@ -15,7 +15,7 @@
 #include "game/model/LocationPrototype.h"
 #include "game/model/ObjectCompositePrototype.h"
 #include "game/model/PrototypesManager.h"
-#include "game/world/FileBuffer.h"
+#include "game/render3d/FileBuffer.h"
 
 #include "tests/support/LogCapture.h"
 #include "tests/support/ReadFile.h"

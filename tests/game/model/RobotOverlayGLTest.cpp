@@ -6,9 +6,9 @@
 #include "game/model/Robot.h"
 #include "game/model/RobotOverlay.h"
 #include "game/model/SubjectEvents.h"
-#include "game/world/FileBuffer.h"
-#include "game/world/RenderLayers.h"
-#include "game/world/SpriteSheetManager.h"
+#include "game/render3d/FileBuffer.h"
+#include "game/render3d/RenderLayers.h"
+#include "game/render3d/SpriteSheetManager.h"
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
 

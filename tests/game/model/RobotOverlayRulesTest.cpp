@@ -1,5 +1,5 @@
 #include "game/model/RobotOverlayRules.h"
-#include "game/world/LabelMask.h"
+#include "game/render3d/LabelMask.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "game/ui/DialogImage.h"
 #include "game/ui/DialogModel.h"
 #include "game/ui/DialogSlider.h"
-#include "game/world/ImageHolder.h"
+#include "game/render3d/ImageHolder.h"
 #include "tests/game/screens/DialogsNode.h"
 #include "tests/game/screens/InGameFixture.h"
 #include "tests/game/screens/InGameWindow.h"

@@ -6,7 +6,7 @@
 #include "game/client/EntityMessages.h"
 #include "game/model/Object.h"
 #include "game/ui/Interface.h"
-#include "game/world/SoundPlayer.h"
+#include "game/render3d/SoundPlayer.h"
 #include "tests/game/screens/InGameFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "game/screens/GameScreen.h"
 
 #include "game/client/PacketQueueEntry.h"
-#include "game/world/RenderSettings.h"
+#include "game/render3d/RenderSettings.h"
 
 #include "tests/game/screens/HudFixture.h"
 

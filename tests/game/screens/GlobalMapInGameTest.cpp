@@ -15,7 +15,7 @@
 #include "game/ui/DialogText.h"
 #include "game/ui/Interface.h"
 #include "game/ui/TextMarkup.h"
-#include "game/world/RenderSettings.h"
+#include "game/render3d/RenderSettings.h"
 #include "game/world/World.h"
 #include "tests/game/screens/InGameFixture.h"
 #include "tests/game/screens/ScreenRows.h"

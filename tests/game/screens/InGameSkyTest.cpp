@@ -1,8 +1,8 @@
 #include "game/client/EnvironmentUpdate.h"
 #include "game/client/RequestSenders.h"
 #include "game/ui/Interface.h"
-#include "game/world/Material.h"
-#include "game/world/MaterialTable.h"
+#include "game/render3d/Material.h"
+#include "game/render3d/MaterialTable.h"
 #include "tests/game/screens/InGameFixture.h"
 
 #include "engine/platform/FileUtils.h"

@@ -15,7 +15,7 @@
 #include "game/ui/DialogList.h"
 #include "game/ui/DialogText.h"
 #include "game/ui/DialogTextField.h"
-#include "game/world/SpriteSheetManager.h"
+#include "game/render3d/SpriteSheetManager.h"
 #include "tests/game/app/GatedMainScreen.h"
 #include "tests/game/app/WorkingFolder.h"
 #include "tests/game/screens/ItemPixels.h"

@@ -5,7 +5,7 @@
 #include "game/ui/DialogButton.h"
 #include "game/ui/DialogProgressControl.h"
 #include "game/ui/DialogText.h"
-#include "game/world/SoundPlayer.h"
+#include "game/render3d/SoundPlayer.h"
 #include "tests/game/screens/InGameFixture.h"
 
 #include "engine/audio/AudioEngine.h"

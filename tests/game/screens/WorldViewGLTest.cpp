@@ -1,4 +1,4 @@
-#include "tests/game/world/ModelGLFixture.h"
+#include "tests/game/render3d/ModelGLFixture.h"
 #include "tests/game/screens/SampleRobotPaint.h"
 #include "tests/support/ServerMessageScript.h"
 
@@ -9,8 +9,8 @@
 #include "game/screens/WorldView.h"
 #include "game/ui/Interface.h"
 #include "game/world/LayerGrid.h"
-#include "game/world/MaterialTable.h"
-#include "game/world/ResourceRegistry.h"
+#include "game/render3d/MaterialTable.h"
+#include "game/render3d/ResourceRegistry.h"
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
 

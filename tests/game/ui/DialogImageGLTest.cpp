@@ -1,7 +1,7 @@
 #include "game/ui/DialogButton.h"
 #include "game/ui/DialogImage.h"
 #include "game/ui/DialogStyles.h"
-#include "game/world/ImageList.h"
+#include "game/render3d/ImageList.h"
 #include "tests/game/ui/WidgetGLFixture.h"
 
 #include "engine/2d/Sprite.h"

@@ -5,7 +5,7 @@
 #include "game/ui/DialogModel.h"
 #include "game/ui/DialogText.h"
 #include "game/ui/DialogToolTips.h"
-#include "game/world/FileBuffer.h"
+#include "game/render3d/FileBuffer.h"
 #include "game/world/WorldManager.h"
 #include "tests/game/ui/UiFixture.h"
 

@@ -10,8 +10,8 @@
 #include "game/ui/DialogText.h"
 #include "game/ui/Interface.h"
 #include "game/ui/ViewCamera.h"
-#include "game/world/MaterialTable.h"
-#include "game/world/ResourceRegistry.h"
+#include "game/render3d/MaterialTable.h"
+#include "game/render3d/ResourceRegistry.h"
 #include "game/world/WorldManager.h"
 
 #include "tests/game/app/CrashReporterFixture.h"

@@ -9,7 +9,7 @@
 #include "game/ui/Interface.h"
 #include "game/ui/KeyRepeat.h"
 #include "game/ui/ViewCamera.h"
-#include "game/world/ToolkitState.h"
+#include "game/render3d/ToolkitState.h"
 
 #include "tests/game/model/ObjectModelFixture.h"
 #include "tests/game/ui/UiFixture.h"

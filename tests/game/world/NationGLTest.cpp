@@ -1,4 +1,4 @@
-#include "tests/game/world/ToolkitGLFixture.h"
+#include "tests/game/render3d/ToolkitGLFixture.h"
 
 #include "game/world/NationList.h"
 

@@ -1,10 +1,10 @@
-#include "tests/game/world/ModelGLFixture.h"
+#include "tests/game/render3d/ModelGLFixture.h"
 
-#include "game/world/MaterialTable.h"
-#include "game/world/ParticleEffectTable.h"
-#include "game/world/ParticleEmitter.h"
-#include "game/world/RenderResources.h"
-#include "game/world/ResourceRegistry.h"
+#include "game/render3d/MaterialTable.h"
+#include "game/render3d/ParticleEffectTable.h"
+#include "game/render3d/ParticleEmitter.h"
+#include "game/render3d/RenderResources.h"
+#include "game/render3d/ResourceRegistry.h"
 
 using namespace toolkit_testing;
 

@@ -1,8 +1,8 @@
 #include "game/world/Terrain.h"
-#include "game/world/TextureHandles.h"
-#include "game/world/ToolkitClientHooks.h"
+#include "game/render3d/TextureHandles.h"
+#include "game/render3d/ToolkitClientHooks.h"
 
-#include "tests/game/world/ToolkitGLFixture.h"
+#include "tests/game/render3d/ToolkitGLFixture.h"
 
 #include <tinyxml2.h>
 

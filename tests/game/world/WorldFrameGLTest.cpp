@@ -1,12 +1,12 @@
-#include "tests/game/world/ModelGLFixture.h"
+#include "tests/game/render3d/ModelGLFixture.h"
 
 #include "game/model/Object.h"
 #include "game/model/PrototypesManager.h"
 #include "game/model/SubjectEvents.h"
 #include "game/ui/ViewCamera.h"
-#include "game/world/FileBuffer.h"
-#include "game/world/ModelRegistry.h"
-#include "game/world/ResourceRegistry.h"
+#include "game/render3d/FileBuffer.h"
+#include "game/render3d/ModelRegistry.h"
+#include "game/render3d/ResourceRegistry.h"
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
 

@@ -1,9 +1,9 @@
 #include "game/model/Object.h"
 #include "game/model/PrototypesManager.h"
 #include "game/model/SubjectEvents.h"
-#include "game/world/FileBuffer.h"
+#include "game/render3d/FileBuffer.h"
 #include "game/world/GridSteps.h"
-#include "game/world/ToolkitMath.h"
+#include "game/render3d/ToolkitMath.h"
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
 

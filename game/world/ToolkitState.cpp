@@ -1,7 +1,0 @@
-#include "game/world/ToolkitState.h"
-
-ToolkitState& Toolkit()
-{
-    static ToolkitState s_state;
-    return s_state;
-}
