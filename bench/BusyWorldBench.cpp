@@ -22,7 +22,7 @@
 #include "game/client/Client.h"
 #include "game/client/EntityMessages.h"
 #include "game/ui/DialogManager.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 #include "game/render3d/FogShaders.h"
 #include "game/world/GameSettings.h"
 #include "game/render3d/ModelRegistry.h"

@@ -16,7 +16,7 @@
 #include "game/ui/DialogList.h"
 #include "game/ui/DialogManager.h"
 #include "game/ui/DialogText.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 
 #include "engine/base/Director.h"
 #include "engine/platform/FileUtils.h"

@@ -19,7 +19,7 @@
 #include "game/ui/DialogImage.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogManager.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 #include "game/render3d/ResourceRegistry.h"
 #include "game/render3d/ToolkitTextures.h"
 #include "game/world/World.h"

@@ -16,7 +16,7 @@
 #include "game/model/Robot.h"
 #include "game/screens/GlobalMap.h"
 #include "game/ui/DialogManager.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 #include "game/render3d/RenderSettings.h"
 #include "game/render3d/SpriteSheetManager.h"
 #include "game/world/World.h"

@@ -9,7 +9,7 @@
 #include "game/screens/TradeScreen.h"
 #include "game/ui/DialogInfo.h"
 #include "game/ui/DialogItem.h"
-#include "game/ui/MessageBoxData.h"
+#include "game/client/MessageBoxData.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/screens/Clan.h"
+#include "game/client/Clan.h"
 
 #include <cstdint>
 #include <memory>

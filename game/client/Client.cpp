@@ -4,7 +4,7 @@
 #include "game/app/StartupValues.h"
 #include "game/client/CustomPacketLogger.h"
 #include "game/model/Entity.h"
-#include "game/screens/IntegritySystem.h"
+#include "game/client/IntegritySystem.h"
 #include "game/render3d/FogShaders.h"
 #include "game/render3d/Render3D.h"
 #include "game/world/SkyBoxEnvironment.h"

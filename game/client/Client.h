@@ -9,7 +9,7 @@
 #include "game/model/Observers.h"
 #include "game/ui/DialogHost.h"
 #include "game/ui/DialogManager.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 #include "game/render3d/RenderSettings.h"
 #include "game/render3d/ResourceRegistry.h"
 #include "game/world/WorldManager.h"

@@ -2,7 +2,7 @@
 
 #include "game/base/LocalDateTime.h"
 #include "game/client/Client.h"
-#include "game/ui/ViewCamera.h"
+#include "game/client/ViewCamera.h"
 
 #include "engine/base/Configuration.h"
 #include "engine/base/Director.h"

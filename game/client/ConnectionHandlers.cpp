@@ -1,4 +1,4 @@
-#include "game/client/BitStreamStrings.h"
+#include "game/base/BitStreamStrings.h"
 #include "game/client/Client.h"
 #include "game/client/ClientLog.h"
 #include "game/client/EnvironmentUpdate.h"
@@ -8,7 +8,7 @@
 #include "game/screens/MenuDataGameMain.h"
 #include "game/screens/LoginScreen.h"
 #include "game/screens/MenuDataLogin.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "game/client/EntityChangeFields.h"
 
 #include "game/base/FormatChecked.h"
-#include "game/client/BitStreamStrings.h"
+#include "game/base/BitStreamStrings.h"
 #include "game/client/Client.h"
 #include "game/model/Location.h"
 #include "game/model/Person.h"

@@ -1,6 +1,6 @@
 #include "game/client/LoginMessages.h"
 
-#include "game/client/BitStreamStrings.h"
+#include "game/base/BitStreamStrings.h"
 #include "game/client/MessageFields.h"
 
 #include "game/base/Md5.h"

@@ -5,7 +5,7 @@
 
 #include "engine/base/Log.h"
 #include "game/base/MachineId.h"
-#include "game/screens/IntegritySystem.h"
+#include "game/client/IntegritySystem.h"
 #include "game/screens/LoginScreen.h"
 #include "game/screens/MenuDataLogin.h"
 #include "netkit/BitStream.h"

@@ -1,6 +1,6 @@
 #include "game/client/RequestRecords.h"
 
-#include "game/client/BitStreamStrings.h"
+#include "game/base/BitStreamStrings.h"
 
 #include "netkit/BitStream.h"
 

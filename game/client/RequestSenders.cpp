@@ -1,6 +1,6 @@
 #include "game/client/RequestSenders.h"
 
-#include "game/client/BitStreamStrings.h"
+#include "game/base/BitStreamStrings.h"
 #include "game/client/Client.h"
 #include "game/client/EntityMessages.h"
 #include "game/client/MessageIds.h"

@@ -1,7 +1,7 @@
 #include "game/model/ActiveVariables.h"
 
 #include "game/base/StringHash.h"
-#include "game/client/BitStreamStrings.h"
+#include "game/base/BitStreamStrings.h"
 
 #include "netkit/BitStream.h"
 

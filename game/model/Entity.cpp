@@ -4,7 +4,7 @@
 #include "game/model/EntityPrototype.h"
 #include "game/model/FileFields.h"
 #include "game/model/PrototypesManager.h"
-#include "game/client/BitStreamStrings.h"
+#include "game/base/BitStreamStrings.h"
 #include "game/model/SubjectEvents.h"
 #include "game/world/WorldManager.h"
 

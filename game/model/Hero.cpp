@@ -1,7 +1,7 @@
 #include "game/model/Hero.h"
 
 #include "game/model/Robot.h"
-#include "game/client/BitStreamStrings.h"
+#include "game/base/BitStreamStrings.h"
 #include "game/client/Client.h"
 #include "game/ui/DialogEvents.h"
 #include "game/ui/DialogInfo.h"

@@ -1,6 +1,6 @@
 #include "game/model/Location.h"
 
-#include "game/client/BitStreamStrings.h"
+#include "game/base/BitStreamStrings.h"
 #include "game/model/LocationPrototype.h"
 #include "game/model/PlayerContext.h"
 #include "game/model/PrototypeAs.h"

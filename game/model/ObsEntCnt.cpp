@@ -1,7 +1,7 @@
 #include "game/model/ObsEntCnt.h"
 
 #include "game/model/SubjectEvents.h"
-#include "game/ui/Container.h"
+#include "game/client/Container.h"
 
 ObsEntCnt::ObsEntCnt(Observers* entity, Container* container)
     : ObserverDestroy(entity)

@@ -1,6 +1,6 @@
 #include "game/model/ObserverInterface.h"
 
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "game/client/Client.h"
 #include "game/client/ClientSettings.h"
 #include "game/model/Entity.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 #include "game/render3d/RenderLayers.h"
 #include "game/render3d/TextLabel.h"
 

@@ -1,6 +1,6 @@
 #include "game/model/Quest.h"
 
-#include "game/client/BitStreamStrings.h"
+#include "game/base/BitStreamStrings.h"
 
 size_t Quest::ByteSize() const
 {

@@ -12,7 +12,7 @@
 #include "game/model/PlayerContext.h"
 #include "game/model/RobotOverlay.h"
 #include "game/model/RobotPrototype.h"
-#include "game/client/BitStreamStrings.h"
+#include "game/base/BitStreamStrings.h"
 #include "game/model/ModelTick.h"
 #include "game/model/SubjectEvents.h"
 #include "game/world/World.h"

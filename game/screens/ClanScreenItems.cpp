@@ -2,12 +2,12 @@
 
 #include "game/client/Client.h"
 #include "game/model/Entity.h"
-#include "game/screens/Clan.h"
+#include "game/client/Clan.h"
 #include "game/ui/DialogInfo.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogManager.h"
 #include "game/ui/DialogText.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 #include "game/world/WorldManager.h"
 
 namespace {

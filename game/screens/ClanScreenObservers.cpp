@@ -2,10 +2,10 @@
 
 #include "game/client/Client.h"
 #include "game/model/ObserverDialog.h"
-#include "game/screens/Clan.h"
+#include "game/client/Clan.h"
 #include "game/screens/ClanScreenItems.h"
 #include "game/ui/DialogItem.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 
 ClanScreenObservers::ClanScreenObservers() = default;
 ClanScreenObservers::~ClanScreenObservers() = default;

@@ -13,7 +13,7 @@
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogManager.h"
 #include "game/ui/DialogText.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 #include "game/world/WorldManager.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "game/screens/ScreenWorkers.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogText.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 
 #include <cstdint>
 

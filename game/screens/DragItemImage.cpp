@@ -7,7 +7,7 @@
 #include "game/ui/DialogImage.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogManager.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 #include "game/world/WorldManager.h"
 
 // The drag image: the item with local id 1 of every dialog with slots. It

@@ -11,7 +11,7 @@
 #include "game/ui/DialogEvents.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogManager.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 
 #include <algorithm>
 #include <iterator>

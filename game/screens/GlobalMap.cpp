@@ -18,7 +18,7 @@
 #include "game/ui/DialogManager.h"
 #include "game/ui/DialogText.h"
 #include "game/ui/DialogToolTips.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 #include "game/ui/WidgetDrawing.h"
 #include "game/world/Nation.h"
 #include "game/render3d/RenderLayers.h"

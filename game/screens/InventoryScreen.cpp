@@ -17,7 +17,7 @@
 #include "game/ui/DialogButton.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogManager.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 #include "game/world/WorldManager.h"
 
 #include <cstdint>

@@ -11,11 +11,11 @@
 #include "game/screens/LocationScreen.h"
 #include "game/screens/ScreenWorkers.h"
 #include "game/screens/SlotPages.h"
-#include "game/ui/Container.h"
+#include "game/client/Container.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogList.h"
 #include "game/ui/DialogManager.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 #include "game/world/WorldManager.h"
 
 #include <iterator>

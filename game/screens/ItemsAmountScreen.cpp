@@ -9,7 +9,7 @@
 #include "game/ui/DialogManager.h"
 #include "game/ui/DialogSlider.h"
 #include "game/ui/DialogTextField.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 #include "game/world/WorldManager.h"
 
 #include <algorithm>

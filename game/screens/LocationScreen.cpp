@@ -13,7 +13,7 @@
 #include "game/screens/InventoryScreen.h"
 #include "game/screens/MenuDataLocationMain.h"
 #include "game/screens/ScreenWorkers.h"
-#include "game/ui/Container.h"
+#include "game/client/Container.h"
 #include "game/ui/DialogButton.h"
 #include "game/ui/DialogEvents.h"
 #include "game/ui/DialogInfo.h"
@@ -21,7 +21,7 @@
 #include "game/ui/DialogList.h"
 #include "game/ui/DialogManager.h"
 #include "game/ui/DialogText.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 #include "game/world/WorldManager.h"
 
 #include <iterator>

@@ -23,7 +23,7 @@
 #include "game/ui/DialogSlider.h"
 #include "game/ui/DialogText.h"
 #include "game/ui/DialogTextField.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
 

@@ -27,7 +27,7 @@
 #include "game/ui/DialogProgress.h"
 #include "game/ui/DialogText.h"
 #include "game/ui/DialogTextField.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 #include "game/ui/LocalizationTable.h"
 #include "game/ui/TextReplace.h"
 #include "game/world/GameSettings.h"

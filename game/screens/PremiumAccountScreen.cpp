@@ -12,7 +12,7 @@
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogList.h"
 #include "game/ui/DialogManager.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 
 #include <cmath>
 #include <string>

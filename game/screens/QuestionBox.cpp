@@ -7,7 +7,7 @@
 #include "game/ui/DialogList.h"
 #include "game/ui/DialogManager.h"
 #include "game/ui/DialogText.h"
-#include "game/ui/MessageBoxData.h"
+#include "game/client/MessageBoxData.h"
 
 #include <cstdint>
 

@@ -25,7 +25,7 @@
 #include "game/ui/DialogModel.h"
 #include "game/ui/DialogProgress.h"
 #include "game/ui/DialogText.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 #include "game/world/WorldManager.h"
 
 #include <algorithm>

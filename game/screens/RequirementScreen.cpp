@@ -6,7 +6,7 @@
 #include "game/ui/DialogImage.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogText.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 
 DialogText* FindChildText(DialogItem* parent, const char* name)
 {

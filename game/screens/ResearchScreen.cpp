@@ -27,7 +27,7 @@
 #include "game/ui/DialogManager.h"
 #include "game/ui/DialogSlider.h"
 #include "game/ui/DialogText.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 #include "game/ui/UpgradeRequirements.h"
 
 #include <algorithm>

@@ -18,7 +18,7 @@
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogManager.h"
 #include "game/ui/DialogText.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 #include "game/ui/LocalizationTable.h"
 #include "game/ui/TextReplace.h"
 

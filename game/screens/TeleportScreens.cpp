@@ -22,7 +22,7 @@
 #include "game/ui/DialogManager.h"
 #include "game/ui/DialogText.h"
 #include "game/ui/DialogToolTips.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 #include "game/render3d/MaterialTable.h"
 #include "game/render3d/ModelRegistry.h"
 #include "game/render3d/ParticleEmitter.h"

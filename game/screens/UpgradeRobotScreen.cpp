@@ -26,7 +26,7 @@
 #include "game/ui/DialogList.h"
 #include "game/ui/DialogManager.h"
 #include "game/ui/DialogText.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 #include "game/ui/TextReplace.h"
 #include "game/ui/UpgradeRequirements.h"
 #include "game/world/WorldManager.h"

@@ -6,7 +6,7 @@
 #include "game/ui/DialogList.h"
 #include "game/ui/DialogManager.h"
 #include "game/ui/DialogText.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 #include "game/ui/LocalizationTable.h"
 
 namespace {

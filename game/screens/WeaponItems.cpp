@@ -10,7 +10,7 @@
 #include "game/ui/DialogImage.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogManager.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 
 #include <memory>
 #include <vector>

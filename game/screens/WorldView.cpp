@@ -14,7 +14,7 @@
 #include "game/ui/DialogEvents.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogManager.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 #include "game/render3d/DrawQueue.h"
 #include "game/world/Environment.h"
 #include "game/render3d/Render3D.h"

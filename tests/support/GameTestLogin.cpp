@@ -1,6 +1,6 @@
 #include "tests/support/GameTestLogin.h"
 
-#include "game/client/BitStreamStrings.h"
+#include "game/base/BitStreamStrings.h"
 #include "game/client/MessageIds.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/client/BitStreamStrings.h"
+#include "game/base/BitStreamStrings.h"
 #include "game/client/ChatMessages.h"
 #include "game/client/ClanMessages.h"
 #include "game/client/DataMessages.h"

@@ -1,4 +1,4 @@
-#include "game/client/BitStreamStrings.h"
+#include "game/base/BitStreamStrings.h"
 #include "game/client/ClanMessages.h"
 #include "game/client/Client.h"
 #include "game/client/EnvironmentUpdate.h"

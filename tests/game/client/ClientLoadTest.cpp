@@ -1,7 +1,7 @@
 #include "game/client/Client.h"
 
 #include "game/app/StartupValues.h"
-#include "game/screens/IntegritySystem.h"
+#include "game/client/IntegritySystem.h"
 #include "game/render3d/ResourceRegistry.h"
 #include "tests/game/client/ClientFixture.h"
 #include "tests/support/RecordingObserver.h"

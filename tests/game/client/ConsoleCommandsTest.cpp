@@ -1,6 +1,6 @@
 #include "game/client/ConsoleCommands.h"
 
-#include "game/client/BitStreamStrings.h"
+#include "game/base/BitStreamStrings.h"
 #include "game/client/CommandBuffer.h"
 #include "game/client/CommandGameRegistry.h"
 #include "game/world/WorldManager.h"

@@ -1,7 +1,7 @@
 #include "game/client/CommandGameRegistry.h"
 
 #include "game/base/StringHash.h"
-#include "game/client/BitStreamStrings.h"
+#include "game/base/BitStreamStrings.h"
 #include "game/client/ConsoleCommands.h"
 #include "game/client/CommandBuffer.h"
 #include "game/model/Active.h"

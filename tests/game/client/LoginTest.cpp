@@ -6,11 +6,11 @@
 #include "game/client/RequestSenders.h"
 #include "game/model/Object.h"
 #include "game/model/Person.h"
-#include "game/screens/IntegritySystem.h"
+#include "game/client/IntegritySystem.h"
 #include "game/screens/LoginScreen.h"
 #include "game/screens/MenuDataLogin.h"
 #include "game/ui/DialogEvents.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 #include "game/world/LayerGrid.h"
 #include "game/world/World.h"
 #include "tests/game/client/LoginFixture.h"
@@ -22,7 +22,7 @@
 #include "game/base/MachineId.h"
 #include "game/base/ProcessArguments.h"
 #include "game/base/Md5.h"
-#include "game/client/BitStreamStrings.h"
+#include "game/base/BitStreamStrings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/client/BitStreamStrings.h"
+#include "game/base/BitStreamStrings.h"
 #include "game/client/Client.h"
 #include "game/client/EntityMessages.h"
 #include "game/model/Entity.h"

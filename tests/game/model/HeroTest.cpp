@@ -5,7 +5,7 @@
 #include "game/model/Robot.h"
 #include "game/model/Quest.h"
 #include "game/model/SubjectEvents.h"
-#include "game/client/BitStreamStrings.h"
+#include "game/base/BitStreamStrings.h"
 #include "netkit/BitStream.h"
 
 #include "tests/game/ui/UiFixture.h"

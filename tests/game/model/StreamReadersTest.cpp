@@ -1,5 +1,5 @@
 #include "game/base/StringHash.h"
-#include "game/client/BitStreamStrings.h"
+#include "game/base/BitStreamStrings.h"
 #include "game/model/ActiveVariables.h"
 #include "game/model/Entity.h"
 

@@ -5,7 +5,7 @@
 
 #include "game/client/EntityMessages.h"
 #include "game/model/Object.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 #include "game/render3d/SoundPlayer.h"
 #include "tests/game/screens/InGameFixture.h"
 

@@ -1,7 +1,7 @@
 #include "game/client/EntityMessages.h"
 #include "game/client/RequestRecords.h"
 #include "game/model/Item.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 #include "tests/game/screens/InGameFixture.h"
 
 #include <gtest/gtest.h>

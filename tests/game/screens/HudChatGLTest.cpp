@@ -6,7 +6,7 @@
 #include "game/ui/DialogButton.h"
 #include "game/ui/DialogManager.h"
 #include "game/ui/DialogText.h"
-#include "game/ui/MessageBoxData.h"
+#include "game/client/MessageBoxData.h"
 #include "game/ui/TextMarkup.h"
 #include "tests/game/ui/UiFixture.h"
 #include "tests/support/DirectorGLFixture.h"

@@ -12,7 +12,7 @@
 #include "game/ui/DialogManager.h"
 #include "game/ui/DialogProgress.h"
 #include "game/ui/DialogText.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 #include "game/world/World.h"
 
 #include "tests/game/model/ObjectModelFixture.h"

@@ -10,7 +10,7 @@
 #include "game/model/Entity.h"
 #include "game/model/ItemPrototype.h"
 #include "game/model/PrototypesManager.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 #include "game/screens/MenuDataLogin.h"
 #include "game/ui/DialogInfo.h"
 #include "game/ui/DialogItem.h"

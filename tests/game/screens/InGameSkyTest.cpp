@@ -1,6 +1,6 @@
 #include "game/client/EnvironmentUpdate.h"
 #include "game/client/RequestSenders.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 #include "game/render3d/Material.h"
 #include "game/render3d/MaterialTable.h"
 #include "tests/game/screens/InGameFixture.h"

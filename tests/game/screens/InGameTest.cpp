@@ -2,7 +2,7 @@
 #include "game/client/RequestSenders.h"
 #include "game/model/Item.h"
 #include "game/model/ItemPlace.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 #include "tests/game/screens/InGameFixture.h"
 
 #include <gtest/gtest.h>

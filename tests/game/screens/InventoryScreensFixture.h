@@ -15,7 +15,7 @@
 #include "game/screens/SlotItemData.h"
 #include "game/ui/DialogButton.h"
 #include "game/ui/DialogTextField.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 #include "tests/game/screens/InGameFixture.h"
 
 #include <gtest/gtest.h>

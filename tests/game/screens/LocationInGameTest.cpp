@@ -6,7 +6,7 @@
 #include "game/ui/DialogButton.h"
 #include "game/ui/DialogList.h"
 #include "game/ui/DialogText.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 #include "tests/game/screens/InGameFixture.h"
 
 #include <gtest/gtest.h>

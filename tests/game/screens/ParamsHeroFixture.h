@@ -18,7 +18,7 @@
 #include "game/ui/DialogProgress.h"
 #include "game/ui/DialogText.h"
 #include "game/ui/DialogTextField.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 #include "game/ui/TextMarkup.h"
 #include "tests/game/screens/InGameFixture.h"
 

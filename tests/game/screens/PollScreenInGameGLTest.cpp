@@ -1,6 +1,6 @@
 #include "game/app/StartupValues.h"
 #include "game/base/StringHash.h"
-#include "game/client/BitStreamStrings.h"
+#include "game/base/BitStreamStrings.h"
 #include "game/client/DataMessages.h"
 #include "game/client/RequestRecords.h"
 #include "game/client/RequestSenders.h"

@@ -7,7 +7,7 @@
 #include "game/model/Person.h"
 #include "game/ui/DialogModel.h"
 #include "game/ui/DialogRect.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 #include "game/render3d/FogShaders.h"
 #include "game/world/LayerGrid.h"
 #include "game/render3d/Model.h"

@@ -3,7 +3,7 @@
 #include "game/client/RequestRecords.h"
 #include "game/client/RequestSenders.h"
 #include "game/ui/DialogText.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 #include "tests/game/screens/InGameFixture.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "game/client/EntityMessages.h"
 #include "game/client/RequestRecords.h"
 #include "game/screens/TeleportScreens.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 #include "game/ui/DialogTextField.h"
 #include "tests/game/screens/InGameWindow.h"
 #include "tests/game/screens/ServiceBoxesFixture.h"

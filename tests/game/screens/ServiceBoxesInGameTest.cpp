@@ -7,7 +7,7 @@
 #include "game/ui/DialogButton.h"
 #include "game/ui/DialogList.h"
 #include "game/ui/DialogText.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 #include "tests/game/screens/ServiceBoxesFixture.h"
 
 #include <gtest/gtest.h>

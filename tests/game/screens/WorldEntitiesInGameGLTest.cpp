@@ -9,7 +9,7 @@
 #include "game/model/Robot.h"
 #include "game/model/RobotOverlay.h"
 #include "game/screens/WorldView.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 #include "game/render3d/FogShaders.h"
 #include "game/render3d/ModelRegistry.h"
 #include "game/render3d/Render3D.h"

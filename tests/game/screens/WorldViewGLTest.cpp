@@ -7,7 +7,7 @@
 #include "game/model/SubjectEvents.h"
 #include "game/screens/ScreenWorkers.h"
 #include "game/screens/WorldView.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 #include "game/world/LayerGrid.h"
 #include "game/render3d/MaterialTable.h"
 #include "game/render3d/ResourceRegistry.h"

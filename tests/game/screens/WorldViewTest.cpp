@@ -7,7 +7,7 @@
 #include "game/screens/WorldView.h"
 #include "game/ui/DialogEvents.h"
 #include "game/ui/DialogItem.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 #include "game/world/Nation.h"
 
 #include "tests/game/model/ObjectModelFixture.h"

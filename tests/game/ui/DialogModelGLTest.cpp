@@ -1,6 +1,6 @@
 #include "game/client/Client.h"
 #include "game/ui/DialogModel.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 #include "game/render3d/DrawQueue.h"
 #include "game/render3d/FogShaders.h"
 #include "game/render3d/ModelInstance.h"

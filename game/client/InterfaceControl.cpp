@@ -2,7 +2,7 @@
 // move orders over the layer grid, targets, weapons and their markers, and
 // the view camera that follows the robot.
 
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 
 #include "game/client/Client.h"
 #include "game/client/RequestSenders.h"
@@ -20,7 +20,7 @@
 #include "game/model/Person.h"
 #include "game/model/PrototypesManager.h"
 #include "game/model/Robot.h"
-#include "game/screens/Clan.h"
+#include "game/client/Clan.h"
 #include "game/ui/DialogInfo.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogManager.h"

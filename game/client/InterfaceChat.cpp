@@ -1,4 +1,4 @@
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 
 #include "game/base/FormatChecked.h"
 #include "game/app/TrayNotification.h"

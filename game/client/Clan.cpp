@@ -1,7 +1,7 @@
-#include "game/screens/Clan.h"
+#include "game/client/Clan.h"
 
 #include "game/base/LogWriter.h"
-#include "game/client/BitStreamStrings.h"
+#include "game/base/BitStreamStrings.h"
 #include "game/client/ClanMessages.h"
 #include "game/client/ClientLog.h"
 #include "game/model/Robot.h"

@@ -1,6 +1,6 @@
 #include "game/model/ObserverInterface.h"
 #include "game/model/Observers.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 #include "game/world/SkyBoxEnvironment.h"
 #include "game/world/WorldManager.h"
 

@@ -1,4 +1,4 @@
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 
 #include "engine/base/Director.h"
 #include "engine/platform/GLView.h"
@@ -17,7 +17,7 @@
 #include "game/model/PrototypesManager.h"
 #include "game/model/Robot.h"
 #include "game/model/SubjectEvents.h"
-#include "game/screens/Clan.h"
+#include "game/client/Clan.h"
 #include "game/screens/LoginScreen.h"
 #include "game/ui/DialogEvents.h"
 #include "game/ui/DialogInfo.h"

@@ -1,4 +1,4 @@
-#include "game/client/BitStreamStrings.h"
+#include "game/base/BitStreamStrings.h"
 
 #include "netkit/BitStream.h"
 

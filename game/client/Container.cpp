@@ -1,11 +1,11 @@
-#include "game/ui/Container.h"
+#include "game/client/Container.h"
 
 #include "game/client/Client.h"
 #include "game/client/RequestSenders.h"
 #include "game/model/Entity.h"
 #include "game/model/ObsEntCnt.h"
 #include "game/model/SubjectEvents.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 #include "game/world/WorldManager.h"
 
 namespace {

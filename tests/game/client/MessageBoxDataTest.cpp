@@ -1,4 +1,4 @@
-#include "game/ui/MessageBoxData.h"
+#include "game/client/MessageBoxData.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include "game/model/Robot.h"
 #include "game/base/StringHash.h"
 #include "game/model/SubjectEvents.h"
-#include "game/ui/Interface.h"
+#include "game/client/Interface.h"
 #include "game/ui/KeyRepeat.h"
-#include "game/ui/ViewCamera.h"
+#include "game/client/ViewCamera.h"
 #include "game/render3d/ToolkitState.h"
 
 #include "tests/game/model/ObjectModelFixture.h"
@@ -462,7 +462,7 @@ TEST_F(WorldControlTest, TheClickMarkerFollowsTheFireTargetAndGoesWithIt)
     // height.
     ASSERT_TRUE(unit->SetWorldPosition(At(3, 1), false));
     ASSERT_EQ(interface().clickPoints.size(), 1u);
-    EXPECT_TRUE(Same(interface().clickPoints[0], At(3, 1) + engine::Vec3(0.0f, 0.0f, 100.0f)));
+    EXPECT_TRUE(SamePoint(interface().clickPoints[0], At(3, 1) + engine::Vec3(0.0f, 0.0f, 100.0f)));
     EXPECT_EQ(interface().GetClickMarkers().size(), 1u);
     // The unit goes: the fire target with its marker and click points.
     world->DeleteEntity(unit);

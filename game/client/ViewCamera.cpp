@@ -1,4 +1,4 @@
-#include "game/ui/ViewCamera.h"
+#include "game/client/ViewCamera.h"
 
 #include "game/client/Client.h"
 #include "game/world/GameSettings.h"

@@ -1,4 +1,4 @@
-#include "game/screens/IntegritySystem.h"
+#include "game/client/IntegritySystem.h"
 
 #include "game/base/Md5.h"
 

@@ -4,8 +4,8 @@
 #include "game/model/LocationPrototype.h"
 #include "game/model/PrototypesManager.h"
 #include "game/model/SubjectEvents.h"
-#include "game/ui/Container.h"
-#include "game/ui/Interface.h"
+#include "game/client/Container.h"
+#include "game/client/Interface.h"
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
 
