@@ -91,9 +91,9 @@ size_t Active::ByteSize() const
 
 bool Active::IsSheltered() const
 {
-    if (!_place.InContainer())
+    if (!_place.Get().InContainer())
         return false;
-    const Entity* container = ResolveEntityHandle(_place.container, GetWorld());
+    const Entity* container = ResolveEntityHandle(_place.Get().container, GetWorld());
     if (!container)
         return false;
     if (s_shelterDepth >= kMaxShelterDepth) {
@@ -215,9 +215,12 @@ int Active::HandleEvent(int type, intptr_t a, intptr_t b)
         _deathState = 2;
         PlayAnimation(Animation::kDeath);
         return 1;
-    case kEntityPlaced:
-        _place.container = 0;
+    case kEntityPlaced: {
+        ItemPlace place = _place;
+        place.container = 0;
+        SetPlace(place);
         break;
+    }
     case kEntityMoveToPlace:
         return a ? MoveToPlace(*reinterpret_cast<ItemPlace*>(a)) : -1;
     case kEntityLeaveContents:
@@ -247,9 +250,9 @@ int Active::MoveToPlace(ItemPlace& place)
         return -1;
     }
     const ItemPlace old = _place;
-    if (Entity* current = _place.InContainer() ? ResolveEntityHandle(_place.container, GetWorld()) : nullptr) {
+    if (Entity* current = old.InContainer() ? ResolveEntityHandle(old.container, GetWorld()) : nullptr) {
         current->HandleEvent(kEntityLeaveContents, reinterpret_cast<intptr_t>(this), 0);
-    } else if (_place.container == 0) {
+    } else if (old.container == 0) {
         if (IsRobot() && MarksGridCells())
             MarkGridCell(GetPosition(), true);
         if (World* world = GetWorld())
@@ -258,7 +261,7 @@ int Active::MoveToPlace(ItemPlace& place)
     if (target) {
         target->HandleEvent(kEntityEnterContents, reinterpret_cast<intptr_t>(&place), reinterpret_cast<intptr_t>(this));
     } else {
-        _place = ItemPlace{ItemPlace::kContents, ItemPlace::kAnySlot, 0, 0};
+        SetPlace(ItemPlace{ItemPlace::kContents, ItemPlace::kAnySlot, 0, 0});
         HandleEvent(kEntityPlaced, 0, 0);
     }
     Notify(kActivePlaceChanged, reinterpret_cast<intptr_t>(&old), 0);
@@ -269,12 +272,12 @@ int Active::TakeOut(Entity* entity)
 {
     if (!entity || !entity->IsA(Kind::kActive))
         return -1;
-    return TakeOutOf(GetContentsAt(static_cast<Active*>(entity)->_place.kind, 0), entity);
+    return TakeOutOf(GetContentsAt(static_cast<Active*>(entity)->GetPlace().kind, 0), entity);
 }
 
 int Active::TakeOutOf(std::vector<uint32_t>* list, Entity* entity)
 {
-    const ItemPlace& place = static_cast<Active*>(entity)->_place;
+    const ItemPlace& place = static_cast<Active*>(entity)->GetPlace();
     if (list && place.slot >= 0 && static_cast<size_t>(place.slot) < list->size())
         (*list)[static_cast<size_t>(place.slot)] = 0;
     Notify(kActiveContentLeft, reinterpret_cast<intptr_t>(entity), 0);
@@ -302,7 +305,7 @@ int Active::PutInto(ItemPlace& place, Entity* entity, const std::function<std::v
     else if (list->size() <= static_cast<size_t>(place.slot))
         list->resize(static_cast<size_t>(place.slot) + 1, 0);
     (*list)[static_cast<size_t>(place.slot)] = entity->GetHandle();
-    static_cast<Active*>(entity)->_place = place;
+    static_cast<Active*>(entity)->SetPlace(place);
     Notify(kActiveContentEntered, reinterpret_cast<intptr_t>(entity), 0);
     return 1;
 }
@@ -327,8 +330,8 @@ void Active::DeleteHeld()
             held->GetWorld()->DeleteEntity(held);
         }
     }
-    if (_place.InContainer()) {
-        if (Entity* container = ResolveEntityHandle(_place.container, GetWorld()))
+    if (_place.Get().InContainer()) {
+        if (Entity* container = ResolveEntityHandle(_place.Get().container, GetWorld()))
             container->HandleEvent(kEntityLeaveContents, reinterpret_cast<intptr_t>(this), 0);
     }
 }
@@ -494,10 +497,12 @@ bool Active::ReadFromFile(FileBuffer& file)
     std::string text;
     ReadFileText(file, text);
     ReadField(file, _tickCounter);
-    ReadField(file, _place.container);
-    ReadField(file, _place.kind);
-    ReadField(file, _place.slot);
-    ReadField(file, _place.extra);
+    ItemPlace place = _place;
+    ReadField(file, place.container);
+    ReadField(file, place.kind);
+    ReadField(file, place.slot);
+    ReadField(file, place.extra);
+    SetPlace(place);
     uint32_t count = 0;
     ReadField(file, count);
     _contents.resize(BoundCount(count, file, sizeof(uint32_t)));
@@ -542,6 +547,6 @@ void Active::CopyTo(Entity& other) const
     target._nation = _nation;
     target._durability = _durability;
     target._contents = _contents;
-    target._place = _place;
+    target.SetPlace(_place);
     target._variables = _variables;
 }

@@ -31,7 +31,7 @@ public:
     uint32_t KindCode() const override { return kCode; }
     size_t ObjectSize() const override { return sizeof(Active); }
     size_t ByteSize() const override;
-    bool IsContained() const override { return _place.InContainer(); }
+    bool IsContained() const override { return _place.Get().InContainer(); }
     // The container's answer, when it is a live entity.
     bool IsSheltered() const override;
     double ApplyModifiers(int parameter, double value, int flag) const override;
@@ -88,7 +88,13 @@ public:
     int32_t GetDurability() const { return _durability; }
     uint8_t GetNation() const { return _nation; }
     const ItemPlace& GetPlace() const { return _place; }
-    void SetPlace(const ItemPlace& place) { _place = place; }
+    // The one way the place changes: the table's index keeps whether the
+    // entity is contained.
+    void SetPlace(const ItemPlace& place)
+    {
+        _place.Set(PlaceKey(), place);
+        OnIndexedFactChanged();
+    }
     const ItemPlace& GetNetworkPlace() const { return _networkPlace; }
     const std::vector<uint32_t>& GetContentList() const { return _contents; }
     // Whether the stack amounts of the contents' items of the prototype add
@@ -102,7 +108,7 @@ public:
     static int AnimationPriority(int32_t kind);
 
 protected:
-    bool StandsInWorld() const override { return _place.container == 0; }
+    bool StandsInWorld() const override { return _place.Get().container == 0; }
     // An entity leaves the list: its entry at the entity's slot becomes 0.
     int TakeOutOf(std::vector<uint32_t>* list, Entity* entity);
     // An entity enters the list the place names (listOf; null refuses) at
@@ -138,8 +144,13 @@ private:
     // Set while the active deletes what it holds, so that a containment
     // cycle ends there.
     bool _deletingHeld = false;
+    class PlaceKey {
+        friend void Active::SetPlace(const ItemPlace&);
+        PlaceKey() = default;
+    };
+
     std::vector<uint32_t> _contents;
-    ItemPlace _place;
+    GuardedField<ItemPlace, PlaceKey> _place;
     ItemPlace _networkPlace;
     ActiveVariables _variables;
 };

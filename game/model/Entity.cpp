@@ -47,11 +47,11 @@ bool Entity::ReadFromFile(FileBuffer& file)
         for (uint32_t& word : words)
             ReadField(file, word);
     }
-    _flags = words[0] & ~kFlagsNotCopied;
+    SetFlags(words[0] & ~kFlagsNotCopied);
     const uint32_t prototypeId = words[2];
     if (WorldManager* manager = GetWorldManager())
         _world = manager->GetCurrentWorld();
-    _prototype = GetPrototypeOfKind(prototypeId, Kind::ToPrototype(KindCode()));
+    SetPrototype(GetPrototypeOfKind(prototypeId, Kind::ToPrototype(KindCode())));
     return _prototype != nullptr;
 }
 
@@ -65,6 +65,11 @@ void Entity::SetServerId(int32_t id)
         _table->OnServerIdChanged(*this, previous, id);
 }
 
+void Entity::RefreshIndexedFacts()
+{
+    _table->RefreshHolderFacts(*this);
+}
+
 bool Entity::ReadFromStream(netkit::BitStream& stream)
 {
     const bool complete = BitStreamReadString(stream, _name);
@@ -74,9 +79,9 @@ bool Entity::ReadFromStream(netkit::BitStream& stream)
 
 void Entity::CopyTo(Entity& other) const
 {
-    other._flags = _flags & ~kFlagsNotCopied;
+    other.SetFlags(_flags & ~kFlagsNotCopied);
     other.SetServerId(_serverId);
-    other._prototype = _prototype;
+    other.SetPrototype(_prototype);
     other._world = _world;
     other._name = _name;
 }
@@ -84,16 +89,17 @@ void Entity::CopyTo(Entity& other) const
 const std::string& Entity::GetDisplayName() const
 {
     if (_name.empty() && _prototype)
-        return _prototype->GetName();
+        return _prototype.Get()->GetName();
     return _name;
 }
 
 std::string Entity::DebugString() const
 {
     char text[160];
+    const EntityPrototype* prototype = _prototype;
     std::snprintf(text, sizeof text, "id%8d pr%4d %32s cl%5d index %8x", _serverId,
-                  _prototype ? _prototype->GetId() : 0, _prototype ? _prototype->GetName().c_str() : "",
-                  _serverId, _handle);
+                  prototype ? prototype->GetId() : 0, prototype ? prototype->GetName().c_str() : "", _serverId,
+                  GetHandle());
     return text;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/model/EntityArena.h"
+#include "game/model/GuardedField.h"
 #include "game/model/Kind.h"
 #include "game/model/Observers.h"
 
@@ -86,7 +87,11 @@ public:
     std::string DebugString() const;
 
     uint32_t GetFlags() const { return _flags; }
-    void SetFlags(uint32_t flags) { _flags = flags; }
+    void SetFlags(uint32_t flags)
+    {
+        _flags.Set(IndexedFactKey(), flags);
+        OnIndexedFactChanged();
+    }
     bool IsReleased() const { return (_flags & kFlagReleased) != 0; }
 
     uint32_t GetChangeMask() const { return _changeMask; }
@@ -102,14 +107,22 @@ public:
     void SetWorld(World* world) { _world = world; }
 
     const EntityPrototype* GetPrototype() const { return _prototype; }
-    void SetPrototype(const EntityPrototype* prototype) { _prototype = prototype; }
+    void SetPrototype(const EntityPrototype* prototype)
+    {
+        _prototype.Set(IndexedFactKey(), prototype);
+        OnIndexedFactChanged();
+    }
 
     int32_t GetServerId() const { return _serverId; }
     // Keeps the owning table's index of server ids up to date.
     void SetServerId(int32_t id);
 
     uint32_t GetHandle() const { return _handle; }
-    void SetHandle(uint32_t handle) { _handle = handle; }
+    void SetHandle(uint32_t handle)
+    {
+        _handle.Set(IndexedFactKey(), handle);
+        OnIndexedFactChanged();
+    }
 
     // A parameter value as a stored integer: truncated, saturated at the
     // int32 range, 0 for NaN.
@@ -148,18 +161,38 @@ protected:
         return true;
     }
 
+    // The owning table's index of server ids keeps a copy of what message
+    // handlers decide on first (EntityStorage::HolderFacts): the flags, the
+    // handle, the prototype, whether the entity is contained (Active's
+    // place) and the kind, which never changes. Each of their setters calls
+    // this, and only those setters can write them.
+    void OnIndexedFactChanged()
+    {
+        if (_table)
+            RefreshIndexedFacts();
+    }
+
 private:
     friend class EntityStorage;
 
-    uint32_t _flags = 0;
+    class IndexedFactKey {
+        friend void Entity::SetFlags(uint32_t);
+        friend void Entity::SetPrototype(const EntityPrototype*);
+        friend void Entity::SetHandle(uint32_t);
+        IndexedFactKey() = default;
+    };
+
+    void RefreshIndexedFacts();
+
+    GuardedField<uint32_t, IndexedFactKey> _flags;
     uint32_t _changeMask = 0;
     uint32_t _changeMask2 = 0;
     // The entity's index in the table that owns it (set while _table is).
     uint32_t _tableIndex = 0;
     std::string _name;
     World* _world = nullptr;
-    const EntityPrototype* _prototype = nullptr;
+    GuardedField<const EntityPrototype*, IndexedFactKey> _prototype;
     int32_t _serverId = 0;
-    uint32_t _handle = 0;
+    GuardedField<uint32_t, IndexedFactKey> _handle;
     EntityStorage* _table = nullptr;
 };

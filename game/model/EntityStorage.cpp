@@ -5,6 +5,7 @@
 #include "game/model/Effect.h"
 #include "game/model/Emitter.h"
 #include "game/model/Entity.h"
+#include "game/model/EntityPrototype.h"
 #include "game/model/FileFields.h"
 #include "game/model/Flare.h"
 #include "game/model/Group.h"
@@ -141,6 +142,23 @@ void EntityStorage::PrefetchHolder(int32_t serverId) const
     PrefetchEntity(HolderHint(serverId));
 }
 
+void EntityStorage::FillFacts(IdSlot& slot)
+{
+    static_assert(alignof(EntityPrototype) > kMarkBits, "the marks lie in the prototype pointer's low bits");
+    const Entity& entity = *slot.entity;
+    slot.prototypeAndMarks = reinterpret_cast<uintptr_t>(entity.GetPrototype())
+                             | (entity.IsReleased() ? kMarkReleased : 0) | (entity.IsContained() ? kMarkContained : 0);
+    slot.kind = entity.KindCode();
+    slot.handle = entity.GetHandle();
+}
+
+void EntityStorage::RefreshHolderFacts(const Entity& entity)
+{
+    const size_t slot = IsIndexedId(entity._serverId) ? SlotOf(entity._serverId) : SIZE_MAX;
+    if (slot != SIZE_MAX && _idSlots[slot].entity == &entity)
+        FillFacts(_idSlots[slot]);
+}
+
 void EntityStorage::OnServerIdChanged(Entity& entity, int32_t previous, int32_t current)
 {
     if (IsIndexedId(previous))
@@ -201,6 +219,7 @@ void EntityStorage::IndexServerId(int32_t serverId, uint32_t index, Entity* enti
         while (_idSlots[slot].id != 0)
             slot = (slot + 1) & mask;
         _idSlots[slot] = {serverId, index, entity};
+        FillFacts(_idSlots[slot]);
         ++_idSlotsUsed;
         return;
     }
@@ -208,6 +227,7 @@ void EntityStorage::IndexServerId(int32_t serverId, uint32_t index, Entity* enti
     if (index < first.first) {
         std::swap(index, first.first);
         first.entity = entity;
+        FillFacts(first);
     }
     std::vector<uint32_t>& later = _laterHolders[serverId];
     later.insert(std::lower_bound(later.begin(), later.end(), index), index);
@@ -226,6 +246,7 @@ void EntityStorage::ForgetServerId(int32_t serverId, uint32_t index)
         }
         _idSlots[slot].first = later->second.front();
         _idSlots[slot].entity = _entities[later->second.front()].get();
+        FillFacts(_idSlots[slot]);
         later->second.erase(later->second.begin());
     } else if (later != _laterHolders.end()) {
         const auto at = std::lower_bound(later->second.begin(), later->second.end(), index);

@@ -105,6 +105,38 @@ public:
     // Entity::SetServerId of an entity of this table.
     void OnServerIdChanged(Entity& entity, int32_t previous, int32_t current);
 
+    // What the index keeps of an id's first holder beside the entity, so
+    // that a message handler can decide on it without reading the entity,
+    // which in a large world lies far from everything else in memory.
+    struct HolderFacts {
+        Entity* entity = nullptr;
+        const EntityPrototype* prototype = nullptr;
+        uint32_t kind = 0;
+        uint32_t handle = 0;
+        bool released = false;
+        bool contained = false;
+    };
+    // The facts of the id's first holder, in index order, released or not;
+    // false when no entity holds the id. FindByServerId finds the same
+    // entity unless it is released.
+    bool GetHolderFacts(int32_t serverId, HolderFacts& facts) const
+    {
+        const size_t slot = IsIndexedId(serverId) ? SlotOf(serverId) : SIZE_MAX;
+        if (slot == SIZE_MAX)
+            return false;
+        const IdSlot& holder = _idSlots[slot];
+        facts.entity = holder.entity;
+        facts.prototype = reinterpret_cast<const EntityPrototype*>(holder.prototypeAndMarks & ~kMarkBits);
+        facts.kind = holder.kind;
+        facts.handle = holder.handle;
+        facts.released = (holder.prototypeAndMarks & kMarkReleased) != 0;
+        facts.contained = (holder.prototypeAndMarks & kMarkContained) != 0;
+        return true;
+    }
+    // Entity::OnIndexedFactChanged of an entity of this table: the copy of
+    // its facts follows when it is the first holder of its id.
+    void RefreshHolderFacts(const Entity& entity);
+
     Observers& GetSubject() { return _subject; }
 
 private:
@@ -123,15 +155,24 @@ private:
     std::vector<uint32_t> _pendingReleases;
     // For each server id, the indices of the entries that hold it, ascending,
     // released entities among them until they are destroyed. The first
-    // holder lies in an open-addressed table of ids, with its entity, so that
-    // a lookup per received message reads one cache line of it and then the
-    // entity; the others, rare, since two entities seldom share an id, in a
-    // map beside it.
-    struct IdSlot {
+    // holder lies in an open-addressed table of ids, with its entity and its
+    // facts (HolderFacts), so that a lookup per received message reads one
+    // cache line of it and often nothing of the entity; the others, rare,
+    // since two entities seldom share an id, in a map beside it.
+    static constexpr uintptr_t kMarkReleased = 0x1;
+    static constexpr uintptr_t kMarkContained = 0x2;
+    static constexpr uintptr_t kMarkBits = kMarkReleased | kMarkContained;
+    struct alignas(32) IdSlot {
         int32_t id = 0; // 0: empty
         uint32_t first = 0;
         Entity* entity = nullptr;
+        // The prototype, its low bits (free, as it is aligned) the marks.
+        uintptr_t prototypeAndMarks = 0;
+        uint32_t kind = 0;
+        uint32_t handle = 0;
     };
+    // The slot's facts taken from its entity.
+    static void FillFacts(IdSlot& slot);
     size_t SlotOf(int32_t serverId) const;
     void GrowIdSlots();
     void EraseIdSlot(size_t slot);

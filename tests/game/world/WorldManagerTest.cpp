@@ -41,8 +41,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 using game::testing::EntityEventRecord;
@@ -218,8 +220,114 @@ TEST_F(WorldManagerTest, TheLookupBySharedIdFollowsTheTableOrderThroughDeletionA
     EXPECT_EQ(manager.FindEntityById(600), f);
 }
 
-// A long run of creations, deletions, ticks, copies and id changes over a
-// few ids: after every step each id finds what the scan finds.
+// What the index must keep of an id's first holder (EntityStorage::
+// HolderFacts), read from the first entry of the table, in index order, that
+// holds the id, released or not: empty when it keeps that, else what differs.
+std::string HolderFactsMismatch(EntityStorage& table, int32_t serverId)
+{
+    const Entity* first = nullptr;
+    if (serverId != 0 && serverId != -1) {
+        for (size_t i = 0; i < table.GetSize() && !first; ++i) {
+            const Entity* entity = table.GetAt(i);
+            if (entity && entity->GetServerId() == serverId)
+                first = entity;
+        }
+    }
+    EntityStorage::HolderFacts facts;
+    const bool found = table.GetHolderFacts(serverId, facts);
+    std::string mismatch;
+    if (found != (first != nullptr))
+        return found ? "facts of an id nobody holds" : "no facts of a held id";
+    if (!first)
+        return mismatch;
+    if (facts.entity != first)
+        mismatch += " entity";
+    if (facts.prototype != first->GetPrototype())
+        mismatch += " prototype";
+    if (facts.kind != first->KindCode())
+        mismatch += " kind";
+    if (facts.handle != first->GetHandle())
+        mismatch += " handle";
+    if (facts.released != first->IsReleased())
+        mismatch += " released";
+    if (facts.contained != first->IsContained())
+        mismatch += " contained";
+    return mismatch;
+}
+
+// Every way a fact the index keeps of an id's first holder changes reaches
+// the index: each case changes something of it, and the index follows.
+TEST_F(WorldManagerTest, TheIndexKeepsTheFirstHoldersFactsThroughEveryChange)
+{
+    Add<ActivePrototype, Active>(7, kGlobal);
+    Add<RobotPrototype, Robot>(2, kGlobal);
+    const EntityPrototype* other = Add<RobotPrototype, Robot>(3, kGlobal);
+    EntityStorage& table = manager.GetEntities();
+    auto* box = static_cast<Active*>(world->CreateEntityById(7, 0));
+    struct Parts {
+        Entity* earlier;
+        Robot* robot;
+        Robot* later;
+    };
+    const auto inBox = [box] { return ItemPlace{ItemPlace::kContents, ItemPlace::kAnySlot, 0, box->GetHandle()}; };
+    const auto moveTo = [](Entity* entity, ItemPlace place) {
+        entity->HandleEvent(kEntityMoveToPlace, reinterpret_cast<intptr_t>(&place), 1);
+    };
+    const struct {
+        const char* what;
+        std::function<void(Parts&)> prepare;
+        std::function<void(Parts&)> change;
+    } cases[] = {
+        {"deleted by its world", nullptr, [this](Parts& p) { world->DeleteEntity(p.robot); }},
+        {"flags set", nullptr, [](Parts& p) { p.robot->SetFlags(p.robot->GetFlags() | Entity::kFlagReleased); }},
+        {"handle set", nullptr, [](Parts& p) { p.robot->SetHandle(p.robot->GetHandle() + 100); }},
+        {"prototype set", nullptr, [other](Parts& p) { p.robot->SetPrototype(other); }},
+        {"place set", nullptr, [&](Parts& p) { p.robot->SetPlace(inBox()); }},
+        {"moved into a container", nullptr, [&](Parts& p) { moveTo(p.robot, inBox()); }},
+        {"moved out into the world", [&](Parts& p) { moveTo(p.robot, inBox()); },
+         [&](Parts& p) { moveTo(p.robot, ItemPlace{ItemPlace::kContents, ItemPlace::kAnySlot, 0, 0}); }},
+        {"placed in the world", [&](Parts& p) { p.robot->SetPlace(inBox()); },
+         [](Parts& p) { p.robot->HandleEvent(kEntityPlaced, 0, 0); }},
+        {"a copy written over it",
+         [&](Parts& p) {
+             p.later->SetPrototype(other);
+             p.later->SetPlace(inBox());
+         },
+         [](Parts& p) { p.later->CopyTo(*p.robot); }},
+        {"the id taken by an earlier entry", nullptr, [](Parts& p) { p.earlier->SetServerId(p.robot->GetServerId()); }},
+        {"the id given up", nullptr, [](Parts& p) { p.robot->SetServerId(0); }},
+        {"destroyed, the next holder after it", nullptr,
+         [&](Parts& p) {
+             world->DeleteEntity(p.robot);
+             table.ReleasePending();
+         }},
+    };
+    int32_t id = 800;
+    for (const auto& c : cases) {
+        ++id;
+        Parts parts{world->CreateEntityById(7, 0), static_cast<Robot*>(world->CreateEntityById(2, 0)),
+                    static_cast<Robot*>(world->CreateEntityById(2, 0))};
+        parts.robot->SetServerId(id);
+        parts.later->SetServerId(id);
+        if (c.prepare)
+            c.prepare(parts);
+        ASSERT_EQ(HolderFactsMismatch(table, id), "") << c.what << ", before";
+        EntityStorage::HolderFacts before;
+        ASSERT_TRUE(table.GetHolderFacts(id, before));
+        c.change(parts);
+        EXPECT_EQ(HolderFactsMismatch(table, id), "") << c.what;
+        EntityStorage::HolderFacts after;
+        ASSERT_TRUE(table.GetHolderFacts(id, after)) << c.what;
+        EXPECT_TRUE(after.entity != before.entity || after.prototype != before.prototype || after.kind != before.kind
+                    || after.handle != before.handle || after.released != before.released
+                    || after.contained != before.contained)
+            << c.what << " changes nothing the index keeps";
+    }
+}
+
+// A long run of creations, deletions, ticks, copies, id and place changes
+// over a few ids: after every step each id finds what the scan finds, and
+// the index keeps its first holder's facts.
 TEST_F(WorldManagerTest, TheLookupAgreesWithTheScanAtEveryStep)
 {
     Add<ActivePrototype, Active>(7, kGlobal);
@@ -233,7 +341,7 @@ TEST_F(WorldManagerTest, TheLookupAgreesWithTheScanAtEveryStep)
     // -1 and 0 among the ids: an entity may give its id up.
     const auto anyId = [&next] { return static_cast<int32_t>(next(7)) - 1; };
     for (int step = 0; step < 3000; ++step) {
-        const uint32_t action = next(10);
+        const uint32_t action = next(11);
         if (action < 4 || live.empty()) {
             Entity* entity = world->CreateEntityById(7, 0);
             entity->SetServerId(anyId());
@@ -246,14 +354,21 @@ TEST_F(WorldManagerTest, TheLookupAgreesWithTheScanAtEveryStep)
             live[next(static_cast<uint32_t>(live.size()))]->SetServerId(anyId());
         } else if (action < 9) {
             live[next(static_cast<uint32_t>(live.size()))]->CopyTo(*live[next(static_cast<uint32_t>(live.size()))]);
-        } else
+        } else if (action < 10) {
             table.ReleasePending();
+        } else {
+            // Into another entity's contents or out into the world.
+            const uint32_t holder = next(2) ? live[next(static_cast<uint32_t>(live.size()))]->GetHandle() : 0;
+            static_cast<Active*>(live[next(static_cast<uint32_t>(live.size()))])
+                ->SetPlace(ItemPlace{ItemPlace::kContents, ItemPlace::kAnySlot, 0, holder});
+        }
         for (int32_t id = -1; id <= 5; ++id) {
             // The dispatcher's cache hints walk the same index in any state of it.
             table.PrefetchIdSlot(id);
             table.PrefetchHolderEntry(id);
             table.PrefetchHolder(id);
             ASSERT_EQ(manager.FindEntityById(id), ScanForServerId(table, id)) << "step " << step << ", id " << id;
+            ASSERT_EQ(HolderFactsMismatch(table, id), "") << "step " << step << ", id " << id;
         }
     }
 }
