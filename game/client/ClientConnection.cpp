@@ -5,6 +5,7 @@
 #include "game/base/LogSwitch.h"
 #include "game/client/MessageHandlers.h"
 #include "game/model/Entity.h"
+#include "game/model/EntityStorage.h"
 
 #include "engine/base/Log.h"
 #include "netkit/BitStream.h"
@@ -161,8 +162,18 @@ void Client::DispatchPackets()
     // is alive until the first handler runs.
     const EntityStorage& entities = worldManager.GetEntities();
     _addressedHints.clear();
-    for (const int32_t serverId : _addressed)
-        _addressedHints.push_back(entities.HolderHint(serverId));
+    for (size_t i = 0; i < _addressed.size(); ++i) {
+        EntityStorage::HolderFacts facts;
+        const Entity* hint = nullptr;
+        if (entities.GetHolderFacts(_addressed[i], facts)) {
+            // The walk handler drops a contained robot's walk on the index's
+            // facts alone: that robot is not needed.
+            const bool decidedOnFacts =
+                facts.contained && _dispatching[i]->stream.GetData()[0] == RobotWalkMessage::kId;
+            hint = decidedOnFacts ? nullptr : facts.entity;
+        }
+        _addressedHints.push_back(hint);
+    }
     uintptr_t read = 0;
     for (const Entity* entity : _addressedHints) {
         if (entity)

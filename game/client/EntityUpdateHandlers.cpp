@@ -6,6 +6,7 @@
 #include "game/client/EntityMessages.h"
 #include "game/client/UpdateHandlerSupport.h"
 #include "game/model/Active.h"
+#include "game/model/EntityStorage.h"
 #include "game/model/Item.h"
 #include "game/model/ItemPrototype.h"
 #include "game/model/Person.h"
@@ -14,6 +15,7 @@
 #include "game/model/RobotPrototype.h"
 #include "game/world/LayerGrid.h"
 #include "game/world/World.h"
+#include "game/world/WorldManager.h"
 
 #include "netkit/PeerInterface.h"
 
@@ -29,9 +31,30 @@ constexpr uint32_t kFlagImmobile = 0x400;
 // A layer-grid cell bit: nothing stands in the cell.
 constexpr uint32_t kCellFree = 0x200;
 
+bool IsImmobile(const EntityPrototype* prototype)
+{
+    return prototype && (prototype->GetFlags() & kFlagImmobile);
+}
+
 bool IsImmobile(const Entity& entity)
 {
-    return entity.GetPrototype() && (entity.GetPrototype()->GetFlags() & kFlagImmobile);
+    return IsImmobile(entity.GetPrototype());
+}
+
+// Whether a first dispatch of a walk finds a robot parked (in a container or
+// immobile) and not tracked: the walk is then dropped, as the handler would
+// drop it, on what the index of server ids holds of the robot, without
+// reading the robot (in a large world, memory far from everything else).
+// False sends the walk down the handler's own path.
+bool IsWalkOfParkedRobot(const Client& client, const PacketQueueEntry& entry, uint32_t serverId)
+{
+    WorldManager* manager = GetWorldManager();
+    EntityStorage::HolderFacts facts;
+    if (entry.attempts > 1 || !manager
+        || !manager->GetEntities().GetHolderFacts(static_cast<int32_t>(serverId), facts) || facts.released)
+        return false;
+    return Kind::IsA(facts.kind, Kind::kRobot) && !client.interface.IsTrackedHandle(facts.handle)
+           && (facts.contained || IsImmobile(facts.prototype));
 }
 
 void MarkCell(LayerGrid& grid, uint32_t cellX, uint32_t cellY, bool free)
@@ -274,6 +297,8 @@ bool Client::OnMovedEntity(PacketQueueEntry& entry)
     RobotWalkMessage message;
     const bool complete = message.Read(entry.stream);
     World* world = worldManager.GetCurrentWorld();
+    if (world && IsWalkOfParkedRobot(*this, entry, message.entityId))
+        return true;
     Entity* entity = world ? ResolveEntity(entry, message.entityId, Kind::kRobot) : nullptr;
     if (!entity)
         return true;

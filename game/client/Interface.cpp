@@ -399,7 +399,7 @@ void Interface::AddTrackedObject(Entity* entity)
 
 bool Interface::IsTracked(const Entity* entity) const
 {
-    return entity && _trackedCounts.contains(entity->GetHandle());
+    return entity && IsTrackedHandle(entity->GetHandle());
 }
 
 bool Interface::IsTrackedObjectIdle(const Entity& entity)

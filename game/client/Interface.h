@@ -119,6 +119,8 @@ public:
     // Appends; a unit may stand there more than once.
     void AddTrackedObject(Entity* entity);
     bool IsTracked(const Entity* entity) const;
+    // The same by the entity's handle.
+    bool IsTrackedHandle(uint32_t handle) const { return _trackedCounts.contains(handle); }
     // A person walking, or standing with no animation or "Stay"; another
     // active with no animation or "Stay"; anything else always.
     static bool IsTrackedObjectIdle(const Entity& entity);

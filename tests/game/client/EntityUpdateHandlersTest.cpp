@@ -2,6 +2,8 @@
 #include "game/client/EntityMessages.h"
 #include "game/client/UpdateHandlerSupport.h"
 #include "game/model/Active.h"
+#include "game/model/EntityPrototype.h"
+#include "game/model/EntityStorage.h"
 #include "game/model/Item.h"
 #include "game/model/ItemPrototype.h"
 #include "game/model/PrototypesManager.h"
@@ -11,6 +13,7 @@
 #include "tests/support/RecordingObserver.h"
 
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -164,6 +167,82 @@ TEST_F(EntityUpdates, DirectionsFrom8StayInTheCellAndAContainedRobotLeavesTheGri
     Dispatch(Walk(61, 2));
     EXPECT_EQ(Grid().GetCells(), cells);
     EXPECT_FALSE(client->interface.IsTracked(parked));
+}
+
+// The walk handler drops a walk for a parked robot (in a container, or of an
+// immobile prototype) on what the index of server ids keeps of it: the walk
+// is dropped exactly while the robot is parked, waits while it is tracked,
+// and goes to the robot the lookup finds, whatever changed in between.
+TEST_F(EntityUpdates, AWalkIsDroppedExactlyWhileTheRobotTheLookupFindsIsParked)
+{
+    NewPlace open;
+    open.cellX = 4;
+    open.cellY = 4;
+    Create(60, kTown, [&](netkit::BitStream& out) { WriteLocationState(out, "Town", open); });
+    NewPlace inside;
+    inside.inWorld = false;
+    inside.holderId = 60;
+    Entity* robot = Create(61, kScout, [&](netkit::BitStream& out) { WriteRobotState(out, "Parked", inside); });
+    ASSERT_NE(robot, nullptr);
+    // Immobility is a flag of the prototype, read at each walk.
+    auto* prototype = const_cast<EntityPrototype*>(robot->GetPrototype());
+    const uint32_t mobile = prototype->GetFlags();
+    constexpr uint32_t kImmobile = 0x400;
+    // Two robots with one id: the first, parked, is the one found until it
+    // is deleted; then the second, in the world.
+    Entity* first = Create(62, kScout, [&](netkit::BitStream& out) { WriteRobotState(out, "First", inside); });
+    NewPlace cell;
+    cell.cellX = 12;
+    cell.cellY = 8;
+    Create(62, kScout, [&](netkit::BitStream& out) { WriteRobotState(out, "Second", cell); });
+    Entity* second = nullptr;
+    EntityStorage& table = client->worldManager.GetEntities();
+    for (size_t i = 0; i < table.GetSize(); ++i) {
+        if (Entity* entity = table.GetAt(i); entity && entity != first && entity->GetServerId() == 62)
+            second = entity;
+    }
+    ASSERT_NE(second, nullptr);
+
+    enum Outcome { kDropped, kWalks, kWaits };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        uint32_t id;
+        Entity* walker;
+        Outcome outcome;
+    } steps[] = {
+        {"in the town", [] {}, 61, robot, kDropped},
+        {"in the world, immobile",
+         [&] {
+             ReplaceTo(61, 0);
+             prototype->SetFlags(mobile | kImmobile);
+         },
+         61, robot, kDropped},
+        {"mobile again", [&] { prototype->SetFlags(mobile); }, 61, robot, kWalks},
+        {"back in the town while tracked", [&] { ReplaceTo(61, 60); }, 61, robot, kWaits},
+        {"the first of an id parked", [] {}, 62, second, kDropped},
+        {"the first of an id deleted", [&] { world->DeleteEntity(first); }, 62, second, kWalks},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        const std::vector<uint32_t> cells = Grid().GetCells();
+        Dispatch(Walk(step.id, 2));
+        switch (step.outcome) {
+        case kDropped:
+            EXPECT_TRUE(client->receiveQueue.empty()) << step.what;
+            EXPECT_FALSE(client->interface.IsTracked(step.walker)) << step.what;
+            EXPECT_EQ(Grid().GetCells(), cells) << step.what;
+            break;
+        case kWalks:
+            EXPECT_TRUE(client->receiveQueue.empty()) << step.what;
+            EXPECT_TRUE(client->interface.IsTracked(step.walker)) << step.what;
+            break;
+        case kWaits:
+            EXPECT_EQ(client->receiveQueue.size(), 1u) << step.what;
+            break;
+        }
+        client->receiveQueue.clear();
+    }
 }
 
 // Positions from the server stay inside the world: a move to a cell past the
