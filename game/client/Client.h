@@ -262,8 +262,12 @@ private:
     std::vector<std::unique_ptr<PacketQueueEntry>> _dispatching;
     std::vector<std::unique_ptr<PacketQueueEntry>> _retained;
     // The server id each entry of the pass addresses (0: none), for the
-    // cache hints of the lookups ahead.
-    std::vector<int32_t> _addressed;
+    // cache hints of the lookups ahead, and the entry's message id.
+    struct Addressed {
+        int32_t serverId = 0;
+        uint8_t messageId = 0;
+    };
+    std::vector<Addressed> _addressed;
     // And the entity the index held for it when the pass began.
     std::vector<const Entity*> _addressedHints;
     std::vector<netkit::Packet*> _setAside;

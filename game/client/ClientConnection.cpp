@@ -154,7 +154,7 @@ void Client::DispatchPackets()
         stream.ResetReadPointer();
         uint8_t id = 0;
         stream.ReadBits(&id, 8);
-        _addressed.push_back(static_cast<int32_t>(AddressedEntityId(id, stream)));
+        _addressed.push_back({static_cast<int32_t>(AddressedEntityId(id, stream)), id});
     }
     // The entities as the index has them now, all lookups side by side, so
     // that their cache misses overlap; the handlers look them up again, and
@@ -165,11 +165,10 @@ void Client::DispatchPackets()
     for (size_t i = 0; i < _addressed.size(); ++i) {
         EntityStorage::HolderFacts facts;
         const Entity* hint = nullptr;
-        if (entities.GetHolderFacts(_addressed[i], facts)) {
+        if (entities.GetHolderFacts(_addressed[i].serverId, facts)) {
             // The walk handler drops a contained robot's walk on the index's
             // facts alone: that robot is not needed.
-            const bool decidedOnFacts =
-                facts.contained && _dispatching[i]->stream.GetData()[0] == RobotWalkMessage::kId;
+            const bool decidedOnFacts = facts.contained && _addressed[i].messageId == RobotWalkMessage::kId;
             hint = decidedOnFacts ? nullptr : facts.entity;
         }
         _addressedHints.push_back(hint);
@@ -183,7 +182,7 @@ void Client::DispatchPackets()
     s_read = read;
     for (size_t i = 0; i < _dispatching.size(); ++i) {
         if (i + kHolderAhead < _addressed.size()) {
-            entities.PrefetchIdSlot(_addressed[i + kHolderAhead]);
+            entities.PrefetchIdSlot(_addressed[i + kHolderAhead].serverId);
             EntityStorage::PrefetchEntity(_addressedHints[i + kHolderAhead]);
         }
         PacketQueueEntry& entry = *_dispatching[i];

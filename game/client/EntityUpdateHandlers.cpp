@@ -46,12 +46,18 @@ bool IsImmobile(const Entity& entity)
 // drop it, on what the index of server ids holds of the robot, without
 // reading the robot (in a large world, memory far from everything else).
 // False sends the walk down the handler's own path.
-bool IsWalkOfParkedRobot(const Client& client, const PacketQueueEntry& entry, uint32_t serverId)
+bool IsWalkOfParkedRobot(const Client& client, PacketQueueEntry& entry)
 {
     WorldManager* manager = GetWorldManager();
+    if (entry.attempts > 1 || !manager)
+        return false;
+    // The robot's id leads the message; the rest is not needed for this.
+    netkit::BitStream& stream = entry.stream;
+    const uint32_t start = stream.GetReadOffset();
+    const uint32_t serverId = AddressedEntityId(RobotWalkMessage::kId, stream);
+    stream.SetReadOffset(start);
     EntityStorage::HolderFacts facts;
-    if (entry.attempts > 1 || !manager
-        || !manager->GetEntities().GetHolderFacts(static_cast<int32_t>(serverId), facts) || facts.released)
+    if (!manager->GetEntities().GetHolderFacts(static_cast<int32_t>(serverId), facts) || facts.released)
         return false;
     return Kind::IsA(facts.kind, Kind::kRobot) && !client.interface.IsTrackedHandle(facts.handle)
            && (facts.contained || IsImmobile(facts.prototype));
@@ -294,11 +300,11 @@ bool Client::OnObjectMoved(PacketQueueEntry& entry)
 
 bool Client::OnMovedEntity(PacketQueueEntry& entry)
 {
+    World* world = worldManager.GetCurrentWorld();
+    if (world && IsWalkOfParkedRobot(*this, entry))
+        return true;
     RobotWalkMessage message;
     const bool complete = message.Read(entry.stream);
-    World* world = worldManager.GetCurrentWorld();
-    if (world && IsWalkOfParkedRobot(*this, entry, message.entityId))
-        return true;
     Entity* entity = world ? ResolveEntity(entry, message.entityId, Kind::kRobot) : nullptr;
     if (!entity)
         return true;
