@@ -61,8 +61,9 @@ bool Client::OnAttachContainer(PacketQueueEntry& entry)
     if (!entity)
         return true;
     interface.GetContainer().OnAttached(entity);
-    WriteLog(kClientLogFile, "<< Update: AttachContainer %s,  size %4d\n", entity->DebugString().c_str(),
-             SizeInBytes(entry));
+    if (IsFileLogOn())
+        WriteLog(kClientLogFile, "<< Update: AttachContainer %s,  size %4d\n", entity->DebugString().c_str(),
+                 SizeInBytes(entry));
     return true;
 }
 
@@ -145,10 +146,12 @@ bool Client::OnAttachTradeContainer(PacketQueueEntry& entry)
         return true;
     OpenTradeScreen(dialogManager,
                     std::make_unique<TradeState>(message.tradeKind, first->GetHandle(), second->GetHandle()));
-    WriteLog(kClientLogFile, "<< Update: AttachTradeContainer %s,  size %4d\n", first->DebugString().c_str(),
-             SizeInBytes(entry));
-    WriteLog(kClientLogFile, "<< Update: AttachTradeContainer %s,  size %4d\n", second->DebugString().c_str(),
-             SizeInBytes(entry));
+    if (IsFileLogOn()) {
+        WriteLog(kClientLogFile, "<< Update: AttachTradeContainer %s,  size %4d\n", first->DebugString().c_str(),
+                 SizeInBytes(entry));
+        WriteLog(kClientLogFile, "<< Update: AttachTradeContainer %s,  size %4d\n", second->DebugString().c_str(),
+                 SizeInBytes(entry));
+    }
     return true;
 }
 

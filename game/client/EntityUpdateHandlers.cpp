@@ -195,13 +195,15 @@ bool Client::OnCreatedEntity(PacketQueueEntry& entry)
     entity->SetServerId(static_cast<int32_t>(message.serverId));
     if (!entity->ReadFromStream(entry.stream)) {
         // Half a state is no entity: the server's next message finds none.
-        WriteLog(kClientLogFile, "<< Update: CreatedEntity %s cut short, dropped\n", entity->DebugString().c_str());
+        if (IsFileLogOn())
+            WriteLog(kClientLogFile, "<< Update: CreatedEntity %s cut short, dropped\n", entity->DebugString().c_str());
         world->DeleteEntity(entity);
         return true;
     }
     entity->HandleEvent(32, 0, 0);
-    WriteLog(kClientLogFile, "<< Update: CreatedEntity %s, size %4d\n", entity->DebugString().c_str(),
-             SizeInBytes(entry));
+    if (IsFileLogOn())
+        WriteLog(kClientLogFile, "<< Update: CreatedEntity %s, size %4d\n", entity->DebugString().c_str(),
+                 SizeInBytes(entry));
     return true;
 }
 
@@ -218,8 +220,9 @@ bool Client::OnDeletedEntity(PacketQueueEntry& entry)
         entity->SetServerId(-1);
     if (interface.IsTracked(entity))
         return false;
-    WriteLog(kClientLogFile, "<< Update: DeletedEntity %s, size %4d\n", entity->DebugString().c_str(),
-             SizeInBytes(entry));
+    if (IsFileLogOn())
+        WriteLog(kClientLogFile, "<< Update: DeletedEntity %s, size %4d\n", entity->DebugString().c_str(),
+                 SizeInBytes(entry));
     if (World* world = worldManager.GetCurrentWorld())
         world->DeleteEntity(entity);
     return true;
@@ -234,8 +237,9 @@ bool Client::OnChangedEntity(PacketQueueEntry& entry)
     if (!entity)
         return true;
     MakeEntityChangeChatTexts(*this, entry.stream, *entity);
-    WriteLog(kClientLogFile, "<< Update: ChangedEntity %s, size %4d\n", entity->DebugString().c_str(),
-             SizeInBytes(entry));
+    if (IsFileLogOn())
+        WriteLog(kClientLogFile, "<< Update: ChangedEntity %s, size %4d\n", entity->DebugString().c_str(),
+                 SizeInBytes(entry));
     return true;
 }
 
@@ -252,8 +256,9 @@ bool Client::OnActiveVariableChanged(PacketQueueEntry& entry)
         active->Notify(36, static_cast<intptr_t>(message.nameHash), message.value);
         active->OnVariableChanged(message.nameHash, message.value);
     }
-    WriteLog(kClientLogFile, "<< Update: ActiveVariableChanged %s, size %4d\n", entity->DebugString().c_str(),
-             SizeInBytes(entry));
+    if (IsFileLogOn())
+        WriteLog(kClientLogFile, "<< Update: ActiveVariableChanged %s, size %4d\n", entity->DebugString().c_str(),
+                 SizeInBytes(entry));
     return true;
 }
 
@@ -271,8 +276,9 @@ bool Client::OnObjectMoved(PacketQueueEntry& entry)
     LayerGrid& grid = world->GetLayerGrid();
     // Only a cell of the grid is a place in the world.
     if (message.cellX >= grid.GetCellsX() || message.cellY >= grid.GetCellsY()) {
-        WriteLog(kClientLogFile, "<< Update: ObjectMoved %s to a cell outside the world dropped\n",
-                 entity->DebugString().c_str());
+        if (IsFileLogOn())
+            WriteLog(kClientLogFile, "<< Update: ObjectMoved %s to a cell outside the world dropped\n",
+                     entity->DebugString().c_str());
         return true;
     }
     engine::Vec3 position;
@@ -293,8 +299,9 @@ bool Client::OnObjectMoved(PacketQueueEntry& entry)
             MarkCell(grid, cellX, cellY, true);
         MarkCell(grid, message.cellX, message.cellY, false);
     }
-    WriteLog(kClientLogFile, "<< Update: ObjectMoved   %s, size %4d\n", entity->DebugString().c_str(),
-             SizeInBytes(entry));
+    if (IsFileLogOn())
+        WriteLog(kClientLogFile, "<< Update: ObjectMoved   %s, size %4d\n", entity->DebugString().c_str(),
+                 SizeInBytes(entry));
     return true;
 }
 
@@ -328,7 +335,9 @@ bool Client::OnMovedEntity(PacketQueueEntry& entry)
     int32_t cellY = 0;
     const engine::Vec3 position = robot->GetPosition();
     if (!CellUnder(grid, position.x, position.y, cellX, cellY)) {
-        WriteLog(kClientLogFile, "<< Update: MovedEntity %s outside the world dropped\n", entity->DebugString().c_str());
+        if (IsFileLogOn())
+            WriteLog(kClientLogFile, "<< Update: MovedEntity %s outside the world dropped\n",
+                     entity->DebugString().c_str());
         return true;
     }
     static constexpr int kSteps[8][2] = {{0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}};
@@ -356,8 +365,9 @@ bool Client::OnMovedEntity(PacketQueueEntry& entry)
     action.e = static_cast<float>(message.speed);
     robot->SetAction(action);
     interface.AddTrackedObject(robot);
-    WriteLog(kClientLogFile, "<< Update: MovedEntity   %s, size %4d\n", entity->DebugString().c_str(),
-             SizeInBytes(entry));
+    if (IsFileLogOn())
+        WriteLog(kClientLogFile, "<< Update: MovedEntity   %s, size %4d\n", entity->DebugString().c_str(),
+                 SizeInBytes(entry));
     return true;
 }
 
@@ -419,8 +429,9 @@ bool Client::OnUsedWeapon(PacketQueueEntry& entry)
             }
         }
     }
-    WriteLog(kClientLogFile, "<< Update: UsedWeapon    %s, size %4d\n",
-             shooter ? shooter->DebugString().c_str() : "", SizeInBytes(entry));
+    if (IsFileLogOn())
+        WriteLog(kClientLogFile, "<< Update: UsedWeapon    %s, size %4d\n",
+                 shooter ? shooter->DebugString().c_str() : "", SizeInBytes(entry));
     return true;
 }
 
@@ -437,8 +448,9 @@ bool Client::OnDeathEntity(PacketQueueEntry& entry)
     entity->HandleEvent(6, 0, 0);
     if (static_cast<Active*>(entity)->GetAnimation() != 0)
         interface.AddTrackedObject(entity);
-    WriteLog(kClientLogFile, "<< Update: DeathEntity   %s, size %4d\n", entity->DebugString().c_str(),
-             SizeInBytes(entry));
+    if (IsFileLogOn())
+        WriteLog(kClientLogFile, "<< Update: DeathEntity   %s, size %4d\n", entity->DebugString().c_str(),
+                 SizeInBytes(entry));
     return true;
 }
 
@@ -459,8 +471,9 @@ bool Client::OnReplaceEntity(PacketQueueEntry& entry)
     entity->HandleEvent(22, reinterpret_cast<intptr_t>(&place), -1);
     if (entity == interface.GetRobot())
         interface.routeConfirmed = 0;
-    WriteLog(kClientLogFile, "<< Update: ReplaceEntity %s,  size %4d\n", entity->DebugString().c_str(),
-             SizeInBytes(entry));
+    if (IsFileLogOn())
+        WriteLog(kClientLogFile, "<< Update: ReplaceEntity %s,  size %4d\n", entity->DebugString().c_str(),
+                 SizeInBytes(entry));
     return true;
 }
 
@@ -542,8 +555,9 @@ bool Client::OnTeleportation(PacketQueueEntry& entry)
         WriteLog(kClientLogFile, "<< Update: Teleportation to an unusable world name dropped\n");
         return true;
     }
-    WriteLog(kClientLogFile, "<< Update: Teleportation %s, size %4d\n", entity->DebugString().c_str(),
-             SizeInBytes(entry));
+    if (IsFileLogOn())
+        WriteLog(kClientLogFile, "<< Update: Teleportation %s, size %4d\n", entity->DebugString().c_str(),
+                 SizeInBytes(entry));
     // The start point is kept as the hero answer gives it: three 32-bit
     // values, here the two floats' bits and 0.
     int32_t start[3] = {};
@@ -565,7 +579,9 @@ bool TeleportNotice(Client& client, PacketQueueEntry& entry, uint32_t entityId, 
     if (client.interface.IsTracked(entity))
         return false;
     entity->HandleEvent(event, 0, 0);
-    WriteLog(kClientLogFile, "<< Update: %s %s, size %4d\n", what, entity->DebugString().c_str(), SizeInBytes(entry));
+    if (IsFileLogOn())
+        WriteLog(kClientLogFile, "<< Update: %s %s, size %4d\n", what, entity->DebugString().c_str(),
+                 SizeInBytes(entry));
     return true;
 }
 
@@ -597,8 +613,9 @@ bool Client::OnRobotStateChanged(PacketQueueEntry& entry)
     if (interface.IsTracked(entity))
         return false;
     entity->HandleEvent(34, static_cast<intptr_t>(message.stateKind), static_cast<intptr_t>(message.duration));
-    WriteLog(kClientLogFile, "<< Update: RobotStateChanged   %s, size %4d\n", entity->DebugString().c_str(),
-             SizeInBytes(entry));
+    if (IsFileLogOn())
+        WriteLog(kClientLogFile, "<< Update: RobotStateChanged   %s, size %4d\n", entity->DebugString().c_str(),
+                 SizeInBytes(entry));
     return true;
 }
 
