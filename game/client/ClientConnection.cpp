@@ -154,7 +154,8 @@ void Client::DispatchPackets()
         stream.ResetReadPointer();
         uint8_t id = 0;
         stream.ReadBits(&id, 8);
-        _addressed.push_back({static_cast<int32_t>(AddressedEntityId(id, stream)), id});
+        waiting->addressedId = AddressedEntityId(id, stream);
+        _addressed.push_back({static_cast<int32_t>(waiting->addressedId), id});
     }
     // The entities as the index has them now, all lookups side by side, so
     // that their cache misses overlap; the handlers look them up again, and

@@ -44,20 +44,15 @@ bool IsImmobile(const Entity& entity)
 // Whether a first dispatch of a walk finds a robot parked (in a container or
 // immobile) and not tracked: the walk is then dropped, as the handler would
 // drop it, on what the index of server ids holds of the robot, without
-// reading the robot (in a large world, memory far from everything else).
-// False sends the walk down the handler's own path.
-bool IsWalkOfParkedRobot(const Client& client, PacketQueueEntry& entry)
+// reading the robot (in a large world, memory far from everything else) or
+// the rest of the message. False sends the walk down the handler's own path,
+// as does an entry whose robot id the dispatch pass did not read.
+bool IsWalkOfParkedRobot(const Client& client, const PacketQueueEntry& entry)
 {
     WorldManager* manager = GetWorldManager();
-    if (entry.attempts > 1 || !manager)
-        return false;
-    // The robot's id leads the message; the rest is not needed for this.
-    netkit::BitStream& stream = entry.stream;
-    const uint32_t start = stream.GetReadOffset();
-    const uint32_t serverId = AddressedEntityId(RobotWalkMessage::kId, stream);
-    stream.SetReadOffset(start);
     EntityStorage::HolderFacts facts;
-    if (!manager->GetEntities().GetHolderFacts(static_cast<int32_t>(serverId), facts) || facts.released)
+    if (entry.attempts > 1 || !manager
+        || !manager->GetEntities().GetHolderFacts(static_cast<int32_t>(entry.addressedId), facts) || facts.released)
         return false;
     return Kind::IsA(facts.kind, Kind::kRobot) && !client.interface.IsTrackedHandle(facts.handle)
            && (facts.contained || IsImmobile(facts.prototype));

@@ -18,11 +18,18 @@ struct PacketQueueEntry {
         stream.Assign(data, length);
         attempts = 0;
         scratch = 0;
+        addressedId = 0;
     }
 
-    netkit::BitStream stream;
+    // Ahead of the stream, so that what a pass reads and writes of a small
+    // entry (these, the stream's offsets and the message's first bytes)
+    // lies in its first cache line.
     // Incremented before each dispatch attempt: a handler sees 1 on the first.
     int32_t attempts = 0;
+    // The server id the message addresses (AddressedEntityId), as the
+    // dispatch pass read it before the handlers ran; 0 for none or unread.
+    uint32_t addressedId = 0;
     // Kept by a handler between attempts (the entity it resolved on the first).
     intptr_t scratch = 0;
+    netkit::BitStream stream;
 };
