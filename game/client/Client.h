@@ -268,7 +268,8 @@ private:
         uint8_t messageId = 0;
     };
     std::vector<Addressed> _addressed;
-    // And the entity the index held for it when the pass began.
+    // And the entity the index held for it when the pass began; none for a
+    // contained robot's walk, which is decided on the index's facts.
     std::vector<const Entity*> _addressedHints;
     std::vector<netkit::Packet*> _setAside;
     std::vector<std::unique_ptr<PacketQueueEntry>> _spareEntries;
