@@ -168,7 +168,8 @@ protected:
     // this, and only those setters can write them.
     void OnIndexedFactChanged()
     {
-        if (_table)
+        // Ids 0 and -1 are never indexed.
+        if (_table && _serverId != 0 && _serverId != -1)
             RefreshIndexedFacts();
     }
 

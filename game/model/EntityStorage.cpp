@@ -110,9 +110,9 @@ Entity* EntityStorage::FindByServerId(int32_t serverId) const
     const size_t slot = SlotOf(serverId);
     if (slot == SIZE_MAX)
         return nullptr;
-    Entity* first = _idSlots[slot].entity;
-    if (!first->IsReleased())
-        return first;
+    // The slot's released mark spares reading the entity.
+    if ((_idSlots[slot].prototypeAndMarks & kMarkReleased) == 0)
+        return _idSlots[slot].entity;
     const auto later = _laterHolders.find(serverId);
     if (later == _laterHolders.end())
         return nullptr;
