@@ -3,7 +3,7 @@
 #include "game/client/Client.h"
 #include "game/client/RequestSenders.h"
 #include "game/model/Entity.h"
-#include "game/model/ObsEntCnt.h"
+#include "game/client/ObsEntCnt.h"
 #include "game/model/SubjectEvents.h"
 #include "game/client/Interface.h"
 #include "game/world/WorldManager.h"

@@ -11,7 +11,7 @@
 #include "game/model/Object.h"
 #include "game/model/ObjectPrototype.h"
 #include "game/model/Observer.h"
-#include "game/model/ObserverInterface.h"
+#include "game/client/ObserverInterface.h"
 #include "game/model/Person.h"
 #include "game/model/PlayerContext.h"
 #include "game/model/PrototypesManager.h"

@@ -16,7 +16,7 @@
 #include "game/model/Kind.h"
 #include "game/model/Object.h"
 #include "game/model/ObjectPrototype.h"
-#include "game/model/ObserverInterface.h"
+#include "game/client/ObserverInterface.h"
 #include "game/model/Person.h"
 #include "game/model/PrototypesManager.h"
 #include "game/model/Robot.h"

@@ -2,7 +2,7 @@
 #include "game/client/RequestSenders.h"
 #include "game/model/Active.h"
 #include "game/model/Item.h"
-#include "game/model/ObserverDialog.h"
+#include "game/client/ObserverDialog.h"
 #include "game/model/Robot.h"
 #include "game/model/SubjectEvents.h"
 #include "game/screens/InventoryQueries.h"

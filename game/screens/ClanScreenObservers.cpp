@@ -1,7 +1,7 @@
 #include "game/screens/ClanScreenObservers.h"
 
 #include "game/client/Client.h"
-#include "game/model/ObserverDialog.h"
+#include "game/client/ObserverDialog.h"
 #include "game/client/Clan.h"
 #include "game/screens/ClanScreenItems.h"
 #include "game/ui/DialogItem.h"

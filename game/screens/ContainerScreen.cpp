@@ -1,7 +1,7 @@
 #include "game/client/Client.h"
 #include "game/model/Active.h"
 #include "game/model/Item.h"
-#include "game/model/ObserverDialog.h"
+#include "game/client/ObserverDialog.h"
 #include "game/model/SubjectEvents.h"
 #include "game/screens/InventoryQueries.h"
 #include "game/screens/InventoryScreen.h"

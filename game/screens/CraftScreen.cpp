@@ -8,7 +8,7 @@
 #include "game/model/Hero.h"
 #include "game/model/Item.h"
 #include "game/model/ItemPrototype.h"
-#include "game/model/ObserverDialog.h"
+#include "game/client/ObserverDialog.h"
 #include "game/model/PrototypesManager.h"
 #include "game/model/SubjectEvents.h"
 #include "game/screens/InventoryQueries.h"

@@ -1,6 +1,6 @@
 #include "game/client/Client.h"
 #include "game/model/Active.h"
-#include "game/model/ObserverDialog.h"
+#include "game/client/ObserverDialog.h"
 #include "game/model/Robot.h"
 #include "game/model/SubjectEvents.h"
 #include "game/screens/InventoryQueries.h"

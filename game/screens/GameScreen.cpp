@@ -9,7 +9,7 @@
 #include "game/model/Item.h"
 #include "game/model/ItemPlace.h"
 #include "game/model/ItemPrototype.h"
-#include "game/model/ObserverDialog.h"
+#include "game/client/ObserverDialog.h"
 #include "game/model/Robot.h"
 #include "game/model/SubjectEvents.h"
 #include "game/screens/FindDescendant.h"

@@ -3,7 +3,7 @@
 #include "game/client/RequestSenders.h"
 #include "game/model/Entity.h"
 #include "game/model/Hero.h"
-#include "game/model/ObserverDialog.h"
+#include "game/client/ObserverDialog.h"
 #include "game/model/SubjectEvents.h"
 #include "game/screens/FindDescendant.h"
 #include "game/screens/LocationScreen.h"

@@ -1,6 +1,6 @@
 #include "game/screens/InventoryPanel.h"
 
-#include "game/model/ObserverDialog.h"
+#include "game/client/ObserverDialog.h"
 
 InventoryPanel::~InventoryPanel()
 {

@@ -3,7 +3,7 @@
 #include "game/model/EntityPrototype.h"
 #include "game/model/Hero.h"
 #include "game/model/Location.h"
-#include "game/model/ObserverDialog.h"
+#include "game/client/ObserverDialog.h"
 #include "game/model/SubjectEvents.h"
 #include "game/screens/InventoryPanel.h"
 #include "game/screens/InventoryQueries.h"

@@ -7,7 +7,7 @@
 #include "game/model/Hero.h"
 #include "game/model/Location.h"
 #include "game/model/LocationPrototype.h"
-#include "game/model/ObserverDialog.h"
+#include "game/client/ObserverDialog.h"
 #include "game/model/SubjectEvents.h"
 #include "game/screens/FindDescendant.h"
 #include "game/screens/InventoryScreen.h"

@@ -10,7 +10,7 @@
 #include "game/client/RequestSenders.h"
 #include "game/model/AbstractFactory.h"
 #include "game/model/HeroPrototype.h"
-#include "game/model/ObserverDialog.h"
+#include "game/client/ObserverDialog.h"
 #include "game/model/PrototypesManager.h"
 #include "game/screens/MainMenu.h"
 #include "game/screens/MenuDataLogin.h"

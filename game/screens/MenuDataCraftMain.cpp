@@ -1,6 +1,6 @@
 #include "game/screens/MenuDataCraftMain.h"
 
-#include "game/model/ObserverDialog.h"
+#include "game/client/ObserverDialog.h"
 #include "game/screens/FindDescendant.h"
 #include "game/ui/DialogButton.h"
 #include "game/ui/DialogImage.h"

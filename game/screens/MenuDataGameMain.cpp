@@ -2,7 +2,7 @@
 
 #include "game/screens/ScreenWorkers.h"
 
-#include "game/model/ObserverDialog.h"
+#include "game/client/ObserverDialog.h"
 
 namespace DlgWrk {
 

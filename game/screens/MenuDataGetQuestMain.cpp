@@ -1,6 +1,6 @@
 #include "game/screens/MenuDataGetQuestMain.h"
 
-#include "game/model/ObserverDialog.h"
+#include "game/client/ObserverDialog.h"
 
 namespace DlgWrk {
 

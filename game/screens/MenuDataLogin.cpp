@@ -1,7 +1,7 @@
 #include "game/screens/MenuDataLogin.h"
 
 #include "game/screens/ScreenWorkers.h"
-#include "game/model/ObserverDialog.h"
+#include "game/client/ObserverDialog.h"
 
 #include <tinyxml2.h>
 

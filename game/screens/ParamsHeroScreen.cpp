@@ -7,7 +7,7 @@
 #include "game/model/Hero.h"
 #include "game/model/PlayerContext.h"
 #include "game/model/HeroStats.h"
-#include "game/model/ObserverDialog.h"
+#include "game/client/ObserverDialog.h"
 #include "game/model/Robot.h"
 #include "game/model/SubjectEvents.h"
 #include "game/screens/FindDescendant.h"

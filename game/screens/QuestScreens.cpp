@@ -4,7 +4,7 @@
 #include "game/client/RequestSenders.h"
 #include "game/model/Active.h"
 #include "game/model/Entity.h"
-#include "game/model/ObserverDialog.h"
+#include "game/client/ObserverDialog.h"
 #include "game/model/Quest.h"
 #include "game/model/SubjectEvents.h"
 #include "game/screens/FindDescendant.h"

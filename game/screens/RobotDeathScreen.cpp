@@ -1,7 +1,7 @@
 #include "game/base/RandomRange.h"
 #include "game/client/RequestSenders.h"
 #include "game/model/Entity.h"
-#include "game/model/ObserverDialog.h"
+#include "game/client/ObserverDialog.h"
 #include "game/model/SubjectEvents.h"
 #include "game/screens/ScreenWorkers.h"
 #include "game/ui/DialogHost.h"

@@ -2,7 +2,7 @@
 #include "game/model/Entity.h"
 #include "game/model/EntityPrototype.h"
 #include "game/model/Observer.h"
-#include "game/model/ObserverDialog.h"
+#include "game/client/ObserverDialog.h"
 #include "game/model/Robot.h"
 #include "game/model/RobotPrototype.h"
 #include "game/model/SubjectEvents.h"

@@ -2,7 +2,7 @@
 #include "game/client/RequestSenders.h"
 #include "game/model/Active.h"
 #include "game/model/EntityPrototype.h"
-#include "game/model/ObserverDialog.h"
+#include "game/client/ObserverDialog.h"
 #include "game/model/RobotPrototype.h"
 #include "game/model/SubjectEvents.h"
 #include "game/screens/InventoryScreen.h"

@@ -9,7 +9,7 @@
 #include "game/client/RequestSenders.h"
 #include "game/model/Entity.h"
 #include "game/model/Hero.h"
-#include "game/model/ObserverClientDialog.h"
+#include "game/client/ObserverClientDialog.h"
 #include "game/model/SubjectEvents.h"
 #include "game/screens/FindDescendant.h"
 #include "game/screens/InventoryScreen.h"

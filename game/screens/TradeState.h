@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/model/ObserverDialog.h"
+#include "game/client/ObserverDialog.h"
 #include "game/screens/InventoryPanel.h"
 
 #include <array>

@@ -5,7 +5,7 @@
 #include "game/model/Item.h"
 #include "game/model/ItemPrototype.h"
 #include "game/model/ModifierPrototype.h"
-#include "game/model/ObserverDialog.h"
+#include "game/client/ObserverDialog.h"
 #include "game/model/ParamBonus.h"
 #include "game/model/PrototypesManager.h"
 #include "game/model/Robot.h"

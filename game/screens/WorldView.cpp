@@ -7,7 +7,7 @@
 #include "game/client/Client.h"
 #include "game/model/Active.h"
 #include "game/model/Entity.h"
-#include "game/model/ObserverDialog.h"
+#include "game/client/ObserverDialog.h"
 #include "game/screens/InventoryQueries.h"
 #include "game/screens/Minimap.h"
 #include "game/screens/ScreenWorkers.h"

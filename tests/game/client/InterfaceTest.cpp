@@ -1,4 +1,4 @@
-#include "game/model/ObserverInterface.h"
+#include "game/client/ObserverInterface.h"
 #include "game/model/Observers.h"
 #include "game/client/Interface.h"
 #include "game/world/SkyBoxEnvironment.h"

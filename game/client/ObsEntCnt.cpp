@@ -1,4 +1,4 @@
-#include "game/model/ObsEntCnt.h"
+#include "game/client/ObsEntCnt.h"
 
 #include "game/model/SubjectEvents.h"
 #include "game/client/Container.h"

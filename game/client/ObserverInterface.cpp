@@ -1,4 +1,4 @@
-#include "game/model/ObserverInterface.h"
+#include "game/client/ObserverInterface.h"
 
 #include "game/client/Interface.h"
 

@@ -1,4 +1,4 @@
-#include "game/model/ObserverDialog.h"
+#include "game/client/ObserverDialog.h"
 
 #include "game/client/Client.h"
 #include "game/ui/DialogItem.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/model/ObserverDialog.h"
+#include "game/client/ObserverDialog.h"
 
 // Waits on the client for one processed message (event 41 with the awaited
 // message id) or the client's end (event 0), tells its dialog as

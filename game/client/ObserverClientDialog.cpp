@@ -1,4 +1,4 @@
-#include "game/model/ObserverClientDialog.h"
+#include "game/client/ObserverClientDialog.h"
 
 #include "game/model/SubjectEvents.h"
 
