@@ -2,6 +2,7 @@
 
 #include "game/app/AppDelegate.h"
 #include "game/app/StartupValues.h"
+#include "game/client/ClientPlayerContext.h"
 #include "game/client/CustomPacketLogger.h"
 #include "game/model/Entity.h"
 #include "game/client/IntegritySystem.h"
@@ -119,6 +120,7 @@ Client::Client()
         return true;
     };
     SetToolkitClientHooks(std::move(hooks));
+    InstallClientPlayerContext();
     SetClanLookup(MakeClanLookup(worldManager.GetClans()));
 }
 

@@ -1,7 +1,5 @@
 #include "game/client/ClientSettings.h"
 
-#include "game/base/LocalDateTime.h"
-#include "game/client/Client.h"
 #include "game/client/ViewCamera.h"
 
 #include "engine/base/Configuration.h"
@@ -69,10 +67,6 @@ struct Writer {
     void operator()(const char* key, std::string& value) { store.setStringForKey(key, value); }
 };
 
-// December from the 21st, all of January, February up to the 19th.
-constexpr int kSnowFromDecember = 21;
-constexpr int kSnowUntilFebruary = 19;
-
 } // namespace
 
 void ClientSettings::Load()
@@ -121,25 +115,4 @@ void LoadLastEmail(std::string& text)
 void SetAnisotropyQuery(AnisotropyQuery query)
 {
     s_anisotropyQuery = query;
-}
-
-bool IsSnowSeasonOn(const LocalDateTime& date, bool disableSnow)
-{
-    if (disableSnow)
-        return false;
-    return (date.month == 12 && date.day >= kSnowFromDecember) || date.month == 1
-           || (date.month == 2 && date.day <= kSnowUntilFebruary);
-}
-
-bool IsSnowSeason()
-{
-    static const bool s_season = [] {
-        bool disableSnow = false;
-        if (const Client* client = GlobalClient)
-            disableSnow = client->settings.disableSnow;
-        else if (engine::UserDefault* store = engine::UserDefault::getInstance())
-            disableSnow = store->getBoolForKey("DisableSnow", false);
-        return IsSnowSeasonOn(GetLocalDateTime(), disableSnow);
-    }();
-    return s_season;
 }

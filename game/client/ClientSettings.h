@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <string>
 
-struct LocalDateTime;
-
 // The user's settings of the client, kept in the settings store
 // ("UserDefault.xml"): loaded when the client is made, saved when the game
 // ends while it runs.
@@ -48,10 +46,3 @@ void LoadLastEmail(std::string& text);
 // extension). Tests put their own query in; null restores the driver's.
 using AnisotropyQuery = int32_t (*)();
 void SetAnisotropyQuery(AnisotropyQuery query);
-
-// Whether the winter variants are used: from 21 December to 19 February by
-// the local date, unless "DisableSnow" is on. Computed at the first call
-// and kept for the process.
-bool IsSnowSeason();
-// The rule itself, for a given date.
-bool IsSnowSeasonOn(const LocalDateTime& date, bool disableSnow);

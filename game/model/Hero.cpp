@@ -2,11 +2,7 @@
 
 #include "game/model/Robot.h"
 #include "game/base/BitStreamStrings.h"
-#include "game/client/Client.h"
-#include "game/ui/DialogEvents.h"
-#include "game/ui/DialogInfo.h"
-#include "game/ui/DialogItem.h"
-#include "game/ui/DialogManager.h"
+#include "game/model/PlayerContext.h"
 #include "game/model/SubjectEvents.h"
 #include "game/world/GameSettings.h"
 #include "game/world/WorldManager.h"
@@ -264,11 +260,7 @@ void Hero::AddPremiumMinutes(int32_t minutes)
     // Taking more than is left ends at 0 instead of wrapping round.
     const int64_t sum = static_cast<int64_t>(_premiumMinutes) + minutes;
     _premiumMinutes = static_cast<uint32_t>(std::clamp<int64_t>(sum, 0, UINT32_MAX));
-    if (!GlobalClient)
-        return;
-    DialogManager& dialogs = GlobalClient->dialogManager;
-    if (dialogs.IsOpen(kParamsDialog))
-        dialogs.GetDialogInfo(kParamsDialog)->openRoot->Call(kEventRefresh, 0, 0);
+    RefreshDialogIfOpen(kParamsDialog);
 }
 
 bool Hero::ReadFromStream(netkit::BitStream& stream)

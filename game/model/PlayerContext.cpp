@@ -1,15 +1,22 @@
 #include "game/model/PlayerContext.h"
 
-#include "game/client/Client.h"
-#include "game/client/ClientSettings.h"
 #include "game/model/Entity.h"
-#include "game/client/Interface.h"
-#include "game/render3d/RenderLayers.h"
-#include "game/render3d/TextLabel.h"
+#include "game/render3d/SnowSeason.h"
+
+namespace {
+
+const PlayerContextSource* s_source = nullptr;
+
+} // namespace
+
+void SetPlayerContextSource(const PlayerContextSource* source)
+{
+    s_source = source;
+}
 
 const Entity* GetPlayerRobot()
 {
-    return GlobalClient ? GlobalClient->interface.GetRobot() : nullptr;
+    return s_source ? s_source->GetPlayerRobot() : nullptr;
 }
 
 bool IsPlayerRobot(const Entity& entity)
@@ -22,44 +29,37 @@ bool IsPlayerRobot(const Entity& entity)
 
 bool IsDetailDisabled()
 {
-    return GlobalClient && GlobalClient->settings.disableDetail;
+    return s_source && s_source->IsDetailDisabled();
 }
 
 bool IsColorDisabled()
 {
-    return GlobalClient && GlobalClient->settings.disableColor;
+    return s_source && s_source->IsColorDisabled();
 }
 
 int32_t GetInterfaceViewMode()
 {
-    return GlobalClient ? GlobalClient->interface.viewMode : 0;
+    return s_source ? s_source->GetInterfaceViewMode() : 0;
 }
 
 bool OnPlayerRobotArrived()
 {
-    if (!GlobalClient || GlobalClient->interface.viewMode == Interface::kViewNone)
-        return false;
-    Interface& gameInterface = GlobalClient->interface;
-    const bool ahead = gameInterface.HasRouteTarget() && !gameInterface.IsAtRouteTarget();
-    if (gameInterface.viewMode == Interface::kViewWorld && !ahead)
-        gameInterface.routeConfirmed = 0;
-    gameInterface.BuildRoute();
-    return ahead;
+    return s_source && s_source->OnPlayerRobotArrived();
 }
 
 int32_t GetClientWindowWidth()
 {
-    return GlobalClient ? GlobalClient->screenWidth : 0;
+    return s_source ? s_source->GetClientWindowWidth() : 0;
 }
 
 int32_t GetClientWindowHeight()
 {
-    return GlobalClient ? GlobalClient->screenHeight : 0;
+    return s_source ? s_source->GetClientWindowHeight() : 0;
 }
 
 bool AreEffectsDisabled()
 {
-    return GlobalClient && GlobalClient->settings.disableEffect;
+    return s_source && s_source->AreEffectsDisabled();
 }
 
 bool IsSnowSeasonOn()
@@ -69,50 +69,60 @@ bool IsSnowSeasonOn()
 
 bool ProjectToScreen(const engine::Vec3& point, float& x, float& y)
 {
-    float depth = 0.0f;
-    return GlobalClient && GlobalClient->interface.ProjectToScreen(point, x, y, depth);
+    return s_source && s_source->ProjectToScreen(point, x, y);
 }
 
 bool CreateOverlayLabel(TextLabel& label)
 {
-    return GlobalClient && CreateFontSetLabel(label, GlobalClient->renderSettings.robotNameFontSet);
+    const std::string* fontSet = s_source ? s_source->GetOverlayFontSet() : nullptr;
+    return fontSet && CreateFontSetLabel(label, *fontSet);
 }
 
 bool CreateFontSetLabel(TextLabel& label, const std::string& fontSet)
 {
-    if (!GlobalClient || !HasRenderContext())
-        return false;
-    return label.Create(fontSet, GlobalClient->dialogManager);
+    return s_source && s_source->CreateFontSetLabel(label, fontSet);
 }
 
 uint32_t GetSelectedHandle()
 {
-    return GlobalClient ? GlobalClient->interface.selectedHandle : 0;
+    return s_source ? s_source->GetSelectedHandle() : 0;
 }
 
 uint32_t GetMarkedHandle()
 {
-    return GlobalClient ? GlobalClient->interface.hoveredEntity : 0;
+    return s_source ? s_source->GetMarkedHandle() : 0;
 }
 
 bool IsShowingAllHeads()
 {
-    return GlobalClient && GlobalClient->interface.showHeadObjects != 0;
+    return s_source && s_source->IsShowingAllHeads();
 }
 
 int32_t GetClientMilliseconds()
 {
-    return GlobalClient ? GlobalClient->currentTime : 0;
+    return s_source ? s_source->GetClientMilliseconds() : 0;
 }
 
 RenderSettings* GetClientRenderSettings()
 {
-    return GlobalClient ? &GlobalClient->renderSettings : nullptr;
+    return s_source ? s_source->GetClientRenderSettings() : nullptr;
 }
 
 std::string GetLocalizedText(const std::string& key)
 {
-    return GlobalClient ? GlobalClient->dialogManager.GetLocalization().Get(key) : key;
+    return s_source ? s_source->GetLocalizedText(key) : key;
+}
+
+void RefreshDialogIfOpen(const char* name)
+{
+    if (s_source)
+        s_source->RefreshDialogIfOpen(name);
+}
+
+void RequestReplaceItem(uint32_t itemHandle, uint32_t amount, const ItemPlace& source, const ItemPlace& destination)
+{
+    if (s_source)
+        s_source->RequestReplaceItem(itemHandle, amount, source, destination);
 }
 
 namespace {

@@ -8,10 +8,14 @@
 
 class Entity;
 class TextLabel;
+struct ItemPlace;
 
 // What the object model reads of the client that owns it: the player's
 // robot and the user settings. Without a client there is no player's robot
 // and every setting is off.
+//
+// The client sits above the model in the folder ladder, so the answers come
+// from a source it installs when it is made (PlayerContextSource below).
 
 // The robot of the player's hero; null without one.
 const Entity* GetPlayerRobot();
@@ -67,6 +71,42 @@ int32_t GetClientMilliseconds();
 RenderSettings* GetClientRenderSettings();
 // The localised text of the key (the key itself without one or a client).
 std::string GetLocalizedText(const std::string& key);
+// Refreshes the named dialog (its root hears the refresh event) when it is
+// open; nothing without a client.
+void RefreshDialogIfOpen(const char* name);
+// Asks the server to move an item, as the client's item requests do;
+// nothing without a client.
+void RequestReplaceItem(uint32_t itemHandle, uint32_t amount, const ItemPlace& source, const ItemPlace& destination);
+
+// Where the answers above come from; each method answers as its namesake
+// above, for the running client or without one.
+class PlayerContextSource {
+public:
+    virtual ~PlayerContextSource() = default;
+
+    virtual const Entity* GetPlayerRobot() const = 0;
+    virtual bool IsDetailDisabled() const = 0;
+    virtual bool IsColorDisabled() const = 0;
+    virtual int32_t GetInterfaceViewMode() const = 0;
+    virtual bool OnPlayerRobotArrived() const = 0;
+    virtual int32_t GetClientWindowWidth() const = 0;
+    virtual int32_t GetClientWindowHeight() const = 0;
+    virtual bool AreEffectsDisabled() const = 0;
+    virtual bool ProjectToScreen(const engine::Vec3& point, float& x, float& y) const = 0;
+    virtual bool CreateFontSetLabel(TextLabel& label, const std::string& fontSet) const = 0;
+    virtual const std::string* GetOverlayFontSet() const = 0;
+    virtual uint32_t GetSelectedHandle() const = 0;
+    virtual uint32_t GetMarkedHandle() const = 0;
+    virtual bool IsShowingAllHeads() const = 0;
+    virtual int32_t GetClientMilliseconds() const = 0;
+    virtual RenderSettings* GetClientRenderSettings() const = 0;
+    virtual std::string GetLocalizedText(const std::string& key) const = 0;
+    virtual void RefreshDialogIfOpen(const char* name) const = 0;
+    virtual void RequestReplaceItem(uint32_t itemHandle, uint32_t amount, const ItemPlace& source,
+                                    const ItemPlace& destination) const = 0;
+};
+// The source stays installed until another replaces it; null removes it.
+void SetPlayerContextSource(const PlayerContextSource* source);
 
 // What the object model reads of the clans. The clans live in the screens
 // library, above the model, which installs the lookup when the client

@@ -1,6 +1,5 @@
 #include "game/model/Robot.h"
 
-#include "game/client/RequestSenders.h"
 #include "game/base/StringIds.h"
 #include "game/model/Effect.h"
 #include "game/model/GroupPrototype.h"
@@ -176,7 +175,7 @@ bool Robot::RequestInstallItem(Item* item, int mode, int32_t value)
     } else {
         return false;
     }
-    SendReplaceItem(item->GetHandle(), 1, source, destination);
+    RequestReplaceItem(item->GetHandle(), 1, source, destination);
     return true;
 }
 

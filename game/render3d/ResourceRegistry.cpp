@@ -1,7 +1,7 @@
 #include "game/render3d/ResourceRegistry.h"
 
 #include "game/base/XmlHelpers.h"
-#include "game/client/ClientSettings.h"
+#include "game/render3d/SnowSeason.h"
 
 #include <tinyxml2.h>
 

@@ -1,6 +1,7 @@
 #include "game/client/ClientSettings.h"
 
 #include "game/base/LocalDateTime.h"
+#include "game/render3d/SnowSeason.h"
 #include "tests/game/client/ClientFixture.h"
 #include "tests/support/ReadFile.h"
 

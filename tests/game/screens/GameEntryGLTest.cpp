@@ -3,6 +3,7 @@
 // shown, and the window's title.
 
 #include "game/base/LocalDateTime.h"
+#include "game/render3d/SnowSeason.h"
 #include "game/client/ClanMessages.h"
 #include "game/client/ClientSettings.h"
 #include "game/model/PrototypesManager.h"
