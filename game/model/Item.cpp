@@ -1,14 +1,13 @@
 #include "game/model/Item.h"
 
 #include "game/base/FormatChecked.h"
+#include "game/model/DescriptionText.h"
 #include "game/model/ItemPrototype.h"
 #include "game/model/LocationPrototype.h"
 #include "game/model/ModifierPrototype.h"
 #include "game/model/PrototypesManager.h"
 #include "game/model/Robot.h"
 #include "game/model/SubjectEvents.h"
-#include "game/ui/DialogManager.h"
-#include "game/ui/DialogText.h"
 #include "game/world/WorldManager.h"
 
 #include "netkit/BitStream.h"
@@ -424,7 +423,7 @@ constexpr ModifierLine kModifierLines[] = {
 // in as ready text; only the fixed formats here format numbers.
 class DescriptionWriter {
 public:
-    DescriptionWriter(const Item& item, DialogText& text)
+    DescriptionWriter(const Item& item, DescriptionText& text)
         : _item(item)
         , _text(text)
     {
@@ -462,10 +461,7 @@ public:
         _text.AppendNewLine();
     }
 
-    std::string Localised(const char* key) const
-    {
-        return _text.manager ? _text.manager->GetLocalization().Get(key) : std::string(key);
-    }
+    std::string Localised(const char* key) const { return _text.Localized(key); }
 
 private:
     static engine::Color4F ColourOf(int index)
@@ -475,7 +471,7 @@ private:
     }
 
     const Item& _item;
-    DialogText& _text;
+    DescriptionText& _text;
 };
 
 const char* ImpactKey(int32_t weaponType)
@@ -498,7 +494,7 @@ const char* BulletsKey(int32_t weaponType)
 }
 
 // Whether the last line of the markup holds nothing but colour escapes.
-bool EndsWithEmptyLine(const DialogText& text)
+bool EndsWithEmptyLine(const DescriptionText& text)
 {
     const std::string& source = text.GetSourceText();
     const size_t lineBreak = source.rfind("\\n");
@@ -525,7 +521,7 @@ void Item::AppendBonusText(std::string& text, int32_t parameter) const
     AppendBonusTexts(MergedBonuses(), parameter, text);
 }
 
-void Item::Describe(DialogText& text, bool singlePiece) const
+void Item::Describe(DescriptionText& text, bool singlePiece) const
 {
     const ItemPrototype* prototype = GetItemPrototype();
     if (!prototype)
@@ -689,7 +685,7 @@ void Item::Describe(DialogText& text, bool singlePiece) const
     // The text ends with its last written line: the empty line before the
     // modifiers, and every line break after the last line, go.
     (void)anyModifier;
-    text.SetReplace(TextReplace());
+    text.ClearReplace();
     while (text.GetLineCount() > 1 && EndsWithEmptyLine(text))
         text.DeleteLine(text.GetLineCount() - 1);
 }
@@ -697,7 +693,7 @@ void Item::Describe(DialogText& text, bool singlePiece) const
 int Item::HandleEvent(int type, intptr_t a, intptr_t b)
 {
     if (type == kEntityDescribe && a != 0)
-        Describe(*reinterpret_cast<DialogText*>(a), b != 0);
+        Describe(*reinterpret_cast<DescriptionText*>(a), b != 0);
     else if (type == kEntityBonusText && a != 0)
         AppendBonusText(*reinterpret_cast<std::string*>(a), static_cast<int32_t>(b));
     return Active::HandleEvent(type, a, b);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-class DialogText;
+class DescriptionText;
 class ItemPrototype;
 class Robot;
 
@@ -38,7 +38,7 @@ public:
     uint32_t KindCode() const override { return kCode; }
     size_t ObjectSize() const override { return sizeof(Item); }
     bool IsUsable() const override;
-    // 19 describes the item into a text (a: DialogText*, b: single-piece
+    // 19 describes the item into a text (a: DescriptionText*, b: single-piece
     // flag); 20 appends the bonus text of a parameter (a: std::string*, b:
     // parameter); every event then goes to the active.
     int HandleEvent(int type, intptr_t a, intptr_t b) override;
@@ -69,7 +69,7 @@ public:
     // One shot from the magazine; the count left (0 for other kinds).
     int32_t ConsumeOne();
     // The description (tooltip) text.
-    void Describe(DialogText& text, bool singlePiece) const;
+    void Describe(DescriptionText& text, bool singlePiece) const;
     // " =%+d", " %+d" or " %+d^" per merged bonus of the parameter.
     void AppendBonusText(std::string& text, int32_t parameter) const;
 

@@ -41,7 +41,7 @@ enum EntityEvent : int {
     kEntityPlaced = 9,
     kEntityTeleport = 12,
     kEntityTeleportHome = 13,
-    kEntityDescribe = 19,         // a: the DialogText, b: single-piece flag
+    kEntityDescribe = 19,         // a: the DescriptionText, b: single-piece flag
     kEntityBonusText = 20,        // a: std::string to append to, b: parameter
     kEntityMoveToPlace = 22,      // a: item place record, b: -1 or 1
     kEntityLeaveContents = 23,    // a: the leaving entity

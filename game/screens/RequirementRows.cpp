@@ -177,6 +177,6 @@ int32_t DescribeHoveredSlot(DialogManager& manager, intptr_t text, intptr_t hove
     auto* entity = static_cast<Entity*>(hovered->userPointer);
     if (!entity->IsItem())
         return 0;
-    entity->HandleEvent(kEntityDescribe, text, 0);
+    entity->HandleEvent(kEntityDescribe, DescriptionArgument(text), 0);
     return 1;
 }

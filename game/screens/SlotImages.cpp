@@ -208,7 +208,7 @@ int32_t DescribeSlotItem(const SlotItemData* data, intptr_t text)
     Entity* entity = data && data->item != 0 ? GetEntityByHandle(data->item) : nullptr;
     if (!entity || !entity->IsItem() || text == 0)
         return 0;
-    entity->HandleEvent(kEntityDescribe, text, 0);
+    entity->HandleEvent(kEntityDescribe, DescriptionArgument(text), 0);
     return 1;
 }
 

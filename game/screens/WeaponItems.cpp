@@ -10,6 +10,7 @@
 #include "game/ui/DialogImage.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogManager.h"
+#include "game/ui/DialogText.h"
 #include "game/client/Interface.h"
 
 #include <memory>
@@ -149,7 +150,7 @@ int32_t Item_Weapon(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
         Item* weapon = s ? slotWeapon(*s) : nullptr;
         if (!weapon || a == 0)
             return 0;
-        weapon->HandleEvent(kEntityDescribe, a, 0);
+        weapon->HandleEvent(kEntityDescribe, DescriptionArgument(a), 0);
         return kHandled;
     }
     case kEventObservedChange:

@@ -268,6 +268,17 @@ void DialogText::SetReplace(const TextReplace& rule)
     _replace.Set(rule.GetSource(), rule.GetTarget());
 }
 
+std::string DialogText::Localized(const char* key) const
+{
+    return manager ? manager->GetLocalization().Get(key) : std::string(key);
+}
+
+intptr_t DescriptionArgument(intptr_t dialogText)
+{
+    auto* text = reinterpret_cast<DialogText*>(dialogText);
+    return text ? reinterpret_cast<intptr_t>(static_cast<DescriptionText*>(text)) : 0;
+}
+
 void DialogText::SetBackground(int32_t n)
 {
     const char* names = manager->GetShaders().GetName(n);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/base/FormatChecked.h"
+#include "game/model/DescriptionText.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogTextRuns.h"
 #include "game/ui/TextReplace.h"
@@ -27,7 +28,7 @@
 // network go through SetReadyText and AppendReadyText: shown as an AppendText
 // format without arguments would show ("%%" as "%"), but never read as a
 // format, never a menu.
-class DialogText : public DialogItem {
+class DialogText : public DialogItem, public DescriptionText {
 public:
     static constexpr int32_t kAlignLeft = 0;
     static constexpr int32_t kAlignRight = 1;
@@ -57,9 +58,9 @@ public:
     // Empties the text and its counts.
     virtual void ClearText();
     // Appends an escape of the colour (markup, not counted as shown).
-    virtual void AppendColor(const engine::Color4F& color);
+    void AppendColor(const engine::Color4F& color) override;
     // Appends a line break; the next line starts empty.
-    virtual void AppendNewLine();
+    void AppendNewLine() override;
     // Removes one UTF-8 character and appends the rest again (wrapping is
     // redone); nothing for an index out of range or a text that is not
     // valid UTF-8. No relayout.
@@ -97,18 +98,18 @@ public:
     }
     // A text that is not the program's: shown as it is ("%%" as "%").
     void SetReadyText(std::string_view text);
-    void AppendReadyText(std::string_view text);
+    void AppendReadyText(std::string_view text) override;
 
     // Removes lines from the top while the laid-out text is taller than the
     // item's inner height and a line break is left.
     void DropLinesToFit();
     // Lines are the pieces between line breaks: a text that ends in a break
     // ends in an empty line; an empty text has none.
-    size_t GetLineCount() const;
+    size_t GetLineCount() const override;
     // Removes line index with one line break beside it (the one after it, or
     // for the last line the one before it) and appends the rest again; an
     // index out of range changes nothing. No relayout.
-    void DeleteLine(size_t index);
+    void DeleteLine(size_t index) override;
 
     // Bytes appended since the last clear: all, or only the shown (not
     // markup) ones.
@@ -120,13 +121,15 @@ public:
     const TextReplace& GetReplace() const { return _replace; }
     // A rule of length 0 switches replacing off.
     void SetReplace(const TextReplace& rule);
+    void ClearReplace() override { SetReplace(TextReplace()); }
     // Entry n (1-based) of the Shaders list behind the text; out of range
     // clears it.
     void SetBackground(int32_t n);
     // The font list's entry and the size in UI units.
     void SetFont(int32_t fontIndex, int32_t fontSize);
 
-    const std::string& GetSourceText() const { return _source; }
+    const std::string& GetSourceText() const override { return _source; }
+    std::string Localized(const char* key) const override;
     const std::string& GetShownText() const { return _shown; }
     const DialogTextRuns& GetRuns() const { return _runs; }
     // The laid-out extent in UI units.
@@ -191,6 +194,10 @@ private:
     int32_t _totalCount = 0;
     engine::Vec2 _origin;
 };
+
+// The argument of entity event 19 (describe) for the text a tooltip query
+// carries: the text's description face; 0 for none.
+intptr_t DescriptionArgument(intptr_t dialogText);
 
 // The text's default event worker: a long press on a run opens the chat
 // options of that run; the background goes with the dialog.
