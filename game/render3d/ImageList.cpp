@@ -1,6 +1,6 @@
 #include "game/render3d/ImageList.h"
 
-#include "game/ui/DialogManager.h"
+#include "game/render3d/ToolkitDialogs.h"
 #include "game/render3d/RenderLayers.h"
 #include "game/render3d/ResourceList.h"
 #include "game/render3d/SpriteSheetManager.h"
@@ -110,10 +110,9 @@ void ImageList::SetRect(const engine::Rect& windowRect)
     SetRect(windowRect.origin.x, windowRect.origin.y, windowRect.size.width, windowRect.size.height);
 }
 
-void ImageList::SetDialogRect(const DialogManager& dialogs, float x, float y, float width, float height)
+void ImageList::SetDialogRect(const ToolkitDialogs& dialogs, float x, float y, float width, float height)
 {
-    const DialogRect window = dialogs.UiToScreen(x, y, width, height);
-    SetRect(window.x, window.y, window.w, window.h);
+    SetRect(dialogs.UiRectToScreen(x, y, width, height));
 }
 
 void ImageList::SetColor(uint8_t red, uint8_t green, uint8_t blue)

@@ -12,7 +12,7 @@ class QuadCommand;
 class Sprite;
 } // namespace engine
 
-class DialogManager;
+class ToolkitDialogs;
 class ResourceList;
 
 // One picture or an animated sequence of retained sprites, from one name or
@@ -43,7 +43,7 @@ public:
     void SetRect(const engine::Rect& windowRect);
     // The same for a rectangle of the 800 x 600 interface space, placed by
     // the dialog manager.
-    void SetDialogRect(const DialogManager& dialogs, float x, float y, float width, float height);
+    void SetDialogRect(const ToolkitDialogs& dialogs, float x, float y, float width, float height);
     // Tints every sprite, those loaded later too.
     void SetColor(uint8_t red, uint8_t green, uint8_t blue);
     // The same rotation, in degrees, on every sprite (about its centre).

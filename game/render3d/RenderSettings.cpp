@@ -1,7 +1,7 @@
 #include "game/render3d/RenderSettings.h"
 
 #include "game/base/XmlHelpers.h"
-#include "game/ui/DialogManager.h"
+#include "game/render3d/ToolkitDialogs.h"
 #include "game/render3d/ToolkitState.h"
 #include "game/base/ToolkitStrings.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-class DialogManager;
+class ToolkitDialogs;
 struct ChatMessage;
 
 namespace tinyxml2 {
@@ -130,7 +130,7 @@ public:
 
     // The dialog manager whose scale multiplies the heights and sizes; 1
     // without one.
-    void SetDialogManager(const DialogManager* dialogManager) { _dialogManager = dialogManager; }
+    void SetDialogManager(const ToolkitDialogs* dialogManager) { _dialogManager = dialogManager; }
 
     // Reads the file and sizes the label mask to the 3D view. False when the
     // file does not load (everything keeps its default). An element the
@@ -192,6 +192,6 @@ private:
     class Reader;
 
     LabelMask _labelMask;
-    const DialogManager* _dialogManager = nullptr;
+    const ToolkitDialogs* _dialogManager = nullptr;
     ImageList _spareImage;
 };

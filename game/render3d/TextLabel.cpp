@@ -1,6 +1,6 @@
 #include "game/render3d/TextLabel.h"
 
-#include "game/ui/DialogManager.h"
+#include "game/render3d/ToolkitDialogs.h"
 #include "game/render3d/RenderLayers.h"
 
 #include "engine/2d/FontAtlas.h"
@@ -40,15 +40,15 @@ bool TextLabel::Create(int32_t fontSize, const std::string& fontFile, float inte
     return true;
 }
 
-bool TextLabel::Create(const std::string& fontKey, const DialogManager& dialogs)
+bool TextLabel::Create(const std::string& fontKey, const ToolkitDialogs& dialogs)
 {
-    const FontChoice choice = dialogs.GetFontSet(fontKey);
-    const std::vector<FontInfo>& fonts = dialogs.GetFonts();
-    if (choice.font < 0 || static_cast<size_t>(choice.font) >= fonts.size()) {
+    std::string fontFile;
+    int32_t fontSize = 0;
+    if (!dialogs.GetFontOfSet(fontKey, fontFile, fontSize)) {
         Release();
         return false;
     }
-    return Create(choice.size, fonts[static_cast<size_t>(choice.font)].name, dialogs.GetScale());
+    return Create(fontSize, fontFile, dialogs.GetScale());
 }
 
 void TextLabel::SetPosition(float x, float y)

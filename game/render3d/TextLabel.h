@@ -9,7 +9,7 @@ namespace engine {
 class Label;
 } // namespace engine
 
-class DialogManager;
+class ToolkitDialogs;
 
 // One engine text label in a font of the user interface, anchored at its
 // top-left corner and placed in window coordinates (origin top left).
@@ -27,7 +27,7 @@ public:
     bool Create(int32_t fontSize, const std::string& fontFile, float interfaceScale = 1.0f);
     // The same in the font and size the dialog manager's font set of the
     // key gives for the window, at its scale.
-    bool Create(const std::string& fontKey, const DialogManager& dialogs);
+    bool Create(const std::string& fontKey, const ToolkitDialogs& dialogs);
     void Release();
 
     void SetPosition(float x, float y);

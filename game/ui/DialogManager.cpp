@@ -119,6 +119,12 @@ DialogRect DialogManager::UiToScreen(float x, float y, float w, float h) const
     return DialogRect{x * _scale + _offsetX, y * _scale + _offsetY, w * _scale, h * _scale};
 }
 
+engine::Rect DialogManager::UiRectToScreen(float x, float y, float width, float height) const
+{
+    const DialogRect window = UiToScreen(x, y, width, height);
+    return engine::Rect(window.x, window.y, window.w, window.h);
+}
+
 engine::Vec2 DialogManager::ScreenToUi(float x, float y) const
 {
     if (_scale <= 0.0f)

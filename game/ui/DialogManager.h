@@ -14,6 +14,7 @@
 #include "game/ui/WorkerRegistry.h"
 #include "game/render3d/ImageList.h"
 #include "game/render3d/ResourceList.h"
+#include "game/render3d/ToolkitDialogs.h"
 
 #include "engine/math/Vec2.h"
 
@@ -40,7 +41,7 @@ class DialogItem;
 //
 // Init and LoadUi run on the client's loading task; everything else on the
 // main thread.
-class DialogManager {
+class DialogManager final : public ToolkitDialogs {
 public:
     // Where a dynamic menu's text comes from: the program's own menus are
     // taken as they are, a fetched text keeps only the menu commands.
@@ -79,6 +80,8 @@ public:
     // The font and size of a font set for the window's height; font 0 at
     // size 0 for an unknown set.
     FontChoice GetFontSet(const std::string& setName) const;
+    bool GetFontOfSet(const std::string& setName, std::string& fontFile, int32_t& fontSize) const override;
+    std::string Localized(const std::string& key) const override { return _localization.Get(key); }
     LocalizationTable& GetLocalization() { return _localization; }
     const LocalizationTable& GetLocalization() const { return _localization; }
     WorkerRegistry& GetWorkers() { return _workers; }
@@ -171,7 +174,8 @@ public:
     // The part of the virtual screen the window shows, in UI units: wider
     // or taller than 800 by 600 by the letterbox.
     DialogRect GetVisibleArea() const;
-    float GetScale() const { return _scale; }
+    float GetScale() const override { return _scale; }
+    engine::Rect UiRectToScreen(float x, float y, float width, float height) const override;
     float GetScaleX() const { return _scaleX; }
     float GetScaleY() const { return _scaleY; }
     float GetOffsetX() const { return _offsetX; }

@@ -207,3 +207,13 @@ FontChoice DialogManager::GetFontSet(const std::string& setName) const
         return found->second.fullhd;
     return found->second.hd;
 }
+
+bool DialogManager::GetFontOfSet(const std::string& setName, std::string& fontFile, int32_t& fontSize) const
+{
+    const FontChoice choice = GetFontSet(setName);
+    if (choice.font < 0 || static_cast<size_t>(choice.font) >= _fonts.size())
+        return false;
+    fontFile = _fonts[static_cast<size_t>(choice.font)].name;
+    fontSize = choice.size;
+    return true;
+}

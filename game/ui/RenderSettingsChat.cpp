@@ -5,8 +5,8 @@
 #include "game/model/PlayerContext.h"
 #include "game/model/Robot.h"
 #include "game/ui/ChatMessage.h"
-#include "game/ui/DialogManager.h"
 #include "game/ui/TextMarkup.h"
+#include "game/render3d/ToolkitDialogs.h"
 #include "game/world/WorldManager.h"
 
 namespace {
@@ -55,7 +55,7 @@ void RenderSettings::FormatChatMessage(const ChatMessage& message, std::string& 
     } else if (message.kind == ChatMessage::kPrivate && sender) {
         nameKey = "Private";
         const char* key = message.privateFlag == 1 ? "chat_my_receive_message" : "chat_my_send_message";
-        const std::string format = _dialogManager ? _dialogManager->GetLocalization().Get(key) : std::string(key);
+        const std::string format = _dialogManager ? _dialogManager->Localized(key) : std::string(key);
         prefix = FormatTemplate(format, message.privatePartner);
         body = &message.privateText;
     }
