@@ -16,7 +16,7 @@
 // most 16 ms with 1,000 robots; reported at 200, 500 and 1,000. Run under
 // Xvfb with LP_NUM_THREADS=2.
 
-#include "game/app/StartupValues.h"
+#include "game/base/StartupValues.h"
 #include "game/app/UserDefaultData.h"
 #include "game/client/ChatMessages.h"
 #include "game/client/Client.h"

@@ -1,10 +1,9 @@
 #include "game/app/AppDelegate.h"
 
-#include "game/app/LoadingSplash.h"
+#include "game/screens/LoadingSplash.h"
 #include "game/app/MainScreen.h"
-#include "game/app/StartupValues.h"
+#include "game/base/StartupValues.h"
 #include "game/app/UpdateScreen.h"
-#include "game/render3d/RenderLayers.h"
 #include "game/render3d/SoundPlayer.h"
 #include "game/render3d/SpriteSheetManager.h"
 
@@ -194,11 +193,4 @@ void OnWindowFocus(GLFWwindow* window, int focused)
     }
     if (PreviousFocusCallback)
         PreviousFocusCallback(window, focused);
-}
-
-void QuitApplication()
-{
-    FreeWorldRenderGroups();
-    if (engine::Director* director = engine::Director::getInstanceIfExists())
-        director->end();
 }

@@ -49,7 +49,3 @@ public:
 void OnWindowFocus(GLFWwindow* window, int focused);
 using WindowFocusCallback = void (*)(GLFWwindow*, int);
 extern WindowFocusCallback PreviousFocusCallback;
-
-// Ends the run at the end of the current frame: the world render layers go,
-// and the director purges itself.
-void QuitApplication();

@@ -1,10 +1,10 @@
 #include "game/app/MainScreen.h"
 
 #include "game/app/CrashReporter.h"
-#include "game/app/LoadingSplash.h"
+#include "game/screens/LoadingSplash.h"
 #include "game/base/LocalDateTime.h"
 #include "game/app/ScreenshotFolder.h"
-#include "game/app/StartupValues.h"
+#include "game/base/StartupValues.h"
 #include "game/base/StringHelpers.h"
 #include "game/client/Client.h"
 #include "game/client/CommandBuffer.h"

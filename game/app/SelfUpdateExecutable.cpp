@@ -1,6 +1,7 @@
 #include "game/app/SelfUpdateExecutable.h"
 
 #include "game/app/AppDelegate.h"
+#include "game/client/QuitApplication.h"
 #include "game/base/Md5.h"
 #include "game/app/ProcessStart.h"
 #include "game/app/UpdateCopyName.h"

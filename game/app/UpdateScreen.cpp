@@ -1,12 +1,13 @@
 #include "game/app/UpdateScreen.h"
 
 #include "game/app/AppDelegate.h"
+#include "game/client/QuitApplication.h"
 #include "game/app/MainScreen.h"
 #include "game/base/Md5.h"
 #include "game/base/ProcessArguments.h"
 #include "game/app/SelfUpdateExecutable.h"
 #include "game/app/SettingsFileNames.h"
-#include "game/app/StartupValues.h"
+#include "game/base/StartupValues.h"
 #include "game/base/StringHelpers.h"
 #include "game/app/UpdateBackgroundImage.h"
 

@@ -2,7 +2,7 @@
 #include "game/app/CrashReporter.h"
 #include "game/base/ProcessArguments.h"
 #include "game/app/ReplaceStep.h"
-#include "game/app/TrayNotification.h"
+#include "game/client/TrayNotification.h"
 #include "game/app/UserDefaultData.h"
 
 #include <cstdlib>

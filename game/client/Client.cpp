@@ -1,7 +1,7 @@
 #include "game/client/Client.h"
 
-#include "game/app/AppDelegate.h"
-#include "game/app/StartupValues.h"
+#include "game/client/QuitApplication.h"
+#include "game/base/StartupValues.h"
 #include "game/client/ClientPlayerContext.h"
 #include "game/client/CustomPacketLogger.h"
 #include "game/model/Entity.h"

@@ -1,6 +1,6 @@
 #include "game/client/ConsoleCommands.h"
 
-#include "game/app/AppDelegate.h"
+#include "game/client/QuitApplication.h"
 #include "game/client/Client.h"
 #include "game/client/CommandBuffer.h"
 #include "game/client/CommandGameRegistry.h"

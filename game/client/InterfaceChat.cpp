@@ -1,7 +1,7 @@
 #include "game/client/Interface.h"
 
 #include "game/base/FormatChecked.h"
-#include "game/app/TrayNotification.h"
+#include "game/client/TrayNotification.h"
 #include "game/client/Client.h"
 #include "game/screens/HudChat.h"
 #include "game/render3d/RenderSettings.h"

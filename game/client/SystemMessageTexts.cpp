@@ -2,7 +2,7 @@
 
 #include "game/base/FormatChecked.h"
 #include "game/base/LogWriter.h"
-#include "game/app/TrayNotification.h"
+#include "game/client/TrayNotification.h"
 #include "game/client/Client.h"
 #include "game/client/ClientLog.h"
 #include "game/model/EntityPrototype.h"

@@ -1,6 +1,6 @@
 #include "game/screens/HelpScreen.h"
 
-#include "game/app/Browser.h"
+#include "game/screens/Browser.h"
 #include "game/client/Client.h"
 #include "game/model/PlayerContext.h"
 #include "game/screens/FindDescendant.h"

@@ -1,8 +1,8 @@
 #include "game/screens/MainMenu.h"
 
-#include "game/app/AppDelegate.h"
-#include "game/app/Browser.h"
-#include "game/app/LoadingSplash.h"
+#include "game/client/QuitApplication.h"
+#include "game/screens/Browser.h"
+#include "game/screens/LoadingSplash.h"
 #include "game/client/Client.h"
 #include "game/ui/DialogButton.h"
 #include "game/ui/DialogItem.h"

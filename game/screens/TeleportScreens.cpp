@@ -1,7 +1,7 @@
 #include "game/screens/TeleportScreens.h"
 
 #include "engine/base/AsyncTaskPool.h"
-#include "game/app/LoadingSplash.h"
+#include "game/screens/LoadingSplash.h"
 #include "game/base/RandomRange.h"
 #include "game/client/ChatMessages.h"
 #include "game/client/Client.h"

@@ -1,8 +1,9 @@
 #include "game/app/AppDelegate.h"
+#include "game/client/QuitApplication.h"
 
-#include "game/app/LoadingSplash.h"
+#include "game/screens/LoadingSplash.h"
 #include "game/app/MainScreen.h"
-#include "game/app/StartupValues.h"
+#include "game/base/StartupValues.h"
 #include "game/app/UpdateScreen.h"
 #include "game/app/UserDefaultData.h"
 #include "game/render3d/RenderLayers.h"

@@ -2,7 +2,7 @@
 
 #include "game/app/CrashReporter.h"
 #include "game/base/LocalDateTime.h"
-#include "game/app/StartupValues.h"
+#include "game/base/StartupValues.h"
 #include "game/app/UserDefaultData.h"
 #include "game/client/Client.h"
 #include "game/client/CommandBuffer.h"
@@ -13,7 +13,7 @@
 #include "game/render3d/ToolkitClientHooks.h"
 #include "tests/game/app/CrashReporterFixture.h"
 #include "tests/game/app/GatedMainScreen.h"
-#include "tests/game/app/SplashColours.h"
+#include "tests/game/screens/SplashColours.h"
 #include "tests/game/app/WorkingFolder.h"
 
 #include "engine/2d/Label.h"

@@ -3,7 +3,7 @@
 #include "game/app/MainScreen.h"
 #include "game/base/Md5.h"
 #include "game/base/ProcessArguments.h"
-#include "game/app/StartupValues.h"
+#include "game/base/StartupValues.h"
 #include "game/app/UserDefaultData.h"
 #include "tests/game/app/WorkingFolder.h"
 #include "tests/support/AssetFixtures.h"

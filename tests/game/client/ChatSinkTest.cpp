@@ -1,5 +1,5 @@
 #include "game/base/LocalDateTime.h"
-#include "game/app/TrayNotification.h"
+#include "game/client/TrayNotification.h"
 #include "game/model/Robot.h"
 #include "game/ui/ChatMessage.h"
 #include "game/ui/ChatStore.h"

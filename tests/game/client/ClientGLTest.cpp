@@ -1,5 +1,5 @@
 #include "game/app/MainScreen.h"
-#include "game/app/StartupValues.h"
+#include "game/base/StartupValues.h"
 #include "game/app/UserDefaultData.h"
 #include "game/client/Client.h"
 #include "game/render3d/SpriteSheetManager.h"

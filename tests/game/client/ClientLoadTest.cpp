@@ -1,6 +1,6 @@
 #include "game/client/Client.h"
 
-#include "game/app/StartupValues.h"
+#include "game/base/StartupValues.h"
 #include "game/client/IntegritySystem.h"
 #include "game/render3d/ResourceRegistry.h"
 #include "tests/game/client/ClientFixture.h"

@@ -1,6 +1,6 @@
 #include "game/client/Client.h"
 
-#include "game/app/StartupValues.h"
+#include "game/base/StartupValues.h"
 #include "tests/game/client/LoopbackClient.h"
 #include "tests/support/FakeClock.h"
 

@@ -1,5 +1,5 @@
 #include "game/base/FormatChecked.h"
-#include "game/app/StartupValues.h"
+#include "game/base/StartupValues.h"
 #include "game/client/Clan.h"
 #include "game/ui/DialogImage.h"
 #include "game/ui/DialogTextField.h"

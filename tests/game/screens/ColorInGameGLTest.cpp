@@ -1,4 +1,4 @@
-#include "game/app/StartupValues.h"
+#include "game/base/StartupValues.h"
 #include "game/base/StringHash.h"
 #include "game/client/CommandBuffer.h"
 #include "game/client/EntityMessages.h"

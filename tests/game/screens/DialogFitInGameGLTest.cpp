@@ -7,7 +7,7 @@
 // HUD and its screens draw.
 
 #include "game/base/LocalDateTime.h"
-#include "game/app/StartupValues.h"
+#include "game/base/StartupValues.h"
 #include "game/client/ChatMessages.h"
 #include "game/client/Client.h"
 #include "game/client/CommandBuffer.h"

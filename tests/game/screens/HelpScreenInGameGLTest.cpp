@@ -1,5 +1,5 @@
-#include "game/app/Browser.h"
-#include "game/app/StartupValues.h"
+#include "game/screens/Browser.h"
+#include "game/base/StartupValues.h"
 #include "game/client/CommandBuffer.h"
 #include "game/screens/HelpScreen.h"
 #include "game/screens/ScreenLinks.h"

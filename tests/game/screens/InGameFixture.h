@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/app/LoadingSplash.h"
+#include "game/screens/LoadingSplash.h"
 #include "game/client/Client.h"
 #include "game/client/EntityMessages.h"
 #include "game/client/LoginMessages.h"

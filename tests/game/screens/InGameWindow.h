@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/app/StartupValues.h"
+#include "game/base/StartupValues.h"
 #include "tests/support/DirectorGLFixture.h"
 #include "tests/support/GLTestContext.h"
 

@@ -4,7 +4,7 @@
 // pointer events between the cargo, the equipment, an opened container and
 // the world, every request read by the test server with its record.
 
-#include "game/app/StartupValues.h"
+#include "game/base/StartupValues.h"
 #include "game/client/ChatMessages.h"
 #include "game/client/CommandBuffer.h"
 #include "game/client/RequestRecords.h"

@@ -2,7 +2,7 @@
 
 #include "game/base/Md5.h"
 #include "game/base/RandomRange.h"
-#include "game/app/StartupValues.h"
+#include "game/base/StartupValues.h"
 #include "game/app/UserDefaultData.h"
 #include "game/client/Client.h"
 #include "game/client/LoginMessages.h"

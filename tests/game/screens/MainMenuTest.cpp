@@ -1,6 +1,6 @@
 #include "game/screens/MainMenu.h"
 
-#include "game/app/Browser.h"
+#include "game/screens/Browser.h"
 #include "game/app/UserDefaultData.h"
 #include "game/client/Client.h"
 #include "game/ui/DialogButton.h"

@@ -1,5 +1,5 @@
 #include "game/base/RandomRange.h"
-#include "game/app/StartupValues.h"
+#include "game/base/StartupValues.h"
 #include "game/app/UserDefaultData.h"
 #include "game/client/Client.h"
 #include "game/client/EntityMessages.h"

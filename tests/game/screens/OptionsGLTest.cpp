@@ -1,4 +1,4 @@
-#include "game/app/StartupValues.h"
+#include "game/base/StartupValues.h"
 #include "game/client/Client.h"
 #include "game/ui/DialogButton.h"
 #include "game/ui/DialogInfo.h"

@@ -1,7 +1,7 @@
 // The hero parameters screen's name and alias panels in the engine's window:
 // their text fields need it.
 
-#include "game/app/StartupValues.h"
+#include "game/base/StartupValues.h"
 #include "tests/game/screens/InGameWindow.h"
 #include "tests/game/screens/ParamsHeroFixture.h"
 #include "tests/support/GLTestContext.h"

@@ -1,4 +1,4 @@
-#include "game/app/StartupValues.h"
+#include "game/base/StartupValues.h"
 #include "game/base/StringHash.h"
 #include "game/base/BitStreamStrings.h"
 #include "game/client/DataMessages.h"

@@ -1,7 +1,7 @@
 // The repair screen in game, drawn in the engine's window: the model view
 // shows the player's robot inside "Model" and turns it with the ticks.
 
-#include "game/app/StartupValues.h"
+#include "game/base/StartupValues.h"
 #include "game/client/EntityMessages.h"
 #include "game/model/Object.h"
 #include "game/model/Person.h"

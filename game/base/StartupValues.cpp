@@ -1,4 +1,4 @@
-#include "game/app/StartupValues.h"
+#include "game/base/StartupValues.h"
 
 #include "engine/base/Clock.h"
 

@@ -1,6 +1,6 @@
-#include "game/app/LoadingSplash.h"
+#include "game/screens/LoadingSplash.h"
 
-#include "game/app/StartupValues.h"
+#include "game/base/StartupValues.h"
 #include "game/client/Client.h"
 
 #include "engine/2d/Sprite.h"

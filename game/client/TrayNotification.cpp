@@ -1,4 +1,4 @@
-#include "game/app/TrayNotification.h"
+#include "game/client/TrayNotification.h"
 
 #include "game/base/PlainFileName.h"
 

@@ -1,4 +1,4 @@
-#include "game/app/TrayNotification.h"
+#include "game/client/TrayNotification.h"
 
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"

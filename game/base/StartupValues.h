@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-// Values the application delegate sets at start-up and other parts read.
+// Values the application delegate sets at start-up and other parts read;
+// they live down here so that every folder may read them.
 
 // The window's client size in pixels: from the resolution table when the
 // window is made, then from the view's frame size once it exists.

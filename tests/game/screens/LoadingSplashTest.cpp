@@ -1,4 +1,4 @@
-#include "game/app/LoadingSplash.h"
+#include "game/screens/LoadingSplash.h"
 
 #include "engine/base/Director.h"
 #include "tests/support/FakeClock.h"

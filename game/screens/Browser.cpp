@@ -1,4 +1,4 @@
-#include "game/app/Browser.h"
+#include "game/screens/Browser.h"
 
 #include "engine/base/Log.h"
 #include "engine/base/UserDefault.h"

@@ -1,7 +1,7 @@
-#include "game/app/LoadingSplash.h"
+#include "game/screens/LoadingSplash.h"
 
 #include "game/client/Client.h"
-#include "tests/game/app/SplashColours.h"
+#include "tests/game/screens/SplashColours.h"
 
 #include "engine/2d/Node.h"
 #include "engine/2d/Scene.h"

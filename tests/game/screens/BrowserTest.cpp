@@ -1,4 +1,4 @@
-#include "game/app/Browser.h"
+#include "game/screens/Browser.h"
 
 #include "game/app/UserDefaultData.h"
 
