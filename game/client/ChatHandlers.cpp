@@ -1,7 +1,7 @@
 #include "game/base/LogWriter.h"
 #include "game/client/ChatMessages.h"
 #include "game/client/Client.h"
-#include "game/client/ClientLog.h"
+#include "game/base/ClientLog.h"
 #include "game/client/EntityMessages.h"
 #include "game/client/SystemMessageTexts.h"
 #include "game/client/UpdateHandlerSupport.h"

@@ -1,7 +1,7 @@
 #include "game/base/LogWriter.h"
 #include "game/client/ClanMessages.h"
 #include "game/client/Client.h"
-#include "game/client/ClientLog.h"
+#include "game/base/ClientLog.h"
 #include "game/client/UpdateHandlerSupport.h"
 #include "game/model/Robot.h"
 

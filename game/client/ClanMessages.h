@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/client/Clan.h"
+#include "game/world/Clan.h"
 
 #include <cstdint>
 #include <memory>
@@ -102,3 +102,14 @@ struct ClanDeletedMessage {
     bool Read(netkit::BitStream& stream);
     void Write(netkit::BitStream& stream) const;
 };
+
+// Message 134: id (compressed 32-bit), name, icon; logged and stored in the
+// clan table; an id above ClanTable::kMaxClanId is logged and dropped. A
+// message cut in the icon still stores the clan. False when the clan was not
+// stored.
+bool ReadClanOuter(ClanTable& clans, netkit::BitStream& stream);
+// Message 135 for a clan already in the table: the member list, the value,
+// the war and union lists, each replaced as far as the message reaches (a
+// list cut short keeps the entries read whole). False when the clan is
+// unknown or the message was cut.
+bool ReadClanInner(ClanTable& clans, netkit::BitStream& stream);

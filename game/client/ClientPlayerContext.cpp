@@ -12,6 +12,7 @@
 #include "game/ui/DialogInfo.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogManager.h"
+#include "game/world/ViewCamera.h"
 
 namespace {
 
@@ -98,6 +99,12 @@ public:
     }
 };
 
+void StoreCameraHeight(float distance)
+{
+    if (GlobalClient)
+        GlobalClient->settings.cameraHeight = distance;
+}
+
 bool RunningClientDisablesSnow(bool& disableSnow)
 {
     if (!GlobalClient)
@@ -113,4 +120,5 @@ void InstallClientPlayerContext()
     static const ClientPlayerContext s_context;
     SetPlayerContextSource(&s_context);
     SetSnowSettingQuery(&RunningClientDisablesSnow);
+    SetCameraHeightSink(&StoreCameraHeight);
 }

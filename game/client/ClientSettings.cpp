@@ -1,6 +1,6 @@
 #include "game/client/ClientSettings.h"
 
-#include "game/client/ViewCamera.h"
+#include "game/world/ViewCamera.h"
 
 #include "engine/base/Configuration.h"
 #include "engine/base/Director.h"

@@ -1,6 +1,6 @@
 #include "game/base/BitStreamStrings.h"
 #include "game/client/Client.h"
-#include "game/client/ClientLog.h"
+#include "game/base/ClientLog.h"
 #include "game/client/EnvironmentUpdate.h"
 #include "game/client/UpdateHandlerSupport.h"
 

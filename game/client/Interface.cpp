@@ -17,7 +17,7 @@
 #include "game/model/PrototypesManager.h"
 #include "game/model/Robot.h"
 #include "game/model/SubjectEvents.h"
-#include "game/client/Clan.h"
+#include "game/world/Clan.h"
 #include "game/screens/LoginScreen.h"
 #include "game/ui/DialogEvents.h"
 #include "game/ui/DialogInfo.h"

@@ -7,7 +7,7 @@
 #include "game/ui/PartyMarker.h"
 #include "game/ui/UpgradeRequirements.h"
 #include "game/ui/DialogEvents.h"
-#include "game/client/ViewCamera.h"
+#include "game/world/ViewCamera.h"
 #include "game/render3d/FrameParams.h"
 #include "game/world/SkyBoxSink.h"
 #include "game/world/UpdatePacer.h"

@@ -20,7 +20,7 @@
 #include "game/model/Person.h"
 #include "game/model/PrototypesManager.h"
 #include "game/model/Robot.h"
-#include "game/client/Clan.h"
+#include "game/world/Clan.h"
 #include "game/ui/DialogInfo.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogManager.h"

@@ -4,7 +4,7 @@
 #include "game/base/LogWriter.h"
 #include "game/client/TrayNotification.h"
 #include "game/client/Client.h"
-#include "game/client/ClientLog.h"
+#include "game/base/ClientLog.h"
 #include "game/model/EntityPrototype.h"
 #include "game/model/Hero.h"
 #include "game/model/PrototypesManager.h"

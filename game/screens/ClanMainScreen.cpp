@@ -5,7 +5,7 @@
 #include "game/model/Hero.h"
 #include "game/model/Observer.h"
 #include "game/model/SubjectEvents.h"
-#include "game/client/Clan.h"
+#include "game/world/Clan.h"
 #include "game/screens/ClanScreenItems.h"
 #include "game/screens/ScreenLinks.h"
 #include "game/screens/ClanScreenObservers.h"

@@ -6,7 +6,7 @@
 #include "game/model/Entity.h"
 #include "game/model/Observer.h"
 #include "game/model/SubjectEvents.h"
-#include "game/client/Clan.h"
+#include "game/world/Clan.h"
 #include "game/screens/ClanScreenItems.h"
 #include "game/screens/FindDescendant.h"
 #include "game/screens/ScreenWorkers.h"

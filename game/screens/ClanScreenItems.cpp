@@ -2,7 +2,7 @@
 
 #include "game/client/Client.h"
 #include "game/model/Entity.h"
-#include "game/client/Clan.h"
+#include "game/world/Clan.h"
 #include "game/ui/DialogInfo.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogManager.h"

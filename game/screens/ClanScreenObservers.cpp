@@ -2,7 +2,7 @@
 
 #include "game/client/Client.h"
 #include "game/client/ObserverDialog.h"
-#include "game/client/Clan.h"
+#include "game/world/Clan.h"
 #include "game/screens/ClanScreenItems.h"
 #include "game/ui/DialogItem.h"
 #include "game/client/Interface.h"

@@ -9,7 +9,7 @@
 #include "game/model/Object.h"
 #include "game/model/Robot.h"
 #include "game/ui/DialogItem.h"
-#include "game/client/ViewCamera.h"
+#include "game/world/ViewCamera.h"
 #include "game/world/Nation.h"
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"

@@ -9,7 +9,7 @@
 #include "game/model/ObjectPrototype.h"
 #include "game/model/PlayerContext.h"
 #include "game/model/Robot.h"
-#include "game/client/ViewCamera.h"
+#include "game/world/ViewCamera.h"
 #include "game/render3d/DrawQueue.h"
 #include "game/render3d/LabelMask.h"
 #include "game/render3d/RenderLayers.h"

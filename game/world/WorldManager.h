@@ -2,7 +2,7 @@
 
 #include "game/model/EntityStorage.h"
 #include "game/model/Observers.h"
-#include "game/client/Clan.h"
+#include "game/world/Clan.h"
 #include "game/world/Environment.h"
 #include "game/world/GameSettings.h"
 #include "game/world/NationList.h"

@@ -1,5 +1,5 @@
 #include "game/client/ClanMessages.h"
-#include "game/client/Clan.h"
+#include "game/world/Clan.h"
 #include "tests/game/screens/ClanFixture.h"
 #include "tests/support/AllocationWatch.h"
 #include "tests/support/RecordingObserver.h"

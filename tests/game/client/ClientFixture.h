@@ -5,7 +5,7 @@
 #include "game/screens/LoginScreen.h"
 #include "game/screens/MenuDataLogin.h"
 #include "game/client/Interface.h"
-#include "game/client/ViewCamera.h"
+#include "game/world/ViewCamera.h"
 #include "game/render3d/SpriteSheetManager.h"
 #include "tests/game/app/WorkingFolder.h"
 #include "tests/support/ReadFile.h"

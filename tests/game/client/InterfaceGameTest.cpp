@@ -9,7 +9,7 @@
 #include "game/ui/DialogInfo.h"
 #include "game/ui/DialogText.h"
 #include "game/client/Interface.h"
-#include "game/client/ViewCamera.h"
+#include "game/world/ViewCamera.h"
 #include "game/render3d/MaterialTable.h"
 #include "game/render3d/ResourceRegistry.h"
 #include "game/world/WorldManager.h"

@@ -8,7 +8,7 @@
 #include "game/model/SubjectEvents.h"
 #include "game/client/Interface.h"
 #include "game/ui/KeyRepeat.h"
-#include "game/client/ViewCamera.h"
+#include "game/world/ViewCamera.h"
 #include "game/render3d/ToolkitState.h"
 
 #include "tests/game/model/ObjectModelFixture.h"

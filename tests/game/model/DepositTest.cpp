@@ -2,7 +2,7 @@
 
 #include "game/model/Deposit.h"
 #include "game/model/Location.h"
-#include "game/client/ViewCamera.h"
+#include "game/world/ViewCamera.h"
 #include "game/render3d/ToolkitState.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "game/model/PlayerContext.h"
 #include "game/model/Robot.h"
 #include "game/model/RobotOverlay.h"
-#include "game/client/Clan.h"
+#include "game/world/Clan.h"
 #include "tests/game/model/OverheadView.h"
 
 #include <tinyxml2.h>

@@ -4,7 +4,7 @@
 #include "game/client/EntityMessages.h"
 #include "game/client/RequestRecords.h"
 #include "game/model/Robot.h"
-#include "game/client/Clan.h"
+#include "game/world/Clan.h"
 #include "game/ui/DialogButton.h"
 #include "game/ui/DialogList.h"
 #include "game/ui/DialogText.h"

@@ -1,6 +1,6 @@
 #include "game/base/FormatChecked.h"
 #include "game/base/StartupValues.h"
-#include "game/client/Clan.h"
+#include "game/world/Clan.h"
 #include "game/ui/DialogImage.h"
 #include "game/ui/DialogTextField.h"
 #include "game/client/Interface.h"

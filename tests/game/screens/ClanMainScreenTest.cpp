@@ -1,5 +1,5 @@
 #include "game/base/FormatChecked.h"
-#include "game/client/Clan.h"
+#include "game/world/Clan.h"
 #include "game/ui/DialogImage.h"
 #include "tests/game/screens/ClanFixture.h"
 

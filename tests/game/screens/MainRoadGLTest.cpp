@@ -11,7 +11,7 @@
 #include "game/ui/DialogButton.h"
 #include "game/ui/DialogList.h"
 #include "game/client/Interface.h"
-#include "game/client/ViewCamera.h"
+#include "game/world/ViewCamera.h"
 #include "game/world/GameSettings.h"
 #include "game/world/LayerGrid.h"
 #include "game/render3d/SpriteSheetManager.h"

@@ -1,6 +1,6 @@
 #include "game/world/Terrain.h"
 
-#include "game/client/ViewCamera.h"
+#include "game/world/ViewCamera.h"
 
 #include "tests/support/AllocationWatch.h"
 #include "tests/support/LogCapture.h"

@@ -3,7 +3,7 @@
 #include "game/model/Object.h"
 #include "game/model/PrototypesManager.h"
 #include "game/model/SubjectEvents.h"
-#include "game/client/ViewCamera.h"
+#include "game/world/ViewCamera.h"
 #include "game/render3d/FileBuffer.h"
 #include "game/render3d/ModelRegistry.h"
 #include "game/render3d/ResourceRegistry.h"

@@ -1,9 +1,8 @@
-#include "game/client/Clan.h"
+#include "game/world/Clan.h"
 
 #include "game/base/LogWriter.h"
 #include "game/base/BitStreamStrings.h"
-#include "game/client/ClanMessages.h"
-#include "game/client/ClientLog.h"
+#include "game/base/ClientLog.h"
 #include "game/model/Robot.h"
 
 #include "engine/renderer/Texture2D.h"
@@ -230,54 +229,6 @@ bool ClanNameIsValid(std::string_view name)
             return false;
     }
     return true;
-}
-
-bool ReadClanOuter(ClanTable& clans, netkit::BitStream& stream)
-{
-    ClanOuterMessage message;
-    const bool complete = message.Read(stream);
-    if (message.clanId == 0)
-        return false;
-    WriteLog(kClientLogFile, "<< ReadClanOuter %s \n", message.name.c_str());
-    if (message.clanId < 0 || message.clanId > ClanTable::kMaxClanId) {
-        // The table grows to the id: an id from the server must not size it.
-        WriteLog(kClientLogFile, "Clan id %u refused\n", static_cast<uint32_t>(message.clanId));
-        return false;
-    }
-    auto clan = std::make_unique<Clan>();
-    clan->id = message.clanId;
-    clan->name = message.name;
-    Clan* kept = clans.Store(std::move(clan));
-    // A clan announced again under its name keeps its record and takes the
-    // new picture.
-    if (complete && !message.icon.empty())
-        kept->SetIcon(std::move(message.icon));
-    return kept != nullptr;
-}
-
-bool ReadClanInner(ClanTable& clans, netkit::BitStream& stream)
-{
-    ClanInnerMessage message;
-    const bool complete = message.Read(stream);
-    Clan* clan = clans.Find(message.clanId);
-    if (!clan)
-        return false;
-    using Part = ClanInnerMessage::Part;
-    if (message.reached >= Part::kMembers)
-        clan->members = std::move(message.members);
-    if (message.reached >= Part::kValue)
-        clan->value = message.value;
-    if (message.reached >= Part::kWars) {
-        clan->wars.clear();
-        for (int32_t id : message.wars)
-            clan->AddWar(id);
-    }
-    if (message.reached >= Part::kUnions) {
-        clan->unions.clear();
-        for (int32_t id : message.unions)
-            clan->AddUnion(id);
-    }
-    return complete;
 }
 
 ClanLookup MakeClanLookup(ClanTable& clans)

@@ -1,4 +1,4 @@
-#include "game/client/ViewCamera.h"
+#include "game/world/ViewCamera.h"
 
 #include <gtest/gtest.h>
 

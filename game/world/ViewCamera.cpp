@@ -1,6 +1,5 @@
-#include "game/client/ViewCamera.h"
+#include "game/world/ViewCamera.h"
 
-#include "game/client/Client.h"
 #include "game/world/GameSettings.h"
 #include "game/render3d/ToolkitState.h"
 #include "game/world/WorldManager.h"
@@ -19,6 +18,8 @@ constexpr float kDragDegreesPerPixel = -0.25f;
 // The pitch the orbit keeps, in radians.
 constexpr float kPitchLowest = -0.79626334f;
 constexpr float kPitchHighest = 1.3962634f;
+
+CameraHeightSink s_cameraHeightSink = nullptr;
 
 void Normalise(float v[3])
 {
@@ -124,8 +125,13 @@ void SetViewCameraHeight(float distance)
     if (!(distance < maximum))
         return;
     ViewCameraDistance = distance;
-    if (GlobalClient)
-        GlobalClient->settings.cameraHeight = distance;
+    if (s_cameraHeightSink)
+        s_cameraHeightSink(distance);
+}
+
+void SetCameraHeightSink(CameraHeightSink sink)
+{
+    s_cameraHeightSink = sink;
 }
 
 bool ZoomViewCamera(float step)

@@ -46,6 +46,11 @@ extern float ViewCameraDistance;
 // below the game settings' "InterfaceCameraRangeMax". Callers test the
 // minimum first.
 void SetViewCameraHeight(float distance);
+// Where SetViewCameraHeight writes the setting: the client's settings sit
+// above the world in the folder ladder, so the client installs the sink
+// when it is made. Without one only the distance changes.
+using CameraHeightSink = void (*)(float distance);
+void SetCameraHeightSink(CameraHeightSink sink);
 // One zoom step of the wheel or PgUp/PgDn: the camera distance plus the
 // step, taken only strictly inside the range (never clamped). Whether it
 // was taken.

@@ -127,17 +127,6 @@ PlayerClan FindPlayerClan(const ClanTable& clans, const Entity* robot);
 // a Latin letter or one of ! # $ ( ) * + , - . : ; < = > ? @ [ ] _ { | } ~.
 bool ClanNameIsValid(std::string_view name);
 
-// Message 134: id (compressed 32-bit), name, icon; logged and stored in the
-// clan table; an id above ClanTable::kMaxClanId is logged and dropped. A
-// message cut in the icon still stores the clan. False when the clan was not
-// stored.
-bool ReadClanOuter(ClanTable& clans, netkit::BitStream& stream);
-// Message 135 for a clan already in the table: the member list, the value,
-// the war and union lists, each replaced as far as the message reaches (a
-// list cut short keeps the entries read whole). False when the clan is
-// unknown or the message was cut.
-bool ReadClanInner(ClanTable& clans, netkit::BitStream& stream);
-
 // The object model's view of the table: a clan's name and picture, and its
 // wars and unions. The table must outlive the lookup's use.
 ClanLookup MakeClanLookup(ClanTable& clans);
