@@ -108,9 +108,9 @@ public:
 // The source stays installed until another replaces it; null removes it.
 void SetPlayerContextSource(const PlayerContextSource* source);
 
-// What the object model reads of the clans. The clans live in the screens
-// library, above the model, which installs the lookup when the client
-// starts; without it no clan is known.
+// What the object model reads of the clans. The clan table lives in the
+// world, above the model; the client installs the lookup when it starts.
+// Without it no clan is known.
 struct ClanLookup {
     // Whether the id names a clan, with its name and picture (null when it
     // has none; making it needs the GL context).
