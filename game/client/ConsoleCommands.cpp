@@ -2,7 +2,7 @@
 
 #include "game/client/QuitApplication.h"
 #include "game/client/Client.h"
-#include "game/client/CommandBuffer.h"
+#include "game/ui/CommandBuffer.h"
 #include "game/client/CommandGameRegistry.h"
 #include "game/render3d/RenderResources.h"
 
@@ -86,4 +86,9 @@ bool ExecuteConsoleCommand()
         return false;
     }
     return true;
+}
+
+void ExecuteCommandBuffer()
+{
+    RunCommandBuffer(&ExecuteConsoleCommand);
 }

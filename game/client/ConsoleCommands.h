@@ -6,3 +6,6 @@
 // and "open_url". True for those words but "open_url", false for it and for
 // any other word, which does nothing.
 bool ExecuteConsoleCommand();
+
+// Runs every command of the buffer as a console command (RunCommandBuffer).
+void ExecuteCommandBuffer();

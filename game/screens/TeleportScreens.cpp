@@ -5,7 +5,7 @@
 #include "game/base/RandomRange.h"
 #include "game/client/ChatMessages.h"
 #include "game/client/Client.h"
-#include "game/client/CommandBuffer.h"
+#include "game/ui/CommandBuffer.h"
 #include "game/client/RequestSenders.h"
 #include "game/model/Entity.h"
 #include "game/model/Hero.h"

@@ -1,6 +1,6 @@
 #include "game/ui/ConsoleCommandText.h"
 
-#include "game/client/CommandBuffer.h"
+#include "game/ui/CommandBuffer.h"
 #include "game/render3d/TokenParser.h"
 
 std::vector<std::string> SplitConsoleCommands(std::string_view text)

@@ -5,7 +5,7 @@
 #include "game/base/StartupValues.h"
 #include "game/app/UserDefaultData.h"
 #include "game/client/Client.h"
-#include "game/client/CommandBuffer.h"
+#include "game/ui/CommandBuffer.h"
 #include "game/screens/MenuDataGameMain.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogManager.h"

@@ -1,6 +1,6 @@
 #include "game/client/ChatCommands.h"
 
-#include "game/client/CommandBuffer.h"
+#include "game/ui/CommandBuffer.h"
 #include "game/client/ConsoleCommands.h"
 #include "game/client/RequestRecords.h"
 #include "game/model/Entity.h"

@@ -1,4 +1,5 @@
-#include "game/client/CommandBuffer.h"
+#include "game/client/ConsoleCommands.h"
+#include "game/ui/CommandBuffer.h"
 
 #include "game/client/CommandGameRegistry.h"
 

@@ -1,7 +1,7 @@
 #include "game/client/ConsoleCommands.h"
 
 #include "game/base/BitStreamStrings.h"
-#include "game/client/CommandBuffer.h"
+#include "game/ui/CommandBuffer.h"
 #include "game/client/CommandGameRegistry.h"
 #include "game/world/WorldManager.h"
 #include "tests/game/client/LoopbackClient.h"

@@ -3,7 +3,7 @@
 #include "game/base/StringHash.h"
 #include "game/base/BitStreamStrings.h"
 #include "game/client/ConsoleCommands.h"
-#include "game/client/CommandBuffer.h"
+#include "game/ui/CommandBuffer.h"
 #include "game/model/Active.h"
 #include "game/model/Hero.h"
 #include "game/model/Object.h"

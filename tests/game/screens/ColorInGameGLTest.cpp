@@ -1,6 +1,7 @@
 #include "game/base/StartupValues.h"
 #include "game/base/StringHash.h"
-#include "game/client/CommandBuffer.h"
+#include "game/client/ConsoleCommands.h"
+#include "game/ui/CommandBuffer.h"
 #include "game/client/EntityMessages.h"
 #include "game/client/RequestRecords.h"
 #include "game/model/Item.h"

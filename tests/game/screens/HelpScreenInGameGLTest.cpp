@@ -1,6 +1,7 @@
 #include "game/screens/Browser.h"
 #include "game/base/StartupValues.h"
-#include "game/client/CommandBuffer.h"
+#include "game/client/ConsoleCommands.h"
+#include "game/ui/CommandBuffer.h"
 #include "game/screens/HelpScreen.h"
 #include "game/screens/ScreenLinks.h"
 #include "game/ui/DialogButton.h"

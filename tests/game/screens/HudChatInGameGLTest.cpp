@@ -1,6 +1,7 @@
 #include "game/base/StartupValues.h"
 #include "game/client/ChatMessages.h"
-#include "game/client/CommandBuffer.h"
+#include "game/client/ConsoleCommands.h"
+#include "game/ui/CommandBuffer.h"
 #include "game/client/RequestRecords.h"
 #include "game/client/RequestSenders.h"
 #include "game/screens/FindDescendant.h"

@@ -1,6 +1,7 @@
 #include "game/base/FormatChecked.h"
 #include "game/client/Client.h"
-#include "game/client/CommandBuffer.h"
+#include "game/client/ConsoleCommands.h"
+#include "game/ui/CommandBuffer.h"
 #include "game/client/ClientSettings.h"
 #include "game/ui/DialogButton.h"
 #include "game/ui/DialogProgressControl.h"

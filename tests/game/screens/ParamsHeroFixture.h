@@ -7,7 +7,7 @@
 
 #include "game/base/StringHash.h"
 #include "game/client/ChatMessages.h"
-#include "game/client/CommandBuffer.h"
+#include "game/ui/CommandBuffer.h"
 #include "game/client/RequestRecords.h"
 #include "game/model/Hero.h"
 #include "game/screens/ParamsHeroScreen.h"

@@ -1,6 +1,7 @@
 // The hero parameters screen and the premium purchase in game against the
 // test server.
 
+#include "game/client/ConsoleCommands.h"
 #include "tests/game/screens/ParamsHeroFixture.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,8 @@
 
 #include "game/client/EntityMessages.h"
 #include "game/client/RequestSenders.h"
-#include "game/client/CommandBuffer.h"
+#include "game/client/ConsoleCommands.h"
+#include "game/ui/CommandBuffer.h"
 #include "engine/base/Director.h"
 #include "engine/base/Scheduler.h"
 #include "game/model/Hero.h"

@@ -1,5 +1,5 @@
 #include "game/base/KeyNames.h"
-#include "game/client/CommandBuffer.h"
+#include "game/ui/CommandBuffer.h"
 #include "game/ui/DialogButton.h"
 #include "game/ui/DialogManager.h"
 #include "tests/game/ui/UiFixture.h"

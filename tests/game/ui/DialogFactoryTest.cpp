@@ -1,5 +1,5 @@
 #include "game/base/StringHash.h"
-#include "game/client/CommandBuffer.h"
+#include "game/ui/CommandBuffer.h"
 #include "game/ui/DialogManager.h"
 #include "tests/game/ui/UiFixture.h"
 #include "tests/support/LogCapture.h"

@@ -1,4 +1,4 @@
-#include "game/client/CommandBuffer.h"
+#include "game/ui/CommandBuffer.h"
 #include "game/ui/DialogText.h"
 #include "game/ui/DialogTextRuns.h"
 #include "tests/game/ui/WidgetGLFixture.h"

@@ -17,10 +17,13 @@ void AppendCommandText(const char* text);
 // Takes the buffer's text without running it, leaving the buffer empty.
 std::string TakeCommandText();
 
-// Runs every command of the buffer, then empties it. Text that a command
-// appends runs in the same pass. A call from inside a running pass returns
-// at once: the running pass takes up what was appended.
-void ExecuteCommandBuffer();
+// Runs every command of the buffer, then empties it: each command's
+// arguments go into the table below and runCommand runs them (the client's
+// console commands, ExecuteCommandBuffer). Text that a command appends runs
+// in the same pass. A call from inside a running pass returns at once: the
+// running pass takes up what was appended.
+using CommandRunner = bool (*)();
+void RunCommandBuffer(CommandRunner runCommand);
 
 // The end of the command that starts at text: a zero, a line feed or a
 // carriage return, or a ';' while quoted is off. Every double quote on the

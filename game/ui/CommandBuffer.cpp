@@ -1,6 +1,4 @@
-#include "game/client/CommandBuffer.h"
-
-#include "game/client/ConsoleCommands.h"
+#include "game/ui/CommandBuffer.h"
 
 #include <cstring>
 
@@ -69,7 +67,7 @@ std::string TakeCommandText()
     return text;
 }
 
-void ExecuteCommandBuffer()
+void RunCommandBuffer(CommandRunner runCommand)
 {
     if (s_used == 0 || s_executing)
         return;
@@ -88,7 +86,7 @@ void ExecuteCommandBuffer()
 
         TokenizeCommand(command);
         if (s_argumentCount > 0) {
-            ExecuteConsoleCommand();
+            runCommand();
             s_argumentCount = 0;
             s_rest = "";
         }
