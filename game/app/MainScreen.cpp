@@ -1,6 +1,6 @@
 #include "game/app/MainScreen.h"
 
-#include "game/app/CrashReporter.h"
+#include "game/base/CrashReporter.h"
 #include "game/screens/LoadingSplash.h"
 #include "game/base/LocalDateTime.h"
 #include "game/app/ScreenshotFolder.h"

@@ -1,5 +1,5 @@
 #include "game/app/AppDelegate.h"
-#include "game/app/CrashReporter.h"
+#include "game/base/CrashReporter.h"
 #include "game/base/ProcessArguments.h"
 #include "game/app/ReplaceStep.h"
 #include "game/client/TrayNotification.h"

@@ -2,7 +2,7 @@
 
 #include "engine/base/Director.h"
 #include "engine/platform/GLView.h"
-#include "game/app/CrashReporter.h"
+#include "game/base/CrashReporter.h"
 #include "game/client/Client.h"
 #include "game/model/Active.h"
 #include "game/model/Entity.h"

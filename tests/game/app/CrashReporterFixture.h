@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/app/CrashReporterRecords.h"
+#include "game/base/CrashReporterRecords.h"
 
 #include <dlfcn.h>
 

@@ -1,4 +1,4 @@
-#include "game/app/CrashReporter.h"
+#include "game/base/CrashReporter.h"
 
 #include "tests/game/app/CrashReporterFixture.h"
 #include "tests/game/app/RunProgram.h"

@@ -1,6 +1,6 @@
 #include "game/app/MainScreen.h"
 
-#include "game/app/CrashReporter.h"
+#include "game/base/CrashReporter.h"
 #include "game/base/LocalDateTime.h"
 #include "game/base/StartupValues.h"
 #include "game/app/UserDefaultData.h"

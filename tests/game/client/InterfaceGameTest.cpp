@@ -1,4 +1,4 @@
-#include "game/app/CrashReporter.h"
+#include "game/base/CrashReporter.h"
 #include "game/model/Effect.h"
 #include "game/model/Hero.h"
 #include "game/model/Item.h"

@@ -1,6 +1,6 @@
-#include "game/app/CrashReporter.h"
+#include "game/base/CrashReporter.h"
 
-#include "game/app/CrashReporterRecords.h"
+#include "game/base/CrashReporterRecords.h"
 #include "game/base/WideText.h"
 
 #include "engine/base/Log.h"
