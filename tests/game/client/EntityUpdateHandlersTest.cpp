@@ -22,7 +22,21 @@ using game::testing::NewPlace;
 using game::testing::ServerUpdateTest;
 using namespace game::testing;
 
-using EntityUpdates = ServerUpdateTest;
+class EntityUpdates : public ServerUpdateTest {
+protected:
+    // A town at cell (4, 4), server id 60, and a scout inside it.
+    Entity* CreateScoutInTown(uint32_t robotId, const char* name)
+    {
+        NewPlace open;
+        open.cellX = 4;
+        open.cellY = 4;
+        Create(60, kTown, [&](netkit::BitStream& out) { WriteLocationState(out, "Town", open); });
+        NewPlace inTown;
+        inTown.inWorld = false;
+        inTown.holderId = 60;
+        return Create(robotId, kScout, [&](netkit::BitStream& out) { WriteRobotState(out, name, inTown); });
+    }
+};
 
 uint32_t CellBits(LayerGrid& grid, std::pair<uint16_t, uint16_t> cell)
 {
@@ -49,14 +63,7 @@ TEST_F(EntityUpdates, CreatedEntitiesTakeTheirStateAndOnlyKnownPrototypesInAWorl
 
 TEST_F(EntityUpdates, EnteringTheGameReadsTheSettingsAndARobotInALocationShowsTheLocation)
 {
-    NewPlace open;
-    open.cellX = 4;
-    open.cellY = 4;
-    Create(60, kTown, [&](netkit::BitStream& out) { WriteLocationState(out, "Town", open); });
-    NewPlace inTown;
-    inTown.inWorld = false;
-    inTown.holderId = 60;
-    Entity* robot = Create(7, kScout, [&](netkit::BitStream& out) { WriteRobotState(out, "Scout", inTown); });
+    Entity* robot = CreateScoutInTown(7, "Scout");
     NewPlace inRobot;
     inRobot.inWorld = false;
     inRobot.holderId = 7;
@@ -153,14 +160,7 @@ TEST_F(EntityUpdates, DirectionsFrom8StayInTheCellAndAContainedRobotLeavesTheGri
     EXPECT_EQ(static_cast<const Person*>(robot)->GetAction().e, 100.0f);
 
     // A robot inside a gate: nothing moves, no cell changes.
-    NewPlace open;
-    open.cellX = 4;
-    open.cellY = 4;
-    Create(60, kTown, [&](netkit::BitStream& out) { WriteLocationState(out, "Town", open); });
-    NewPlace inside;
-    inside.inWorld = false;
-    inside.holderId = 60;
-    Entity* parked = Create(61, kScout, [&](netkit::BitStream& out) { WriteRobotState(out, "Parked", inside); });
+    Entity* parked = CreateScoutInTown(61, "Parked");
     ASSERT_NE(parked, nullptr);
     ASSERT_TRUE(parked->IsContained());
     const std::vector<uint32_t> cells = Grid().GetCells();
@@ -175,14 +175,7 @@ TEST_F(EntityUpdates, DirectionsFrom8StayInTheCellAndAContainedRobotLeavesTheGri
 // and goes to the robot the lookup finds, whatever changed in between.
 TEST_F(EntityUpdates, AWalkIsDroppedExactlyWhileTheRobotTheLookupFindsIsParked)
 {
-    NewPlace open;
-    open.cellX = 4;
-    open.cellY = 4;
-    Create(60, kTown, [&](netkit::BitStream& out) { WriteLocationState(out, "Town", open); });
-    NewPlace inside;
-    inside.inWorld = false;
-    inside.holderId = 60;
-    Entity* robot = Create(61, kScout, [&](netkit::BitStream& out) { WriteRobotState(out, "Parked", inside); });
+    Entity* robot = CreateScoutInTown(61, "Parked");
     ASSERT_NE(robot, nullptr);
     // Immobility is a flag of the prototype, read at each walk.
     auto* prototype = const_cast<EntityPrototype*>(robot->GetPrototype());
@@ -190,6 +183,9 @@ TEST_F(EntityUpdates, AWalkIsDroppedExactlyWhileTheRobotTheLookupFindsIsParked)
     constexpr uint32_t kImmobile = 0x400;
     // Two robots with one id: the first, parked, is the one found until it
     // is deleted; then the second, in the world.
+    NewPlace inside;
+    inside.inWorld = false;
+    inside.holderId = 60;
     Entity* first = Create(62, kScout, [&](netkit::BitStream& out) { WriteRobotState(out, "First", inside); });
     NewPlace cell;
     cell.cellX = 12;
