@@ -4,6 +4,7 @@
 #include "game/app/ReplaceStep.h"
 #include "game/client/TrayNotification.h"
 #include "game/app/UserDefaultData.h"
+#include "game/screens/InstallScreens.h"
 
 #include <cstdlib>
 
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
     // (purging) frame once the window is closed.
     int result = 0;
     {
+        InstallScreens();
         AppDelegate app;
         InstallUserDefaultData();
         app.updateNeeded = true;

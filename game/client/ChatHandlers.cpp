@@ -1,12 +1,12 @@
 #include "game/base/LogWriter.h"
 #include "game/client/ChatMessages.h"
 #include "game/client/Client.h"
+#include "game/client/ClientScreens.h"
 #include "game/base/ClientLog.h"
 #include "game/client/EntityMessages.h"
 #include "game/client/SystemMessageTexts.h"
 #include "game/client/UpdateHandlerSupport.h"
 #include "game/model/EntityPrototype.h"
-#include "game/screens/TradeScreen.h"
 #include "game/ui/DialogInfo.h"
 #include "game/ui/DialogItem.h"
 #include "game/client/MessageBoxData.h"
@@ -144,8 +144,7 @@ bool Client::OnAttachTradeContainer(PacketQueueEntry& entry)
     };
     if (!isStaticActive(first) || !isStaticActive(second))
         return true;
-    OpenTradeScreen(dialogManager,
-                    std::make_unique<TradeState>(message.tradeKind, first->GetHandle(), second->GetHandle()));
+    GetClientScreens().OpenTradeScreen(dialogManager, message.tradeKind, first->GetHandle(), second->GetHandle());
     if (IsFileLogOn()) {
         WriteLog(kClientLogFile, "<< Update: AttachTradeContainer %s,  size %4d\n", first->DebugString().c_str(),
                  SizeInBytes(entry));
@@ -157,7 +156,7 @@ bool Client::OnAttachTradeContainer(PacketQueueEntry& entry)
 
 bool Client::OnDetachTradeContainer(PacketQueueEntry&)
 {
-    CloseTradeScreen(dialogManager);
+    GetClientScreens().CloseTradeScreen(dialogManager);
     return true;
 }
 

@@ -1,13 +1,11 @@
 #include "game/base/BitStreamStrings.h"
 #include "game/client/Client.h"
+#include "game/client/ClientScreens.h"
 #include "game/base/ClientLog.h"
 #include "game/client/EnvironmentUpdate.h"
 #include "game/client/UpdateHandlerSupport.h"
 
 #include "game/base/LogWriter.h"
-#include "game/screens/MenuDataGameMain.h"
-#include "game/screens/LoginScreen.h"
-#include "game/screens/MenuDataLogin.h"
 #include "game/client/Interface.h"
 
 namespace {
@@ -23,9 +21,8 @@ bool Client::OnConnectionAccepted(PacketQueueEntry&)
     connectionState = 1;
     WriteLog(kClientLogFile, "Connection request accepted.\n");
     // The login screen sends its request only once this is set.
-    if (DlgWrk::MenuDataLoginInstance)
-        DlgWrk::MenuDataLoginInstance->connected = true;
-    LoginShowStatus("login_on_connect");
+    GetClientScreens().MarkLoginConnected();
+    GetClientScreens().LoginShowStatus("login_on_connect");
     return true;
 }
 
@@ -88,7 +85,6 @@ bool Client::OnEnvironmentUpdate(PacketQueueEntry& entry)
 bool Client::OnServerAlive(PacketQueueEntry&)
 {
     // The keep-alive of the game screen counts from here.
-    if (DlgWrk::MenuDataGameMainInstance)
-        DlgWrk::MenuDataGameMainInstance->lastAliveTime = gameClock;
+    GetClientScreens().SetKeepAliveTime(gameClock);
     return true;
 }

@@ -1,9 +1,6 @@
 #include "game/client/Client.h"
 #include "game/client/DataMessages.h"
-#include "game/screens/CraftScreen.h"
-#include "game/screens/PollScreen.h"
-#include "game/screens/QuestScreens.h"
-#include "game/screens/ClanPoliticLists.h"
+#include "game/client/ClientScreens.h"
 
 bool Client::OnLocCraft(PacketQueueEntry& entry)
 {
@@ -11,23 +8,23 @@ bool Client::OnLocCraft(PacketQueueEntry& entry)
     LocCraftMessage recipe;
     recipe.Read(entry.stream);
     if (dialogManager.IsOpen("LocCraft"))
-        CraftShowRecipe(recipe);
+        GetClientScreens().CraftShowRecipe(recipe);
     return true;
 }
 
 bool Client::OnClanPolitic(PacketQueueEntry& entry)
 {
-    return ReadClanPolitic(entry.stream);
+    return GetClientScreens().ReadClanPolitic(entry.stream);
 }
 
 bool Client::OnLocQuests(PacketQueueEntry& entry)
 {
-    ReadLocGetQuests(entry.stream, dialogManager);
+    GetClientScreens().ReadLocGetQuests(entry.stream, dialogManager);
     return true;
 }
 
 bool Client::OnPolls(PacketQueueEntry& entry)
 {
-    ReadPolls(entry.stream, dialogManager);
+    GetClientScreens().ReadPolls(entry.stream, dialogManager);
     return true;
 }

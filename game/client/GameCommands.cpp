@@ -9,9 +9,9 @@
 #include "game/model/Active.h"
 #include "game/model/Object.h"
 #include "game/model/Robot.h"
-#include "game/screens/MenuDataGameMain.h"
 #include "game/ui/DialogEvents.h"
 #include "game/ui/DialogItem.h"
+#include "game/ui/ScreenSet.h"
 #include "game/ui/TextMarkup.h"
 #include "game/world/WorldManager.h"
 
@@ -49,15 +49,13 @@ std::string Localised(const char* key)
 // cursor, event 37 starts the line with it.
 void OfferToChatInput(uint32_t event, const std::string& text)
 {
-    const DlgWrk::MenuDataGameMain* game = DlgWrk::MenuDataGameMainInstance;
-    if (game && game->chatInput)
-        game->chatInput->Call(event, reinterpret_cast<intptr_t>(text.c_str()));
+    if (DialogItem* input = GetScreenSet().GetGamePanel().chatInput)
+        input->Call(event, reinterpret_cast<intptr_t>(text.c_str()));
 }
 
 bool IsGameChatList(const DialogText* list)
 {
-    const DlgWrk::MenuDataGameMain* game = DlgWrk::MenuDataGameMainInstance;
-    return list && game && game->chatDisplay == reinterpret_cast<const DialogItem*>(list);
+    return list && GetScreenSet().GetGamePanel().chatDisplay == reinterpret_cast<const DialogItem*>(list);
 }
 
 // A command that keeps a text between its Prepare and its Execute.

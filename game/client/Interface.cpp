@@ -4,6 +4,8 @@
 #include "engine/platform/GLView.h"
 #include "game/base/CrashReporter.h"
 #include "game/client/Client.h"
+#include "game/client/ClientScreens.h"
+#include "game/client/LoginMessages.h"
 #include "game/model/Active.h"
 #include "game/model/Entity.h"
 #include "game/model/EntityPrototype.h"
@@ -18,7 +20,6 @@
 #include "game/model/Robot.h"
 #include "game/model/SubjectEvents.h"
 #include "game/world/Clan.h"
-#include "game/screens/LoginScreen.h"
 #include "game/ui/DialogEvents.h"
 #include "game/ui/DialogInfo.h"
 #include "game/ui/DialogItem.h"
@@ -345,7 +346,7 @@ void Interface::OnLoginResponse(uint8_t kind)
     LoginResponse response;
     response.kind = kind;
     response.text = worldName;
-    LoginShowResponse(response);
+    GetClientScreens().LoginShowResponse(response);
 }
 
 void Interface::Update(float dt)
@@ -752,7 +753,7 @@ void ShowDisconnectReason(int reason)
         return;
     DialogInfo* login = manager->GetDialogInfo("Login");
     if (login && login->openRoot) {
-        LoginShowConnectError(key);
+        GetClientScreens().LoginShowConnectError(key);
         return;
     }
     // The dialog takes its text while it opens.

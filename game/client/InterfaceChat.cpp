@@ -1,9 +1,9 @@
 #include "game/client/Interface.h"
 
 #include "game/base/FormatChecked.h"
+#include "game/client/ClientScreens.h"
 #include "game/client/TrayNotification.h"
 #include "game/client/Client.h"
-#include "game/screens/HudChat.h"
 #include "game/render3d/RenderSettings.h"
 
 #include <cstdarg>
@@ -55,9 +55,9 @@ void Interface::AddChatMessage(const ChatMessage& message)
     if (logged)
         chatHistory.AddLine(line, message.channel);
     if (chatStore.Add(line.c_str(), message.channel))
-        AddHudChatMessage(line);
+        GetClientScreens().AddHudChatMessage(line);
     else if (logged)
-        FlashHudChatChannel(message.channel);
+        GetClientScreens().FlashHudChatChannel(message.channel);
 }
 
 void Interface::PrintSystem(const char* format, ...)

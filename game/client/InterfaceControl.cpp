@@ -5,6 +5,7 @@
 #include "game/client/Interface.h"
 
 #include "game/client/Client.h"
+#include "game/client/ClientScreens.h"
 #include "game/client/RequestSenders.h"
 #include "game/base/MotionHelpers.h"
 #include "game/model/Active.h"
@@ -24,8 +25,6 @@
 #include "game/ui/DialogInfo.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogManager.h"
-#include "game/screens/HudChat.h"
-#include "game/screens/GameScreen.h"
 #include "game/world/Nation.h"
 #include "game/render3d/ToolkitMath.h"
 #include "game/render3d/ToolkitState.h"
@@ -428,7 +427,7 @@ void Interface::OnClick()
     if (unit && unit->IsRobot() && !prototypeHas(*unit, kFlagHidden)
         && (!robot || unit->GetServerId() != robot->GetServerId())) {
         if (altHeld()) {
-            OfferHudChatText(unit->GetDisplayName());
+            GetClientScreens().OfferHudChatText(unit->GetDisplayName());
             return;
         }
         SetAttackTarget(nullptr);
@@ -448,7 +447,7 @@ void Interface::OnClick()
             MoveToPoint(hit);
         }
     }
-    UnfocusHudChatInput();
+    GetClientScreens().UnfocusHudChatInput();
 }
 
 bool Interface::OnKey(uint32_t event, int32_t key)
@@ -1169,7 +1168,7 @@ void Interface::WalkRoute()
     }
     const double carried = robot->ApplyModifiers(kParamCarried, 0.0, 1);
     if (carried > std::max(robot->ApplyModifiers(kParamCapacity1, 0.0, 1), robot->ApplyModifiers(kParamCapacity2, 0.0, 1))) {
-        FlashRobotCapacityFrame();
+        GetClientScreens().FlashRobotCapacityFrame();
         setStay(robot);
         return;
     }

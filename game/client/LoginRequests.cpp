@@ -1,13 +1,12 @@
 #include "game/client/LoginRequests.h"
 
 #include "game/client/Client.h"
+#include "game/client/ClientScreens.h"
 #include "game/client/LoginMessages.h"
 
 #include "engine/base/Log.h"
 #include "game/base/MachineId.h"
 #include "game/client/IntegritySystem.h"
-#include "game/screens/LoginScreen.h"
-#include "game/screens/MenuDataLogin.h"
 #include "netkit/BitStream.h"
 
 #include <cstring>
@@ -85,7 +84,7 @@ bool Client::OnLoginResponse(PacketQueueEntry& entry)
     response.Read(entry.stream);
     if (response.LoggedIn())
         connectionState = 2;
-    LoginApplyResponse(response);
+    GetClientScreens().LoginApplyResponse(response);
     return true;
 }
 

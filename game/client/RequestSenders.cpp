@@ -14,7 +14,6 @@
 #include "game/model/ItemPlace.h"
 #include "game/model/ItemPrototype.h"
 #include "game/model/Robot.h"
-#include "game/screens/MenuDataGameMain.h"
 #include "game/world/WorldManager.h"
 #include "netkit/BitStream.h"
 
@@ -584,17 +583,16 @@ void SendPollOp3(uint32_t value, const std::string& text, bool flag)
     SendPollOp(PollOpRequest::kVoteByText, value, 0, text, flag);
 }
 
-void UpdateKeepAlive()
+void UpdateKeepAlive(int32_t& keepAliveTime)
 {
     Client* client = GlobalClient;
-    DlgWrk::MenuDataGameMain* panel = DlgWrk::MenuDataGameMainInstance;
-    if (!client || !panel)
+    if (!client)
         return;
-    const int32_t silence = client->gameClock - panel->lastAliveTime;
+    const int32_t silence = client->gameClock - keepAliveTime;
     if (silence <= kKeepAliveMinimumMs || silence <= RandomRange(kKeepAliveMinimumMs, kKeepAliveMaximumMs))
         return;
     SendKeepAlive();
-    panel->lastAliveTime = client->gameClock;
+    keepAliveTime = client->gameClock;
 }
 
 void SendRobotColours(RobotColoursRequest scheme)

@@ -98,10 +98,11 @@ void SendPollOp1(uint32_t first, uint32_t second);
 void SendPollOp2(uint32_t first, uint32_t second, bool flag);
 void SendPollOp3(uint32_t value, const std::string& text, bool flag);
 
-// The game screen's keep-alive, tested by its periodic update: when the
-// server has not been heard (146) or told (238) for more than 73 s and more
-// than a fresh draw between 73 and 90 s, 238 goes and the time restarts.
-void UpdateKeepAlive();
+// The game screen's keep-alive, tested by its periodic update with the time
+// it keeps: when the server has not been heard (146) or told (238) for more
+// than 73 s and more than a fresh draw between 73 and 90 s, 238 goes and the
+// time restarts.
+void UpdateKeepAlive(int32_t& keepAliveTime);
 
 // 244: the colour scheme; each slot's item is given as an entity handle and
 // goes as its server id, 0 when the item is gone or has none. Nothing is

@@ -8,7 +8,7 @@
 #include "game/model/EntityPrototype.h"
 #include "game/model/Hero.h"
 #include "game/model/PrototypesManager.h"
-#include "game/screens/GameScreen.h"
+#include "game/client/ClientScreens.h"
 
 #include <algorithm>
 #include <array>
@@ -239,7 +239,7 @@ bool RobotDamageText(Client& client, const TextBuilder& texts, const ChatMessage
         text = texts.Format("chat_robot_damage_from_you", other->GetDisplayName(), damage);
     } else {
         text = texts.Format("chat_robot_damage_to_you", other->GetDisplayName(), damage);
-        FlashRobotHPFrame(damage);
+        GetClientScreens().FlashRobotHPFrame(damage);
         if (client.settings.chatSystemNotification)
             ShowTrayNotification(texts.Localised("notification_chat_robot_damage_to_you"),
                                  "«" + other->GetDisplayName() + "»");
@@ -329,23 +329,23 @@ bool MakeSystemMessageText(Client& client, const ChatMessage& input, int32_t siz
 
     switch (code) {
     case 8:
-        FlashRobotEnergyFrame();
+        GetClientScreens().FlashRobotEnergyFrame();
         break;
     case 22:
-        FlashQuestsButton();
+        GetClientScreens().FlashQuestsButton();
         break;
     case 29:
         if (a >= 0 && a <= 4)
-            ShowInviteQuery(a, s);
+            GetClientScreens().ShowInviteQuery(a, s);
         break;
     case 34:
-        ClearInviteQuery(a);
+        GetClientScreens().ClearInviteQuery(a);
         break;
     case 41:
         // The clan-peace kind has neither text nor invitation to clear: its
         // empty line is posted and the message is done.
         if (a == 0 || a == 1 || a == 2 || a >= 4)
-            ClearInviteQuery(a);
+            GetClientScreens().ClearInviteQuery(a);
         break;
     case 42:
         client.interface.MarkOwnPartyFlag();

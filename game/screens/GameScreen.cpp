@@ -368,7 +368,7 @@ void tickGame(MenuDataGameMain& s)
     updateExperience(s, hero);
     if (s.zoneNameFade > 0)
         fadeZoneName(s);
-    UpdateKeepAlive();
+    UpdateKeepAlive(s.lastAliveTime);
     if (view->viewMode != Interface::kViewLocation)
         view->UpdateWeaponStats();
     if (robot && robot->IsRobot()) {

@@ -4,6 +4,8 @@
 #include "game/screens/MainMenu.h"
 #include "game/ui/DialogEvents.h"
 
+class WorkerRegistry;
+
 // The event and show workers of the game's screens, by the names the
 // layout files give them; each screen's source defines its own.
 
@@ -71,3 +73,6 @@ void Item_MapView_Show(DialogItem* item);
 void Menu_Game_Animation(const char* first, const void* second);
 void Menu_ParamsHero_Animation(const char* first, const void* second);
 void Menu_ParamsRobot_Animation(const char* first, const void* second);
+
+// Adds every worker above to the registry under its name.
+void RegisterScreenWorkers(WorkerRegistry& registry);

@@ -1,8 +1,8 @@
 #include "game/ui/ChatHistory.h"
 
 #include "game/base/LocalDateTime.h"
-#include "game/screens/HistoryChat.h"
 #include "game/ui/DialogList.h"
+#include "game/ui/ScreenSet.h"
 
 #include "engine/platform/FileUtils.h"
 
@@ -147,7 +147,7 @@ void ChatHistory::Append(int32_t channel, Line line)
     lines.push_back(std::move(line));
     while (lines.size() > kLineLimit)
         lines.pop_front();
-    HistoryChatAddLine(lines.back().text, channel, lines.back().separator);
+    GetScreenSet().HistoryChatAddLine(lines.back().text, channel, lines.back().separator);
 }
 
 bool ChatHistory::RemoveLine(int32_t channel, int32_t position)

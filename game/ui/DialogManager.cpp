@@ -78,7 +78,7 @@ DialogManager::DialogManager()
 {
     _workers.Register();
     ImageList::SetInterfaceShaders(&_shaders);
-    _menuData = DlgWrk::CreateMenuData(*this);
+    _screenState = GetScreenSet().CreateState(*this);
 }
 
 DialogManager::~DialogManager()
@@ -86,7 +86,7 @@ DialogManager::~DialogManager()
     _workerDepth = 0;
     _updating = false;
     DestroyAll();
-    DlgWrk::DestroyMenuData(_menuData);
+    _screenState.reset();
     if (ImageList::GetInterfaceShaders() == &_shaders)
         ImageList::SetInterfaceShaders(nullptr);
 }

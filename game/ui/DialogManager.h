@@ -1,6 +1,5 @@
 #pragma once
 
-#include "game/screens/MenuData.h"
 #include "game/ui/DialogEvents.h"
 #include "game/ui/DialogHost.h"
 #include "game/ui/DialogInfo.h"
@@ -10,6 +9,7 @@
 #include "game/ui/FontSet.h"
 #include "game/ui/KeyRepeat.h"
 #include "game/ui/LocalizationTable.h"
+#include "game/ui/ScreenSet.h"
 #include "game/ui/RectPreset.h"
 #include "game/ui/WorkerRegistry.h"
 #include "game/render3d/ImageList.h"
@@ -53,9 +53,10 @@ public:
     // A button held this long reports a long press (events 6 and 9).
     static constexpr int32_t kLongPressMs = 350;
 
-    // Fills the worker registry and makes the screens' state objects.
+    // Fills the worker registry and makes the installed screens' state
+    // (ScreenSet).
     DialogManager();
-    // Destroys every item, then the screens' state objects.
+    // Destroys every item, then the screens' state.
     ~DialogManager();
 
     DialogManager(const DialogManager&) = delete;
@@ -221,7 +222,7 @@ private:
     void DrawCursor();
 
     DialogHost _defaultHost;
-    DlgWrk::MenuData _menuData;
+    std::unique_ptr<ScreenSet::State> _screenState;
     DialogHost* _host = &_defaultHost;
     WorkerRegistry _workers;
     LocalizationTable _localization;

@@ -4,7 +4,6 @@
 
 #include "game/ui/DialogManager.h"
 
-#include "game/screens/MenuDataGameMain.h"
 #include "game/ui/DialogEvents.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/WidgetDrawing.h"
@@ -48,8 +47,7 @@ DialogItem* DialogManager::FindEscapeDialogRoot()
 
 DialogItem* DialogManager::GameRoot() const
 {
-    const DlgWrk::MenuDataGameMain* game = DlgWrk::MenuDataGameMainInstance;
-    return game ? game->gameDialog : nullptr;
+    return GetScreenSet().GetGamePanel().root;
 }
 
 void DialogManager::OnMouseMove(int32_t x, int32_t y)
@@ -264,9 +262,9 @@ bool DialogManager::Update()
 bool DialogManager::Draw()
 {
     if (reducedInterface) {
-        if (const DlgWrk::MenuDataGameMain* game = DlgWrk::MenuDataGameMainInstance; game && game->gameDialog) {
-            DialogItem* view = _itemMap.Find(game->gameDialog->id + 1);
-            for (DialogItem* item : {view, game->chatDisplay, game->chatInput}) {
+        if (const ScreenSet::GamePanel game = GetScreenSet().GetGamePanel(); game.root) {
+            DialogItem* view = _itemMap.Find(game.root->id + 1);
+            for (DialogItem* item : {view, game.chatDisplay, game.chatInput}) {
                 if (item && item->showWorker)
                     item->showWorker(item);
             }

@@ -1,6 +1,5 @@
 #include "game/ui/DialogText.h"
 
-#include "game/screens/OptionMenus.h"
 #include "game/ui/DialogManager.h"
 #include "game/ui/TextMarkup.h"
 #include "game/ui/XmlAttributes.h"
@@ -415,7 +414,7 @@ int32_t DialogTextWorker(DialogItem* item, uint32_t event, intptr_t a, intptr_t 
         const auto* pointer = reinterpret_cast<const PointerEvent*>(a);
         const int32_t run = text->HitTestRuns(engine::Vec2(pointer->x, pointer->y));
         DialogManager& manager = *item->manager;
-        if (run >= 0 && manager.OpenDialog(kChatOptionDialog) && !BuildChatOptionMenu(text, run))
+        if (run >= 0 && manager.OpenDialog(kChatOptionDialog) && !GetScreenSet().BuildChatOptionMenu(text, run))
             manager.CloseDialog(kChatOptionDialog);
     }
     return DialogItemDefaultWorker(item, event, a, p);

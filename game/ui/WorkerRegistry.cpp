@@ -1,5 +1,8 @@
 #include "game/ui/WorkerRegistry.h"
 
+#include "game/ui/ScreenSet.h"
+#include "game/ui/WidgetWorkers.h"
+
 namespace {
 
 template <typename Callback>
@@ -10,6 +13,15 @@ Callback findIn(const std::map<std::string, Callback>& map, const std::string& n
 }
 
 } // namespace
+
+void WorkerRegistry::Register()
+{
+    // The framework's own, then the screens'.
+    Add("ToolTipsRobotFunction", ToolTipsRobotFunction);
+    AddShow("ButtonDefaultShow", ButtonDefaultShow);
+    AddShow("ImageDefaultWorkShow", ImageDefaultWorkShow);
+    GetScreenSet().RegisterWorkers(*this);
+}
 
 DialogWorker WorkerRegistry::FindWorker(const std::string& name) const
 {

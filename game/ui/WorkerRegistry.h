@@ -12,7 +12,8 @@ class WorkerRegistry {
 public:
     enum Kind { kEventWorker = 0, kLoopWorker = 1, kShowWorker = 2 };
 
-    // Every name of the program.
+    // The framework's own workers, then those of the installed screens
+    // (ScreenSet).
     void Register();
 
     void Add(const std::string& name, DialogWorker worker) { _workers[name] = worker; }

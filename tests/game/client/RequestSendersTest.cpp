@@ -15,7 +15,6 @@
 #include "game/model/QuestPrototype.h"
 #include "game/model/Robot.h"
 #include "game/model/RobotPrototype.h"
-#include "game/screens/MenuDataGameMain.h"
 #include "game/world/World.h"
 
 #include <gtest/gtest.h>
@@ -246,16 +245,15 @@ TEST_F(RequestSenders, TheClanIconGoesWholeUpTo2048Bytes)
 
 TEST_F(RequestSenders, TheKeepAliveSpeaksOnceAfterLongSilence)
 {
-    DlgWrk::MenuDataGameMain panel;
-    DlgWrk::MenuDataGameMainInstance = &panel;
+    int32_t keepAliveTime = 0;
     auto runFor = [&](int32_t milliseconds, int32_t aliveEvery) {
         SentRequests sent;
         const int32_t end = client().gameClock + milliseconds;
         while (client().gameClock < end) {
             client().gameClock += 40;
             if (aliveEvery != 0 && client().gameClock % aliveEvery == 0)
-                panel.lastAliveTime = client().gameClock;
-            UpdateKeepAlive();
+                keepAliveTime = client().gameClock;
+            UpdateKeepAlive(keepAliveTime);
         }
         return sent.messages.size();
     };
@@ -264,10 +262,9 @@ TEST_F(RequestSenders, TheKeepAliveSpeaksOnceAfterLongSilence)
     EXPECT_EQ(runFor(73000, 0), 0u);
     // By 90 s exactly one.
     EXPECT_EQ(runFor(17040, 0), 1u);
-    EXPECT_EQ(panel.lastAliveTime > 73000, true);
+    EXPECT_EQ(keepAliveTime > 73000, true);
     // The server's 146 every 60 s keeps it silent.
     EXPECT_EQ(runFor(200000, 60000), 0u);
-    DlgWrk::MenuDataGameMainInstance = nullptr;
 }
 
 TEST_F(RequestSenders, TheRepairRequestReadsBackAndRefusesACountBeyondItsBody)

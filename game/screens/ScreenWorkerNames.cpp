@@ -1,0 +1,70 @@
+#include "game/screens/ScreenWorkers.h"
+#include "game/ui/WorkerRegistry.h"
+
+void RegisterScreenWorkers(WorkerRegistry& registry)
+{
+    // The four image handlers first, then the other event workers, then the
+    // show workers. The research screen's slots are the craft screen's.
+    registry.Add("Image_DragItem", Image_DragItem);
+    registry.Add("Image_SlotItem", Image_SlotItem);
+    registry.Add("Image_SlotItemRepair", Image_SlotItemRepair);
+    registry.Add("Image_SlotRobot", Image_SlotRobot);
+    registry.Add("Item_WorldView", Item_WorldView);
+    registry.Add("Menu_GlobalMap", Menu_GlobalMap);
+    registry.Add("Item_GlobalMapView", Item_GlobalMapView);
+    registry.Add("Item_Weapon", Item_Weapon);
+    registry.Add("Item_WeaponImg", Item_WeaponImg);
+    registry.Add("Item_RobotDeath", Item_RobotDeath);
+    registry.Add("Menu_Login", Menu_Login);
+    registry.Add("Menu_Teleportation", Menu_Teleportation);
+    registry.Add("Menu_Game", Menu_Game);
+    registry.Add("Menu_ParamsHero", Menu_ParamsHero);
+    registry.Add("Menu_ParamsRobot", Menu_ParamsRobot);
+    registry.Add("Menu_Inventory", Menu_Inventory);
+    registry.Add("Menu_InvCargo", Menu_InvCargo);
+    registry.Add("Menu_InvContainer", Menu_InvContainer);
+    registry.Add("Menu_InvInst", Menu_InvInst);
+    registry.Add("Menu_Location", Menu_Location);
+    registry.Add("Menu_Shop", Menu_Shop);
+    registry.Add("Menu_ShopBody", Menu_ShopBody);
+    registry.Add("Menu_Insurance", Menu_Insurance);
+    registry.Add("Menu_Research", Menu_Research);
+    registry.Add("Menu_ResearchSlotItem", Menu_CraftSlotItem);
+    registry.Add("Menu_CraftSlotItem", Menu_CraftSlotItem);
+    registry.Add("Menu_ColorSlotItem", Menu_ColorSlotItem);
+    registry.Add("Menu_Craft", Menu_Craft);
+    registry.Add("Menu_Color", Menu_Color);
+    registry.Add("Menu_Restore", Menu_Restore);
+    registry.Add("Menu_TeleportBeforeLocation", Menu_TeleportBeforeLocation);
+    registry.Add("Menu_StoreHouse", Menu_StoreHouse);
+    registry.Add("Menu_StoreRobotsHouse", Menu_StoreRobotsHouse);
+    registry.Add("Menu_Options", Menu_Options);
+    registry.Add("Menu_Disconnect", Menu_Disconnect);
+    registry.Add("Menu_Main", Menu_Main);
+    registry.Add("Menu_Quests", Menu_Quests);
+    registry.Add("Menu_GetQuest", Menu_GetQuest);
+    registry.Add("Menu_RobotDeath", Menu_RobotDeath);
+    registry.Add("Menu_RobotBuyConfirm", Menu_RobotBuyConfirm);
+    registry.Add("Menu_RobotSellConfirm", Menu_RobotSellConfirm);
+    registry.Add("Menu_ItemsAmount", Menu_ItemsAmount);
+    registry.Add("Menu_Help", Menu_Help);
+    registry.Add("Menu_Poll", Menu_Poll);
+    registry.Add("Menu_QuestionMsg", Menu_QuestionMsg);
+    registry.Add("Menu_Repair", Menu_Repair);
+    registry.Add("Menu_UpgradeRobot", Menu_UpgradeRobot);
+    registry.Add("Menu_Trade", Menu_Trade);
+    registry.Add("Menu_OfferMoney", Menu_OfferMoney);
+    registry.Add("Menu_OfferMoney1", Menu_OfferMoney1);
+    registry.Add("Menu_ConvertMoney1", Menu_ConvertMoney1);
+    registry.Add("Edit_Chat", Edit_Chat);
+    registry.Add("Menu_ClanMain", Menu_ClanMain);
+    registry.Add("Menu_ClanPolitic", Menu_ClanPolitic);
+    registry.Add("Menu_HistoryChat", Menu_HistoryChat);
+    registry.Add("Menu_PremiumAccount", Menu_PremiumAccount);
+    registry.Add("Menu_EntityOption", Menu_EntityOption);
+    registry.Add("Menu_ChatOption", Menu_ChatOption);
+    registry.AddShow("Item_GlobalMapView_Show", Item_GlobalMapView_Show);
+    registry.AddShow("Item_WorldView_Show", Item_WorldView_Show);
+    registry.AddShow("Menu_Login_Show", Menu_Login_Show);
+    registry.AddShow("Item_MapView_Show", Item_MapView_Show);
+}
