@@ -73,37 +73,23 @@ void refreshEquipment(MenuDataInvInstMain& s, const Entity* gone = nullptr)
 
 void openedEquipment(DialogItem* root, MenuDataInvInstMain& s)
 {
-    DialogManager& manager = *root->manager;
-    s.manager = &manager;
-    s.root = root;
+    OpenInventoryState(s, root);
     s.openedCargo = false;
     s.items = {};
     s.items.mainPanel = FindNamedChild(root, "MainPanel");
     s.items.toolTips = FindNamedChild(s.items.mainPanel, "ToolTips");
     s.items.rootCargo = FindNamedChild(s.items.mainPanel, "RootCargo");
-    s.data.Init(manager);
-    s.panel.Release();
-    s.panel.Reset();
-    root->userPointer = &s.panel;
-    CollectDropList(manager, s.panel, {"InvInst", "InvCargo", "InvContainer", "LocShop"});
-    CollectSlots(manager, s.items.rootCargo, s.panel);
-    if (!manager.IsOpen("InvCargo")) {
-        manager.OpenDialog("InvCargo");
-        s.openedCargo = true;
-    }
+    BindInventoryPanel(s, s.items.rootCargo, {"InvInst", "InvCargo", "InvContainer", "LocShop"});
+    OpenCargoBeside(*s.manager, s.openedCargo);
     SetGameButtonChecked("OpenInvInst", true);
     refreshEquipment(s);
 }
 
-void closingEquipment(DialogItem* root, MenuDataInvInstMain& s)
+void closingEquipment(MenuDataInvInstMain& s)
 {
     SetGameButtonChecked("OpenInvInst", false);
-    if (s.openedCargo)
-        root->manager->CloseDialog("InvCargo");
-    s.openedCargo = false;
-    s.panel.Release();
-    root->userPointer = nullptr;
-    s.root = nullptr;
+    CloseCargoBeside(*s.manager, s.openedCargo);
+    CloseInventoryState(s);
     s.items = {};
 }
 
@@ -112,12 +98,9 @@ void observedEquipment(MenuDataInvInstMain& s, intptr_t event, intptr_t p)
     const auto* record = reinterpret_cast<const ObserverRecord*>(p);
     switch (event) {
     case kSubjectDestroyed:
-        if (record && record->observer == s.panel.observerA) {
-            delete s.panel.observerA;
-            s.panel.observerA = nullptr;
-            if (GlobalClient && GlobalClient->interface.viewMode != Interface::kViewNone)
-                refreshEquipment(s, reinterpret_cast<const Entity*>(record->a));
-        }
+        if (record && s.panel.ForgetObserver(record->observer) && GlobalClient
+            && GlobalClient->interface.viewMode != Interface::kViewNone)
+            refreshEquipment(s, reinterpret_cast<const Entity*>(record->a));
         break;
     case kEntityChanged:
     case kActiveContentLeft:
@@ -140,13 +123,9 @@ int32_t Menu_InvInst(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
     case kEventOpened:
         openedEquipment(item, *s);
         break;
-    case kEventRefresh:
-        if (s->root == item)
-            refreshEquipment(*s);
-        return kHandled;
     case kEventClosing:
         if (s->root == item)
-            closingEquipment(item, *s);
+            closingEquipment(*s);
         break;
     case kEventKeyDown:
         if (a == kDialogKeyEscape)
@@ -154,22 +133,14 @@ int32_t Menu_InvInst(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
         else
             PassKeyToGame(*item->manager, a);
         return kHandled;
-    case kEventReport:
-        if (a == kEventPointerEntered || a == kEventPointerLeft)
-            return ReportToToolTips(s->items.toolTips, a, p);
-        break;
-    case kEventTooltipQuery:
-        return 0;
     case kEventScreenQuery:
         if (a == INV_QUERY_ACCEPTS_SOURCE)
             return 0;
         break;
-    case kEventObservedChange:
-        if (s->root == item)
-            observedEquipment(*s, a, p);
-        return kHandled;
     default:
         break;
     }
-    return Menu_Inventory(item, event, a, p);
+    return InventoryScreenEvent(
+        item, event, a, p, *s, [](MenuDataInvInstMain& equipment) { refreshEquipment(equipment); },
+        observedEquipment);
 }
