@@ -236,13 +236,6 @@ int32_t Menu_InvCargo(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
     if (!s)
         return DialogItemDefaultWorker(item, event, a, p);
     switch (event) {
-    case kEventOpened:
-        openedCargoScreen(item, *s);
-        break;
-    case kEventClosing:
-        if (s->root == item)
-            closingCargo(*s);
-        break;
     case kEventKeyDown:
         PassKeyToGame(*item->manager, a);
         return kHandled;
@@ -253,6 +246,7 @@ int32_t Menu_InvCargo(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
     default:
         break;
     }
-    return InventoryScreenEvent(
-        item, event, a, p, *s, [](MenuDataInvCargoMain& cargo) { refreshCargo(cargo); }, observedCargo);
+    static constexpr InventoryScreenSteps<MenuDataInvCargoMain> kSteps{
+        openedCargoScreen, [](MenuDataInvCargoMain& cargo) { refreshCargo(cargo); }, closingCargo, observedCargo};
+    return InventoryScreenEvent(kSteps, *s, item, event, a, p);
 }

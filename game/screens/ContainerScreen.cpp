@@ -180,13 +180,6 @@ int32_t Menu_InvContainer(DialogItem* item, uint32_t event, intptr_t a, intptr_t
     if (!s)
         return DialogItemDefaultWorker(item, event, a, p);
     switch (event) {
-    case kEventOpened:
-        openedContainer(item, *s);
-        break;
-    case kEventClosing:
-        if (s->root == item)
-            closingContainer(*s);
-        break;
     case kEventKeyDown:
         if (a == kDialogKeyEscape) {
             item->manager->CloseDialog("InvContainer");
@@ -206,5 +199,7 @@ int32_t Menu_InvContainer(DialogItem* item, uint32_t event, intptr_t a, intptr_t
     default:
         break;
     }
-    return InventoryScreenEvent(item, event, a, p, *s, refreshContainer, observedContainer);
+    static constexpr InventoryScreenSteps<MenuDataInvContainerMain> kSteps{openedContainer, refreshContainer,
+                                                                           closingContainer, observedContainer};
+    return InventoryScreenEvent(kSteps, *s, item, event, a, p);
 }

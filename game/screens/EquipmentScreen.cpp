@@ -120,13 +120,6 @@ int32_t Menu_InvInst(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
     if (!s)
         return DialogItemDefaultWorker(item, event, a, p);
     switch (event) {
-    case kEventOpened:
-        openedEquipment(item, *s);
-        break;
-    case kEventClosing:
-        if (s->root == item)
-            closingEquipment(*s);
-        break;
     case kEventKeyDown:
         if (a == kDialogKeyEscape)
             item->manager->CloseDialog("InvInst");
@@ -140,7 +133,8 @@ int32_t Menu_InvInst(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
     default:
         break;
     }
-    return InventoryScreenEvent(
-        item, event, a, p, *s, [](MenuDataInvInstMain& equipment) { refreshEquipment(equipment); },
-        observedEquipment);
+    static constexpr InventoryScreenSteps<MenuDataInvInstMain> kSteps{
+        openedEquipment, [](MenuDataInvInstMain& equipment) { refreshEquipment(equipment); }, closingEquipment,
+        observedEquipment};
+    return InventoryScreenEvent(kSteps, *s, item, event, a, p);
 }

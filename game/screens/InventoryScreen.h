@@ -63,23 +63,40 @@ void CloseInventoryState(DlgWrk::InventoryScreenState& s);
 void OpenCargoBeside(DialogManager& manager, bool& opened);
 void CloseCargoBeside(DialogManager& manager, bool& opened);
 
+// An inventory screen's own steps, for the answers every inventory screen's
+// worker gives alike.
+template <class State>
+struct InventoryScreenSteps {
+    void (*opened)(DialogItem* root, State& s);
+    void (*refresh)(State& s);
+    void (*closing)(State& s);
+    void (*observed)(State& s, intptr_t event, intptr_t p);
+};
+
 // What every inventory screen's worker answers alike, given the screen's
-// state (an InventoryScreenState with items.toolTips) and its own refresh
-// and observer: a refresh, the tick after an observed change, a child's
-// pointer report for the tooltip, the tooltip query (none) and an observed
-// change; the rest goes to Menu_Inventory.
-template <class State, class Refresh, class Observed>
-int32_t InventoryScreenEvent(DialogItem* item, uint32_t event, intptr_t a, intptr_t p, State& s, Refresh refresh,
-                             Observed observed)
+// state (an InventoryScreenState with items.toolTips): the opening and the
+// closing, a refresh, the tick after an observed change, a child's pointer
+// report for the tooltip, the tooltip query (none) and an observed change;
+// the rest goes to Menu_Inventory.
+template <class State>
+int32_t InventoryScreenEvent(const InventoryScreenSteps<State>& steps, State& s, DialogItem* item, uint32_t event,
+                             intptr_t a, intptr_t p)
 {
     switch (event) {
+    case kEventOpened:
+        steps.opened(item, s);
+        break;
     case kEventRefresh:
         if (s.root == item)
-            refresh(s);
+            steps.refresh(s);
         return kHandled;
+    case kEventClosing:
+        if (s.root == item)
+            steps.closing(s);
+        break;
     case kEventTick:
         if (s.root == item && s.dirty) {
-            refresh(s);
+            steps.refresh(s);
             s.dirty = false;
         }
         break;
@@ -91,7 +108,7 @@ int32_t InventoryScreenEvent(DialogItem* item, uint32_t event, intptr_t a, intpt
         return 0;
     case kEventObservedChange:
         if (s.root == item)
-            observed(s, a, p);
+            steps.observed(s, a, p);
         return kHandled;
     default:
         break;
