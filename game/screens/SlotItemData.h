@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+class DialogItem;
 class ObserverDialog;
 
 // What an item slot image shows and takes, kept in the slot's user pointer
@@ -33,3 +34,6 @@ void SetSlotDataItem(SlotItemData& data, uint32_t handle, int32_t slotId);
 // A slot's tooltip query: its item, when it is an item, describes itself
 // into the tooltip text (a DialogText*); 1 when it did, else 0.
 int32_t DescribeSlotItem(const SlotItemData* data, intptr_t text);
+// Deletes the slot's data (a SlotItemData in its user pointer) with its
+// observer and empties the pointer; nothing without data.
+void FreeSlotData(DialogItem& slot);
