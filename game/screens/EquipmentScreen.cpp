@@ -25,16 +25,16 @@ namespace {
 
 constexpr size_t kEquipmentSlots = std::size(EQUIPMENT_SLOT_TYPES);
 
+// The slot takes the items of its equipment slot's type.
 void showSlot(DialogItem* slot, uint32_t robot, int32_t placeKind, int32_t index, uint32_t entry)
 {
-    if (auto* data = static_cast<SlotItemData*>(slot->userPointer)) {
-        data->container = robot;
-        data->placeKind = placeKind;
-        data->slotIndex = index;
-        data->acceptMode = SlotItemData::kAcceptSlotType;
-        data->acceptedType = EQUIPMENT_SLOT_TYPES[index];
-    }
-    slot->Call(kEventScreenQuery, INV_QUERY_SET_ITEM, static_cast<intptr_t>(entry));
+    ShowSlotItemAt(*slot,
+                   {.container = robot,
+                    .acceptMode = SlotItemData::kAcceptSlotType,
+                    .acceptedType = EQUIPMENT_SLOT_TYPES[index],
+                    .placeKind = placeKind,
+                    .slotIndex = index},
+                   entry);
 }
 
 // Gone: a robot that is telling its observers of its end, shown as none.

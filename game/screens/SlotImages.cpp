@@ -212,6 +212,18 @@ int32_t DescribeSlotItem(const SlotItemData* data, intptr_t text)
     return 1;
 }
 
+void ShowSlotItemAt(DialogItem& slot, const SlotItemData& place, uint32_t handle)
+{
+    if (auto* data = static_cast<SlotItemData*>(slot.userPointer)) {
+        data->container = place.container;
+        data->placeKind = place.placeKind;
+        data->slotIndex = place.slotIndex;
+        data->acceptMode = place.acceptMode;
+        data->acceptedType = place.acceptedType;
+    }
+    slot.Call(kEventScreenQuery, INV_QUERY_SET_ITEM, static_cast<intptr_t>(handle));
+}
+
 void FreeSlotData(DialogItem& slot)
 {
     if (auto* data = static_cast<SlotItemData*>(slot.userPointer)) {
