@@ -94,18 +94,11 @@ void refreshCargo(MenuDataInvCargoMain& s, const Entity* gone = nullptr)
     showWeight(s, *robot);
 }
 
-void onNextCargo(DialogItem*, intptr_t)
+// "Next" and "Prev".
+void onPageCargo(DialogItem* button, intptr_t)
 {
     if (MenuDataInvCargoMain* s = openCargo()) {
-        ++s->panel.page;
-        refreshCargo(*s);
-    }
-}
-
-void onPrevCargo(DialogItem*, intptr_t)
-{
-    if (MenuDataInvCargoMain* s = openCargo()) {
-        s->panel.page = std::max(s->panel.page - 1, 0);
+        s->panel.Turn(button == s->items.next ? 1 : -1);
         refreshCargo(*s);
     }
 }
@@ -148,9 +141,7 @@ void onOutAllCancel(DialogItem*, intptr_t)
 
 void openedCargoScreen(DialogItem* root, MenuDataInvCargoMain& s)
 {
-    DialogManager& manager = *root->manager;
-    s.manager = &manager;
-    s.root = root;
+    OpenInventoryState(s, root);
     auto& items = s.items;
     items = {};
     items.mainPanel = FindNamedChild(root, "MainPanel");
@@ -166,55 +157,39 @@ void openedCargoScreen(DialogItem* root, MenuDataInvCargoMain& s)
     items.pages = FindNamedChild(items.mainPanel, "Pages");
     if (items.confirmOutAll)
         items.confirmOutAll->Hide();
-    s.data.Init(manager);
-    HookClick(items.next, onNextCargo);
-    HookClick(items.prev, onPrevCargo);
+    HookClick(items.next, onPageCargo);
+    HookClick(items.prev, onPageCargo);
     HookClick(items.outAll, onOutAll);
     HookClick(items.ok, onOutAllOk);
     HookClick(items.cancel, onOutAllCancel);
-
-    s.panel.Release();
-    s.panel.Reset();
-    root->userPointer = &s.panel;
     s.panel.page = std::max(s.data.savedPage, 0);
-    s.dirty = false;
-    CollectDropList(manager, s.panel,
-                    {"InvInst", "InvCargo", "InvContainer", "LocShop", "LocStoreHouse", "LocRobotStoreHouse"});
-    CollectSlots(manager, items.rootCargo, s.panel);
-    manager.PlaySound(kDialogSoundOpen);
+    BindInventoryPanel(s, items.rootCargo,
+                       {"InvInst", "InvCargo", "InvContainer", "LocShop", "LocStoreHouse", "LocRobotStoreHouse"});
+    s.manager->PlaySound(kDialogSoundOpen);
     if (Entity* hero = GlobalClient ? GlobalClient->interface.GetHero() : nullptr)
         s.panel.observerB = new ObserverDialog(hero, root->id);
     SetGameButtonChecked("OpenInvCrg", true);
     refreshCargo(s);
 }
 
-void closingCargo(DialogItem* root, MenuDataInvCargoMain& s)
+void closingCargo(MenuDataInvCargoMain& s)
 {
     s.data.savedPage = s.panel.page;
-    root->manager->PlaySound(kDialogSoundClose);
-    // Release deletes both observers: the robot's and the hero's.
-    s.panel.Release();
-    root->userPointer = nullptr;
+    s.manager->PlaySound(kDialogSoundClose);
+    // Both observers go: the robot's and the hero's.
+    CloseInventoryState(s);
     SetGameButtonChecked("OpenInvCrg", false);
-    s.root = nullptr;
     s.items = {};
 }
 
 void observedCargo(MenuDataInvCargoMain& s, intptr_t event, intptr_t p)
 {
     const auto* record = reinterpret_cast<const ObserverRecord*>(p);
-    const Observer* from = record ? record->observer : nullptr;
     switch (event) {
     case kSubjectDestroyed:
-        if (from && from == s.panel.observerA) {
-            delete s.panel.observerA;
-            s.panel.observerA = nullptr;
-            if (GlobalClient && GlobalClient->interface.viewMode != Interface::kViewNone)
-                refreshCargo(s, reinterpret_cast<const Entity*>(record->a));
-        } else if (from && from == s.panel.observerB) {
-            delete s.panel.observerB;
-            s.panel.observerB = nullptr;
-        }
+        if (record && s.panel.ForgetObserver(record->observer) && GlobalClient
+            && GlobalClient->interface.viewMode != Interface::kViewNone)
+            refreshCargo(s, reinterpret_cast<const Entity*>(record->a));
         break;
     case kEntityChanged:
     case kActiveContentLeft:
@@ -261,42 +236,17 @@ int32_t Menu_InvCargo(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
     if (!s)
         return DialogItemDefaultWorker(item, event, a, p);
     switch (event) {
-    case kEventOpened:
-        openedCargoScreen(item, *s);
-        break;
-    case kEventRefresh:
-        if (s->root == item)
-            refreshCargo(*s);
-        return kHandled;
-    case kEventClosing:
-        if (s->root == item)
-            closingCargo(item, *s);
-        break;
-    case kEventTick:
-        if (s->root == item && s->dirty) {
-            refreshCargo(*s);
-            s->dirty = false;
-        }
-        break;
     case kEventKeyDown:
         PassKeyToGame(*item->manager, a);
         return kHandled;
-    case kEventReport:
-        if (a == kEventPointerEntered || a == kEventPointerLeft)
-            return ReportToToolTips(s->items.toolTips, a, p);
-        break;
-    case kEventTooltipQuery:
-        return 0;
     case kEventScreenQuery:
         if (s->root == item)
             return queryCargo(item, *s, a, p);
         break;
-    case kEventObservedChange:
-        if (s->root == item)
-            observedCargo(*s, a, p);
-        return kHandled;
     default:
         break;
     }
-    return Menu_Inventory(item, event, a, p);
+    static constexpr InventoryScreenSteps<MenuDataInvCargoMain> kSteps{
+        openedCargoScreen, [](MenuDataInvCargoMain& cargo) { refreshCargo(cargo); }, closingCargo, observedCargo};
+    return InventoryScreenEvent(kSteps, *s, item, event, a, p);
 }

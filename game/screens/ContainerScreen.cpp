@@ -73,18 +73,11 @@ void closeContainer(MenuDataInvContainerMain& s)
     s.manager->CloseDialog("InvContainer");
 }
 
-void onNextContainer(DialogItem*, intptr_t)
+// "Next" and "Prev".
+void onPageContainer(DialogItem* button, intptr_t)
 {
     if (MenuDataInvContainerMain* s = openContainer()) {
-        ++s->panel.page;
-        refreshContainer(*s);
-    }
-}
-
-void onPrevContainer(DialogItem*, intptr_t)
-{
-    if (MenuDataInvContainerMain* s = openContainer()) {
-        s->panel.page = std::max(s->panel.page - 1, 0);
+        s->panel.Turn(button == s->items.next ? 1 : -1);
         refreshContainer(*s);
     }
 }
@@ -107,11 +100,9 @@ void onPickAll(DialogItem*, intptr_t)
 
 void openedContainer(DialogItem* root, MenuDataInvContainerMain& s)
 {
-    DialogManager& manager = *root->manager;
-    s.manager = &manager;
-    s.root = root;
+    OpenInventoryState(s, root);
+    DialogManager& manager = *s.manager;
     s.openedCargo = false;
-    s.dirty = false;
     auto& items = s.items;
     items = {};
     items.mainPanel = FindNamedChild(root, "MainPanel");
@@ -122,22 +113,16 @@ void openedContainer(DialogItem* root, MenuDataInvContainerMain& s)
     items.rootCargo = FindNamedChild(items.mainPanel, "RootCargo");
     items.weight = FindNamedChild(items.mainPanel, "Weight");
     items.pages = FindNamedChild(items.mainPanel, "Pages");
-    s.data.Init(manager);
-    HookClick(items.next, onNextContainer);
-    HookClick(items.prev, onPrevContainer);
+    HookClick(items.next, onPageContainer);
+    HookClick(items.prev, onPageContainer);
     HookClick(items.pickAll, onPickAll);
-    s.panel.Release();
-    s.panel.Reset();
 
     Container* container = attachedContainer();
     if (!container || container->GetState() != Container::kAttached)
         return;
     manager.CloseDialog("InvInst");
     manager.CloseDialog("InGame");
-    if (!manager.IsOpen("InvCargo")) {
-        manager.OpenDialog("InvCargo");
-        s.openedCargo = true;
-    }
+    OpenCargoBeside(manager, s.openedCargo);
     const uint32_t handle = container->GetAttachedHandle();
     if (handle == 0)
         return;
@@ -146,43 +131,30 @@ void openedContainer(DialogItem* root, MenuDataInvContainerMain& s)
         closeContainer(s);
         return;
     }
-    root->userPointer = &s.panel;
-    CollectDropList(manager, s.panel, {"InvInst", "InvCargo", "InvContainer", "LocShop"});
-    CollectSlots(manager, items.rootCargo, s.panel);
+    BindInventoryPanel(s, items.rootCargo, {"InvInst", "InvCargo", "InvContainer", "LocShop"});
     s.panel.observerA = new ObserverDialog(container, root->id);
     if (Entity* hero = GlobalClient->interface.GetHero())
         s.panel.observerB = new ObserverDialog(hero, root->id);
     refreshContainer(s);
 }
 
-void closingContainer(DialogItem* root, MenuDataInvContainerMain& s)
+void closingContainer(MenuDataInvContainerMain& s)
 {
     Container* container = attachedContainer();
     if (container && container->GetState() == Container::kAttached)
         container->RequestDetach(0);
-    if (s.openedCargo)
-        root->manager->CloseDialog("InvCargo");
-    s.openedCargo = false;
-    s.panel.Release();
-    root->userPointer = nullptr;
-    s.root = nullptr;
+    CloseCargoBeside(*s.manager, s.openedCargo);
+    CloseInventoryState(s);
     s.items = {};
 }
 
 void observedContainer(MenuDataInvContainerMain& s, intptr_t event, intptr_t p)
 {
     const auto* record = reinterpret_cast<const ObserverRecord*>(p);
-    const Observer* from = record ? record->observer : nullptr;
     switch (event) {
     case kSubjectDestroyed:
-        if (from && from == s.panel.observerA) {
-            delete s.panel.observerA;
-            s.panel.observerA = nullptr;
+        if (record && s.panel.ForgetObserver(record->observer))
             closeContainer(s);
-        } else if (from && from == s.panel.observerB) {
-            delete s.panel.observerB;
-            s.panel.observerB = nullptr;
-        }
         break;
     case kEntityChanged:
     case kActiveContentLeft:
@@ -208,23 +180,6 @@ int32_t Menu_InvContainer(DialogItem* item, uint32_t event, intptr_t a, intptr_t
     if (!s)
         return DialogItemDefaultWorker(item, event, a, p);
     switch (event) {
-    case kEventOpened:
-        openedContainer(item, *s);
-        break;
-    case kEventRefresh:
-        if (s->root == item)
-            refreshContainer(*s);
-        return kHandled;
-    case kEventClosing:
-        if (s->root == item)
-            closingContainer(item, *s);
-        break;
-    case kEventTick:
-        if (s->root == item && s->dirty) {
-            refreshContainer(*s);
-            s->dirty = false;
-        }
-        break;
     case kEventKeyDown:
         if (a == kDialogKeyEscape) {
             item->manager->CloseDialog("InvContainer");
@@ -236,23 +191,15 @@ int32_t Menu_InvContainer(DialogItem* item, uint32_t event, intptr_t a, intptr_t
         }
         PassKeyToGame(*item->manager, a);
         return kHandled;
-    case kEventReport:
-        if (a == kEventPointerEntered || a == kEventPointerLeft)
-            return ReportToToolTips(s->items.toolTips, a, p);
-        break;
-    case kEventTooltipQuery:
-        return 0;
     case kEventScreenQuery:
         // The screen's background takes no drops and names no place.
         if (a == INV_QUERY_ACCEPTS_SOURCE || a == INV_QUERY_SOURCE_PLACE || a == INV_QUERY_TARGET_PLACE)
             return 0;
         break;
-    case kEventObservedChange:
-        if (s->root == item)
-            observedContainer(*s, a, p);
-        return kHandled;
     default:
         break;
     }
-    return Menu_Inventory(item, event, a, p);
+    static constexpr InventoryScreenSteps<MenuDataInvContainerMain> kSteps{openedContainer, refreshContainer,
+                                                                           closingContainer, observedContainer};
+    return InventoryScreenEvent(kSteps, *s, item, event, a, p);
 }

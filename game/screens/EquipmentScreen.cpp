@@ -25,16 +25,16 @@ namespace {
 
 constexpr size_t kEquipmentSlots = std::size(EQUIPMENT_SLOT_TYPES);
 
+// The slot takes the items of its equipment slot's type.
 void showSlot(DialogItem* slot, uint32_t robot, int32_t placeKind, int32_t index, uint32_t entry)
 {
-    if (auto* data = static_cast<SlotItemData*>(slot->userPointer)) {
-        data->container = robot;
-        data->placeKind = placeKind;
-        data->slotIndex = index;
-        data->acceptMode = SlotItemData::kAcceptSlotType;
-        data->acceptedType = EQUIPMENT_SLOT_TYPES[index];
-    }
-    slot->Call(kEventScreenQuery, INV_QUERY_SET_ITEM, static_cast<intptr_t>(entry));
+    ShowSlotItemAt(*slot,
+                   {.container = robot,
+                    .acceptMode = SlotItemData::kAcceptSlotType,
+                    .acceptedType = EQUIPMENT_SLOT_TYPES[index],
+                    .placeKind = placeKind,
+                    .slotIndex = index},
+                   entry);
 }
 
 // Gone: a robot that is telling its observers of its end, shown as none.
@@ -73,37 +73,23 @@ void refreshEquipment(MenuDataInvInstMain& s, const Entity* gone = nullptr)
 
 void openedEquipment(DialogItem* root, MenuDataInvInstMain& s)
 {
-    DialogManager& manager = *root->manager;
-    s.manager = &manager;
-    s.root = root;
+    OpenInventoryState(s, root);
     s.openedCargo = false;
     s.items = {};
     s.items.mainPanel = FindNamedChild(root, "MainPanel");
     s.items.toolTips = FindNamedChild(s.items.mainPanel, "ToolTips");
     s.items.rootCargo = FindNamedChild(s.items.mainPanel, "RootCargo");
-    s.data.Init(manager);
-    s.panel.Release();
-    s.panel.Reset();
-    root->userPointer = &s.panel;
-    CollectDropList(manager, s.panel, {"InvInst", "InvCargo", "InvContainer", "LocShop"});
-    CollectSlots(manager, s.items.rootCargo, s.panel);
-    if (!manager.IsOpen("InvCargo")) {
-        manager.OpenDialog("InvCargo");
-        s.openedCargo = true;
-    }
+    BindInventoryPanel(s, s.items.rootCargo, {"InvInst", "InvCargo", "InvContainer", "LocShop"});
+    OpenCargoBeside(*s.manager, s.openedCargo);
     SetGameButtonChecked("OpenInvInst", true);
     refreshEquipment(s);
 }
 
-void closingEquipment(DialogItem* root, MenuDataInvInstMain& s)
+void closingEquipment(MenuDataInvInstMain& s)
 {
     SetGameButtonChecked("OpenInvInst", false);
-    if (s.openedCargo)
-        root->manager->CloseDialog("InvCargo");
-    s.openedCargo = false;
-    s.panel.Release();
-    root->userPointer = nullptr;
-    s.root = nullptr;
+    CloseCargoBeside(*s.manager, s.openedCargo);
+    CloseInventoryState(s);
     s.items = {};
 }
 
@@ -112,12 +98,9 @@ void observedEquipment(MenuDataInvInstMain& s, intptr_t event, intptr_t p)
     const auto* record = reinterpret_cast<const ObserverRecord*>(p);
     switch (event) {
     case kSubjectDestroyed:
-        if (record && record->observer == s.panel.observerA) {
-            delete s.panel.observerA;
-            s.panel.observerA = nullptr;
-            if (GlobalClient && GlobalClient->interface.viewMode != Interface::kViewNone)
-                refreshEquipment(s, reinterpret_cast<const Entity*>(record->a));
-        }
+        if (record && s.panel.ForgetObserver(record->observer) && GlobalClient
+            && GlobalClient->interface.viewMode != Interface::kViewNone)
+            refreshEquipment(s, reinterpret_cast<const Entity*>(record->a));
         break;
     case kEntityChanged:
     case kActiveContentLeft:
@@ -137,39 +120,21 @@ int32_t Menu_InvInst(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
     if (!s)
         return DialogItemDefaultWorker(item, event, a, p);
     switch (event) {
-    case kEventOpened:
-        openedEquipment(item, *s);
-        break;
-    case kEventRefresh:
-        if (s->root == item)
-            refreshEquipment(*s);
-        return kHandled;
-    case kEventClosing:
-        if (s->root == item)
-            closingEquipment(item, *s);
-        break;
     case kEventKeyDown:
         if (a == kDialogKeyEscape)
             item->manager->CloseDialog("InvInst");
         else
             PassKeyToGame(*item->manager, a);
         return kHandled;
-    case kEventReport:
-        if (a == kEventPointerEntered || a == kEventPointerLeft)
-            return ReportToToolTips(s->items.toolTips, a, p);
-        break;
-    case kEventTooltipQuery:
-        return 0;
     case kEventScreenQuery:
         if (a == INV_QUERY_ACCEPTS_SOURCE)
             return 0;
         break;
-    case kEventObservedChange:
-        if (s->root == item)
-            observedEquipment(*s, a, p);
-        return kHandled;
     default:
         break;
     }
-    return Menu_Inventory(item, event, a, p);
+    static constexpr InventoryScreenSteps<MenuDataInvInstMain> kSteps{
+        openedEquipment, [](MenuDataInvInstMain& equipment) { refreshEquipment(equipment); }, closingEquipment,
+        observedEquipment};
+    return InventoryScreenEvent(kSteps, *s, item, event, a, p);
 }

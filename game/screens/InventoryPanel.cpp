@@ -2,6 +2,8 @@
 
 #include "game/client/ObserverDialog.h"
 
+#include <algorithm>
+
 InventoryPanel::~InventoryPanel()
 {
     Release();
@@ -34,4 +36,25 @@ void InventoryPanel::Release()
     observerB = nullptr;
     dropList.clear();
     slots.clear();
+}
+
+bool InventoryPanel::ForgetObserver(const Observer* observer)
+{
+    if (!observer)
+        return false;
+    if (observer == observerA) {
+        delete observerA;
+        observerA = nullptr;
+        return true;
+    }
+    if (observer == observerB) {
+        delete observerB;
+        observerB = nullptr;
+    }
+    return false;
+}
+
+void InventoryPanel::Turn(int32_t pages)
+{
+    page = std::max(page + pages, 0);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 class DialogItem;
+class Observer;
 class ObserverDialog;
 
 // One page of a container's contents laid onto slot images, with the drag
@@ -23,6 +24,11 @@ public:
     void Reset();
     // Deletes both observers, each leaving its subject, and empties the lists.
     void Release();
+    // Deletes the observer when it is one of the panel's; true when it was
+    // observerA, the one on what the page shows.
+    bool ForgetObserver(const Observer* observer);
+    // The page so many pages on (back when negative), never before the first.
+    void Turn(int32_t pages);
 
     // The slot item a drag started from.
     int32_t dragSource = 0;

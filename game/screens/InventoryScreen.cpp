@@ -11,6 +11,7 @@
 #include "game/screens/FindDescendant.h"
 #include "game/screens/InventoryPanel.h"
 #include "game/screens/InventoryQueries.h"
+#include "game/screens/InventoryScreenState.h"
 #include "game/screens/MenuDataGameMain.h"
 #include "game/screens/ScreenWorkers.h"
 #include "game/screens/SlotPages.h"
@@ -224,6 +225,46 @@ void CollectSlots(DialogManager& manager, DialogItem* slotsParent, InventoryPane
     panel.slots.clear();
     if (slotsParent)
         manager.GetChildren(slotsParent->id, panel.slots);
+}
+
+void OpenInventoryState(DlgWrk::InventoryScreenState& s, DialogItem* root)
+{
+    s.manager = root->manager;
+    s.root = root;
+    s.dirty = false;
+    s.data.Init(*s.manager);
+    s.panel.Release();
+    s.panel.Reset();
+}
+
+void BindInventoryPanel(DlgWrk::InventoryScreenState& s, DialogItem* slotsParent,
+                        std::initializer_list<const char*> dropDialogs)
+{
+    s.root->userPointer = &s.panel;
+    CollectDropList(*s.manager, s.panel, dropDialogs);
+    CollectSlots(*s.manager, slotsParent, s.panel);
+}
+
+void CloseInventoryState(DlgWrk::InventoryScreenState& s)
+{
+    s.panel.Release();
+    s.root->userPointer = nullptr;
+    s.root = nullptr;
+}
+
+void OpenCargoBeside(DialogManager& manager, bool& opened)
+{
+    if (!manager.IsOpen("InvCargo")) {
+        manager.OpenDialog("InvCargo");
+        opened = true;
+    }
+}
+
+void CloseCargoBeside(DialogManager& manager, bool& opened)
+{
+    if (opened)
+        manager.CloseDialog("InvCargo");
+    opened = false;
 }
 
 int32_t ReportToToolTips(DialogItem* toolTips, intptr_t code, intptr_t childId)

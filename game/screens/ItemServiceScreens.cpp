@@ -245,14 +245,9 @@ void tickItemService(DialogItem* root, ServiceState& s)
 
 void clickedItemService(DialogItem* root, ServiceState& s, int32_t localId)
 {
-    if (localId == s.kind->previousId) {
-        if (s.page > 0)
-            --s.page;
-    } else if (localId == s.kind->nextId) {
-        ++s.page;
-    } else {
+    if (localId != s.kind->previousId && localId != s.kind->nextId)
         return;
-    }
+    s.Turn(localId == s.kind->nextId ? 1 : -1);
     refreshItemService(root, s);
 }
 
@@ -298,13 +293,8 @@ void observedItemService(DialogItem* root, ServiceState& s, intptr_t event, intp
     const auto* record = reinterpret_cast<const ObserverRecord*>(p);
     switch (event) {
     case kSubjectDestroyed:
-        if (record && record->observer == s.observerA) {
-            delete s.observerA;
-            s.observerA = nullptr;
-        } else if (record && record->observer == s.observerB) {
-            delete s.observerB;
-            s.observerB = nullptr;
-        }
+        if (record)
+            s.ForgetObserver(record->observer);
         closeItemService(root, s);
         break;
     case kContainerAttachRefused:

@@ -1,32 +1,19 @@
 #pragma once
 
-#include "game/screens/InventoryDialogData.h"
-#include "game/screens/InventoryPanel.h"
+#include "game/screens/InventoryScreenState.h"
 
 class DialogItem;
-class DialogManager;
 
 namespace DlgWrk {
 
-// The state of the cargo inventory ("InvCargo"),
-// kept from the dialog manager's construction to its destruction; the
-// screen adds its own fields.
-struct MenuDataInvCargoMain {
-    class Data : public InventoryDialogData {
-    public:
-        Data()
-            : InventoryDialogData("InvCargo")
-        {
-        }
-    };
+// The state of the cargo inventory ("InvCargo"), with the items
+// of its open dialog.
+struct MenuDataInvCargoMain : InventoryScreenState {
+    MenuDataInvCargoMain()
+        : InventoryScreenState("InvCargo")
+    {
+    }
 
-    MenuDataInvCargoMain() { panel.Init(); }
-
-    Data data;
-    InventoryPanel panel;
-    // Set while the dialog is open.
-    DialogManager* manager = nullptr;
-    DialogItem* root = nullptr;
     struct Items {
         DialogItem* mainPanel = nullptr;
         DialogItem* toolTips = nullptr;
@@ -40,8 +27,6 @@ struct MenuDataInvCargoMain {
         DialogItem* weight = nullptr;
         DialogItem* pages = nullptr;
     } items;
-    // An observed change waits for the next tick's refresh.
-    bool dirty = false;
 };
 
 // The object while it exists, else null.

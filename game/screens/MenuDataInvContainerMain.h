@@ -1,32 +1,19 @@
 #pragma once
 
-#include "game/screens/InventoryDialogData.h"
-#include "game/screens/InventoryPanel.h"
+#include "game/screens/InventoryScreenState.h"
 
 class DialogItem;
-class DialogManager;
 
 namespace DlgWrk {
 
-// The state of the container inventory ("InvContainer"),
-// kept from the dialog manager's construction to its destruction; the
-// screen adds its own fields.
-struct MenuDataInvContainerMain {
-    class Data : public InventoryDialogData {
-    public:
-        Data()
-            : InventoryDialogData("InvContainer")
-        {
-        }
-    };
+// The state of the container inventory ("InvContainer"), with the items
+// of its open dialog.
+struct MenuDataInvContainerMain : InventoryScreenState {
+    MenuDataInvContainerMain()
+        : InventoryScreenState("InvContainer")
+    {
+    }
 
-    MenuDataInvContainerMain() { panel.Init(); }
-
-    Data data;
-    InventoryPanel panel;
-    // Set while the dialog is open.
-    DialogManager* manager = nullptr;
-    DialogItem* root = nullptr;
     struct Items {
         DialogItem* mainPanel = nullptr;
         DialogItem* toolTips = nullptr;
@@ -37,7 +24,6 @@ struct MenuDataInvContainerMain {
         DialogItem* weight = nullptr;
         DialogItem* pages = nullptr;
     } items;
-    bool dirty = false;
     // "InvCargo" was opened by this screen and closes with it.
     bool openedCargo = false;
 };

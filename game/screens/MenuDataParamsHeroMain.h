@@ -100,7 +100,9 @@ struct MenuDataParamsHeroMain {
     PointsRecord removed;
     uint8_t spent = 0;
     uint8_t boughtBack = 0;
-    bool listening = false;
+    // The root's id while it is in the Interface's list of dialogs that
+    // follow modifier changes; 0 when it is not.
+    int32_t listening = 0;
     std::unique_ptr<ObserverDialog> heroObserver;
     std::unique_ptr<ObserverDialog> robotObserver;
 };

@@ -15,9 +15,9 @@
 #include "game/screens/HeroPreview.h"
 #include "game/screens/InventoryScreen.h"
 #include "game/screens/MenuDataParamsHeroMain.h"
+#include "game/screens/ParamsPanelWorker.h"
 #include "game/screens/ScreenLinks.h"
 #include "game/screens/ScreenWorkers.h"
-#include "game/ui/DialogAnimation.h"
 #include "game/ui/DialogButton.h"
 #include "game/ui/DialogEvents.h"
 #include "game/ui/DialogImage.h"
@@ -686,16 +686,10 @@ void openParamsHero(MenuDataParamsHeroMain& s, DialogItem* root)
     s.root = root;
     s.manager = root->manager;
     bindItems(s, root);
-    s.data.Init(*s.manager);
-    DialogAnimation& animation = s.data.animation;
-    animation.item = s.items.mainPanel;
-    animation.Stop();
-    if (s.items.mainPanel)
-        s.items.mainPanel->MoveBy(animation.deltaXPosInit, animation.deltaYPosInit, true);
     setHooks(s);
     setShownParamsHero(s.items.changeName.panel, false);
     setShownParamsHero(s.items.changeAlias.panel, false);
-    animation.PlayFrame("Begin");
+    SlideParamsPanelIn(*s.manager, s.data, s.items.mainPanel);
 
     s.heroObserver.reset();
     s.robotObserver.reset();
@@ -706,29 +700,21 @@ void openParamsHero(MenuDataParamsHeroMain& s, DialogItem* root)
         s.robotObserver = std::make_unique<ObserverDialog>(robot, root->id);
 
     clearPending(s);
-    s.data.openNext.clear();
     for (auto* pages : {&s.items.captionPages, &s.items.weaponPages}) {
         setShownParamsHero((*pages)[0], true);
         setShownParamsHero((*pages)[1], false);
     }
-    s.manager->PlaySound(kDialogSoundOpen);
-    if (Interface* view = gameInterfaceParamsHero(); view && !s.listening) {
-        view->AddModifierListener(root->id);
-        s.listening = true;
-    }
+    ListenToModifiers(s.listening, root->id);
     CheckHeroParamsButton();
     refreshParamsHero(s);
 }
 
 void closeParamsHero(MenuDataParamsHeroMain& s)
 {
-    if (Interface* view = gameInterfaceParamsHero(); view && s.listening)
-        view->RemoveModifierListener(s.root->id);
-    s.listening = false;
+    StopListeningToModifiers(s.listening);
     s.heroObserver.reset();
     s.robotObserver.reset();
-    s.data.animation.Stop();
-    s.data.animation.item = nullptr;
+    StopParamsPanelSlide(s.data);
     SetGameButtonChecked("HeroParams", false);
     s.items = {};
     s.root = nullptr;
@@ -821,41 +807,7 @@ void Menu_ParamsHero_Animation(const char* first, const void* second)
 
 int32_t Menu_ParamsHero(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
-    MenuDataParamsHeroMain* s = DlgWrk::MenuDataParamsHeroMainInstance;
-    if (!s)
-        return DialogItemDefaultWorker(item, event, a, p);
-    const bool current = s->root == item;
-    switch (event) {
-    case kEventOpened:
-        openParamsHero(*s, item);
-        break;
-    case kEventRefresh:
-        if (current)
-            refreshParamsHero(*s);
-        break;
-    case kEventClosing:
-        if (current)
-            closeParamsHero(*s);
-        break;
-    case kEventTick:
-        if (current)
-            s->data.animation.Update();
-        break;
-    case kEventKeyDown:
-        PassKeyToGame(*item->manager, a, p);
-        break;
-    case kEventReport:
-        if (current)
-            PassPointerToToolTips(s->items.toolTips, a, p);
-        break;
-    case kEventTooltipQuery:
-        return current ? tooltip(*s, a, p) : 0;
-    case kEventObservedChange:
-        if (current && observedParamsHero(*s, a, p))
-            return kHandled;
-        break;
-    default:
-        break;
-    }
-    return DialogItemDefaultWorker(item, event, a, p);
+    static constexpr ParamsPanelSteps<MenuDataParamsHeroMain> kSteps{openParamsHero, refreshParamsHero,
+                                                                     closeParamsHero, observedParamsHero, tooltip};
+    return ParamsPanelWorker(kSteps, DlgWrk::MenuDataParamsHeroMainInstance, item, event, a, p);
 }

@@ -1,10 +1,14 @@
 #include "game/screens/ParamsPanels.h"
 
+#include "game/client/Client.h"
+#include "game/client/Interface.h"
 #include "game/screens/AnimationDialogData.h"
 #include "game/screens/MenuDataParamsHeroMain.h"
 #include "game/screens/MenuDataParamsRobotMain.h"
 #include "game/ui/DialogAnimation.h"
 #include "game/ui/DialogAnimationFrame.h"
+#include "game/ui/DialogEvents.h"
+#include "game/ui/DialogItem.h"
 #include "game/ui/DialogManager.h"
 
 #include <string>
@@ -124,4 +128,40 @@ void HideRobotParamsBeside(DialogManager& manager)
     DlgWrk::AnimationDialogData* hero = heroData();
     if (hero && hero->openNext == kRobotDialog)
         hero->openNext.clear();
+}
+
+void SlideParamsPanelIn(DialogManager& manager, DlgWrk::AnimationDialogData& data, DialogItem* panel)
+{
+    data.Init(manager);
+    DialogAnimation& animation = data.animation;
+    animation.item = panel;
+    animation.Stop();
+    if (panel)
+        panel->MoveBy(animation.deltaXPosInit, animation.deltaYPosInit, true);
+    animation.PlayFrame(kSlideIn);
+    data.openNext.clear();
+    manager.PlaySound(kDialogSoundOpen);
+}
+
+void StopParamsPanelSlide(DlgWrk::AnimationDialogData& data)
+{
+    data.animation.Stop();
+    data.animation.item = nullptr;
+}
+
+void ListenToModifiers(int32_t& listening, int32_t rootId)
+{
+    if (!GlobalClient || listening == rootId)
+        return;
+    if (listening != 0)
+        GlobalClient->interface.RemoveModifierListener(listening);
+    GlobalClient->interface.AddModifierListener(rootId);
+    listening = rootId;
+}
+
+void StopListeningToModifiers(int32_t& listening)
+{
+    if (GlobalClient && listening != 0)
+        GlobalClient->interface.RemoveModifierListener(listening);
+    listening = 0;
 }

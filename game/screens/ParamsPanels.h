@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+
+class DialogItem;
 class DialogManager;
 
 namespace DlgWrk {
@@ -43,3 +46,14 @@ void SwitchToRobotParams(DialogManager& manager);
 // toggle would slide back in a panel that is sliding out.
 void ShowRobotParamsBeside(DialogManager& manager);
 void HideRobotParamsBeside(DialogManager& manager);
+
+// Opening either screen: the data is loaded and its animation takes the
+// panel, which starts where the slide begins and slides in; no dialog is to
+// open after it yet, and the opening sound plays.
+void SlideParamsPanelIn(DialogManager& manager, DlgWrk::AnimationDialogData& data, DialogItem* panel);
+// Closing: the panel goes with the dialog, so the slide stops and lets it go.
+void StopParamsPanelSlide(DlgWrk::AnimationDialogData& data);
+// The root follows the Interface's modifier changes while its screen is
+// open: listening holds the id it listens under, 0 while it does not.
+void ListenToModifiers(int32_t& listening, int32_t rootId);
+void StopListeningToModifiers(int32_t& listening);

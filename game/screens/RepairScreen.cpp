@@ -468,15 +468,6 @@ int32_t slotQuery(DialogItem* slot, SlotItemData& data, intptr_t code, intptr_t 
     }
 }
 
-void freeSlotData(DialogItem* slot)
-{
-    if (SlotItemData* data = static_cast<SlotItemData*>(slot->userPointer)) {
-        delete data->observer;
-        delete data;
-        slot->userPointer = nullptr;
-    }
-}
-
 } // namespace
 
 bool IsRepairableItem(const Entity& item)
@@ -546,7 +537,7 @@ int32_t Image_SlotItemRepair(DialogItem* item, uint32_t event, intptr_t a, intpt
     SlotItemData* data = slotDataRepair(item);
     switch (event) {
     case kEventOpened: {
-        freeSlotData(item);
+        FreeSlotData(*item);
         auto* created = new SlotItemData;
         created->acceptMode = SlotItemData::kAcceptSlotType;
         created->acceptedType = SlotItemData::kAnySlotType;
@@ -557,7 +548,7 @@ int32_t Image_SlotItemRepair(DialogItem* item, uint32_t event, intptr_t a, intpt
         refreshSlotRepair(item);
         return kHandled;
     case kEventClosing:
-        freeSlotData(item);
+        FreeSlotData(*item);
         break;
     case kEventTooltipQuery:
         if (p == item->id)

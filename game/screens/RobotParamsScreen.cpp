@@ -10,10 +10,10 @@
 #include "game/screens/GameScreen.h"
 #include "game/screens/InventoryScreen.h"
 #include "game/screens/MenuDataParamsRobotMain.h"
+#include "game/screens/ParamsPanelWorker.h"
 #include "game/screens/ParamsPanels.h"
 #include "game/screens/ScreenLinks.h"
 #include "game/screens/ScreenWorkers.h"
-#include "game/ui/DialogAnimation.h"
 #include "game/ui/DialogEvents.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogManager.h"
@@ -167,38 +167,21 @@ void openRobotParams(MenuDataParamsRobotMain& s, DialogItem* root)
     s.manager = root->manager;
     s.root = root;
     bindRobotParams(s);
-    s.data.Init(*s.manager);
-    DialogAnimation& animation = s.data.animation;
-    animation.item = s.items.mainPanel;
-    animation.Stop();
-    if (animation.item)
-        animation.item->MoveBy(animation.deltaXPosInit, animation.deltaYPosInit, true);
-    animation.PlayFrame("Begin");
+    SlideParamsPanelIn(*s.manager, s.data, s.items.mainPanel);
 
     s.robotObserver.reset();
     attachObserver(s, PlayerRobot());
-    s.data.openNext.clear();
-    s.manager->PlaySound(kDialogSoundOpen);
-    if (GlobalClient && s.listening != root->id) {
-        if (s.listening != 0)
-            GlobalClient->interface.RemoveModifierListener(s.listening);
-        GlobalClient->interface.AddModifierListener(root->id);
-        s.listening = root->id;
-    }
+    ListenToModifiers(s.listening, root->id);
     CheckRobotParamsButton();
     refreshRobotParams(s);
 }
 
 void closeRobotParams(MenuDataParamsRobotMain& s)
 {
-    if (GlobalClient && s.listening != 0)
-        GlobalClient->interface.RemoveModifierListener(s.listening);
-    s.listening = 0;
+    StopListeningToModifiers(s.listening);
     s.robotObserver.reset();
     SetDialogButtonChecked(*s.manager, "Game", "RobotParams", false);
-    // The panel goes with the dialog: a slide stops here.
-    s.data.animation.Stop();
-    s.data.animation.item = nullptr;
+    StopParamsPanelSlide(s.data);
     s.items = {};
     s.root = nullptr;
 }
@@ -238,43 +221,9 @@ bool observedRobotParams(MenuDataParamsRobotMain& s, intptr_t event, intptr_t p)
 
 int32_t Menu_ParamsRobot(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
-    MenuDataParamsRobotMain* s = DlgWrk::MenuDataParamsRobotMainInstance;
-    if (!s)
-        return DialogItemDefaultWorker(item, event, a, p);
-    const bool current = s->root == item;
-    switch (event) {
-    case kEventOpened:
-        openRobotParams(*s, item);
-        break;
-    case kEventRefresh:
-        if (current)
-            refreshRobotParams(*s);
-        break;
-    case kEventClosing:
-        if (current)
-            closeRobotParams(*s);
-        break;
-    case kEventTick:
-        if (current)
-            s->data.animation.Update();
-        break;
-    case kEventKeyDown:
-        PassKeyToGame(*item->manager, a, p);
-        break;
-    case kEventReport:
-        if (current)
-            PassPointerToToolTips(s->items.toolTips, a, p);
-        break;
-    case kEventTooltipQuery:
-        return 0;
-    case kEventObservedChange:
-        if (current && observedRobotParams(*s, a, p))
-            return kHandled;
-        break;
-    default:
-        break;
-    }
-    return DialogItemDefaultWorker(item, event, a, p);
+    static constexpr ParamsPanelSteps<MenuDataParamsRobotMain> kSteps{openRobotParams, refreshRobotParams,
+                                                                      closeRobotParams, observedRobotParams, nullptr};
+    return ParamsPanelWorker(kSteps, DlgWrk::MenuDataParamsRobotMainInstance, item, event, a, p);
 }
 
 void Menu_ParamsRobot_Animation(const char* first, const void* second)

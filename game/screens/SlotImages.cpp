@@ -212,26 +212,40 @@ int32_t DescribeSlotItem(const SlotItemData* data, intptr_t text)
     return 1;
 }
 
+void ShowSlotItemAt(DialogItem& slot, const SlotItemData& place, uint32_t handle)
+{
+    if (auto* data = static_cast<SlotItemData*>(slot.userPointer)) {
+        data->container = place.container;
+        data->placeKind = place.placeKind;
+        data->slotIndex = place.slotIndex;
+        data->acceptMode = place.acceptMode;
+        data->acceptedType = place.acceptedType;
+    }
+    slot.Call(kEventScreenQuery, INV_QUERY_SET_ITEM, static_cast<intptr_t>(handle));
+}
+
+void FreeSlotData(DialogItem& slot)
+{
+    if (auto* data = static_cast<SlotItemData*>(slot.userPointer)) {
+        delete data->observer;
+        delete data;
+        slot.userPointer = nullptr;
+    }
+}
+
 int32_t Image_SlotItem(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
 {
     SlotItemData* data = slotDataSlotImages(item);
     switch (event) {
     case kEventOpened:
-        if (data) {
-            delete data->observer;
-            delete data;
-        }
+        FreeSlotData(*item);
         item->userPointer = new SlotItemData;
         break;
     case kEventRefresh:
         refreshImageSlot(item);
         return kHandled;
     case kEventClosing:
-        if (data) {
-            delete data->observer;
-            delete data;
-            item->userPointer = nullptr;
-        }
+        FreeSlotData(*item);
         break;
     case kEventTooltipQuery:
         if (p == item->id)

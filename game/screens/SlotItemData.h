@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+class DialogItem;
 class ObserverDialog;
 
 // What an item slot image shows and takes, kept in the slot's user pointer
@@ -33,3 +34,10 @@ void SetSlotDataItem(SlotItemData& data, uint32_t handle, int32_t slotId);
 // A slot's tooltip query: its item, when it is an item, describes itself
 // into the tooltip text (a DialogText*); 1 when it did, else 0.
 int32_t DescribeSlotItem(const SlotItemData* data, intptr_t text);
+// Sets the slot's data, when it has some, to stand where the place does (its
+// container, place kind and position) and take what it takes (its accept
+// mode and type), then shows the item of the handle there (0: empty).
+void ShowSlotItemAt(DialogItem& slot, const SlotItemData& place, uint32_t handle);
+// Deletes the slot's data (a SlotItemData in its user pointer) with its
+// observer and empties the pointer; nothing without data.
+void FreeSlotData(DialogItem& slot);

@@ -46,16 +46,10 @@ int entryMatch(uint32_t handle, int32_t placeKind)
     return 0;
 }
 
+// The slot takes any item.
 void setSlot(DialogItem* slot, uint32_t container, int32_t placeKind, int32_t index, uint32_t handle)
 {
-    if (auto* data = static_cast<SlotItemData*>(slot->userPointer)) {
-        data->container = container;
-        data->placeKind = placeKind;
-        data->slotIndex = index;
-        data->acceptedType = SlotItemData::kAnySlotType;
-        data->acceptMode = SlotItemData::kAcceptAny;
-    }
-    slot->Call(kEventScreenQuery, kInvQuerySetItem, static_cast<intptr_t>(handle));
+    ShowSlotItemAt(*slot, {.container = container, .placeKind = placeKind, .slotIndex = index}, handle);
 }
 
 int32_t itemTypeOf(const Entity& entity)

@@ -364,12 +364,12 @@ void clickedTrade(DialogItem* root, TradeState& s, int32_t localId)
         break;
     case kPartnerPrev:
     case kPartnerNext:
-        s.partner.page = std::max(s.partner.page + (localId == kPartnerNext ? 1 : -1), 0);
+        s.partner.Turn(localId == kPartnerNext ? 1 : -1);
         refreshTrade(root, s);
         break;
     case kOwnPrev:
     case kOwnNext:
-        s.own.page = std::max(s.own.page + (localId == kOwnNext ? 1 : -1), 0);
+        s.own.Turn(localId == kOwnNext ? 1 : -1);
         refreshTrade(root, s);
         break;
     case kOwnConfirm:

@@ -372,6 +372,40 @@ TEST_F(ShopScreens, TheStorehouseOfAnotherCityShowsTheCommonList)
     CheckStoreHouse(kServiceStoreHouse, kCommonStored);
 }
 
+// Two more stored items than the storehouse's twenty slots: "Next" shows the
+// last two and stops there, "Prev" goes back and stops at the first page.
+TEST_F(ShopScreens, TheStorehousePagesForwardAndBackWithinItsItems)
+{
+    constexpr uint32_t kFirstStored = 200;
+    constexpr int32_t kStored = 22;
+    constexpr int32_t kStorePrev = 5;
+    constexpr int32_t kStoreNext = 6;
+    ScriptCity(kServiceStoreHouse);
+    ScriptPlayer();
+    for (int32_t i = 0; i < kStored; ++i)
+        Script(ItemCreated(kFirstStored + static_cast<uint32_t>(i), kOrePrototype, kHero, 3, i));
+    ASSERT_TRUE(EnterGame());
+    ASSERT_TRUE(EnterCity());
+    ClickService("StoreHouse");
+    ASSERT_TRUE(dialogs().IsOpen("LocStoreHouse"));
+    Attached(city);
+    ASSERT_TRUE(Settle());
+    PastFirstRefresh();
+    ASSERT_EQ(Slots("LocStoreHouse").size(), 20u);
+    EXPECT_EQ(ShownList("LocStoreHouse", 2), "200 201");
+
+    const struct {
+        int32_t button;
+        const char* shown;
+    } steps[] = {
+        {kStoreNext, "220 221 -"}, {kStoreNext, "220 221 -"}, {kStorePrev, "200 201 202"}, {kStorePrev, "200 201 202"},
+    };
+    for (const auto& step : steps) {
+        Click(Local("LocStoreHouse", step.button));
+        EXPECT_EQ(ShownList("LocStoreHouse", 3), step.shown) << (step.button == kStoreNext ? "Next" : "Prev");
+    }
+}
+
 TEST_F(ShopScreens, TheHullShopStepsThroughItsHullsAndBuysTheOneShownAfterTheConfirmation)
 {
     ScriptCity(kServiceHulls | kServiceRobotStore);
