@@ -26,7 +26,7 @@
 #include "game/ui/DialogManager.h"
 #include "game/screens/HudChat.h"
 #include "game/screens/GameScreen.h"
-#include "game/world/Nation.h"
+#include "game/model/Nation.h"
 #include "game/render3d/ToolkitMath.h"
 #include "game/render3d/ToolkitState.h"
 #include "game/world/World.h"

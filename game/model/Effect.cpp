@@ -2,6 +2,7 @@
 
 #include "game/model/EffectPrototype.h"
 #include "game/model/FileFields.h"
+#include "game/model/GameSettings.h"
 #include "game/model/ModelTick.h"
 #include "game/model/PrototypeAs.h"
 #include "game/model/SubjectEvents.h"

@@ -6,7 +6,7 @@
 #include "game/model/PrototypeAs.h"
 #include "game/model/PrototypesManager.h"
 #include "game/model/SubjectEvents.h"
-#include "game/world/LayerGrid.h"
+#include "game/model/LayerGrid.h"
 #include "game/world/World.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "game/base/BitStreamStrings.h"
 #include "game/model/PlayerContext.h"
 #include "game/model/SubjectEvents.h"
-#include "game/world/GameSettings.h"
+#include "game/model/GameSettings.h"
 #include "game/world/WorldManager.h"
 
 #include "netkit/BitStream.h"

@@ -16,7 +16,7 @@
 #include "game/model/SubjectEvents.h"
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
-#include "game/world/Zone.h"
+#include "game/model/Zone.h"
 
 #include "engine/base/Log.h"
 #include "netkit/BitStream.h"

@@ -20,7 +20,7 @@
 #include "game/ui/DialogToolTips.h"
 #include "game/client/Interface.h"
 #include "game/ui/WidgetDrawing.h"
-#include "game/world/Nation.h"
+#include "game/model/Nation.h"
 #include "game/render3d/RenderLayers.h"
 #include "game/render3d/RenderSettings.h"
 #include "game/world/World.h"

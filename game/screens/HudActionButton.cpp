@@ -16,7 +16,7 @@
 #include "game/ui/DialogManager.h"
 #include "game/ui/DialogText.h"
 #include "game/client/Interface.h"
-#include "game/world/Nation.h"
+#include "game/model/Nation.h"
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
 

@@ -5,7 +5,7 @@
 #include "game/model/ActivePositionDispatcher.h"
 #include "game/world/UpdatePacer.h"
 #include "game/render3d/FrameParams.h"
-#include "game/world/LayerGrid.h"
+#include "game/model/LayerGrid.h"
 #include "game/render3d/ModelInstance.h"
 #include "game/world/QT.h"
 #include "game/world/Terrain.h"

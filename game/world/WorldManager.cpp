@@ -24,7 +24,6 @@ WorldManager* g_worldManager = nullptr;
 const std::string kNoName;
 
 constexpr int32_t kSkyBoxIndex = 1;
-constexpr uint32_t kTickMs = 40;
 // What a world slot's name holds.
 constexpr size_t kMaxWorldName = 511;
 
@@ -203,13 +202,6 @@ WorldManager* GetWorldManager()
 Nation* GetNation(int32_t position)
 {
     return g_worldManager ? g_worldManager->GetNations().GetNation(position) : nullptr;
-}
-
-uint32_t MsToTicks(uint32_t milliseconds)
-{
-    if (milliseconds == 0)
-        return 0;
-    return milliseconds < kTickMs ? 1 : milliseconds / kTickMs;
 }
 
 Entity* GetEntityByHandle(uint32_t handle)

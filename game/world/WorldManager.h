@@ -4,7 +4,7 @@
 #include "game/model/Observers.h"
 #include "game/world/Clan.h"
 #include "game/world/Environment.h"
-#include "game/world/GameSettings.h"
+#include "game/model/GameSettings.h"
 #include "game/world/NationList.h"
 #include "game/world/WorldView.h"
 
@@ -127,10 +127,6 @@ WorldManager* GetWorldManager();
 // The nation at a 0-based position of the world manager's list; null
 // outside it or without a world manager.
 Nation* GetNation(int32_t position);
-
-// Server milliseconds as 40 ms ticks: 0 for 0, 1 for 1 to 79, else the
-// whole number of ticks.
-uint32_t MsToTicks(uint32_t milliseconds);
 
 // The live global entity of a handle: the top bit is masked off, the rest is
 // the one-based index into the global table. Null for 0, -1, an index past
