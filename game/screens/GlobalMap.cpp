@@ -103,7 +103,7 @@ World* currentWorld()
 // The robot's world, else the current one.
 World* mapWorld(const Entity* robot)
 {
-    World* world = robot ? robot->GetWorld() : nullptr;
+    World* world = robot ? World::From(robot->GetWorld()) : nullptr;
     return world ? world : currentWorld();
 }
 
