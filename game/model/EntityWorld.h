@@ -43,14 +43,19 @@ public:
 
     // Gives a robot the items of its prototype's equipment list.
     virtual bool EquipFromPrototype(Robot& robot) = 0;
-    // The ground's height under the point; 0 without a heightmap.
-    virtual float GetGroundHeight(float x, float y) const = 0;
     // The world's player-versus-player zone at the point, if any.
     virtual const Zone* FindPvpZone(int32_t x, int32_t y) const = 0;
     // Appends the active objects in the cells covering the rectangle;
     // returns the output's size.
     virtual size_t GetActivesInRect(const engine::Vec3& lower, const engine::Vec3& upper,
                                     std::vector<Object*>& out) const = 0;
+
+    // The ground's height under the point; a world without a heightmap
+    // answers 0 without the lookup's call.
+    float GetGroundHeight(float x, float y) const
+    {
+        return *_groundUsed ? GroundHeightAt(x, y) : 0.0f;
+    }
 
     // The world-local entity table (the passive entities).
     EntityStorage& GetEntities() { return _entities; }
@@ -82,6 +87,8 @@ public:
 protected:
     EntityWorld() = default;
 
+    // The heightmap's answer, asked only when the world has one.
+    virtual float GroundHeightAt(float x, float y) const = 0;
     // QueueModelInstances past the last batch: through the map.
     void QueueInNewBatch(ModelInstance* instance);
 
@@ -92,4 +99,10 @@ protected:
     // The batch the last instance joined, until the batches are cleared.
     ModelInstance* _lastBatch = nullptr;
     BatchKey _lastBatchKey;
+    // Whether the world has a heightmap: the world points it at its
+    // terrain's flag, read on every position without a call.
+    const bool* _groundUsed = &kNoGround;
+
+private:
+    static constexpr bool kNoGround = false;
 };

@@ -103,11 +103,6 @@ public:
     const Zone* FindPvpZone(int32_t x, int32_t y) const override { return _zones.FindPvpZone(x, y); }
     const Terrain& GetTerrain() const { return _terrain; }
     Terrain& GetTerrain() { return _terrain; }
-    // A world without a heightmap answers 0 without the lookup's call.
-    float GetGroundHeight(float x, float y) const override
-    {
-        return _terrain.IsUsed() ? _terrain.GetHeight(x, y) : 0.0f;
-    }
 
     // The view range for the client's view-distance factor (0 to 1), from
     // the terrain's cell size: 8750 at 0 up to 500 cells at 1.
@@ -211,6 +206,8 @@ public:
                             std::vector<Object*>& out) const override;
 
 private:
+    float GroundHeightAt(float x, float y) const override { return _terrain.GetHeight(x, y); }
+
     WorldManager& _manager;
     ZoneList _zones;
     Terrain _terrain;
