@@ -24,7 +24,7 @@
 #include "game/ui/DialogManager.h"
 #include "game/client/Interface.h"
 #include "game/render3d/FogShaders.h"
-#include "game/world/GameSettings.h"
+#include "game/model/GameSettings.h"
 #include "game/render3d/ModelRegistry.h"
 #include "game/render3d/Render3D.h"
 #include "game/render3d/RenderLayers.h"

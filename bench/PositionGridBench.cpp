@@ -8,7 +8,7 @@
 #include "game/model/ActivePrototype.h"
 #include "game/model/Object.h"
 #include "game/model/PrototypesManager.h"
-#include "game/world/LayerGrid.h"
+#include "game/model/LayerGrid.h"
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
 

@@ -15,7 +15,7 @@
 #include "game/model/Robot.h"
 #include "game/model/RobotOverlay.h"
 #include "game/render3d/FileBuffer.h"
-#include "game/world/Nation.h"
+#include "game/model/Nation.h"
 #include "game/render3d/RenderLayers.h"
 #include "game/render3d/TextLabel.h"
 #include "game/render3d/ToolkitState.h"

@@ -1,10 +1,7 @@
 # Fails when a file of a game folder includes a header of a folder above it
-# on the ladder, so that each folder's library links only to those below.
+# on the ladder, or when a folder's library names a game library that is not
+# below it, so that each library links once, to those below, without a cycle.
 #   cmake -DROOT=<source dir> -P CheckGameLadder.cmake
-# The climbs not yet undone are listed in GameLadderClimbs.txt, one
-# "<file> -> <header>" per line. The list only shrinks: a climb missing from
-# it fails, and so does a listed one that no longer exists, so that it is
-# struck off.
 
 # Lowest first.
 set(ladder base render3d model world ui client screens app)
@@ -15,14 +12,13 @@ endif()
 
 file(GLOB_RECURSE files RELATIVE "${ROOT}" "${ROOT}/game/*.h" "${ROOT}/game/*.cpp" "${ROOT}/game/*.in")
 list(SORT files)
-set(climbs "")
-set(strays "")
+set(faults "")
 foreach(file IN LISTS files)
   string(REGEX MATCH "^game/([^/]+)/" _ "${file}")
   set(folder "${CMAKE_MATCH_1}")
   list(FIND ladder "${folder}" rank)
   if(rank EQUAL -1)
-    list(APPEND strays "${file}")
+    list(APPEND faults "${file}: its folder is not on the ladder")
     continue()
   endif()
   file(STRINGS "${ROOT}/${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"game/")
@@ -30,35 +26,35 @@ foreach(file IN LISTS files)
     if(NOT line MATCHES "\"(game/([^/\"]+)/[^\"]+)\"")
       continue()
     endif()
-    set(header "${CMAKE_MATCH_1}")
     list(FIND ladder "${CMAKE_MATCH_2}" target)
     if(target EQUAL -1 OR target GREATER rank)
-      list(APPEND climbs "${file} -> ${header}")
+      list(APPEND faults "${file} includes ${CMAKE_MATCH_1}, above it")
     endif()
   endforeach()
 endforeach()
 
-set(listed "")
-if(EXISTS "${CMAKE_CURRENT_LIST_DIR}/GameLadderClimbs.txt")
-  file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/GameLadderClimbs.txt" listed REGEX "^game/")
-endif()
+# The libraries: what each folder's korvant_library or target_link_libraries
+# call names.
+foreach(folder IN LISTS ladder)
+  list(FIND ladder "${folder}" rank)
+  file(READ "${ROOT}/game/${folder}/CMakeLists.txt" text)
+  string(REGEX MATCHALL "(korvant_library|target_link_libraries)\\(game_${folder}[ \t\n][^)]*\\)" calls "${text}")
+  string(REGEX MATCHALL "game_[a-z0-9]+" names "${calls}")
+  list(REMOVE_DUPLICATES names)
+  foreach(name IN LISTS names)
+    string(REGEX REPLACE "^game_" "" other "${name}")
+    list(FIND ladder "${other}" target)
+    if(target GREATER rank OR (target EQUAL -1 AND NOT other STREQUAL ""))
+      list(APPEND faults "game_${folder} links ${name}, not below it")
+    endif()
+  endforeach()
+endforeach()
 
-set(added "${climbs}")
-list(REMOVE_ITEM added ${listed})
-set(gone "${listed}")
-list(REMOVE_ITEM gone ${climbs})
-
-foreach(stray IN LISTS strays)
-  message("${stray}: its folder is not on the ladder (${ladder})")
+foreach(fault IN LISTS faults)
+  message("${fault}")
 endforeach()
-foreach(climb IN LISTS added)
-  message("climbs: ${climb}")
-endforeach()
-foreach(climb IN LISTS gone)
-  message("no longer climbs, strike it off GameLadderClimbs.txt: ${climb}")
-endforeach()
-list(LENGTH climbs count)
-if(strays OR added OR gone)
+if(faults)
   message(FATAL_ERROR "the game's folders do not form the ladder ${ladder}")
 endif()
-message(STATUS "game ladder: ${count} listed climbs left")
+list(LENGTH files count)
+message(STATUS "game ladder: ${count} files, no climb")

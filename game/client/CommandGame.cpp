@@ -6,7 +6,7 @@
 #include "game/model/EntityPrototype.h"
 #include "game/model/Hero.h"
 #include "game/ui/DialogText.h"
-#include "game/world/Nation.h"
+#include "game/model/Nation.h"
 #include "game/world/WorldManager.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "game/model/PrototypesManager.h"
 #include "game/model/Robot.h"
 #include "game/model/RobotPrototype.h"
-#include "game/world/LayerGrid.h"
+#include "game/model/LayerGrid.h"
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
 

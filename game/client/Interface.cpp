@@ -515,7 +515,7 @@ void Interface::OnRobotMoved()
         const bool overlaps = at.x + halfX >= centre.x - range && at.x - halfX <= centre.x + range
             && at.y + halfY >= centre.y - range && at.y - halfY <= centre.y + range;
         if (!overlaps) {
-            if (World* world = entity->GetWorld())
+            if (World* world = World::From(entity->GetWorld()))
                 world->DeleteEntity(entity);
             return;
         }
@@ -707,7 +707,7 @@ bool Interface::MarkPartyFlagByName(bool value)
         return false;
     const std::string name = robot->GetDisplayName();
     bool matched = false;
-    forEachEntityOf(*robot->GetWorld(), [&](Entity& entity) {
+    forEachEntityOf(*World::From(robot->GetWorld()), [&](Entity& entity) {
         if (entity.IsRobot() && entity.GetDisplayName() == name) {
             static_cast<Robot&>(entity).SetParty(value);
             matched = true;
@@ -723,7 +723,7 @@ void Interface::ClearPartyFlags()
     Entity* robot = GetRobot();
     if (!robot || !robot->GetWorld())
         return;
-    forEachEntityOf(*robot->GetWorld(), [](Entity& entity) {
+    forEachEntityOf(*World::From(robot->GetWorld()), [](Entity& entity) {
         if (entity.IsRobot())
             static_cast<Robot&>(entity).SetParty(false);
     });

@@ -25,7 +25,7 @@
 #include "game/ui/DialogInfo.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogManager.h"
-#include "game/world/Nation.h"
+#include "game/model/Nation.h"
 #include "game/render3d/ToolkitMath.h"
 #include "game/render3d/ToolkitState.h"
 #include "game/world/World.h"
@@ -247,7 +247,7 @@ bool terrainUnderPointer(const ViewCamera& camera, const Entity& robot, engine::
 {
     DialogManager* manager = controlDialogs();
     const Client* owner = client();
-    World* world = robot.GetWorld();
+    World* world = World::From(robot.GetWorld());
     if (!manager || !owner || !world || !robot.IsObject())
         return false;
     const float height = static_cast<const Object&>(robot).GetAbsolutePosition().z;
@@ -344,7 +344,7 @@ void Interface::FollowCamera(float dt)
     camera.eye[2] = SmoothDamp(camera.velocity[2], previousHeight, height, 0.3f, 300.0f, dt);
     if (viewMode == kViewLocation)
         return;
-    const World* world = followed->GetWorld();
+    const World* world = World::From(followed->GetWorld());
     if (!world)
         return;
     const float floor = world->GetTerrain().GetHeight(camera.eye[0], camera.eye[1]) + 100.0f;
@@ -596,7 +596,7 @@ void Interface::SetAttackTarget(Entity* entity)
     PlaceClickMarker(at);
 
     Entity* robot = GetRobot();
-    World* world = robot ? robot->GetWorld() : nullptr;
+    World* world = robot ? World::From(robot->GetWorld()) : nullptr;
     if (!world || !robot->IsObject())
         return;
     const engine::Vec3 own = positionOf(*robot);
@@ -637,7 +637,7 @@ void Interface::MoveToPoint(const engine::Vec3& point)
     if (viewMode != kViewWorld || (speedMoveType && walkAnswerPending))
         return;
     Entity* robot = GetRobot();
-    World* world = robot ? robot->GetWorld() : nullptr;
+    World* world = robot ? World::From(robot->GetWorld()) : nullptr;
     if (!world || !robot->IsObject())
         return;
     if (prototypeHas(*robot, kFlagHidden) || _container.GetState() == kContainerStateAttached) {
@@ -684,7 +684,7 @@ void Interface::SetRouteTarget(bool confirmed, uint16_t cellX, uint16_t cellY)
     if (cellX == 0 || cellY == 0)
         return;
     Entity* robot = GetRobot();
-    World* world = robot ? robot->GetWorld() : nullptr;
+    World* world = robot ? World::From(robot->GetWorld()) : nullptr;
     if (speedMoveType && world) {
         float x = 0.0f;
         float y = 0.0f;
@@ -704,7 +704,7 @@ void Interface::SetRouteTarget(bool confirmed, uint16_t cellX, uint16_t cellY)
 bool Interface::IsAtRouteTarget() const
 {
     Entity* robot = GetRobot();
-    World* world = robot ? robot->GetWorld() : nullptr;
+    World* world = robot ? World::From(robot->GetWorld()) : nullptr;
     return world && robot->IsObject() && sameCell(world->GetLayerGrid(), positionOf(*robot), routeTarget);
 }
 
@@ -713,7 +713,7 @@ void Interface::BuildRoute()
     DeleteRouteMarkers();
     _routePath.clear();
     Entity* robot = GetRobot();
-    World* world = robot ? robot->GetWorld() : nullptr;
+    World* world = robot ? World::From(robot->GetWorld()) : nullptr;
     if (!world || !robot->IsObject() || !HasRouteTarget())
         return;
     const engine::Vec3 own = positionOf(*robot);
@@ -777,7 +777,7 @@ bool Interface::IsHostile(const Entity& unit) const
     }
     if (isHeld(kControlKeyGrave))
         hostile = !hostile;
-    World* world = robot->GetWorld();
+    World* world = World::From(robot->GetWorld());
     if (!hostile && world && robot->IsObject()) {
         const engine::Vec3 at = positionOf(*robot);
         if (world->GetZones().FindPvpZone(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y)))
@@ -799,7 +799,7 @@ bool Interface::IsInReach(const Entity* entity) const
     if (entity->IsLocation())
         return true;
     const Entity* robot = GetRobot();
-    World* world = entity->GetWorld();
+    World* world = World::From(entity->GetWorld());
     if (!robot || !world || !robot->IsObject())
         return false;
     engine::Vec3 a;
@@ -814,7 +814,7 @@ bool Interface::IsInReach(const Entity* entity) const
 Entity* Interface::FindNearestReachable(bool report)
 {
     Entity* robot = GetRobot();
-    World* world = robot ? robot->GetWorld() : nullptr;
+    World* world = robot ? World::From(robot->GetWorld()) : nullptr;
     if (!world || robot->IsContained() || !robot->IsObject())
         return nullptr;
     WorldManager* worlds = GetWorldManager();
@@ -843,7 +843,7 @@ Entity* Interface::FindLocationAtRobot()
         return GetEntityByHandle(locationAtRobot);
     locationAtRobot = 0;
     Entity* robot = GetRobot();
-    World* world = robot ? robot->GetWorld() : nullptr;
+    World* world = robot ? World::From(robot->GetWorld()) : nullptr;
     if (!world || robot->IsContained() || !robot->IsObject())
         return nullptr;
     if (_locationRadius < 0) {
@@ -871,7 +871,7 @@ Entity* Interface::FindDepositNearRobot()
     constexpr float kDepositReach = 50.0f;
     constexpr uint32_t kParamExtraction = 30;
     Entity* robot = GetRobot();
-    World* world = robot ? robot->GetWorld() : nullptr;
+    World* world = robot ? World::From(robot->GetWorld()) : nullptr;
     if (!world || !robot->IsObject() || robot->ApplyModifiers(kParamExtraction, 0.0, 1) <= 0.01 || IsTracked(robot))
         return nullptr;
     const engine::Vec3 at = positionOf(*robot);
@@ -916,7 +916,7 @@ void Interface::UpdateHover()
     engine::Vec3 end;
     if (robot && terrainUnderPointer(camera, *robot, eye, end)) {
         std::vector<Object*> hits;
-        robot->GetWorld()->PickObject(eye, end, hits);
+        World::From(robot->GetWorld())->PickObject(eye, end, hits);
         for (Object* object : hits) {
             if (object->IsRobot() && object->GetServerId() != 0 && !prototypeHas(*object, kFlagHidden)
                 && !static_cast<Robot*>(object)->IsInvisible()) {
@@ -954,7 +954,7 @@ void Interface::AutoAimSelectTarget()
     if (now - lastWalkTime > kAutoAimIdleMs)
         return;
     Entity* robot = GetRobot();
-    World* world = robot ? robot->GetWorld() : nullptr;
+    World* world = robot ? World::From(robot->GetWorld()) : nullptr;
     if (!world || !robot->IsObject())
         return;
     float radius = 0.0f;
@@ -997,7 +997,7 @@ void Interface::AutoAimSelectTarget()
 Entity* Interface::MakeMarker(int64_t prototypeId, const engine::Vec3& point)
 {
     Entity* robot = GetRobot();
-    World* world = robot ? robot->GetWorld() : nullptr;
+    World* world = robot ? World::From(robot->GetWorld()) : nullptr;
     if (!world || !GetPrototypeById(prototypeId))
         return nullptr;
     Entity* marker = world->CreateEntityById(prototypeId, 0);
@@ -1107,7 +1107,7 @@ void Interface::FollowMoveTarget()
 {
     Robot* target = liveRobot(moveTarget);
     Entity* robot = GetRobot();
-    World* world = robot ? robot->GetWorld() : nullptr;
+    World* world = robot ? World::From(robot->GetWorld()) : nullptr;
     if (!target || !world || !robot->IsObject())
         return;
     const engine::Vec3 own = positionOf(*robot);
@@ -1131,7 +1131,7 @@ bool Interface::FireWeapons(int32_t now)
         _fireTimer = now;
         if ((autoFire || attackTarget != 0) && fireTarget != 0 && weaponToFire == 0) {
             Robot* target = liveRobot(fireTarget);
-            World* world = target ? target->GetWorld() : nullptr;
+            World* world = target ? World::From(target->GetWorld()) : nullptr;
             if (target && world && robot && robot->IsObject()) {
                 engine::Vec3 centre;
                 world->SnapToGridCell(target->GetPosition(), centre);
@@ -1179,7 +1179,7 @@ void Interface::WalkRoute()
         setStay(robot);
         return;
     }
-    World* world = robot->GetWorld();
+    World* world = World::From(robot->GetWorld());
     if (!world || !robot->IsObject())
         return;
     // The path runs from the target back towards the robot: the next step

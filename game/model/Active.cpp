@@ -8,8 +8,8 @@
 #include "game/model/PrototypesManager.h"
 #include "game/model/SubjectEvents.h"
 #include "game/render3d/DrawQueue.h"
-#include "game/world/World.h"
-#include "game/world/WorldManager.h"
+#include "game/model/EntityWorld.h"
+#include "game/model/WorldContext.h"
 
 #include "engine/base/Log.h"
 #include "netkit/BitStream.h"
@@ -187,7 +187,7 @@ bool Active::MarksGridCells() const
 
 void Active::MarkGridCell(const engine::Vec3& point, bool free)
 {
-    World* world = GetWorld();
+    EntityWorld* world = GetWorld();
     const ActivePrototype* prototype = GetActivePrototype();
     if (!world || !prototype)
         return;
@@ -255,7 +255,7 @@ int Active::MoveToPlace(ItemPlace& place)
     } else if (old.container == 0) {
         if (IsRobot() && MarksGridCells())
             MarkGridCell(GetPosition(), true);
-        if (World* world = GetWorld())
+        if (EntityWorld* world = GetWorld())
             world->IndexDel(this);
     }
     if (target) {
@@ -402,7 +402,7 @@ void Active::UpdateAnimation()
                 _animation = Animation::kNone;
                 return;
             }
-            if (World* world = GetWorld())
+            if (EntityWorld* world = GetWorld())
                 world->DeleteEntity(this);
         }
         break;
@@ -434,7 +434,7 @@ void Active::UpdateAnimation()
 void Active::SpawnDeathEffect()
 {
     const ActivePrototype* prototype = GetActivePrototype();
-    World* world = GetWorld();
+    EntityWorld* world = GetWorld();
     if (!prototype || !world || prototype->GetDeathEffect() == 0)
         return;
     if (AreEffectsDisabled() && !IsPlayerRobot(*this))
@@ -525,9 +525,7 @@ bool Active::ReadFromStream(netkit::BitStream& stream)
         return false;
     if (_networkPlace.container != 0) {
         // Only a live entity is kept as the holder; an unknown id is no place.
-        const WorldManager* manager = GetWorldManager();
-        const Entity* holder =
-            manager ? manager->FindEntityById(static_cast<int32_t>(_networkPlace.container)) : nullptr;
+        const Entity* holder = FindGlobalEntityById(static_cast<int32_t>(_networkPlace.container));
         if (!holder) {
             engine::log("Active: holder id %u is not known (%s)", _networkPlace.container, DebugString().c_str());
             _networkPlace.container = ItemPlace::kNoContainer;

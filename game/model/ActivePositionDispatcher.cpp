@@ -3,7 +3,7 @@
 #include "game/model/EntityPrototype.h"
 #include "game/model/Kind.h"
 #include "game/model/Object.h"
-#include "game/world/LayerGrid.h"
+#include "game/model/LayerGrid.h"
 
 #include "engine/base/Log.h"
 

@@ -2,14 +2,14 @@
 
 #include "game/model/EffectPrototype.h"
 #include "game/model/FileFields.h"
+#include "game/model/GameSettings.h"
 #include "game/model/ModelTick.h"
 #include "game/model/PrototypeAs.h"
 #include "game/model/SubjectEvents.h"
 #include "game/render3d/DrawQueue.h"
 #include "game/render3d/ParticleEmitter.h"
 #include "game/render3d/ResourceRegistry.h"
-#include "game/world/World.h"
-#include "game/world/WorldManager.h"
+#include "game/model/EntityWorld.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ void Effect::Tick()
     if (_life != kUntilParticlesEnd) {
         const int32_t before = _life--;
         if (before == 0) {
-            if (World* world = GetWorld())
+            if (EntityWorld* world = GetWorld())
                 world->DeleteEntity(this);
         }
     }

@@ -6,8 +6,8 @@
 #include "game/model/PrototypeAs.h"
 #include "game/model/PrototypesManager.h"
 #include "game/model/SubjectEvents.h"
-#include "game/world/LayerGrid.h"
-#include "game/world/World.h"
+#include "game/model/LayerGrid.h"
+#include "game/model/EntityWorld.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,7 +124,7 @@ void Emitter::SpawnStep()
 
 void Emitter::Spawn(const EmitterPrototype& prototype)
 {
-    World* world = GetWorld();
+    EntityWorld* world = GetWorld();
     const uint32_t id = prototype.GetSpawnedPrototype();
     const EntityPrototype* spawned = GetPrototypeById(id == 0 ? PrototypesManager::kDefaultId : id);
     const float radius = static_cast<float>(prototype.GetSpawnRadius());

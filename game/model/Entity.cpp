@@ -6,7 +6,7 @@
 #include "game/model/PrototypesManager.h"
 #include "game/base/BitStreamStrings.h"
 #include "game/model/SubjectEvents.h"
-#include "game/world/WorldManager.h"
+#include "game/model/WorldContext.h"
 
 #include <cstdio>
 
@@ -49,8 +49,8 @@ bool Entity::ReadFromFile(FileBuffer& file)
     }
     SetFlags(words[0] & ~kFlagsNotCopied);
     const uint32_t prototypeId = words[2];
-    if (WorldManager* manager = GetWorldManager())
-        _world = manager->GetCurrentWorld();
+    if (HasWorldContext())
+        _world = GetCurrentEntityWorld();
     SetPrototype(GetPrototypeOfKind(prototypeId, Kind::ToPrototype(KindCode())));
     return _prototype != nullptr;
 }

@@ -12,15 +12,15 @@
 
 class EntityPrototype;
 class EntityStorage;
+class EntityWorld;
 class FileBuffer;
-class World;
 
 namespace netkit {
 class BitStream;
 }
 
 // The root of the game-object tree. An entity is made from a prototype by
-// its world (World::CreateEntity), owned by an entity table and referred to
+// its world (EntityWorld::CreateEntity), owned by an entity table and referred to
 // elsewhere by its handle. Parameters are numbers addressed by id; setters
 // called with notify collect change bits that FlushChanges announces in one
 // event.
@@ -103,8 +103,8 @@ public:
     const std::string& GetName() const { return _name; }
     void SetName(const std::string& name) { _name = name; }
 
-    World* GetWorld() const { return _world; }
-    void SetWorld(World* world) { _world = world; }
+    EntityWorld* GetWorld() const { return _world; }
+    void SetWorld(EntityWorld* world) { _world = world; }
 
     const EntityPrototype* GetPrototype() const { return _prototype; }
     void SetPrototype(const EntityPrototype* prototype)
@@ -191,7 +191,7 @@ private:
     // The entity's index in the table that owns it (set while _table is).
     uint32_t _tableIndex = 0;
     std::string _name;
-    World* _world = nullptr;
+    EntityWorld* _world = nullptr;
     GuardedField<const EntityPrototype*, IndexedFactKey> _prototype;
     int32_t _serverId = 0;
     GuardedField<uint32_t, IndexedFactKey> _handle;

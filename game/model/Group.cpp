@@ -3,8 +3,8 @@
 #include "game/model/GroupPrototype.h"
 #include "game/model/PrototypesManager.h"
 #include "game/model/SubjectEvents.h"
-#include "game/world/World.h"
-#include "game/world/WorldManager.h"
+#include "game/model/EntityWorld.h"
+#include "game/model/WorldContext.h"
 
 #include "engine/base/Log.h"
 
@@ -29,7 +29,7 @@ void Group::ForEachMember(Action&& action)
 
 void Group::CreateMembers()
 {
-    World* world = GetWorld();
+    EntityWorld* world = GetWorld();
     const EntityPrototype* prototype = GetPrototype();
     std::vector<uint32_t>* members = GetContents(0, 0);
     if (!world || !IsGroupPrototype(prototype) || !members)
@@ -55,7 +55,7 @@ int Group::HandleEvent(int type, intptr_t a, intptr_t b)
     switch (type) {
     case kEntityTick:
         if (GetServerId() == 0 || GetServerId() == -1) {
-            if (World* world = GetWorld())
+            if (EntityWorld* world = GetWorld())
                 world->DeleteEntity(this);
         }
         return 1;

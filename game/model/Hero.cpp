@@ -4,8 +4,8 @@
 #include "game/base/BitStreamStrings.h"
 #include "game/model/PlayerContext.h"
 #include "game/model/SubjectEvents.h"
-#include "game/world/GameSettings.h"
-#include "game/world/WorldManager.h"
+#include "game/model/GameSettings.h"
+#include "game/model/WorldContext.h"
 
 #include "netkit/BitStream.h"
 
@@ -39,8 +39,7 @@ T Clamped(double value, double maximum)
 
 const GameSettings* Settings()
 {
-    WorldManager* manager = GetWorldManager();
-    return manager ? &manager->GetGameSettings() : nullptr;
+    return GetWorldGameSettings();
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include "game/model/PrototypesManager.h"
 #include "game/model/Robot.h"
 #include "game/model/SubjectEvents.h"
-#include "game/world/WorldManager.h"
+#include "game/model/WorldContext.h"
 
 #include "netkit/BitStream.h"
 
@@ -369,7 +369,7 @@ void Item::CopyTo(Entity& other) const
     target.ModifiersChanged();
 }
 
-double ComputeItemsRepairPrice(const std::vector<uint32_t>& handles, World* world)
+double ComputeItemsRepairPrice(const std::vector<uint32_t>& handles, EntityWorld* world)
 {
     double price = 0.0;
     for (uint32_t handle : handles) {

@@ -109,4 +109,4 @@ private:
 // The repair price of the live items of the handles: per item (not kinds 18
 // and 20, not destructed) the missing share of durability times a quarter
 // of the stack's modified cost, doubled. A maximum of 0 adds nothing.
-double ComputeItemsRepairPrice(const std::vector<uint32_t>& handles, World* world);
+double ComputeItemsRepairPrice(const std::vector<uint32_t>& handles, EntityWorld* world);

@@ -4,7 +4,7 @@
 #include "game/model/ModelTick.h"
 #include "game/model/SubjectEvents.h"
 #include "game/render3d/DrawQueue.h"
-#include "game/world/World.h"
+#include "game/model/EntityWorld.h"
 
 #include <cmath>
 #include <numbers>
@@ -65,7 +65,7 @@ void Light::AnimateColour()
     }
     const bool madeByClient = GetServerId() == 0 || GetServerId() == -1;
     if (_ticks >= period && madeByClient && !IsReleased()) {
-        if (World* world = GetWorld())
+        if (EntityWorld* world = GetWorld())
             world->DeleteEntity(this);
     }
 }

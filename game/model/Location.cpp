@@ -5,9 +5,9 @@
 #include "game/model/PlayerContext.h"
 #include "game/model/PrototypeAs.h"
 #include "game/render3d/ImageList.h"
-#include "game/world/Nation.h"
+#include "game/model/Nation.h"
 #include "game/render3d/TextLabel.h"
-#include "game/world/WorldManager.h"
+#include "game/model/WorldContext.h"
 #include "game/render3d/WorldOverlayDrawing.h"
 
 #include "netkit/BitStream.h"

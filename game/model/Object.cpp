@@ -8,7 +8,7 @@
 #include "game/render3d/DrawQueue.h"
 #include "game/render3d/ModelRegistry.h"
 #include "game/render3d/ResourceRegistry.h"
-#include "game/world/World.h"
+#include "game/model/EntityWorld.h"
 
 #include "engine/base/Log.h"
 #include "engine/math/ProductColumn.h"
@@ -136,7 +136,7 @@ bool Object::SetWorldPosition(const engine::Vec3& point, bool silent)
         StorePosition(point);
         return true;
     }
-    if (World* world = GetWorld())
+    if (EntityWorld* world = GetWorld())
         world->IndexMove(this, point);
     StorePosition(point);
     Notify(kObjectMoved, reinterpret_cast<intptr_t>(this), 0);
@@ -173,7 +173,7 @@ bool Object::SetPlacement(const engine::Vec3& point, const Axes& axes, bool sile
         ComputeBounds();
     const bool announced = !silent && !IsContained();
     if (announced) {
-        if (World* world = GetWorld())
+        if (EntityWorld* world = GetWorld())
             world->IndexMove(this, point);
     }
     _axes = axes;
@@ -207,11 +207,9 @@ bool Object::TurnToward(const engine::Vec3& direction, float maxDegrees)
 engine::Vec3 Object::GetAbsolutePosition() const
 {
     engine::Vec3 point = _position;
-    const World* world = GetWorld();
+    const EntityWorld* world = GetWorld();
     if (world && (GetFlags() & kFlagAbsoluteHeight) == 0) {
-        // A world without a heightmap adds 0 without the lookup's call.
-        const Terrain& terrain = world->GetTerrain();
-        point.z += terrain.IsUsed() ? terrain.GetHeight(point.x, point.y) : 0.0f;
+        point.z += world->GetGroundHeight(point.x, point.y);
     }
     return point;
 }
@@ -339,7 +337,7 @@ void Object::PrepareRender(const float* context, bool force, bool batch)
     ApplyLevelOfDetail();
     if (!batch) {
         DrawQueueAddModel(&_instance);
-    } else if (World* world = GetWorld()) {
+    } else if (EntityWorld* world = GetWorld()) {
         world->QueueModelInstances(&_instance);
     }
 }
@@ -351,7 +349,7 @@ int Object::HandleEvent(int type, intptr_t a, intptr_t b)
         // Only an object that entered the index leaves it: the quadtree
         // raises for one it never held.
         if (_registered && !IsContained() && StandsInWorld()) {
-            if (World* world = GetWorld())
+            if (EntityWorld* world = GetWorld())
                 world->IndexDel(this);
         }
         _instance.Reset();
@@ -360,14 +358,14 @@ int Object::HandleEvent(int type, intptr_t a, intptr_t b)
     case kEntityDeath:
         // Only the client's own objects die here; the server removes its own.
         if (GetServerId() == 0 || GetServerId() == -1) {
-            if (World* world = GetWorld())
+            if (EntityWorld* world = GetWorld())
                 world->DeleteEntity(this);
         }
         return -1;
     case kEntityPlaced:
         ComputeBounds();
         _boundsValid = true;
-        if (World* world = GetWorld())
+        if (EntityWorld* world = GetWorld())
             world->IndexAdd(this);
         _registered = true;
         return 1;
@@ -433,7 +431,7 @@ bool Object::ReadFromStream(netkit::BitStream& stream)
         uint16_t row = 0;
         if (!stream.Read(column) || !stream.Read(row))
             return false;
-        World* world = GetWorld();
+        EntityWorld* world = GetWorld();
         if (!world) {
             engine::log("Object: a cell position without a world is ignored (%s)", DebugString().c_str());
             return true;

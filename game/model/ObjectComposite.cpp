@@ -9,7 +9,7 @@
 #include "game/render3d/Model.h"
 #include "game/render3d/ModelRegistry.h"
 #include "game/render3d/ResourceRegistry.h"
-#include "game/world/World.h"
+#include "game/model/EntityWorld.h"
 
 #include "engine/math/Mat4.h"
 
@@ -83,7 +83,7 @@ void ObjectComposite::PlaceParts(PartRecord& record, const CompositePart& part, 
 {
     const engine::Vec3& origin = GetPosition();
     const Axes& axes = GetAxes();
-    const World* world = GetWorld();
+    const EntityWorld* world = GetWorld();
     const bool overTerrain = world && (GetFlags() & kFlagAbsoluteHeight) == 0;
     const auto inComposite = [&axes](const engine::Vec3& v) { return axes.x * v.x + axes.y * v.y + axes.z * v.z; };
     engine::Mat4 view;
@@ -94,7 +94,7 @@ void ObjectComposite::PlaceParts(PartRecord& record, const CompositePart& part, 
         const CompositePlacement& placement = part.placements[i];
         engine::Vec3 point = origin + inComposite(placement.position);
         if (overTerrain)
-            point.z += world->GetTerrain().GetHeight(point.x, point.y);
+            point.z += world->GetGroundHeight(point.x, point.y);
         const engine::Vec3 columns[3] = {inComposite(placement.xAxis), inComposite(placement.yAxis),
                                          inComposite(placement.zAxis)};
         engine::Mat4 matrix;

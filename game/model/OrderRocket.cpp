@@ -6,7 +6,7 @@
 #include "game/model/Person.h"
 #include "game/model/PrototypesManager.h"
 #include "game/model/SubjectEvents.h"
-#include "game/world/World.h"
+#include "game/model/EntityWorld.h"
 
 #include "engine/base/Log.h"
 
@@ -37,7 +37,7 @@ void OrderRocket::Update(Person& person)
     // Arrived once the flight has turned back into standing.
     if (GetState() != kFlying || person.GetAction().kind != PersonAction::kStand)
         return;
-    World* world = person.GetWorld();
+    EntityWorld* world = person.GetWorld();
     if (!world)
         return;
     if (_effect != 0) {

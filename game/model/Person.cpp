@@ -22,8 +22,8 @@
 #include "game/render3d/ImageHolder.h"
 #include "game/render3d/ResourceRegistry.h"
 #include "game/render3d/TextureHandles.h"
-#include "game/world/World.h"
-#include "game/world/WorldManager.h"
+#include "game/model/EntityWorld.h"
+#include "game/model/WorldContext.h"
 
 #include "engine/base/Director.h"
 #include "engine/base/Log.h"
@@ -60,7 +60,7 @@ bool WithinOnEveryAxis(const engine::Vec3& point, const engine::Vec3& target, fl
 
 // A shot at a point by a robot aims at the robot's middle: half its
 // prototype's height, which is over the terrain like any height.
-void AimAtRobotNear(const World& world, engine::Vec3& aim)
+void AimAtRobotNear(const EntityWorld& world, engine::Vec3& aim)
 {
     const engine::Vec3 reach(kAimSquare, kAimSquare, 0.0f);
     std::vector<Object*> near;
@@ -264,7 +264,7 @@ namespace {
 
 // Runs the call on every attached object, then on the person.
 template <typename Call>
-void ForAttachedObjects(const std::vector<uint32_t>& handles, World* world, Call call)
+void ForAttachedObjects(const std::vector<uint32_t>& handles, EntityWorld* world, Call call)
 {
     for (uint32_t handle : handles) {
         Entity* entity = ResolveEntityHandle(handle, world);
@@ -300,7 +300,7 @@ bool Person::SetPlacement(const engine::Vec3& point, const Axes& axes, bool sile
     return Active::SetPlacement(point, axes, silent);
 }
 
-Entity* Person::CreateEffect(World& world, int64_t prototypeId, const engine::Vec3& point,
+Entity* Person::CreateEffect(EntityWorld& world, int64_t prototypeId, const engine::Vec3& point,
                              const engine::Vec3& direction)
 {
     Entity* entity = world.CreateEntityById(prototypeId, 0);
@@ -420,7 +420,7 @@ void Person::ExecuteShoot()
     NormalizeVec3(direction);
     if (!TurnToward(direction, kTurnStep))
         return;
-    World* world = GetWorld();
+    EntityWorld* world = GetWorld();
     const auto* weapon = GetPrototypeAs<ItemPrototype>(static_cast<int64_t>(_action.a));
     const bool effects = !AreEffectsDisabled() || IsPlayerRobot(*this);
     if (weapon && world && effects) {
@@ -486,7 +486,7 @@ void Person::SmoothDrawHeight()
 
 void Person::CreateAttachments(int64_t prototypeId, int depth)
 {
-    World* world = GetWorld();
+    EntityWorld* world = GetWorld();
     if (!world || prototypeId == 0)
         return;
     const EntityPrototype* prototype = GetPrototypeOrDefault(prototypeId);
@@ -505,8 +505,9 @@ void Person::CreateAttachments(int64_t prototypeId, int depth)
         --g_attachmentDepth;
         return;
     }
-    WorldManager* manager = GetWorldManager();
-    World* current = manager && manager->GetCurrentWorld() ? manager->GetCurrentWorld() : world;
+    EntityWorld* current = GetCurrentEntityWorld();
+    if (!current)
+        current = world;
     if (g_attachmentDepth >= kMaxAttachmentDepth)
         return;
     ++g_attachmentDepth;

@@ -147,7 +147,7 @@ protected:
     void ExecuteAction();
     // Creates an entity of the prototype in the world, placed silently at
     // the point facing the direction, and sends it event 9.
-    Entity* CreateEffect(World& world, int64_t prototypeId, const engine::Vec3& point,
+    Entity* CreateEffect(EntityWorld& world, int64_t prototypeId, const engine::Vec3& point,
                          const engine::Vec3& direction);
     // Sends the event to every live attachment.
     void SendToAttachments(int type, intptr_t a, intptr_t b);

@@ -4,7 +4,7 @@
 #include "game/model/AbstractFactory.h"
 #include "game/model/EntityPrototype.h"
 #include "game/model/FileFields.h"
-#include "game/world/WorldManager.h"
+#include "game/model/WorldContext.h"
 
 #include "engine/base/Log.h"
 
@@ -21,7 +21,7 @@ PrototypesManager::~PrototypesManager() = default;
 
 void PrototypesManager::Load(const std::string& fileName)
 {
-    const std::string path = WorldManager::MakeWorldPath(nullptr, fileName);
+    const std::string path = MakeWorldPath(nullptr, fileName);
     FileBuffer file;
     if (!file.Load(path)) {
         engine::log("Prototypes: %s not loaded", path.c_str());

@@ -14,9 +14,10 @@
 #include "game/base/BitStreamStrings.h"
 #include "game/model/ModelTick.h"
 #include "game/model/SubjectEvents.h"
-#include "game/world/World.h"
-#include "game/world/WorldManager.h"
-#include "game/world/Zone.h"
+#include "game/model/EntityWorld.h"
+#include "game/model/GameSettings.h"
+#include "game/model/WorldContext.h"
+#include "game/model/Zone.h"
 
 #include "engine/base/Log.h"
 #include "netkit/BitStream.h"
@@ -81,8 +82,7 @@ Robot::Robot()
 Robot::~Robot()
 {
     // A robot destroyed without its deletion event leaves no name behind.
-    if (WorldManager* manager = GetWorldManager())
-        manager->UnregisterRobot(*this);
+    UnregisterRobot(*this);
 }
 
 size_t Robot::ByteSize() const
@@ -199,7 +199,7 @@ Hero* Robot::FindHero() const
 
 uint32_t RequirementHeroParam(int32_t prototypeId)
 {
-    const PrototypesManager* store = GetWorldManager() ? &GetWorldManager()->GetPrototypes() : nullptr;
+    const PrototypesManager* store = GetWorldPrototypes();
     if (!store || prototypeId == 0)
         return 0;
     if (prototypeId == store->FindIdByName(kEngineeringRequirement))
@@ -249,8 +249,8 @@ int32_t Robot::GetCrimeStatus() const
         return 0;
     if (crime == 0)
         return 1;
-    const WorldManager* manager = GetWorldManager();
-    const uint32_t threshold = manager ? const_cast<WorldManager*>(manager)->GetGameSettings().GetCrimeThreshold() : 5;
+    const GameSettings* settings = GetWorldGameSettings();
+    const uint32_t threshold = settings ? settings->GetCrimeThreshold() : 5;
     return static_cast<uint32_t>(crime) <= threshold ? 2 : 3;
 }
 
@@ -356,10 +356,10 @@ int32_t Robot::DefenceUpgrades() const
 {
     if (!HasPlayerFlag())
         return 0;
-    if (World* world = GetWorld()) {
+    if (EntityWorld* world = GetWorld()) {
         const int32_t x = ParamToInt(GetPosition().x);
         const int32_t y = ParamToInt(GetPosition().y);
-        const Zone* pvp = world->GetZones().FindPvpZone(x, y);
+        const Zone* pvp = world->FindPvpZone(x, y);
         if (pvp && pvp->enable != 0)
             return 0;
         const uint32_t* cell = world->GetLayerGrid().GetCellAtWorld(x, y);
@@ -542,7 +542,7 @@ double Robot::ApplyModifiers(int parameter, double value, int flag) const
     }
 }
 
-Entity* Robot::PlaceAtRobot(int64_t prototypeId, World* world)
+Entity* Robot::PlaceAtRobot(int64_t prototypeId, EntityWorld* world)
 {
     if (!world || !GetPrototypeById(prototypeId))
         return nullptr;
@@ -552,7 +552,7 @@ Entity* Robot::PlaceAtRobot(int64_t prototypeId, World* world)
     return entity;
 }
 
-Entity* Robot::CreateAtRobot(int64_t prototypeId, World* world)
+Entity* Robot::CreateAtRobot(int64_t prototypeId, EntityWorld* world)
 {
     Entity* entity = PlaceAtRobot(prototypeId, world);
     if (entity)
@@ -587,8 +587,9 @@ void Robot::UpdateSmoke()
     }
     if (wanted == 0 || present)
         return;
-    WorldManager* manager = GetWorldManager();
-    World* world = manager && manager->GetCurrentWorld() ? manager->GetCurrentWorld() : GetWorld();
+    EntityWorld* world = GetCurrentEntityWorld();
+    if (!world)
+        world = GetWorld();
     if (Entity* smoke = CreateAtRobot(wanted, world))
         Attach(smoke);
 }
@@ -674,8 +675,7 @@ int Robot::HandleEvent(int type, intptr_t a, intptr_t b)
         break;
     }
     case kEntityDeleted: {
-        if (WorldManager* manager = GetWorldManager())
-            manager->UnregisterRobot(*this);
+        UnregisterRobot(*this);
         const EntityPrototype* prototype = GetPrototype();
         if (prototype && !prototype->HasFlags(kFlagsKeepCells) && !IsContained())
             MarkGridCell(GetPosition(), true);
@@ -727,10 +727,9 @@ int Robot::HandleEvent(int type, intptr_t a, intptr_t b)
         break;
     }
     case kEntityNetworkCreated:
-        if (World* world = GetWorld())
+        if (EntityWorld* world = GetWorld())
             world->EquipFromPrototype(*this);
-        if (WorldManager* manager = GetWorldManager())
-            manager->RegisterRobotName(*this);
+        RegisterRobotName(*this);
         _recompute = true;
         break;
     case kEntityRobotState:

@@ -142,9 +142,9 @@ private:
     void UpdateSmoke();
     // Creates the prototype at the robot, placed silently; null when the
     // prototype is missing.
-    Entity* PlaceAtRobot(int64_t prototypeId, World* world);
+    Entity* PlaceAtRobot(int64_t prototypeId, EntityWorld* world);
     // The same, then sent event 9.
-    Entity* CreateAtRobot(int64_t prototypeId, World* world);
+    Entity* CreateAtRobot(int64_t prototypeId, EntityWorld* world);
     void StartTimedState(int32_t kind, uint32_t milliseconds);
     // The teleportation's composite: its parts run for the state's ticks,
     // attached, so that they follow the robot and end with the state.

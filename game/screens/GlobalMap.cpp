@@ -20,7 +20,7 @@
 #include "game/ui/DialogToolTips.h"
 #include "game/client/Interface.h"
 #include "game/ui/WidgetDrawing.h"
-#include "game/world/Nation.h"
+#include "game/model/Nation.h"
 #include "game/render3d/RenderLayers.h"
 #include "game/render3d/RenderSettings.h"
 #include "game/world/World.h"
@@ -103,7 +103,7 @@ World* currentWorld()
 // The robot's world, else the current one.
 World* mapWorld(const Entity* robot)
 {
-    World* world = robot ? robot->GetWorld() : nullptr;
+    World* world = robot ? World::From(robot->GetWorld()) : nullptr;
     return world ? world : currentWorld();
 }
 

@@ -16,7 +16,7 @@
 #include "game/ui/DialogManager.h"
 #include "game/ui/DialogText.h"
 #include "game/client/Interface.h"
-#include "game/world/Nation.h"
+#include "game/model/Nation.h"
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
 
@@ -94,7 +94,7 @@ bool mayUnmount(const Interface& view, const Entity& robot, const Entity* target
 
 bool friendlyWorld(const Entity& robot)
 {
-    const World* world = robot.GetWorld();
+    const World* world = World::From(robot.GetWorld());
     const Nation* nation = GetNation(Entity::ParamToInt(robot.GetParam(0x20000000)));
     return world && nation && nation->GetRelation(world->GetWorldNation()) == kFriendly;
 }

@@ -10,7 +10,7 @@
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogManager.h"
 #include "game/ui/DialogText.h"
-#include "game/world/GameSettings.h"
+#include "game/model/GameSettings.h"
 #include "game/world/WorldManager.h"
 
 #include <algorithm>

@@ -10,7 +10,7 @@
 #include "game/model/Robot.h"
 #include "game/ui/DialogItem.h"
 #include "game/world/ViewCamera.h"
-#include "game/world/Nation.h"
+#include "game/model/Nation.h"
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
 

@@ -30,7 +30,7 @@
 #include "game/client/Interface.h"
 #include "game/ui/LocalizationTable.h"
 #include "game/ui/TextReplace.h"
-#include "game/world/GameSettings.h"
+#include "game/model/GameSettings.h"
 #include "game/world/NationList.h"
 #include "game/world/WorldManager.h"
 

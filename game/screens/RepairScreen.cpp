@@ -132,7 +132,7 @@ std::vector<Item*> robotItems(Active& robot)
     return items;
 }
 
-double repairPrice(const std::vector<Item*>& items, World* world)
+double repairPrice(const std::vector<Item*>& items, EntityWorld* world)
 {
     std::vector<uint32_t> handles;
     handles.reserve(items.size());
@@ -172,7 +172,7 @@ void showPrices(MenuDataRepairMain& s)
         return;
     const int64_t missing = static_cast<int64_t>(maximumDurability(*robot)) - static_cast<int64_t>(durability(*robot));
     showPriceRepair(s, s.items.priceMech, missing / 100 * kBodyPricePerHundred, "repair_price_mech_not_need");
-    World* world = robot->GetWorld();
+    EntityWorld* world = robot->GetWorld();
     showPriceRepair(s, s.items.priceItem, static_cast<int64_t>(std::ceil(repairPrice(slotItems(s), world))),
               "repair_price_not");
     showPriceRepair(s, s.items.priceItemMech, static_cast<int64_t>(std::ceil(repairPrice(robotItems(*robot), world))),

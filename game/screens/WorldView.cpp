@@ -287,7 +287,7 @@ void Item_MapView_Show(DialogItem* item)
     if (!client || client->interface.viewMode == Interface::kViewNone)
         return;
     const Entity* robot = client->interface.GetRobot();
-    World* world = robot ? robot->GetWorld() : nullptr;
+    World* world = robot ? World::From(robot->GetWorld()) : nullptr;
     if (!world || robot->IsContained())
         return;
     Minimap& minimap = Minimap::Instance();

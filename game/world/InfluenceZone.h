@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/world/Zone.h"
+#include "game/model/Zone.h"
 
 // A zone that carries damage values.
 class InfluenceZone : public Zone {

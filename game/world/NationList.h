@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/world/Nation.h"
+#include "game/model/Nation.h"
 
 #include <cstdint>
 #include <vector>

@@ -97,6 +97,8 @@ public:
     static int32_t UploadSlice(int32_t count) { return count / kUploadFrames > 0 ? count / kUploadFrames : 1; }
 
     bool IsUsed() const { return _use; }
+    // The same as a flag to watch, for the entities' ground-height test.
+    const bool* GetUsedFlag() const { return &_use; }
     bool IsJobRunning() const { return _jobRunning; }
     bool IsUploadPending() const { return _uploadPending; }
     int32_t GetCellSize() const { return _samples->cell; }

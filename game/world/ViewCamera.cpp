@@ -1,6 +1,6 @@
 #include "game/world/ViewCamera.h"
 
-#include "game/world/GameSettings.h"
+#include "game/model/GameSettings.h"
 #include "game/render3d/ToolkitState.h"
 #include "game/world/WorldManager.h"
 

@@ -30,6 +30,7 @@ World::World(WorldManager& manager)
     , _quadtree(std::make_unique<QT>())
 {
     _activePositions.Bind(&_layerGrid);
+    _groundUsed = _terrain.GetUsedFlag();
 }
 
 World::~World()

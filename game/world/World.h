@@ -1,11 +1,12 @@
 #pragma once
 
 #include "game/model/EntityStorage.h"
+#include "game/model/EntityWorld.h"
 #include "game/model/Observers.h"
 #include "game/model/ActivePositionDispatcher.h"
 #include "game/world/UpdatePacer.h"
 #include "game/render3d/FrameParams.h"
-#include "game/world/LayerGrid.h"
+#include "game/model/LayerGrid.h"
 #include "game/render3d/ModelInstance.h"
 #include "game/world/QT.h"
 #include "game/world/Terrain.h"
@@ -49,12 +50,18 @@ struct GlobalMapInfo {
     std::vector<MapMark> marks;
 };
 
-class World : public Observers {
+// Final, so that calls through a World stay direct; the entities reach it
+// through its EntityWorld face.
+class World final : public Observers, public EntityWorld {
 public:
     // A robot prototype flag: the robots the interface marks as party members.
     static constexpr uint32_t kFlagPartyRobot = 0x200;
 
     explicit World(WorldManager& manager);
+    // The world behind an entity's world; null for null or another kind of
+    // world.
+    static World* From(EntityWorld* world) { return dynamic_cast<World*>(world); }
+    static const World* From(const EntityWorld* world) { return dynamic_cast<const World*>(world); }
     // Deletes every live global entity through this world and empties the
     // global table, tells the observers (event 0), then destroys the local
     // table with the passive entities.
@@ -63,14 +70,14 @@ public:
     // Makes an entity of the prototype in this world: table slot, start
     // values, handle, event 2 with the argument, event 37 to the world's
     // observers. Null without a prototype.
-    Entity* CreateEntity(const EntityPrototype* prototype, intptr_t argument);
+    Entity* CreateEntity(const EntityPrototype* prototype, intptr_t argument) override;
     // The same by prototype id (0: the default prototype); null, and logged,
     // for an id outside 0 to 3999 or an empty slot.
-    Entity* CreateEntityById(int64_t prototypeId, intptr_t argument);
+    Entity* CreateEntityById(int64_t prototypeId, intptr_t argument) override;
     // Event 4 to the entity, event 0 to its observers, event 38 to the
     // world's, then the entity is released: no lookup finds it, and its
     // table destroys it later. An entity already released is left alone.
-    void DeleteEntity(Entity* entity);
+    void DeleteEntity(Entity* entity) override;
 
     // Reads "World.xml" of the folder: the world's name and nation, the
     // terrain element, and beside the "World" element the zones and the
@@ -90,11 +97,10 @@ public:
     void Tick(const engine::Vec3& viewCentre, float viewDistanceFactor);
     const std::vector<Object*>& GetTickList() const { return _tickList; }
 
-    EntityStorage& GetEntities() { return _entities; }
     WorldManager& GetManager() const { return _manager; }
     // The zones of "World.xml".
     ZoneList& GetZones() { return _zones; }
-    LayerGrid& GetLayerGrid() { return _layerGrid; }
+    const Zone* FindPvpZone(int32_t x, int32_t y) const override { return _zones.FindPvpZone(x, y); }
     const Terrain& GetTerrain() const { return _terrain; }
     Terrain& GetTerrain() { return _terrain; }
 
@@ -121,9 +127,9 @@ public:
     // global flag) in the quadtree, an active one in the position grid (a
     // robot of prototype flag 0x200 also in the set of such robots). The
     // quadtree's QTError passes on to the caller.
-    void IndexAdd(Object* object);
-    void IndexDel(Object* object);
-    void IndexMove(Object* object, const engine::Vec3& position);
+    void IndexAdd(Object* object) override;
+    void IndexDel(Object* object) override;
+    void IndexMove(Object* object, const engine::Vec3& position) override;
     QT& GetQuadtree() { return *_quadtree; }
     ActivePositionDispatcher& GetActivePositions() { return _activePositions; }
     const std::set<Robot*>& GetFlaggedRobots() const { return _flag200Robots; }
@@ -135,7 +141,7 @@ public:
     // prototype): each item entry for any slot, drawn by its chance from the
     // shared generator, is created here and offered to the slots of its
     // class. False when the prototype names no list or the list is missing.
-    bool EquipFromPrototype(Robot& robot);
+    bool EquipFromPrototype(Robot& robot) override;
 
     // The world's share of a frame, in the order the world view runs it:
     // PrepareFrame (view range and fog into the frame parameters, the
@@ -151,29 +157,6 @@ public:
     // Clears the mask, then every visible active lays out its overlay.
     void PrepareOverlays(LabelMask* mask);
     void DrawOverlays();
-
-    // Takes the model instance of an object that draws batched: objects of
-    // one model, material and variant share one instance with all their
-    // transforms.
-    void QueueModelInstances(ModelInstance* instance)
-    {
-        // Objects of one kind come in runs: the last call's batch is tried
-        // before the map.
-        if (_lastBatch && _lastBatchKey == BatchKey{instance->model, instance->material, instance->variant}) {
-            _lastBatch->transforms.append(instance->transforms.begin(), instance->transforms.end());
-            return;
-        }
-        QueueInNewBatch(instance);
-    }
-    struct BatchKey {
-        int32_t model = 0;
-        int32_t material = 0;
-        int32_t variant = 0;
-        auto operator<=>(const BatchKey&) const = default;
-    };
-    const std::map<BatchKey, ModelInstance>& GetModelBatches() const { return _batches; }
-    // Every batch's transforms emptied, their memory kept.
-    void EmptyModelBatches();
 
     // The counts of the last frame, for the diagnostics display.
     struct FrameStatistics {
@@ -219,13 +202,14 @@ public:
     float PickObject(const engine::Vec3& start, const engine::Vec3& end, std::vector<Object*>& hits);
     // Appends the position grid's objects in the cells covering the
     // rectangle; returns the output's size.
-    size_t GetActivesInRect(const engine::Vec3& lower, const engine::Vec3& upper, std::vector<Object*>& out) const;
+    size_t GetActivesInRect(const engine::Vec3& lower, const engine::Vec3& upper,
+                            std::vector<Object*>& out) const override;
 
 private:
+    float GroundHeightAt(float x, float y) const override { return _terrain.GetHeight(x, y); }
+
     WorldManager& _manager;
-    EntityStorage _entities;
     ZoneList _zones;
-    LayerGrid _layerGrid;
     Terrain _terrain;
     int32_t _passiveEntityCount = 0;
     std::set<Robot*> _flag200Robots;
@@ -263,12 +247,6 @@ private:
     std::multimap<int32_t, Object*> _visiblePassives;
     std::multimap<int32_t, Object*> _visibleActives;
     std::vector<Object*> _staticActives;
-    // QueueModelInstances past the last batch: through the map.
-    void QueueInNewBatch(ModelInstance* instance);
-    std::map<BatchKey, ModelInstance> _batches;
-    // The batch the last instance joined, until the batches are cleared.
-    ModelInstance* _lastBatch = nullptr;
-    BatchKey _lastBatchKey;
     UpdatePacer _staticPacer;
     UpdatePacer _cullPacer;
     UpdatePacer _purgePacer;

@@ -23,8 +23,28 @@ WorldManager* g_worldManager = nullptr;
 
 const std::string kNoName;
 
+// The object model's view of a world manager.
+class ManagerWorldContext final : public WorldContextSource {
+public:
+    explicit ManagerWorldContext(WorldManager& manager)
+        : _manager(manager)
+    {
+    }
+
+    EntityStorage& GetGlobalEntities() const override { return _manager.GetEntities(); }
+    EntityWorld* GetCurrentWorld() const override { return _manager.GetCurrentWorld(); }
+    Entity* FindEntityById(int32_t serverId) const override { return _manager.FindEntityById(serverId); }
+    PrototypesManager& GetPrototypes() const override { return _manager.GetPrototypes(); }
+    GameSettings& GetGameSettings() const override { return _manager.GetGameSettings(); }
+    Nation* GetNation(int32_t position) const override { return _manager.GetNations().GetNation(position); }
+    void RegisterRobotName(Robot& robot) const override { _manager.RegisterRobotName(robot); }
+    void UnregisterRobot(const Robot& robot) const override { _manager.UnregisterRobot(robot); }
+
+private:
+    WorldManager& _manager;
+};
+
 constexpr int32_t kSkyBoxIndex = 1;
-constexpr uint32_t kTickMs = 40;
 // What a world slot's name holds.
 constexpr size_t kMaxWorldName = 511;
 
@@ -35,7 +55,9 @@ WorldManager::WorldManager()
 {
     _environments.push_back(std::make_unique<NightEnvironment>());
     _environments.push_back(std::make_unique<SkyBoxEnvironment>());
+    _modelContext = std::make_unique<ManagerWorldContext>(*this);
     g_worldManager = this;
+    SetWorldContextSource(_modelContext.get());
 }
 
 WorldManager::~WorldManager()
@@ -51,8 +73,10 @@ WorldManager::~WorldManager()
     _entities.Clear();
     UnloadWorlds();
     AbstractFactory::DestroyInstance();
-    if (g_worldManager == this)
+    if (g_worldManager == this) {
         g_worldManager = nullptr;
+        SetWorldContextSource(nullptr);
+    }
 }
 
 bool WorldManager::IsSafeFolderName(const std::string& folderName)
@@ -188,48 +212,15 @@ void WorldManager::LoadPrototypes()
     _nextCircleId = _prototypes->FindIdByName("NextCircle");
 }
 
-std::string WorldManager::MakeWorldPath(const char* worldName, const std::string& fileName)
-{
-    if (!worldName)
-        return "worlds/" + fileName;
-    return "worlds/" + std::string(worldName) + "/" + fileName;
-}
-
 WorldManager* GetWorldManager()
 {
     return g_worldManager;
-}
-
-Nation* GetNation(int32_t position)
-{
-    return g_worldManager ? g_worldManager->GetNations().GetNation(position) : nullptr;
-}
-
-uint32_t MsToTicks(uint32_t milliseconds)
-{
-    if (milliseconds == 0)
-        return 0;
-    return milliseconds < kTickMs ? 1 : milliseconds / kTickMs;
-}
-
-Entity* GetEntityByHandle(uint32_t handle)
-{
-    if (!g_worldManager)
-        return nullptr;
-    return g_worldManager->GetEntities().FindLive(handle & ~EntityStorage::kGlobalBit);
 }
 
 void SignalEntity(uint32_t handle, ItemPlace* place)
 {
     if (Entity* entity = GetEntityByHandle(handle))
         entity->HandleEvent(kEntityMoveToPlace, reinterpret_cast<intptr_t>(place), 1);
-}
-
-Entity* ResolveEntityHandle(uint32_t handle, World* world)
-{
-    if (handle & EntityStorage::kGlobalBit)
-        return GetEntityByHandle(handle);
-    return world ? world->GetEntities().FindLive(handle) : nullptr;
 }
 
 void WorldManager::RegisterRobotName(Robot& robot)

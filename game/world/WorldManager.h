@@ -2,9 +2,10 @@
 
 #include "game/model/EntityStorage.h"
 #include "game/model/Observers.h"
+#include "game/model/WorldContext.h"
 #include "game/world/Clan.h"
 #include "game/world/Environment.h"
-#include "game/world/GameSettings.h"
+#include "game/model/GameSettings.h"
 #include "game/world/NationList.h"
 #include "game/world/WorldView.h"
 
@@ -19,6 +20,7 @@ class PrototypesManager;
 class Robot;
 class SkyBoxEnvironment;
 class World;
+class WorldContextSource;
 struct ItemPlace;
 
 // The client's container of the game world: the global entity table, the
@@ -27,7 +29,8 @@ struct ItemPlace;
 // fixed 40 ms step of the entities.
 class WorldManager : public Observers {
 public:
-    // Becomes the process-wide world manager until it is destroyed.
+    // Becomes the process-wide world manager until it is destroyed, and the
+    // object model's source of world answers (WorldContext.h) as long.
     WorldManager();
     // Deletes every live global entity through its world, unloads the
     // worlds and destroys the prototype store.
@@ -85,7 +88,10 @@ public:
 
     // "worlds/" + world name + "/" + file name; without a world name
     // "worlds/" + file name.
-    static std::string MakeWorldPath(const char* worldName, const std::string& fileName);
+    static std::string MakeWorldPath(const char* worldName, const std::string& fileName)
+    {
+        return ::MakeWorldPath(worldName, fileName);
+    }
 
     // The robots by name: a robot enters under its own name, or its
     // prototype's when it has none; a name already there keeps its robot.
@@ -119,27 +125,12 @@ private:
     int32_t _heroMoney1Id = 0;
     int32_t _heroMoney2Id = 0;
     int32_t _nextCircleId = 0;
+    std::unique_ptr<WorldContextSource> _modelContext;
 };
 
 // The process-wide world manager; null when there is none.
 WorldManager* GetWorldManager();
 
-// The nation at a 0-based position of the world manager's list; null
-// outside it or without a world manager.
-Nation* GetNation(int32_t position);
-
-// Server milliseconds as 40 ms ticks: 0 for 0, 1 for 1 to 79, else the
-// whole number of ticks.
-uint32_t MsToTicks(uint32_t milliseconds);
-
-// The live global entity of a handle: the top bit is masked off, the rest is
-// the one-based index into the global table. Null for 0, -1, an index past
-// the table, a free entry or a released entity.
-Entity* GetEntityByHandle(uint32_t handle);
 // Moves the live global entity of the handle to the place (its event 22);
 // nothing when the handle names none.
 void SignalEntity(uint32_t handle, ItemPlace* place);
-// For handles that may be world-local (contents, attachments): a handle with
-// the top bit is looked up in the global table, any other in the world's own
-// table.
-Entity* ResolveEntityHandle(uint32_t handle, World* world);

@@ -6,7 +6,7 @@
 #include "tests/fuzz/FuzzParts.h"
 
 #include "game/client/ClientConfig.h"
-#include "game/world/GameSettings.h"
+#include "game/model/GameSettings.h"
 #include "game/render3d/RenderSettings.h"
 
 using namespace engine;

@@ -7,7 +7,7 @@
 #include "game/client/Client.h"
 #include "game/client/EntityMessages.h"
 #include "game/model/ItemPlace.h"
-#include "game/world/GameSettings.h"
+#include "game/model/GameSettings.h"
 #include "game/world/WorldManager.h"
 
 #include "engine/base/Director.h"

@@ -11,7 +11,7 @@
 #include "game/screens/MenuDataLogin.h"
 #include "game/ui/DialogEvents.h"
 #include "game/client/Interface.h"
-#include "game/world/LayerGrid.h"
+#include "game/model/LayerGrid.h"
 #include "game/world/World.h"
 #include "tests/game/client/LoginFixture.h"
 #include "tests/game/client/ServerUpdateFixture.h"

@@ -6,7 +6,7 @@
 #include "game/model/Entity.h"
 #include "game/model/Object.h"
 #include "game/model/Person.h"
-#include "game/world/LayerGrid.h"
+#include "game/model/LayerGrid.h"
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
 #include "tests/support/ServerMessageScript.h"

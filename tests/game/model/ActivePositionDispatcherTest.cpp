@@ -1,7 +1,7 @@
 #include "tests/game/model/ObjectModelFixture.h"
 
 #include "game/model/ActivePositionDispatcher.h"
-#include "game/world/LayerGrid.h"
+#include "game/model/LayerGrid.h"
 
 #include "tests/support/LogCapture.h"
 

@@ -2,7 +2,7 @@
 
 #include "game/model/Effect.h"
 #include "game/model/Emitter.h"
-#include "game/world/LayerGrid.h"
+#include "game/model/LayerGrid.h"
 #include "game/render3d/MaterialTable.h"
 #include "game/render3d/ParticleDrawing.h"
 #include "game/render3d/ParticleEffectTable.h"

@@ -32,7 +32,7 @@
 #include "game/ui/DialogToolTips.h"
 #include "game/ui/TextMarkup.h"
 #include "game/ui/WidgetDrawing.h"
-#include "game/world/LayerGrid.h"
+#include "game/model/LayerGrid.h"
 #include "game/world/World.h"
 #include "tests/game/screens/ClanFixture.h"
 #include "tests/game/screens/DrawnRuns.h"

@@ -1,6 +1,6 @@
 #include "game/screens/HudActionButton.h"
 
-#include "game/world/LayerGrid.h"
+#include "game/model/LayerGrid.h"
 #include "game/world/NationList.h"
 
 #include "tests/game/screens/HudFixture.h"

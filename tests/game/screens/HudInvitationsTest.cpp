@@ -1,7 +1,7 @@
 #include "game/screens/GameScreen.h"
 #include "game/screens/HudInvitations.h"
 
-#include "game/world/GameSettings.h"
+#include "game/model/GameSettings.h"
 
 #include "tests/game/screens/HudFixture.h"
 

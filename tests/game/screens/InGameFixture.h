@@ -15,7 +15,7 @@
 #include "game/ui/DialogInfo.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogManager.h"
-#include "game/world/GameSettings.h"
+#include "game/model/GameSettings.h"
 #include "game/world/WorldManager.h"
 #include "tests/game/client/LoopbackClient.h"
 #include "tests/support/GameTestLogin.h"

@@ -8,7 +8,7 @@
 #include "game/client/LoginMessages.h"
 #include "game/client/MessageIds.h"
 #include "game/client/EntityMessages.h"
-#include "game/world/GameSettings.h"
+#include "game/model/GameSettings.h"
 #include "game/screens/MenuDataLogin.h"
 #include "game/ui/DialogButton.h"
 #include "game/ui/DialogInfo.h"

@@ -9,7 +9,7 @@
 #include "game/ui/DialogRect.h"
 #include "game/client/Interface.h"
 #include "game/render3d/FogShaders.h"
-#include "game/world/LayerGrid.h"
+#include "game/model/LayerGrid.h"
 #include "game/render3d/Model.h"
 #include "game/render3d/ModelRegistry.h"
 #include "game/render3d/Render3D.h"

@@ -13,7 +13,7 @@
 #include "game/ui/DialogProgress.h"
 #include "game/ui/DialogText.h"
 #include "game/client/Interface.h"
-#include "game/world/LayerGrid.h"
+#include "game/model/LayerGrid.h"
 #include "game/world/World.h"
 #include "tests/game/screens/InGameFixture.h"
 #include "tests/support/SentRequests.h"

@@ -8,7 +8,7 @@
 #include "game/ui/DialogButton.h"
 #include "game/ui/DialogList.h"
 #include "game/ui/DialogText.h"
-#include "game/world/LayerGrid.h"
+#include "game/model/LayerGrid.h"
 #include "game/world/World.h"
 #include "tests/game/screens/InventoryScreensFixture.h"
 

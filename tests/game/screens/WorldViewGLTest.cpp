@@ -8,7 +8,7 @@
 #include "game/screens/ScreenWorkers.h"
 #include "game/screens/WorldView.h"
 #include "game/client/Interface.h"
-#include "game/world/LayerGrid.h"
+#include "game/model/LayerGrid.h"
 #include "game/render3d/MaterialTable.h"
 #include "game/render3d/ResourceRegistry.h"
 #include "game/world/World.h"

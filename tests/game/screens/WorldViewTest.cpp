@@ -8,7 +8,7 @@
 #include "game/ui/DialogEvents.h"
 #include "game/ui/DialogItem.h"
 #include "game/client/Interface.h"
-#include "game/world/Nation.h"
+#include "game/model/Nation.h"
 
 #include "tests/game/model/ObjectModelFixture.h"
 #include "tests/game/ui/UiFixture.h"

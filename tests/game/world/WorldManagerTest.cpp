@@ -407,7 +407,29 @@ TEST_F(WorldManagerTest, DestructionWithLiveEntitiesIsClean)
     owned->GetCurrentWorld()->CreateEntityById(3, 0);
     owned.reset();
     EXPECT_EQ(GetWorldManager(), nullptr);
+    EXPECT_FALSE(HasWorldContext());
     EXPECT_EQ(GetEntityByHandle(0x80000001u), nullptr);
+}
+
+TEST_F(WorldManagerTest, AnswersTheObjectModelWhileItLives)
+{
+    Add<RobotPrototype, Robot>(2, kGlobal);
+    auto* robot = static_cast<Robot*>(world->CreateEntityById(2, 0));
+    robot->SetServerId(77);
+    ASSERT_TRUE(HasWorldContext());
+    EXPECT_EQ(GetCurrentEntityWorld(), world);
+    EXPECT_EQ(World::From(robot->GetWorld()), world);
+    EXPECT_EQ(World::From(static_cast<EntityWorld*>(nullptr)), nullptr);
+    EXPECT_EQ(FindGlobalEntityById(77), robot);
+    EXPECT_EQ(GetWorldPrototypes(), &manager.GetPrototypes());
+    // The crime threshold is the server's once there are settings.
+    manager.GetGameSettings().serverWordC = 10;
+    robot->SetParam(Robot::kParamCrime, 6, false);
+    EXPECT_EQ(robot->GetCrimeStatus(), 2);
+
+    manager.UnloadWorlds();
+    EXPECT_TRUE(HasWorldContext());
+    EXPECT_EQ(GetCurrentEntityWorld(), nullptr);
 }
 
 TEST(WorldManager, MakesWorldPaths)

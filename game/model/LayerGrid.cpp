@@ -1,4 +1,4 @@
-#include "game/world/LayerGrid.h"
+#include "game/model/LayerGrid.h"
 
 #include "game/model/Entity.h"
 #include "game/render3d/FileBuffer.h"

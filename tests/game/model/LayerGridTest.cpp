@@ -1,4 +1,4 @@
-#include "game/world/LayerGrid.h"
+#include "game/model/LayerGrid.h"
 
 #include "tests/support/LogCapture.h"
 

@@ -1,7 +1,6 @@
-#include "game/world/GameSettings.h"
+#include "game/model/GameSettings.h"
 
 #include "game/base/XmlHelpers.h"
-#include "game/world/WorldManager.h"
 
 #include "netkit/BitStream.h"
 
@@ -12,6 +11,7 @@
 
 namespace {
 
+constexpr uint32_t kTickMs = 40;
 constexpr float kLowestCameraHeight = 300.0f;
 constexpr float kHighestCameraHeight = 800.0f;
 
@@ -47,6 +47,13 @@ float ValueOf(const tinyxml2::XMLElement& root, const char* name)
 }
 
 } // namespace
+
+uint32_t MsToTicks(uint32_t milliseconds)
+{
+    if (milliseconds == 0)
+        return 0;
+    return milliseconds < kTickMs ? 1 : milliseconds / kTickMs;
+}
 
 bool GameSettings::LoadXml(const std::string& fileName)
 {

@@ -1,5 +1,4 @@
-#include "game/world/GameSettings.h"
-#include "game/world/WorldManager.h"
+#include "game/model/GameSettings.h"
 
 #include "netkit/BitStream.h"
 #include "tests/support/TempDir.h"

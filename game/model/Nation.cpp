@@ -1,4 +1,4 @@
-#include "game/world/Nation.h"
+#include "game/model/Nation.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "game/world/Zone.h"
+#include "game/model/Zone.h"
 
 #include "game/base/XmlHelpers.h"
 #include "game/base/ToolkitStrings.h"

@@ -10,6 +10,10 @@ namespace netkit {
 class BitStream;
 }
 
+// Server milliseconds as 40 ms ticks: 0 for 0, 1 for 1 to 79, else the
+// whole number of ticks.
+uint32_t MsToTicks(uint32_t milliseconds);
+
 // The client's camera limits from "ClientGameSettings.xml" and the numbers
 // the server sends when the game is entered. Kept by the world manager.
 class GameSettings {
