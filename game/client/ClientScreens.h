@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/base/InstalledFace.h"
+
 #include <cstdint>
 #include <string>
 
@@ -52,6 +54,6 @@ public:
 };
 
 // The installed screens, or ones that answer as above.
-ClientScreens& GetClientScreens();
+inline ClientScreens& GetClientScreens() { return Installation<ClientScreens>().Get(); }
 // Null puts back the screens that answer as above.
-void InstallClientScreens(ClientScreens* screens);
+inline void InstallClientScreens(ClientScreens* screens) { Installation<ClientScreens>().Install(screens); }

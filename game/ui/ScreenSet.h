@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/base/InstalledFace.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,6 +47,6 @@ public:
 };
 
 // The installed set, or one that answers as above.
-ScreenSet& GetScreenSet();
+inline ScreenSet& GetScreenSet() { return Installation<ScreenSet>().Get(); }
 // Null puts back the set that answers as above.
-void InstallScreenSet(ScreenSet* screens);
+inline void InstallScreenSet(ScreenSet* screens) { Installation<ScreenSet>().Install(screens); }
