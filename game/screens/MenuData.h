@@ -15,11 +15,13 @@ struct MenuData {
     MenuDataLogin* login = nullptr;
 };
 
-// Called by the dialog manager's constructor: the in-game panel's object,
-// the login screen's, then the panel's set of the other screens'.
+// Called when a dialog manager is made (the screens' state it keeps,
+// InstallScreens.cpp): the in-game panel's object, the login screen's, then
+// the panel's set of the other screens'.
 MenuData CreateMenuData(DialogManager& manager);
-// Called by its destructor once the dialogs are gone: the set first, then
-// the panel's and the login screen's objects; their globals are cleared.
+// Called when that state is freed, once the manager's dialogs are gone: the
+// set first, then the panel's and the login screen's objects; their globals
+// are cleared.
 void DestroyMenuData(MenuData& data);
 
 } // namespace DlgWrk
