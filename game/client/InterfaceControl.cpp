@@ -684,7 +684,7 @@ void Interface::SetRouteTarget(bool confirmed, uint16_t cellX, uint16_t cellY)
     if (cellX == 0 || cellY == 0)
         return;
     Entity* robot = GetRobot();
-    World* world = robot ? World::From(robot->GetWorld()) : nullptr;
+    EntityWorld* world = robot ? robot->GetWorld() : nullptr;
     if (speedMoveType && world) {
         float x = 0.0f;
         float y = 0.0f;
@@ -704,7 +704,7 @@ void Interface::SetRouteTarget(bool confirmed, uint16_t cellX, uint16_t cellY)
 bool Interface::IsAtRouteTarget() const
 {
     Entity* robot = GetRobot();
-    World* world = robot ? World::From(robot->GetWorld()) : nullptr;
+    EntityWorld* world = robot ? robot->GetWorld() : nullptr;
     return world && robot->IsObject() && sameCell(world->GetLayerGrid(), positionOf(*robot), routeTarget);
 }
 
@@ -777,10 +777,10 @@ bool Interface::IsHostile(const Entity& unit) const
     }
     if (isHeld(kControlKeyGrave))
         hostile = !hostile;
-    World* world = World::From(robot->GetWorld());
+    EntityWorld* world = robot->GetWorld();
     if (!hostile && world && robot->IsObject()) {
         const engine::Vec3 at = positionOf(*robot);
-        if (world->GetZones().FindPvpZone(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y)))
+        if (world->FindPvpZone(static_cast<int32_t>(at.x), static_cast<int32_t>(at.y)))
             hostile = true;
         const uint32_t* cell = world->GetLayerGrid().GetCellAtWorld(static_cast<int32_t>(at.x),
                                                                      static_cast<int32_t>(at.y));
@@ -997,7 +997,7 @@ void Interface::AutoAimSelectTarget()
 Entity* Interface::MakeMarker(int64_t prototypeId, const engine::Vec3& point)
 {
     Entity* robot = GetRobot();
-    World* world = robot ? World::From(robot->GetWorld()) : nullptr;
+    EntityWorld* world = robot ? robot->GetWorld() : nullptr;
     if (!world || !GetPrototypeById(prototypeId))
         return nullptr;
     Entity* marker = world->CreateEntityById(prototypeId, 0);
