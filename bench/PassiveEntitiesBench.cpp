@@ -3,7 +3,11 @@
 // records into a world (a world change waits for it) against reading the
 // same file and taking the same fields in one flat pass (aim at most 3x);
 // and preparing the model instances of 5,000 moved static objects against
-// building the same matrices with Mat4 directly (aim at most 1.5x).
+// building the same matrices with Mat4 directly (aim at most 1.5x). The
+// static objects come from a passive-entities file, as a world's scenery
+// does: made one by one instead, they would lie wherever the heap left holes
+// after the loads before, and the figure would tell the order of the
+// benchmarks rather than the preparation.
 
 #include "game/model/AbstractFactory.h"
 #include "game/model/Object.h"
@@ -71,10 +75,33 @@ std::vector<PrototypeRecord> SamplePrototypes()
             PrototypeRecord("Flare", kLamp, "Lamp").Set("size", "40 40 40")};
 }
 
-// The passive-entities file of the run, in a temporary folder. It has a name
-// of its own: loading the world "Bench" finds no passive entities of its own,
-// so each round loads the file once into an empty world.
+engine::Vec3 PositionOf(int i, int frame)
+{
+    return {static_cast<float>(i % 100) * 50.0f + static_cast<float>(frame % 7), static_cast<float>(i / 100) * 50.0f,
+            0.0f};
+}
+
+// The trees that the drawing benchmark moves, on a grid, all turned the same
+// way.
+std::vector<PassiveRecord> StaticObjectRecords()
+{
+    std::vector<PassiveRecord> records;
+    records.reserve(kObjects);
+    for (int i = 0; i < kObjects; ++i) {
+        const engine::Vec3 p = PositionOf(i, 0);
+        records.push_back(PassiveRecord("Object", kTree, "")
+                              .Set("position", std::to_string(p.x) + " " + std::to_string(p.y) + " 0")
+                              .Set("x_axis", "0.8944 0.4472 0")
+                              .Set("y_axis", "-0.4472 0.8944 0"));
+    }
+    return records;
+}
+
+// The passive-entities files of the run, in a temporary folder. They have
+// names of their own: loading the world "Bench" finds no passive entities of
+// its own, so each round loads a file once into an empty world.
 constexpr const char* kSceneryFile = "Scenery";
+constexpr const char* kStaticObjectsFile = "StaticObjects";
 
 class SampleFile {
 public:
@@ -82,6 +109,8 @@ public:
     {
         _folder.write(WorldManager::MakeWorldPath("Bench", kSceneryFile) + ".bin",
                       recordFileBytes(SampleRecords(), BuildPassiveFile));
+        _folder.write(WorldManager::MakeWorldPath("Bench", kStaticObjectsFile) + ".bin",
+                      recordFileBytes(StaticObjectRecords(), BuildPassiveFile));
     }
 
 private:
@@ -189,12 +218,6 @@ Matrix4x4 ViewMatrix()
     return view;
 }
 
-engine::Vec3 PositionOf(int i, int frame)
-{
-    return {static_cast<float>(i % 100) * 50.0f + static_cast<float>(frame % 7), static_cast<float>(i / 100) * 50.0f,
-            0.0f};
-}
-
 // The baseline's placement of an object.
 struct Placement {
     engine::Vec3 position;
@@ -229,11 +252,15 @@ void BM_PrepareMovedObjects(benchmark::State& state)
 {
     Scene scene;
     World* world = scene.manager.GetCurrentWorld();
+    world->LoadPassiveEntities(WorldManager::MakeWorldPath("Bench", kStaticObjectsFile));
     std::vector<Object*> objects;
-    for (int i = 0; i < kObjects; ++i) {
-        auto* object = static_cast<Object*>(world->CreateEntityById(kTree, 0));
-        object->SetDirection({1.0f, 0.5f, 0.0f}, true);
-        objects.push_back(object);
+    for (size_t i = 0; i < world->GetEntities().GetSize(); ++i) {
+        if (Entity* entity = world->GetEntities().GetAt(i); entity && entity->IsObject())
+            objects.push_back(static_cast<Object*>(entity));
+    }
+    if (objects.size() != kObjects) {
+        state.SkipWithError("the static objects' file did not load");
+        return;
     }
     std::vector<Placement> placements(kObjects);
     for (Placement& p : placements) {
