@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cstring>
 #include <cmath>
+#include <memory_resource>
+#include <new>
 
 namespace {
 
@@ -254,33 +256,66 @@ bool Object::LoadResources()
     return true;
 }
 
+namespace {
+
+// Never destroyed: an object may die after static destruction has begun.
+std::pmr::memory_resource& InstancePool()
+{
+    static auto* pool = new std::pmr::synchronized_pool_resource;
+    return *pool;
+}
+
+} // namespace
+
+void Object::PooledInstanceDelete::operator()(ModelInstance* instance) const noexcept
+{
+    instance->~ModelInstance();
+    InstancePool().deallocate(instance, sizeof(ModelInstance), alignof(ModelInstance));
+}
+
+const ModelInstance& Object::GetModelInstance() const
+{
+    static const ModelInstance kNone;
+    return _instance ? *_instance : kNone;
+}
+
+ModelInstance& Object::Instance()
+{
+    if (!_instance) {
+        void* memory = InstancePool().allocate(sizeof(ModelInstance), alignof(ModelInstance));
+        _instance.reset(new (memory) ModelInstance);
+    }
+    return *_instance;
+}
+
 bool Object::CreateModelInstance()
 {
     if (_instanceCreated)
         return false;
-    _instance.Reset();
-    _instance.enabled = 1;
-    _instance.kind = ModelInstance::kKindModel;
-    _instance.transforms.assign(1, kIdentityMatrix);
+    ModelInstance& instance = Instance();
+    instance.Reset();
+    instance.enabled = 1;
+    instance.kind = ModelInstance::kKindModel;
+    instance.transforms.assign(1, kIdentityMatrix);
     const ObjectPrototype* prototype = GetObjectPrototype();
     ResourceRegistry* registry = GetResourceRegistry();
     if (prototype) {
         const engine::Vec3& scale = prototype->GetScale();
-        _instance.scale[0] = scale.x;
-        _instance.scale[1] = scale.y;
-        _instance.scale[2] = scale.z;
+        instance.scale[0] = scale.x;
+        instance.scale[1] = scale.y;
+        instance.scale[2] = scale.z;
     }
     if (prototype && registry) {
-        _instance.model = RegistryHandle(registry->GetModels(), prototype->GetModel());
-        _instance.material = RegistryHandle(registry->GetShaders(), prototype->GetMaterial());
+        instance.model = RegistryHandle(registry->GetModels(), prototype->GetModel());
+        instance.material = RegistryHandle(registry->GetShaders(), prototype->GetMaterial());
         // The second material draws as the instance's detail layer, the snow
         // material as its blend layer.
         if (!IsDetailDisabled()) {
-            _instance.detailTexture = RegistryHandle(registry->GetShaders(), prototype->GetSecondMaterial());
-            _instance.detailUVSet = prototype->GetSecondMaterialMode();
+            instance.detailTexture = RegistryHandle(registry->GetShaders(), prototype->GetSecondMaterial());
+            instance.detailUVSet = prototype->GetSecondMaterialMode();
         }
         if (IsSnowSeasonOn())
-            _instance.blendTexture = RegistryHandle(registry->GetShaders(), prototype->GetSnowMaterial());
+            instance.blendTexture = RegistryHandle(registry->GetShaders(), prototype->GetSnowMaterial());
     }
     _instanceCreated = true;
     return true;
@@ -307,22 +342,22 @@ void Object::BuildInstanceMatrix(const float* context, bool applyScale, const en
 void Object::BuildInstanceMatrix(const float* context, bool applyScale, const engine::Vec3& position,
                                  const Axes& axes)
 {
-    StoreInstanceMatrix(_instance, context, applyScale, position, axes);
+    StoreInstanceMatrix(Instance(), context, applyScale, position, axes);
 }
 
-void Object::ApplyLevelOfDetail()
+void Object::ApplyLevelOfDetail(ModelInstance& instance)
 {
     int32_t level = _levelOfDetail;
     // The first level needs no model: every model has it.
     if (level == 0) {
-        _instance.variant = 0;
+        instance.variant = 0;
         return;
     }
-    const Model* model = ModelFromHandle(_instance.model);
+    const Model* model = ModelFromHandle(instance.model);
     const int32_t levels = model ? model->VariantCount() : 0;
     if (levels > 0 && level > levels - 1)
         level = levels - 1;
-    _instance.variant = static_cast<int8_t>(std::min(level, 127));
+    instance.variant = static_cast<int8_t>(std::min(level, 127));
 }
 
 void Object::PrepareRender(const float* context, bool force, bool batch)
@@ -332,13 +367,16 @@ void Object::PrepareRender(const float* context, bool force, bool batch)
         LoadResources();
         force = CreateModelInstance() || force;
     }
+    // Made by now: the first pass made it, and nothing frees it before the
+    // object goes.
+    ModelInstance& instance = *_instance;
     if (TakeDirtyMarks(force))
-        StoreInstanceMatrix(_instance, context, true, GetAbsolutePosition(), _axes);
-    ApplyLevelOfDetail();
+        StoreInstanceMatrix(instance, context, true, GetAbsolutePosition(), _axes);
+    ApplyLevelOfDetail(instance);
     if (!batch) {
-        DrawQueueAddModel(&_instance);
+        DrawQueueAddModel(&instance);
     } else if (EntityWorld* world = GetWorld()) {
-        world->QueueModelInstances(&_instance);
+        world->QueueModelInstances(&instance);
     }
 }
 
@@ -352,7 +390,8 @@ int Object::HandleEvent(int type, intptr_t a, intptr_t b)
             if (EntityWorld* world = GetWorld())
                 world->IndexDel(this);
         }
-        _instance.Reset();
+        if (_instance)
+            _instance->Reset();
         _instanceCreated = false;
         return -1;
     case kEntityDeath:

@@ -5,6 +5,8 @@
 
 #include "engine/math/Vec3.h"
 
+#include <memory>
+
 class ObjectPrototype;
 
 // A thing with a place in a world: a position, an orientation of three
@@ -91,7 +93,8 @@ public:
     bool IsPositionDirty() const { return _positionDirty; }
     bool IsOrientationDirty() const { return _orientationDirty; }
     bool IsModelInstanceCreated() const { return _instanceCreated; }
-    const ModelInstance& GetModelInstance() const { return _instance; }
+    // Before the object is first drawn, an empty instance.
+    const ModelInstance& GetModelInstance() const;
 
     // The prototype as an object prototype; null for any other.
     const ObjectPrototype* GetObjectPrototype() const;
@@ -110,17 +113,19 @@ protected:
     // The instance is built again at the next frame.
     void ForgetModelInstance() { _instanceCreated = false; }
     // The level of detail, lowered to the model's last one.
-    void ApplyLevelOfDetail();
+    void ApplyLevelOfDetail() { ApplyLevelOfDetail(Instance()); }
     // Whether the object must rebuild its matrix: forced, or moved or turned
     // since the last build (both marks are cleared).
     bool TakeDirtyMarks(bool force);
-    ModelInstance& Instance() { return _instance; }
+    // Made on first use.
+    ModelInstance& Instance();
 
     // Whether the object stands in the world's index when it is deleted; an
     // active only when it stands in no container.
     virtual bool StandsInWorld() const { return true; }
 
 private:
+    void ApplyLevelOfDetail(ModelInstance& instance);
     void ComputeBounds();
     bool IsWithinWorld(const engine::Vec3& point) const;
 
@@ -130,7 +135,6 @@ private:
     int32_t _viewDistance = 0;
     bool _instanceCreated = false;
     uint8_t _levelOfDetail = 0;
-    ModelInstance _instance;
     engine::Vec3 _position;
     Axes _axes;
     engine::Vec3 _boundsMin;
@@ -138,4 +142,12 @@ private:
     bool _boundsValid = false;
     int32_t _cellRect[4] = {0, 0, 0, 0};
     bool _registered = false;
+    // Made the first time the object is drawn: most of a world's scenery
+    // never is, and a world's load touches every object of its file, so an
+    // object is best small until then. The instances come from a pool of
+    // their own, where those drawn together lie side by side.
+    struct PooledInstanceDelete {
+        void operator()(ModelInstance* instance) const noexcept;
+    };
+    std::unique_ptr<ModelInstance, PooledInstanceDelete> _instance;
 };
