@@ -179,7 +179,7 @@ void Client::DispatchPackets()
         if (entity)
             read += ReadHandlerFields(*entity);
     }
-    static volatile uintptr_t s_read;
+    [[maybe_unused]] static volatile uintptr_t s_read;
     s_read = read;
     for (size_t i = 0; i < _dispatching.size(); ++i) {
         if (i + kHolderAhead < _addressed.size()) {
