@@ -296,6 +296,30 @@ TEST_F(ObjectTest, AFreelyPositionedObjectReadsThreeFloats)
     EXPECT_FALSE(balloon->ReadFromStream(cut));
 }
 
+TEST_F(ObjectTest, AnObjectHasAnEmptyInstanceUntilDrawnAndAfterItsDeletion)
+{
+    // Nothing is made before the first draw: the accessor answers with an
+    // empty instance.
+    EXPECT_EQ(crate->GetModelInstance().enabled, 0);
+    EXPECT_TRUE(crate->GetModelInstance().transforms.empty());
+
+    crate->PrepareRender(nullptr, false, true);
+    const ModelInstance* drawn = &crate->GetModelInstance();
+    EXPECT_EQ(drawn->enabled, 1);
+    EXPECT_EQ(drawn->transforms.size(), 1u);
+    EXPECT_FLOAT_EQ(drawn->scale[2], 4.0f);
+
+    // Deleting empties it in place (a queued pointer to it stays valid) and
+    // the next draw fills the same instance again.
+    crate->HandleEvent(kEntityDeleted, 0, 0);
+    EXPECT_EQ(&crate->GetModelInstance(), drawn);
+    EXPECT_EQ(drawn->enabled, 0);
+    EXPECT_TRUE(drawn->transforms.empty());
+    crate->PrepareRender(nullptr, false, true);
+    EXPECT_EQ(&crate->GetModelInstance(), drawn);
+    EXPECT_EQ(drawn->enabled, 1);
+}
+
 TEST_F(ObjectTest, TheModelMatrixIsRebuiltOnlyAfterAMoveOrATurn)
 {
     crate->SetPlacement({10.0f, 20.0f, 30.0f}, Object::Axes(), true);
