@@ -129,19 +129,20 @@ private:
     void ComputeBounds();
     bool IsWithinWorld(const engine::Vec3& point) const;
 
+    // The flags together, ahead of the wider fields: no padding between.
     bool _positionDirty = true;
     bool _orientationDirty = true;
     bool _viewDistanceDirty = true;
-    int32_t _viewDistance = 0;
     bool _instanceCreated = false;
     uint8_t _levelOfDetail = 0;
+    bool _boundsValid = false;
+    bool _registered = false;
+    int32_t _viewDistance = 0;
     engine::Vec3 _position;
     Axes _axes;
     engine::Vec3 _boundsMin;
     engine::Vec3 _boundsMax;
-    bool _boundsValid = false;
     int32_t _cellRect[4] = {0, 0, 0, 0};
-    bool _registered = false;
     // Made the first time the object is drawn: most of a world's scenery
     // never is, and a world's load touches every object of its file, so an
     // object is best small until then. The instances come from a pool of
