@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class Observer;
@@ -26,7 +27,7 @@ public:
     void Notify(int event, intptr_t a, intptr_t b)
     {
         // Most subjects have no observers most of the time.
-        if (!_observers.empty())
+        if (_list && !_list->observers.empty())
             NotifyAll(event, a, b);
     }
 
@@ -34,7 +35,7 @@ public:
     void AddObserver(Observer* observer);
     void RemoveObserver(Observer* observer);
 
-    size_t GetObserverCount() const { return _observers.size(); }
+    size_t GetObserverCount() const { return _list ? _list->observers.size() : 0; }
 
 private:
     void NotifyAll(int event, intptr_t a, intptr_t b);
@@ -47,6 +48,12 @@ private:
         bool subjectGone;
     };
 
-    std::vector<Observer*> _observers;
-    Pass* _passes = nullptr;
+    struct List {
+        std::vector<Observer*> observers;
+        Pass* passes = nullptr;
+    };
+    // Made when the first observer joins and kept while the subject lives:
+    // most subjects (a world's scenery) never have one, and then hold only
+    // this pointer.
+    std::unique_ptr<List> _list;
 };
