@@ -88,6 +88,14 @@ inline void StoreInstanceMatrix(ModelInstance& instance, const float* context, b
     _mm_storeu_ps(out + 12, engine::productColumn(a0, a1, a2, a3, position.x, position.y, position.z, 1.0f));
 }
 
+// The pool of the objects' model instances. Never destroyed: an object may
+// die after static destruction has begun.
+std::pmr::memory_resource& InstancePool()
+{
+    static auto* pool = new std::pmr::synchronized_pool_resource;
+    return *pool;
+}
+
 } // namespace
 
 const ObjectPrototype* Object::GetObjectPrototype() const
@@ -255,17 +263,6 @@ bool Object::LoadResources()
     registry->GetModels().Load(static_cast<int32_t>(prototype->GetModel()));
     return true;
 }
-
-namespace {
-
-// Never destroyed: an object may die after static destruction has begun.
-std::pmr::memory_resource& InstancePool()
-{
-    static auto* pool = new std::pmr::synchronized_pool_resource;
-    return *pool;
-}
-
-} // namespace
 
 void Object::PooledInstanceDelete::operator()(ModelInstance* instance) const noexcept
 {
