@@ -16,6 +16,7 @@
 #include "game/model/LayerGrid.h"
 #include "game/render3d/SpriteSheetManager.h"
 #include "game/render3d/ToolkitState.h"
+#include "game/world/Terrain.h"
 #include "game/world/World.h"
 #include "tests/game/app/GatedMainScreen.h"
 #include "tests/game/app/WorkingFolder.h"
@@ -40,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -97,6 +99,9 @@ protected:
         ViewCameraDistance = 1500.0f;
         Minimap::Instance().Reset();
         ResetRandomRange();
+        // From 21 December to 19 February the ground would show snow: the
+        // pictures hold all year with snow turned off.
+        engine::UserDefault::getInstance()->setBoolForKey("DisableSnow", true);
         game.Play();
         ASSERT_TRUE(server.Start());
     }
@@ -307,6 +312,76 @@ protected:
         return std::hypot(centre.x - robot.GetPosition().x, centre.y - robot.GetPosition().y);
     }
 
+    // A picture of the sample textures as the toolkit reads it: the JPEG
+    // before the TGA of a name.
+    static bool loadTexture(const std::string& name, engine::Image& picture)
+    {
+        const std::string path = std::string(KORVANT_RESOURCES) + "/textures/" + name;
+        return picture.initWithImageFile(path + ".jpg") || picture.initWithImageFile(path + ".tga");
+    }
+    // The picture's colour at (u, v), v counted from its bottom row as GL
+    // holds the toolkit's textures: a TGA's rows are kept as stored (bottom
+    // up), the rows of any other picture turned over.
+    static std::array<float, 3> texel(const engine::Image& picture, float u, float v)
+    {
+        const int width = picture.getWidth();
+        const int height = picture.getHeight();
+        const int column = std::clamp(static_cast<int>(u * static_cast<float>(width)), 0, width - 1);
+        int row = std::clamp(static_cast<int>(v * static_cast<float>(height)), 0, height - 1);
+        if (picture.getFileType() != engine::Image::Format::TGA)
+            row = height - 1 - row;
+        const size_t bytes = static_cast<size_t>(picture.getDataLen()) / (static_cast<size_t>(width) * height);
+        const unsigned char* p = picture.getData() + (static_cast<size_t>(row) * width + column) * bytes;
+        return {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
+    }
+    // What the terrain draws at a world point near the camera, unfogged: the
+    // ground texture spread once over the whole heightmap, times the
+    // samples' light of 1, plus the three detail layers' mean less a half
+    // each.
+    std::array<float, 3> groundColour(float x, float y)
+    {
+        engine::Image ground;
+        engine::Image detail;
+        if (!loadTexture("ground", ground) || !loadTexture("ground_detail", detail)) {
+            ADD_FAILURE() << "the ground textures do not read";
+            return {};
+        }
+        std::array<float, 3> mean{};
+        const int texels = detail.getWidth() * detail.getHeight();
+        for (int i = 0; i < texels; ++i) {
+            const std::array<float, 3> t = texel(detail, static_cast<float>(i % detail.getWidth()) / detail.getWidth(),
+                                                 static_cast<float>(i / detail.getWidth()) / detail.getHeight());
+            for (int c = 0; c < 3; ++c)
+                mean[c] += t[c] / static_cast<float>(texels);
+        }
+        const Terrain& terrain = GlobalClient->worldManager.GetCurrentWorld()->GetTerrain();
+        const float cell = static_cast<float>(terrain.GetCellSize());
+        const float u = (x - Terrain::kOrigin) / cell / static_cast<float>(terrain.GetSizeY());
+        const float v = (y - Terrain::kOrigin) / cell / static_cast<float>(terrain.GetSizeX());
+        std::array<float, 3> colour = texel(ground, u, v);
+        for (int c = 0; c < 3; ++c)
+            colour[c] = std::clamp(colour[c] + 3.0f * (mean[c] - 127.5f), 0.0f, 255.0f);
+        return colour;
+    }
+    // The mean colour of a square of the picture around (x, y) (window rows
+    // from the top).
+    std::array<float, 3> meanColour(const std::vector<uint8_t>& pixels, int x, int y, int half)
+    {
+        std::array<float, 3> sum{};
+        int count = 0;
+        for (int row = y - half; row < y + half; ++row) {
+            for (int column = x - half; column < x + half; ++column) {
+                const std::vector<uint8_t> p = fixture.pixelAt(pixels, column, kMainRoadHeight - 1 - row);
+                for (int c = 0; c < 3; ++c)
+                    sum[c] += static_cast<float>(p[c]);
+                ++count;
+            }
+        }
+        for (float& c : sum)
+            c /= static_cast<float>(count);
+        return sum;
+    }
+
     void save(const std::vector<uint8_t>& pixels, const char* name)
     {
         game::testing::SaveFramePng(pixels, kMainRoadWidth, kMainRoadHeight, std::string(KORVANT_TEST_OUTPUT) + name);
@@ -352,6 +427,34 @@ protected:
 };
 
 } // namespace
+
+// The ground round the robot at the default camera shows its texture's
+// colours: a patch of the window beside the robot, on open ground, is on
+// average the ground texture's colour there after the terrain's lighting.
+TEST_F(MainRoadGL, TheGroundRoundTheRobotShowsTheColourOfItsTexture)
+{
+    std::vector<uint8_t> picture;
+    enterTheWorld(picture);
+    if (HasFatalFailure())
+        return;
+    save(picture, "main-road-ground.png");
+    // Right of the robot, clear of it, its label and the HUD.
+    constexpr int kPatchX = kMainRoadWidth * 3 / 4;
+    constexpr int kPatchY = kMainRoadHeight / 2;
+    constexpr int kHalf = 24;
+    constexpr float kTolerance = 16.0f;
+    engine::Vec3 ground;
+    ASSERT_TRUE(groundAt(kPatchX, kPatchY, ground));
+    const std::array<float, 3> expected = groundColour(ground.x, ground.y);
+    const std::array<float, 3> drawn = meanColour(picture, kPatchX, kPatchY, kHalf);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(drawn[c], expected[c], kTolerance)
+            << "channel " << c << ": drawn " << drawn[0] << " " << drawn[1] << " " << drawn[2] << ", texture "
+            << expected[0] << " " << expected[1] << " " << expected[2];
+    // Grass: green above red and blue.
+    EXPECT_GT(drawn[1], drawn[0] + 20.0f);
+    EXPECT_GT(drawn[1], drawn[2] + 20.0f);
+}
 
 TEST_F(MainRoadGL, AClickOnTheGroundWalksTheRobotInTheFastMoveType)
 {
