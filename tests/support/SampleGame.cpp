@@ -51,14 +51,11 @@ SampleGame::SampleGame(GameTestServer& server)
     , _login(server)
 {
     _login.loginResponse.kind = LoginResponse::kHeroList;
-    _login.loginResponse.text = "Ann";
     _login.loginResponse.entries.push_back({kHeroName, "", 5, 0, "", ""});
     _login.heroResponse.kind = HeroResponse::kHeroReady;
     _login.heroResponse.worldName = "Sample";
     _login.heroResponse.SetStart(1000.0f, 1000.0f, 0);
-    LoginResponse& newcomer = _login.loginResponseOf[kNewLogin];
-    newcomer.kind = LoginResponse::kNoHero;
-    newcomer.text = "Ann";
+    _newcomerResponse.kind = LoginResponse::kNoHero;
     _login.createdResponse = _login.heroResponse;
 }
 
@@ -94,6 +91,28 @@ void SampleGame::Play()
 {
     _login.Play();
 
+    // The account's answer, named by its login; the hero it has is Walker.
+    _server.OnMessage(kMsgLoginRequest, [this](GameTestServer& server, const GameTestServer::Message& message) {
+        LoginRequest request;
+        message.Read(request);
+        const bool newcomer = request.login == kNewLogin;
+        LoginResponse response = newcomer ? _newcomerResponse : _login.loginResponse;
+        response.text = request.login;
+        if (!newcomer)
+            _heroNames[message.client.ToString()] = kHeroName;
+        server.Send(Written(response), message.client);
+    });
+    // A registered hero enters under the name it was given.
+    _server.OnMessage(kMsgCreateHero, [this](GameTestServer& server, const GameTestServer::Message& message) {
+        CreateHeroRequest request;
+        if (!message.Read(request))
+            return;
+        _heroNames[message.client.ToString()] = request.heroName;
+        HeroResponse response = _login.createdResponse;
+        response.id = kMsgCreateHeroResponse;
+        server.Send(Written(response), message.client);
+    });
+
     // The hero's robot in the open and the hero in it, then "game entered".
     _server.OnMessage(kMsgGameEnter, [this](GameTestServer& server, const GameTestServer::Message& message) {
         using namespace game::testing;
@@ -102,12 +121,15 @@ void SampleGame::Play()
         robotPlace.cellX = kStartX;
         robotPlace.cellY = kStartY;
         server.Send(StreamOf(Created(kRobot, kScout,
-                                     [&](netkit::BitStream& out) { WriteRobotState(out, "Scout", robotPlace); })),
+                                     [&](netkit::BitStream& out) { WriteRobotState(out, kRobotName, robotPlace); })),
                     message.client);
         NewPlace inRobot;
         inRobot.inWorld = false;
         inRobot.holderId = kRobot;
-        server.Send(StreamOf(Created(kHero, kPilot, [&](netkit::BitStream& out) { WriteHeroState(out, inRobot, 1000); })),
+        HeroValues hero;
+        const auto named = _heroNames.find(message.client.ToString());
+        hero.name = named != _heroNames.end() ? named->second : kHeroName;
+        server.Send(StreamOf(Created(kHero, kPilot, [&](netkit::BitStream& out) { WriteHeroState(out, inRobot, hero); })),
                     message.client);
         EnteredGameMessage entered;
         entered.heroId = kHero;

@@ -20,6 +20,8 @@ public:
     static constexpr const char* kLogin = "player1";
     static constexpr const char* kPassword = "secret1";
     static constexpr const char* kHeroName = "Walker";
+    // The hero's robot, a scout, named as its kind; its label shows it.
+    static constexpr const char* kRobotName = "Scout";
     // The account that has no hero yet: it registers one, any name the
     // client lets through, and enters the game with it.
     static constexpr const char* kNewLogin = "newcomer";
@@ -33,7 +35,8 @@ public:
     explicit SampleGame(GameTestServer& server);
 
     // Sets the replies. Any login and password are taken (the ones above
-    // are what the README offers); every login but kNewLogin has the hero.
+    // are what the README offers); every login but kNewLogin has the hero,
+    // and the greeting names the account by its login.
     void Play();
 
     // Told, on the server's thread, what each request did; for a program
@@ -55,6 +58,10 @@ private:
 
     GameTestServer& _server;
     GameTestLogin _login;
+    LoginResponse _newcomerResponse;
+    // Each client's hero, by "address:port": the account's or the one it
+    // registered; touched on the server's thread only.
+    std::map<std::string, std::string> _heroNames;
     // Each client's robot, by "address:port"; touched on the server's
     // thread only.
     std::map<std::string, Cell> _cells;

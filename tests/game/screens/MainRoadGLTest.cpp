@@ -6,6 +6,8 @@
 #include "game/client/LoginMessages.h"
 #include "game/client/MessageIds.h"
 #include "game/model/Person.h"
+#include "game/model/Robot.h"
+#include "game/model/RobotOverlay.h"
 #include "game/screens/MenuDataLogin.h"
 #include "game/screens/Minimap.h"
 #include "game/ui/DialogButton.h"
@@ -31,6 +33,7 @@
 #include "tests/support/OwnXDisplay.h"
 #include "tests/support/SampleGame.h"
 #include "tests/support/SampleClientSetup.h"
+#include "tests/support/X11WindowTitle.h"
 
 #include "engine/base/UserDefault.h"
 #include "engine/platform/FileUtils.h"
@@ -456,6 +459,30 @@ TEST_F(MainRoadGL, TheGroundRoundTheRobotShowsTheColourOfItsTexture)
     EXPECT_GT(drawn[1], drawn[2] + 20.0f);
 }
 
+// One name per thing, as the README tells them: the greeting names the
+// account by its login, the list its hero, the window's title the hero
+// (and its clan, which it has none of) and the label over the robot the
+// robot.
+TEST_F(MainRoadGL, TheGreetingTheTitleAndTheLabelNameTheAccountTheHeroAndTheRobot)
+{
+    ASSERT_NO_FATAL_FAILURE(logIn(SampleGame::kLogin));
+    ASSERT_TRUE(framesUntil([&] { return userList()->GetRowCount() == 1 && !screen().authPanelOpen; }));
+    frame();
+    const std::string console = item(screen().items.console)->AsText()->GetSourceText();
+    EXPECT_NE(console.find(std::string("Welcome, ") + SampleGame::kLogin + "."), std::string::npos) << console;
+    EXPECT_EQ(userList()->GetRowText(0), SampleGame::kHeroName);
+
+    std::vector<uint8_t> picture;
+    ASSERT_TRUE(clickItem(userList()->GetRowButton(0)));
+    ASSERT_NO_FATAL_FAILURE(enterGame());
+    ASSERT_TRUE(framesUntil([&] {
+        picture = frame();
+        return static_cast<const Robot*>(person)->GetOverlay() != nullptr;
+    }, 200));
+    EXPECT_EQ(X11WindowTitle(fixture.view()->getWindow()), std::string(SampleGame::kHeroName) + " ");
+    EXPECT_EQ(static_cast<const Robot*>(person)->GetOverlay()->GetNameText(), SampleGame::kRobotName);
+}
+
 TEST_F(MainRoadGL, AClickOnTheGroundWalksTheRobotInTheFastMoveType)
 {
     std::vector<uint8_t> before;
@@ -590,6 +617,8 @@ TEST_F(MainRoadGL, ANewPlayerRegistersAHeroAndIsWelcomedOnceWhenTheGameOpens)
     EXPECT_EQ(created.login, SampleGame::kNewLogin);
     ASSERT_NO_FATAL_FAILURE(enterGame());
     EXPECT_TRUE(server.MessagesWithId(kMsgLoginHero).empty());
+    // The new hero enters under its own name.
+    EXPECT_EQ(X11WindowTitle(fixture.view()->getWindow()), "Rookie ");
 
     // The welcome opens over the game and is drawn.
     Interface& view = GlobalClient->interface;
