@@ -441,9 +441,10 @@ TEST_F(MainRoadGL, TheGroundRoundTheRobotShowsTheColourOfItsTexture)
     if (HasFatalFailure())
         return;
     save(picture, "main-road-ground.png");
-    // Right of the robot, clear of it, its label and the HUD.
-    constexpr int kPatchX = kMainRoadWidth * 3 / 4;
-    constexpr int kPatchY = kMainRoadHeight / 2;
+    // Grass right of the robot and above the road past it: clear of the
+    // robot, its label, the lane to the cottage, the yard's wall and the HUD.
+    constexpr int kPatchX = kMainRoadWidth * 17 / 20;
+    constexpr int kPatchY = kMainRoadHeight * 23 / 60;
     constexpr int kHalf = 24;
     constexpr float kTolerance = 16.0f;
     engine::Vec3 ground;
