@@ -50,6 +50,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -105,6 +106,10 @@ protected:
         // From 21 December to 19 February the ground would show snow: the
         // pictures hold all year with snow turned off.
         engine::UserDefault::getInstance()->setBoolForKey("DisableSnow", true);
+        game.report = [this](const std::string& line) {
+            std::lock_guard<std::mutex> lock(reportMutex);
+            reported.push_back(line);
+        };
         game.Play();
         ASSERT_TRUE(server.Start());
     }
@@ -306,6 +311,32 @@ protected:
         }
         return best < 30.0f;
     }
+    // Where the player's click meets the ground, as the interface finds it:
+    // the ray from the eye through the point under the pointer at the
+    // robot's height, marched to the terrain.
+    bool clickedGround(int x, int y, engine::Vec3& hit)
+    {
+        const ViewCamera& camera = GlobalClient->interface.camera;
+        engine::Vec3 ground;
+        if (!camera.ScreenToGround(kMainRoadWidth, kMainRoadHeight, x, y, person->GetAbsolutePosition().z, ground))
+            return false;
+        const engine::Vec3 eye(camera.eye[0], camera.eye[1], camera.eye[2]);
+        engine::Vec3 ray = ground - eye;
+        ray.normalize();
+        return GlobalClient->worldManager.GetCurrentWorld()->GetTerrain().IntersectRay(eye, ray, hit) != 0.0f;
+    }
+    // What the sample server has said since the n-th line.
+    std::vector<std::string> reportedSince(size_t n)
+    {
+        std::lock_guard<std::mutex> lock(reportMutex);
+        return {reported.begin() + static_cast<std::ptrdiff_t>(std::min(n, reported.size())), reported.end()};
+    }
+    size_t reportedCount()
+    {
+        std::lock_guard<std::mutex> lock(reportMutex);
+        return reported.size();
+    }
+
     // How far the ground under the window's centre lies from the robot.
     float centreToRobot(const Person& robot)
     {
@@ -427,6 +458,8 @@ protected:
     game::testing::GatedMainScreen gated;
     unsigned long window = 0;
     const Person* person = nullptr;
+    std::mutex reportMutex;
+    std::vector<std::string> reported;
 };
 
 } // namespace
@@ -482,6 +515,154 @@ TEST_F(MainRoadGL, TheGreetingTheTitleAndTheLabelNameTheAccountTheHeroAndTheRobo
     }, 200));
     EXPECT_EQ(X11WindowTitle(fixture.view()->getWindow()), std::string(SampleGame::kHeroName) + " ");
     EXPECT_EQ(static_cast<const Robot*>(person)->GetOverlay()->GetNameText(), SampleGame::kRobotName);
+}
+
+// A click anywhere on the world at the default camera gets an answer: on
+// walkable ground the robot walks there, along cells that can be walked
+// (the server walks the path the client finds); beside the island, in the
+// sea, or on the robot's own cell, the order stops it. Only a click whose
+// ground lies under a house, a wall, a tree or the rocks (the cell they
+// block, which the ray meets behind what is drawn) orders nothing, as the
+// interface finds no path there; the window shows the object there, not
+// ground. Every point of a 9 x 9 grid over the window but the HUD, in the
+// Fast move type, where every order reaches the server; each point's click
+// is followed by its mirror's through the window's middle, which walks the
+// robot back near where it started, so that the clicks see the town round
+// the start at the default camera.
+TEST_F(MainRoadGL, EveryClickOnTheWorldWalksOrStopsAndNoWalkLeavesTheLand)
+{
+    std::vector<uint8_t> picture;
+    enterTheWorld(picture);
+    if (HasFatalFailure())
+        return;
+    save(picture, "main-road-town.png");
+    Interface& view = GlobalClient->interface;
+    ASSERT_TRUE(xdotool("key ctrl+t"));
+    ASSERT_TRUE(framesUntil([&] { return view.speedMoveType == 1; }));
+    LayerGrid& grid = GlobalClient->worldManager.GetCurrentWorld()->GetLayerGrid();
+    const auto walkable = [&](int cx, int cy) {
+        const uint32_t* word = cx < 0 || cy < 0 ? nullptr : grid.GetCell(static_cast<uint32_t>(cx), static_cast<uint32_t>(cy));
+        return word && (*word & LayerGrid::kGround) != 0;
+    };
+    DialogItem* worldView = manager().GetDialogInfo("Game")->openRoot->FindChild("WorldView");
+    ASSERT_NE(worldView, nullptr);
+    // Standing in the cell, its walk answered.
+    const auto standsIn = [&](Cell cell) {
+        return framesUntil([&] {
+            return cellOf(person->GetPosition().x, person->GetPosition().y) == cell &&
+                   person->GetAction().kind != PersonAction::kMove && view.walkAnswerPending == 0;
+        }, 400);
+    };
+
+    int walks = 0;
+    int stops = 0;
+    int onObjects = 0;
+    for (int k = 0; k < 81; ++k) {
+        const int point = k % 2 == 0 ? k / 2 : 80 - k / 2;
+        const int x = kMainRoadWidth * (2 * (point % 9) + 1) / 18;
+        const int y = kMainRoadHeight * (2 * (point / 9) + 1) / 18;
+        SCOPED_TRACE(testing::Message() << "click at " << x << " " << y);
+        fixture.view()->onCursorMove(static_cast<float>(x), static_cast<float>(y));
+        game::testing::StepFrame(fixture, clock);
+        if (manager().FindItemAtCursor() != worldView)
+            continue; // the HUD
+        fixture.view()->onMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+        const std::vector<uint8_t> seen = frame();
+        // Where the click, taken at the release, meets the ground: the
+        // camera stands as the press's frame left it.
+        engine::Vec3 hit;
+        ASSERT_TRUE(clickedGround(x, y, hit)) << "the click meets no ground";
+        const Cell own = cellOf(person->GetPosition().x, person->GetPosition().y);
+        const uint32_t* word = grid.GetCellAtWorld(static_cast<int32_t>(hit.x), static_cast<int32_t>(hit.y));
+        const Cell clicked = cellOf(hit.x, hit.y);
+        const size_t orders = server.MessagesWithId(kMsgRobotWalk).size();
+        const size_t said = reportedCount();
+        fixture.view()->onMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+        framesUntil([&] { return server.MessagesWithId(kMsgRobotWalk).size() > orders; }, 10);
+        const std::vector<GameTestServer::Message> sent = server.MessagesWithId(kMsgRobotWalk);
+        RobotWalkRequest order;
+        const bool answered = sent.size() > orders && sent.back().Read(order);
+        const Cell ordered{order.cellX, order.cellY};
+
+        if (clicked == own && !answered && view.HasRouteTarget() && cellOf(view.routeTarget.x, view.routeTarget.y) == own) {
+            // The robot's own cell, where its last walk ended: it stays.
+        } else if (!word || *word == 0 || clicked == own) {
+            // Beyond the walk grid, or the robot's own cell: stop.
+            ++stops;
+            ASSERT_TRUE(answered) << "no stop for ground at " << hit.x << " " << hit.y;
+            EXPECT_EQ(ordered, Cell(0, 0));
+        } else if (!walkable(clicked.first, clicked.second)) {
+            ++onObjects;
+            EXPECT_FALSE(answered) << "an order for the blocked cell " << clicked.first << " " << clicked.second;
+            // What the window shows there is not the ground under it.
+            const std::array<float, 3> ground = groundColour(hit.x, hit.y);
+            const std::array<float, 3> shown = meanColour(seen, x, y, 2);
+            float apart = 0.0f;
+            for (int c = 0; c < 3; ++c)
+                apart = std::max(apart, std::fabs(shown[c] - ground[c]));
+            EXPECT_GT(apart, 24.0f) << "ground drawn on the blocked cell " << clicked.first << " " << clicked.second;
+        } else {
+            ++walks;
+            ASSERT_TRUE(answered) << "no walk to " << clicked.first << " " << clicked.second;
+            EXPECT_EQ(ordered, clicked);
+            ASSERT_TRUE(standsIn(ordered));
+            // Every cell the server walked the robot through.
+            for (const std::string& line : reportedSince(said)) {
+                int cx = -1;
+                int cy = -1;
+                EXPECT_NE(line.rfind("refused", 0), 0u) << line;
+                if (std::sscanf(line.c_str(), "robot %d %d", &cx, &cy) == 2) {
+                    EXPECT_TRUE(walkable(cx, cy)) << "walked onto " << line;
+                }
+            }
+        }
+        ASSERT_TRUE(standsIn(cellOf(person->GetPosition().x, person->GetPosition().y)));
+    }
+    EXPECT_GT(walks, 20);
+    EXPECT_GT(stops, 0);
+    EXPECT_GT(onObjects, 0);
+    RecordProperty("walks", walks);
+    RecordProperty("stops", stops);
+    RecordProperty("on_objects", onObjects);
+}
+
+// In the Fast move type the server walks the path the client finds: an
+// order for the cell beyond the house south of the start goes round the
+// house, never through it.
+TEST_F(MainRoadGL, TheServerWalksTheRobotRoundTheHouseNotThroughIt)
+{
+    std::vector<uint8_t> picture;
+    enterTheWorld(picture);
+    if (HasFatalFailure())
+        return;
+    Interface& view = GlobalClient->interface;
+    ASSERT_TRUE(xdotool("key ctrl+t"));
+    ASSERT_TRUE(framesUntil([&] { return view.speedMoveType == 1; }));
+    LayerGrid& grid = GlobalClient->worldManager.GetCurrentWorld()->GetLayerGrid();
+    // The house stands on columns 11 to 14 of rows 5 and 6.
+    const Cell beyond{kStartX, 4};
+    ASSERT_EQ(*grid.GetCell(kStartX, 6) & LayerGrid::kGround, 0u);
+    ASSERT_EQ(*grid.GetCell(kStartX, 5) & LayerGrid::kGround, 0u);
+    engine::Vec3 point;
+    grid.CellToWorld(beyond.first, beyond.second, point.x, point.y);
+    const size_t said = reportedCount();
+    view.MoveToPoint(point);
+    RobotWalkRequest order;
+    ASSERT_TRUE(framesUntil([&] { return server.WaitForRequest(order, 0, std::chrono::milliseconds(1)); }));
+    EXPECT_EQ(Cell(order.cellX, order.cellY), beyond);
+    std::vector<uint8_t> after;
+    ASSERT_TRUE(arrivesIn(beyond, after));
+    int steps = 0;
+    for (const std::string& line : reportedSince(said)) {
+        unsigned cx = 0;
+        unsigned cy = 0;
+        if (std::sscanf(line.c_str(), "robot %u %u", &cx, &cy) != 2)
+            continue;
+        ++steps;
+        EXPECT_NE(*grid.GetCell(cx, cy) & LayerGrid::kGround, 0u) << "walked onto " << line;
+    }
+    // Straight down it would take four steps.
+    EXPECT_GT(steps, 4);
 }
 
 TEST_F(MainRoadGL, AClickOnTheGroundWalksTheRobotInTheFastMoveType)
