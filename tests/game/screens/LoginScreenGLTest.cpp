@@ -168,6 +168,23 @@ protected:
 
 } // namespace
 
+// The start menu stands over the sample world's picture, the island seen
+// from above: grass in the middle of the window, the sea at its edges.
+TEST_F(LoginScreenGL, TheStartMenuShowsTheSampleIslandFromAbove)
+{
+    startClient();
+    ASSERT_TRUE(manager().IsOpen("StartMenu"));
+    const std::vector<uint8_t> pixels = frame();
+    game::testing::SaveFramePng(pixels, kWidth, kHeight, std::string(KORVANT_TEST_OUTPUT) + "start-menu.png");
+    const auto grass = [](const std::vector<uint8_t>& p) { return p[1] > p[0] + 20 && p[1] > p[2] + 20; };
+    const auto sea = [](const std::vector<uint8_t>& p) { return p[2] > p[0] + 40 && p[2] > p[1] + 20; };
+    // Window rows from the bottom: the middle of the island west of the
+    // town, and the four corners.
+    EXPECT_TRUE(grass(fixture.pixelAt(pixels, kWidth / 4, kHeight / 2)));
+    for (const auto& [x, y] : {std::pair{4, 4}, {kWidth - 5, 4}, {4, kHeight - 5}, {kWidth - 5, kHeight - 5}})
+        EXPECT_TRUE(sea(fixture.pixelAt(pixels, x, y))) << x << " " << y;
+}
+
 TEST_F(LoginScreenGL, FromTheStartMenuToTheGameEnterThroughRealEvents)
 {
     openLogin();
