@@ -664,6 +664,11 @@ void writeGameData()
           parts({"<World><Terrain Use=\"1\"><Size X=\"8192\" Y=\"8192\"/></Terrain></World>"}));
     write("regressions/world/cells-of-100000-at-3e9.bin",
           parts({"<World><Terrain Use=\"1\"><Size X=\"65535\" Y=\"2\" Cell=\"100000\"/></Terrain></World>"}));
+    // A layer grid of 8 bytes, its origin near the end of the int range.
+    Bytes origin(8);
+    putLittle32(origin, 0, 0x7FFFFF00u);
+    putLittle32(origin, 4, 0x7FFFFF00u);
+    write("regressions/world/layer-origin-near-int-max.bin", parts({"", std::string(origin.begin(), origin.end())}));
 }
 
 } // namespace
