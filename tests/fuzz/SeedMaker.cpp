@@ -128,6 +128,9 @@ void writeImages()
     Bytes txz = txzBytes({1, 2, 3});
     putBig32(txz, 12, 256u << 20);
     write("regressions/image/txz-announces-256mib.txz", txz);
+    // 8 x 8 pixels whose frame says 16384 x 16384: 805 MB of RGB.
+    write("regressions/image/jpeg-8x8-framed-as-16384-squared.jpg",
+          withJpegFrameSize(makeJpeg(8, 8, 3, noise(192, 5), 50), 16384, 16384));
 }
 
 std::string plist(const std::string& body)
