@@ -251,6 +251,7 @@ void AssetsManagerEx::startUpdate()
     _totalEnabled = false;
     _totalUnknown = false;
     _pathsRefused = false;
+    refuseSearchPathsOutsideStorage();
 
     if (_tempManifest && _tempManifest->isLoaded() && _tempManifest->versionEquals(_remoteManifest)) {
         _tempManifest->genResumeAssetsList(&_downloadUnits);
@@ -316,6 +317,16 @@ void AssetsManagerEx::dropUnitsOutsideStorage(DownloadUnits* units)
         it = units->erase(it);
         _pathsRefused = true;
         dispatchUpdateEvent(Code::ERROR_UPDATING, key, refusedPathText(relative));
+    }
+}
+
+void AssetsManagerEx::refuseSearchPathsOutsideStorage()
+{
+    for (const std::string& searchPath : _remoteManifest->getSearchPaths()) {
+        if (Manifest::isSearchPathInside(searchPath))
+            continue;
+        _pathsRefused = true;
+        dispatchUpdateEvent(Code::ERROR_UPDATING, {}, refusedPathText(searchPath));
     }
 }
 

@@ -126,6 +126,9 @@ private:
     // Drops, with ERROR_UPDATING, the units whose target is outside the
     // storage folder.
     void dropUnitsOutsideStorage(DownloadUnits* units);
+    // Reports, with ERROR_UPDATING, the remote manifest's search paths that
+    // leave the storage folder.
+    void refuseSearchPathsOutsideStorage();
     bool digestMatches(const std::string& path, const std::string& customId) const;
     void dispatchUpdateEvent(Code code, const std::string& assetId = {}, const std::string& message = {},
                              int curleCode = 0, int curlmCode = 0);

@@ -710,13 +710,19 @@ TEST_F(AssetsManagerExTest, AnArchiveThatFailsLeavesTheInstalledVersionCurrentAn
     }
 }
 
-TEST_F(AssetsManagerExTest, PathsOutsideTheStorageFolderFailTheUpdate)
+TEST_F(AssetsManagerExTest, PathsOutsideTheStorageFolderFailTheUpdateAndLeaveTheSearchPathsAlone)
 {
     const struct {
         const char* name;
         std::function<void(FixtureManifest& remote)> change;
     } cases[] = {
         {"asset path", [](FixtureManifest& remote) { remote.assets["x"] = {"escaped", "../x"}; }},
+        {"search path", [](FixtureManifest& remote) { remote.searchPaths = {"fine", "../../../../.."}; }},
+        {"absolute search path", [](FixtureManifest& remote) { remote.searchPaths = {"/"}; }},
+        {"search path alone", [](FixtureManifest& remote) {
+             remote.assets.clear();
+             remote.searchPaths = {"a/../../b"};
+         }},
     };
     FileUtils* files = FileUtils::getInstance();
     struct RestoredSearchPaths {
