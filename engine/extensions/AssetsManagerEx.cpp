@@ -17,6 +17,8 @@ namespace engine::extension {
 
 namespace {
 
+constexpr char kSearchPathsId[] = "searchPaths";
+
 std::string refusedPathText(const std::string& path)
 {
     return "Refused a path outside the storage folder: " + path;
@@ -326,7 +328,8 @@ void AssetsManagerEx::refuseSearchPathsOutsideStorage()
         if (Manifest::isSearchPathInside(searchPath))
             continue;
         _pathsRefused = true;
-        dispatchUpdateEvent(Code::ERROR_UPDATING, {}, refusedPathText(searchPath));
+        // Named by the manifest's member, as an asset by its key.
+        dispatchUpdateEvent(Code::ERROR_UPDATING, kSearchPathsId, refusedPathText(searchPath));
     }
 }
 

@@ -715,14 +715,18 @@ TEST_F(AssetsManagerExTest, PathsOutsideTheStorageFolderFailTheUpdateAndLeaveThe
     const struct {
         const char* name;
         std::function<void(FixtureManifest& remote)> change;
+        const char* refused;
     } cases[] = {
-        {"asset path", [](FixtureManifest& remote) { remote.assets["x"] = {"escaped", "../x"}; }},
-        {"search path", [](FixtureManifest& remote) { remote.searchPaths = {"fine", "../../../../.."}; }},
-        {"absolute search path", [](FixtureManifest& remote) { remote.searchPaths = {"/"}; }},
-        {"search path alone", [](FixtureManifest& remote) {
+        {"asset path", [](FixtureManifest& remote) { remote.assets["x"] = {"escaped", "../x"}; }, "x"},
+        {"search path", [](FixtureManifest& remote) { remote.searchPaths = {"fine", "../../../../.."}; },
+         "searchPaths"},
+        {"absolute search path", [](FixtureManifest& remote) { remote.searchPaths = {"/"}; }, "searchPaths"},
+        {"search path alone",
+         [](FixtureManifest& remote) {
              remote.assets.clear();
              remote.searchPaths = {"a/../../b"};
-         }},
+         },
+         "searchPaths"},
     };
     FileUtils* files = FileUtils::getInstance();
     struct RestoredSearchPaths {
@@ -744,7 +748,7 @@ TEST_F(AssetsManagerExTest, PathsOutsideTheStorageFolderFailTheUpdateAndLeaveThe
         ASSERT_TRUE(runUntil({Code::UPDATE_FINISHED, Code::UPDATE_FAILED, Code::ERROR_DECOMPRESS})) << c.name;
         EXPECT_EQ(count(Code::UPDATE_FAILED), 1u) << c.name;
         EXPECT_EQ(count(Code::UPDATE_FINISHED), 0u) << c.name;
-        EXPECT_EQ(assetIds(Code::ERROR_UPDATING).size(), 1u) << c.name;
+        EXPECT_EQ(assetIds(Code::ERROR_UPDATING), std::vector<std::string>{c.refused}) << c.name;
         EXPECT_EQ(versionOf(folder + "project.manifest"), "1") << c.name;
         EXPECT_FALSE(std::filesystem::exists(folder + "project.manifest.temp")) << c.name;
         EXPECT_EQ(files->getSearchPaths(), before) << c.name;

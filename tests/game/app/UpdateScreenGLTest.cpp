@@ -496,6 +496,24 @@ TEST_F(UpdateScreenGL, ProgressNamesItsFileAndErrorsNameTheirAsset)
     EXPECT_EQ(menus, 1u);
 }
 
+TEST_F(UpdateScreenGL, APublishedSearchPathOutsideTheRootEndsInTheErrorMenuWithTheInstalledVersion)
+{
+    install(published("1"));
+    FixtureManifest v2 = published("2");
+    v2.assets["a.txt"] = {"alpha"};
+    v2.searchPaths = {"../../../../.."};
+    publish(v2);
+    UpdateScreen* screen = start();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(runUntil([&] { return screen->errorLabel()->getString() == "обновление прервано" || mainScreenRuns(); }));
+    EXPECT_FALSE(mainScreenRuns());
+    EXPECT_EQ(versionOf(root + "project.manifest"), "1");
+    const std::vector<std::string>& paths = engine::FileUtils::getInstance()->getSearchPaths();
+    EXPECT_TRUE(std::none_of(paths.begin(), paths.end(), [](const std::string& path) {
+        return path.find("..") != std::string::npos;
+    })) << ::testing::PrintToString(paths);
+}
+
 TEST_F(UpdateScreenGL, AnErrorShowsBelowTheLastPercentageAndInsideTheWindow)
 {
     install(published("1"));
