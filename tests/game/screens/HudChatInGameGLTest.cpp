@@ -19,16 +19,21 @@
 #include "tests/game/screens/InGameFixture.h"
 #include "tests/game/screens/InGameWindow.h"
 #include "tests/support/GLTestContext.h"
+#include "tests/support/ReadFile.h"
+#include "tests/support/TempDir.h"
 
 #include "engine/base/EventKeyboard.h"
 #include "engine/platform/GLViewImpl.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+using engine::testing::readFile;
 using game::testing::InGameTest;
 
 namespace {
@@ -182,6 +187,26 @@ TEST_F(HudChatInGame, AHashLineChoosesItsChannelAndSendsTheTextFromItsBlank)
     // A chat command of the client runs here.
     Type("/calc 2 + 3");
     ExpectNoMoreLines();
+}
+
+TEST_F(HudChatInGame, AnExecLineThatIsRefusedIsNotSentAsChat)
+{
+    engine::testing::TempDir outside;
+    outside.write("secret.txt", "outside line\n");
+    std::filesystem::create_symlink(outside.path() + "secret.txt", folder.path() + "link.txt");
+
+    Type("/exec link.txt 1");
+    Type("/exec missing.txt 1");
+    Type("/exec");
+    Type("after");
+    ExpectLine(NextLine(), "after", 2);
+    ExpectNoMoreLines();
+    EXPECT_EQ(readFile(outside.path() + "secret.txt"), "outside line\n");
+    const std::vector<std::string> shown = Shown();
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                            [](const std::string& line) { return line.ends_with("> File not found"); }),
+              2)
+        << ::testing::PrintToString(shown);
 }
 
 TEST_F(HudChatInGame, OnThePrivateChannelALineIsWhisperedToTheFireTarget)
