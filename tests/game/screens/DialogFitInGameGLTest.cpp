@@ -15,6 +15,7 @@
 #include "game/client/DataMessages.h"
 #include "game/client/EntityMessages.h"
 #include "game/base/StringHash.h"
+#include "game/model/EntityPrototype.h"
 #include "game/model/Hero.h"
 #include "game/model/ItemPlace.h"
 #include "game/model/Robot.h"
@@ -1536,6 +1537,64 @@ TEST_P(DialogFitInGame, InEnglishTheHudAndItsScreensShowNoCyrillic)
         Draw();
         expectEnglish(std::string("after ") + button);
     }
+}
+
+// The server may name a robot at any length, and a prototype file its
+// model: the panels that show the player's robot's name and its model's
+// name keep them inside, and so do the chat and the city's list of who is
+// there.
+TEST_P(DialogFitInGame, LongRobotNamesStayInsideTheirPanels)
+{
+    const std::string name = "Wanderer_of_the_Northern_Ridge_and_the_Salt_Pans";
+    constexpr uint32_t kChangeName = 0x1;
+    EntityChangedMessage changed;
+    changed.entityId = kRobot;
+    netkit::BitStream out;
+    changed.Write(out, kChangeName, 0, nullptr);
+    // Written in place: a string's bytes start at a byte of the message.
+    BitStreamWriteString(out, name);
+    server.Send(out, address);
+    ASSERT_TRUE(Settle());
+    ASSERT_NE(Find(kRobot), nullptr);
+    ASSERT_EQ(Find(kRobot)->GetDisplayName(), name);
+    // The scout's model takes the name while the test runs.
+    auto* model = const_cast<EntityPrototype*>(GetPrototypeById(game::testing::kScout));
+    ASSERT_NE(model, nullptr);
+    const std::string modelName = model->GetName();
+    model->SetName(name);
+    struct Restore {
+        EntityPrototype* model;
+        std::string name;
+        ~Restore() { model->SetName(name); }
+    } restore{model, modelName};
+
+    for (const char* dialog : {"ParamsHero", "ParamsRobot"}) {
+        SCOPED_TRACE(dialog);
+        ASSERT_TRUE(dialogs().OpenDialog(dialog));
+        Steps(40);
+        ExpectFits(dialog, std::string(dialog) + "-long-name");
+        dialogs().CloseDialog(dialog);
+        Steps(2);
+    }
+
+    ChatLineMessage line;
+    line.senderId = kRobot;
+    line.line.kind = ChatMessage::kLine;
+    line.line.channel = 1;
+    line.line.text = "here";
+    Send(line);
+    ASSERT_TRUE(Settle());
+    Steps(2);
+    EXPECT_NE(DrawnTexts("Game").find(name.substr(0, 20)), std::string::npos) << DrawnTexts("Game");
+    {
+        SCOPED_TRACE("Game");
+        Shoot("Game-long-name");
+        ExpectInside(*Root("Game"), "Game-long-name", Shown(Root("Game")));
+    }
+
+    ASSERT_TRUE(EnterCity(kDialogFitInGameCity));
+    Steps(40);
+    ExpectFits("Location", "Location-long-name");
 }
 
 // The robot's values start in one column: the lines whose text begins with
