@@ -1597,6 +1597,46 @@ TEST_P(DialogFitInGame, LongRobotNamesStayInsideTheirPanels)
     ExpectFits("Location", "Location-long-name");
 }
 
+// Every button the HUD shows says what it does when the pointer rests on
+// it, and so do the robot's bars: a tooltip with a text.
+TEST_P(DialogFitInGame, EveryHudButtonAndBarHasATooltip)
+{
+    Steps(40);
+    DialogItem* tips = ItemOf("Game", {"ToolTips"});
+    ASSERT_NE(tips, nullptr);
+    DialogItem* say = tips->FindChild("Say");
+    ASSERT_TRUE(tips->AsToolTips() && say && say->AsText());
+    // Buttons, but not a holder of buttons, which its buttons cover.
+    std::vector<DialogItem*> pointed;
+    for (DialogItem* item : Shown(Root("Game"))) {
+        std::vector<DialogItem*> children;
+        dialogs().GetChildren(item->id, children);
+        const bool holder = std::any_of(children.begin(), children.end(),
+                                        [](DialogItem* child) { return child->AsButton() != nullptr; });
+        if (item->AsButton() && item->IsEnabled() && !holder && !Parked(*item, GetParam()))
+            pointed.push_back(item);
+    }
+    // The screen buttons, the left column and the chat's.
+    EXPECT_GE(pointed.size(), 8u + 5u + 21u);
+    for (const char* bar : {"RobotHP", "RobotEnrg", "Capacity", "ExpProgress"})
+        pointed.push_back(ItemOf("Game", {bar}));
+    for (DialogItem* item : pointed) {
+        ASSERT_NE(item, nullptr);
+        const DialogText* caption = item->AsText();
+        const std::string name = item->name + (caption ? " \"" + caption->GetShownText() + "\"" : std::string());
+        const DialogRect rect = item->GetScreenRect();
+        dialogs().OnMouseMove(static_cast<int32_t>(rect.x + rect.w / 2), static_cast<int32_t>(rect.y + rect.h / 2));
+        Steps(2);
+        DialogItem* under = dialogs().FindItemAtCursor();
+        EXPECT_EQ(tips->AsToolTips()->describedId, item->id)
+            << name << ", under the pointer " << (under ? under->name : std::string("nothing"));
+        EXPECT_TRUE(say->IsVisible() && say->AsText()->GetCharCount(false) > 0) << name;
+        // Away again, over the world.
+        dialogs().OnMouseMove(GetParam().width / 2, GetParam().height / 3);
+        Steps(2);
+    }
+}
+
 // The robot's values start in one column: the lines whose text begins with
 // a blank and the plain ones alike.
 TEST_P(DialogFitInGame, TheRobotPanelsValuesStartInOneColumn)
