@@ -667,6 +667,7 @@ TEST_F(MainRoadGL, APlayerWhoLosesTheServerLogsInAgainAndPlaysASecondSession)
     enterTheWorld(picture);
     if (HasFatalFailure())
         return;
+    const std::vector<uint8_t> firstEntry = picture;
     // The help pages are asked of a port where nothing answers.
     GlobalClient->config.helpAddress = "https://127.0.0.1:1/faq/";
     ASSERT_NO_FATAL_FAILURE(walkTo(target, picture));
@@ -696,6 +697,13 @@ TEST_F(MainRoadGL, APlayerWhoLosesTheServerLogsInAgainAndPlaysASecondSession)
     ASSERT_NO_FATAL_FAILURE(chooseTheHero(picture));
     EXPECT_EQ(GlobalClient, client);
     save(picture, "main-road-second-session.png");
+    // The world looks as it did at the first entry: nothing of the first
+    // session shows (a marker, a chat line, a window), give or take the
+    // robot's idle motion.
+    int changed = 0;
+    for (size_t i = 0; i + 3 < picture.size() && i + 3 < firstEntry.size(); i += 4)
+        changed += std::memcmp(&picture[i], &firstEntry[i], 3) != 0 ? 1 : 0;
+    EXPECT_LT(changed, kMainRoadWidth * kMainRoadHeight / 200);
     std::vector<uint8_t> walked;
     ASSERT_NO_FATAL_FAILURE(walkTo(target, walked));
     expectWalkedPicture(picture, walked);
