@@ -201,14 +201,20 @@ std::string GetUpdateRoot()
 
 std::string GetUpdateText(const std::string& key)
 {
-    // The user's language is chosen once per run.
-    static const TextTable* s_texts = [] {
+    // The table of the application's language, chosen at the first text and
+    // again only when the language differs from the one it was chosen for:
+    // an application made anew in the process may speak another.
+    static std::string s_language;
+    static const TextTable* s_texts = nullptr;
+    engine::Application* application = engine::Application::getInstance();
+    const char* code = application ? application->getCurrentLanguageCode() : nullptr;
+    const std::string language = code ? code : "";
+    if (!s_texts || language != s_language) {
         const std::map<std::string, TextTable>& table = updateTextTable();
-        engine::Application* application = engine::Application::getInstance();
-        const char* code = application ? application->getCurrentLanguageCode() : nullptr;
-        const auto language = code ? table.find(code) : table.end();
-        return language != table.end() ? &language->second : &table.at("ru");
-    }();
+        const auto found = code ? table.find(code) : table.end();
+        s_texts = found != table.end() ? &found->second : &table.at("ru");
+        s_language = language;
+    }
     const auto text = s_texts->find(key);
     return text != s_texts->end() ? text->second : key;
 }
