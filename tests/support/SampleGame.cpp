@@ -195,18 +195,19 @@ void SampleGame::Play()
     _server.OnMessage(kMsgGameEnter, [this](GameTestServer& server, const GameTestServer::Message& message) {
         using namespace game::testing;
         _cells[message.client.ToString()] = {kStartX, kStartY};
+        const auto named = _heroNames.find(message.client.ToString());
+        const std::string heroName = named != _heroNames.end() ? named->second : kHeroName;
         NewPlace robotPlace;
         robotPlace.cellX = kStartX;
         robotPlace.cellY = kStartY;
         server.Send(StreamOf(Created(kRobot, kScout,
-                                     [&](netkit::BitStream& out) { WriteRobotState(out, kRobotName, robotPlace); })),
+                                     [&](netkit::BitStream& out) { WriteRobotState(out, heroName, robotPlace); })),
                     message.client);
         NewPlace inRobot;
         inRobot.inWorld = false;
         inRobot.holderId = kRobot;
         HeroValues hero;
-        const auto named = _heroNames.find(message.client.ToString());
-        hero.name = named != _heroNames.end() ? named->second : kHeroName;
+        hero.name = heroName;
         server.Send(StreamOf(Created(kHero, kPilot, [&](netkit::BitStream& out) { WriteHeroState(out, inRobot, hero); })),
                     message.client);
         EnteredGameMessage entered;

@@ -14,17 +14,18 @@
 
 // The sample world's game played on a GameTestServer: one account with one
 // hero and one without, whose new hero enters as the other account's does,
-// the hero's robot standing in the open, walks answered in both move
-// types over the world's walk grid, as the client finds its paths, and
-// chat lines said back on their channel. The main-road tests play
+// the hero's robot standing in the open under the hero's name, walks
+// answered in both move types over the world's walk grid, as the client
+// finds its paths, and chat lines said back on their channel. The main-road tests play
 // against it in process; korvant-sample-server runs it as a program.
 class SampleGame {
 public:
     static constexpr const char* kLogin = "player1";
     static constexpr const char* kPassword = "secret1";
+    // The hero's name, which its robot carries too: the label over the
+    // robot and the hero panel show the robot's name. The robot is a scout
+    // (its prototype), which the robot panel names.
     static constexpr const char* kHeroName = "Walker";
-    // The hero's robot, a scout, named as its kind; its label shows it.
-    static constexpr const char* kRobotName = "Scout";
     // The account that has no hero yet: it registers one, any name the
     // client lets through, and enters the game with it.
     static constexpr const char* kNewLogin = "newcomer";

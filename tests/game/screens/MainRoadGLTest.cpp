@@ -14,6 +14,7 @@
 #include "game/ui/DialogList.h"
 #include "game/ui/DialogAnimation.h"
 #include "game/ui/DialogTextField.h"
+#include "game/ui/TextMarkup.h"
 #include "game/screens/MenuDataGameMain.h"
 #include "game/client/Interface.h"
 #include "game/world/ViewCamera.h"
@@ -586,8 +587,8 @@ TEST_F(MainRoadGL, TheGroundRoundTheRobotShowsTheColourOfItsTexture)
 
 // One name per thing, as the README tells them: the greeting names the
 // account by its login, the list its hero, the window's title the hero
-// (and its clan, which it has none of) and the label over the robot the
-// robot.
+// (and its clan, which it has none of); the robot carries its hero's name,
+// which its label and the hero panel show.
 TEST_F(MainRoadGL, TheGreetingTheTitleAndTheLabelNameTheAccountTheHeroAndTheRobot)
 {
     ASSERT_NO_FATAL_FAILURE(logIn(SampleGame::kLogin));
@@ -605,7 +606,16 @@ TEST_F(MainRoadGL, TheGreetingTheTitleAndTheLabelNameTheAccountTheHeroAndTheRobo
         return static_cast<const Robot*>(person)->GetOverlay() != nullptr;
     }, 200));
     EXPECT_EQ(X11WindowTitle(fixture.view()->getWindow()), std::string(SampleGame::kHeroName) + " ");
-    EXPECT_EQ(static_cast<const Robot*>(person)->GetOverlay()->GetNameText(), SampleGame::kRobotName);
+    EXPECT_EQ(static_cast<const Robot*>(person)->GetOverlay()->GetNameText(), SampleGame::kHeroName);
+
+    // The HUD's hero button opens the hero panel, which names the hero.
+    ASSERT_TRUE(clickItem(shownItem(manager().GetDialogInfo("Game")->openRoot, "HeroParams")));
+    ASSERT_TRUE(framesUntil([&] { return manager().IsOpen("ParamsHero"); }, 100));
+    frame();
+    DialogItem* panel = manager().GetDialogInfo("ParamsHero")->openRoot->FindChild("MainPanel");
+    DialogItem* name = panel ? panel->FindChild("HeroName") : nullptr;
+    ASSERT_TRUE(name && name->AsText());
+    EXPECT_EQ(StripTextMarkup(name->AsText()->GetShownText()), SampleGame::kHeroName);
 }
 
 // A click anywhere on the world at the default camera gets an answer: on
