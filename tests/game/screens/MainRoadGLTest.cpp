@@ -620,12 +620,12 @@ TEST_F(MainRoadGL, TheGreetingTheTitleAndTheLabelNameTheAccountTheHeroAndTheRobo
 
 // A click anywhere on the world at the default camera gets an answer: on
 // walkable ground the robot walks there, along cells that can be walked
-// (the server walks the path the client finds); beside the island, in the
-// sea, or on the robot's own cell, the order stops it. Only a click whose
-// ground lies under a house, a wall, a tree or the rocks (the cell they
-// block, which the ray meets behind what is drawn) orders nothing, as the
-// interface finds no path there; the window shows the object there, not
-// ground. Every point of a 9 x 9 grid over the window but the HUD, in the
+// (the server walks the path the client finds); beside the island, where
+// the window shows the sea, or on the robot's own cell, the order stops
+// it. Only a click whose ground lies under a house, a wall, a tree or the
+// rocks (the cell they block, which the ray meets behind what is drawn)
+// orders nothing, as the interface finds no path there; the window shows
+// the object there, not ground. Every point of a 9 x 9 grid over the window but the HUD, in the
 // Fast move type, where every order reaches the server; each point's click
 // is followed by its mirror's through the window's middle, which walks the
 // robot back near where it started, so that the clicks see the town round
@@ -662,13 +662,17 @@ TEST_F(MainRoadGL, EveryClickOnTheWorldWalksOrStopsAndNoWalkLeavesTheLand)
         const int point = k % 2 == 0 ? k / 2 : 80 - k / 2;
         const int x = kMainRoadWidth * (2 * (point % 9) + 1) / 18;
         const int y = kMainRoadHeight * (2 * (point / 9) + 1) / 18;
-        SCOPED_TRACE(testing::Message() << "click at " << x << " " << y);
+        SCOPED_TRACE(testing::Message() << "grid cell " << point % 9 << " " << point / 9 << " (column, row), clicked at "
+                                        << x << " " << y);
         fixture.view()->onCursorMove(static_cast<float>(x), static_cast<float>(y));
         game::testing::StepFrame(fixture, clock);
         if (manager().FindItemAtCursor() != worldView)
             continue; // the HUD
         fixture.view()->onMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
         const std::vector<uint8_t> seen = frame();
+        // What is drawn at the click: a few pixels up and left of it, clear of
+        // the pointer's arrow, which points down and right from there.
+        const std::array<float, 3> shown = meanColour(seen, x - 3, y - 3, 2);
         // Where the click, taken at the release, meets the ground: the
         // camera stands as the press's frame left it.
         engine::Vec3 hit;
@@ -692,12 +696,17 @@ TEST_F(MainRoadGL, EveryClickOnTheWorldWalksOrStopsAndNoWalkLeavesTheLand)
             ++stops;
             ASSERT_TRUE(answered) << "no stop for ground at " << hit.x << " " << hit.y;
             EXPECT_EQ(ordered, Cell(0, 0));
+            // Beyond the land the window shows the sea, no ground to walk on.
+            if (clicked != own) {
+                EXPECT_TRUE(shown[2] > shown[0] + 20.0f && shown[2] > shown[1])
+                    << "ground drawn beyond the walk grid at " << hit.x << " " << hit.y << ": " << shown[0] << " "
+                    << shown[1] << " " << shown[2];
+            }
         } else if (!walkable(clicked.first, clicked.second)) {
             ++onObjects;
             EXPECT_FALSE(answered) << "an order for the blocked cell " << clicked.first << " " << clicked.second;
             // What the window shows there is not the ground under it.
             const std::array<float, 3> ground = groundColour(hit.x, hit.y);
-            const std::array<float, 3> shown = meanColour(seen, x, y, 2);
             float apart = 0.0f;
             for (int c = 0; c < 3; ++c)
                 apart = std::max(apart, std::fabs(shown[c] - ground[c]));
