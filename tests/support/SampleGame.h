@@ -16,8 +16,9 @@
 // hero and one without, whose new hero enters as the other account's does,
 // the hero's robot standing in the open under the hero's name, walks
 // answered in both move types over the world's walk grid, as the client
-// finds its paths, and chat lines said back on their channel. The main-road tests play
-// against it in process; korvant-sample-server runs it as a program.
+// finds its paths, and chat lines said back on their channel. The
+// main-road tests play against it in process; korvant-sample-server runs it
+// as a program.
 class SampleGame {
 public:
     static constexpr const char* kLogin = "player1";

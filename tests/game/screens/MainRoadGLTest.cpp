@@ -625,11 +625,11 @@ TEST_F(MainRoadGL, TheGreetingTheTitleAndTheLabelNameTheAccountTheHeroAndTheRobo
 // it. Only a click whose ground lies under a house, a wall, a tree or the
 // rocks (the cell they block, which the ray meets behind what is drawn)
 // orders nothing, as the interface finds no path there; the window shows
-// the object there, not ground. Every point of a 9 x 9 grid over the window but the HUD, in the
-// Fast move type, where every order reaches the server; each point's click
-// is followed by its mirror's through the window's middle, which walks the
-// robot back near where it started, so that the clicks see the town round
-// the start at the default camera.
+// the object there, not ground. Every point of a 9 x 9 grid over the window
+// but the HUD, in the Fast move type, where every order reaches the server;
+// each point's click is followed by its mirror's through the window's
+// middle, which walks the robot back near where it started, so that the
+// clicks see the town round the start at the default camera.
 TEST_F(MainRoadGL, EveryClickOnTheWorldWalksOrStopsAndNoWalkLeavesTheLand)
 {
     std::vector<uint8_t> picture;
