@@ -4,6 +4,11 @@
 //
 //   terrain <samples x> <samples y> <cell> <delta height>
 //   hills <base> <amplitude> <wavelength x> <wavelength y>
+//   sea <floor> <shore>       the land is the layer grid's rectangle: every
+//                             sample beyond it lies at the floor height,
+//                             every sample inside it but within a terrain
+//                             cell of its edge at the shore height (a beach
+//                             down to the water at the grid's edge)
 //   layer <origin x> <origin y> <cell>
 //   row <one character per cell: '.' walkable, 'x' blocked>   (first row at the origin's y)
 //
@@ -57,6 +62,9 @@ int main(int argc, char** argv)
     int cell = 0;
     int delta = 0;
     std::vector<Hill> hills;
+    bool sea = false;
+    double seaFloor = 0.0;
+    double shore = 0.0;
     int32_t layerX = 0;
     int32_t layerY = 0;
     int layerCell = 0;
@@ -71,6 +79,10 @@ int main(int argc, char** argv)
                             && hill.wavelengthX > 0.0 && hill.wavelengthY > 0.0;
             hills.push_back(hill);
             return ok;
+        }
+        if (statement == "sea") {
+            sea = true;
+            return static_cast<bool>(words >> seaFloor >> shore);
         }
         if (statement == "layer")
             return (words >> layerX >> layerY >> layerCell) && layerCell > 0;
@@ -91,16 +103,27 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    const double landX0 = layerX;
+    const double landY0 = layerY;
+    const double landX1 = landX0 + static_cast<double>(rows.front().size()) * layerCell;
+    const double landY1 = landY0 + static_cast<double>(rows.size()) * layerCell;
     std::vector<uint8_t> heights;
     for (int j = 0; j < sizeY; ++j) {
         for (int i = 0; i < sizeX; ++i) {
             const double x = kTerrainOrigin + static_cast<double>(i) * cell;
             const double y = kTerrainOrigin + static_cast<double>(j) * cell;
+            const double edge = std::fmin(std::fmin(x - landX0, landX1 - x), std::fmin(y - landY0, landY1 - y));
             double height = 0.0;
-            for (const Hill& hill : hills)
-                height += hill.base
-                          + hill.amplitude * std::sin(2.0 * M_PI * x / hill.wavelengthX)
-                                * std::cos(2.0 * M_PI * y / hill.wavelengthY);
+            if (sea && edge < 0.0) {
+                height = seaFloor;
+            } else if (sea && edge < cell) {
+                height = shore;
+            } else {
+                for (const Hill& hill : hills)
+                    height += hill.base
+                              + hill.amplitude * std::sin(2.0 * M_PI * x / hill.wavelengthX)
+                                    * std::cos(2.0 * M_PI * y / hill.wavelengthY);
+            }
             const long sample = std::lround(std::fmin(std::fmax(height + delta, 0.0), 65535.0));
             heights.push_back(static_cast<uint8_t>(sample & 0xFF));
             heights.push_back(static_cast<uint8_t>(sample >> 8));

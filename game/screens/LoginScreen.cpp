@@ -440,8 +440,10 @@ void LoginOnOpen(DialogItem* root)
     for (const auto& [animation, panel] : animated) {
         animation->item = panel;
         animation->Stop();
+        // The frames bring a panel back without its viewports, so the start
+        // leaves them where the file puts them: a list's rows clip to it.
         if (panel)
-            panel->MoveBy(animation->deltaXPosInit, animation->deltaYPosInit, true);
+            panel->MoveBy(animation->deltaXPosInit, animation->deltaYPosInit, false);
     }
 
     // 2. Hooks and the saved accounts.

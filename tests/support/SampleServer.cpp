@@ -4,8 +4,9 @@
 // every request it receives, flushed at once:
 //   listening 127.0.0.1:<port>
 //   connected <client>, login <name>, hero <id>, create hero <name>, game enter,
-//   walk to <x> <y>, walk step <direction>, robot <x> <y>, chat <channel> <text>,
-//   disconnected <client>, message <id>
+//   walk to <x> <y>, walk step <direction>, robot <x> <y>, refused <x> <y>,
+//   refused step <direction>, chat <channel> <text>, disconnected <client>,
+//   message <id>
 // It stops on SIGINT or SIGTERM, closing every client politely.
 
 #include "game/client/ClientConfig.h"

@@ -133,6 +133,8 @@ inline void WriteItemState(netkit::BitStream& out, const NewPlace& place, bool l
 
 // The hero's values a test chooses; the rest of its state is zero.
 struct HeroValues {
+    // The hero's own name, which the window's title shows.
+    std::string name = "Pilot";
     uint32_t money = 1000;
     float experience = 10.4f;
     float nextExperience = 100.0f;
@@ -154,7 +156,7 @@ struct HeroValues {
 
 inline void WriteHeroState(netkit::BitStream& out, const NewPlace& place, const HeroValues& values)
 {
-    WriteActiveState(out, "Pilot", place);
+    WriteActiveState(out, values.name, place);
     out.Write(values.experience);
     out.Write(values.nextExperience);
     out.Write(0.0f);

@@ -243,7 +243,7 @@ TEST_F(MainScreenGL, TheLoadStartsTheSoundAndReadsTheWorldResourcesAndTheRenderS
     ASSERT_TRUE(runClient());
     EXPECT_TRUE(SoundPlayer::GetInstance()->IsEnabled());
     ASSERT_EQ(GetResourceRegistry(), &GlobalClient->resourceRegistry);
-    EXPECT_EQ(GlobalClient->resourceRegistry.GetModels().Size(), 4);
+    EXPECT_EQ(GlobalClient->resourceRegistry.GetModels().Size(), 14);
     ASSERT_NE(GlobalClient->resourceRegistry.GetModels().GetName(1), nullptr);
     EXPECT_STREQ(GlobalClient->resourceRegistry.GetModels().GetName(1), "models/robot");
     // The sample's party colour, and the label mask sized to the window.

@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -62,6 +64,27 @@ struct Area {
 };
 // The lines of the HUD's chat display, above its input.
 constexpr Area kChatDisplay{230, 590, 580, 712};
+// The inside of the hero list's first row, within its button's frame: the
+// list's place in interface units (from 180, 310, 420 wide) and the row's
+// height of 14, at the interface's scale of 1.28 (1024 / 800). The name is
+// light grey, darker than the white lines of the login panel's fields that
+// slide out over the row.
+constexpr Area kHeroRow{240, 399, 760, 413};
+constexpr int kHeroNameBrightest = 230;
+// What the default camera shows round the robot at the window's middle
+// (README: the town round the start): grass right of the robot and above
+// the road past it, about (370, -80) of the world; the crown of the oak
+// north of the robot; the slate roofs of the cottage beyond the oak and of
+// the house south of the robot; the robot's name above it.
+constexpr Area kGrassPatch{840, 265, 900, 325};
+constexpr float kGrassX = 370.0f;
+constexpr float kGrassY = -80.0f;
+constexpr Area kOakCrown{502, 100, 522, 120};
+constexpr Area kCottageRoof{690, 40, 710, 60};
+constexpr Area kHouseRoof{600, 600, 660, 640};
+constexpr Area kRobotLabel{470, 340, 555, 366};
+// How far the mean colour of a patch of grass may lie from the texture's.
+constexpr float kGroundTolerance = 16.0f;
 
 std::string ReadText(const fs::path& path)
 {
@@ -104,6 +127,55 @@ bool Running(pid_t pid)
     return kill(pid, 0) == 0;
 }
 
+using Rgb = std::array<float, 3>;
+
+// A toolkit texture of the sample resources as GL holds it (rows bottom up:
+// a TGA's as stored, any other picture's turned over) and its colour at
+// (u, v).
+bool LoadTexture(const std::string& name, engine::Image& picture)
+{
+    const std::string path = std::string(KORVANT_SOURCE_DIR) + "/resources/textures/" + name;
+    return picture.initWithImageFile(path + ".jpg") || picture.initWithImageFile(path + ".tga");
+}
+Rgb Texel(const engine::Image& picture, float u, float v)
+{
+    const int width = picture.getWidth();
+    const int height = picture.getHeight();
+    const int column = std::clamp(static_cast<int>(u * static_cast<float>(width)), 0, width - 1);
+    int row = std::clamp(static_cast<int>(v * static_cast<float>(height)), 0, height - 1);
+    if (picture.getFileType() != engine::Image::Format::TGA)
+        row = height - 1 - row;
+    const size_t bytes = static_cast<size_t>(picture.getDataLen()) / (static_cast<size_t>(width) * height);
+    const unsigned char* p = picture.getData() + (static_cast<size_t>(row) * width + column) * bytes;
+    return {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
+}
+
+// The terrain's colour at a world point of the sample island near the
+// camera: its texture spread once over the heightmap (144 samples of 500
+// from -65400, worlds/Sample/World.xml), times the samples' light of 1,
+// plus the three detail layers' mean less a half each.
+Rgb GroundColour(float x, float y)
+{
+    engine::Image ground;
+    engine::Image detail;
+    if (!LoadTexture("ground", ground) || !LoadTexture("ground_detail", detail))
+        return {-1000.0f, -1000.0f, -1000.0f};
+    constexpr float kOrigin = -65400.0f;
+    constexpr float kSpan = 144.0f * 500.0f;
+    Rgb colour = Texel(ground, (x - kOrigin) / kSpan, (y - kOrigin) / kSpan);
+    Rgb mean{};
+    const int texels = detail.getWidth() * detail.getHeight();
+    for (int i = 0; i < texels; ++i) {
+        const Rgb t = Texel(detail, static_cast<float>(i % detail.getWidth()) / detail.getWidth(),
+                            static_cast<float>(i / detail.getWidth()) / detail.getHeight());
+        for (int c = 0; c < 3; ++c)
+            mean[c] += t[c] / static_cast<float>(texels);
+    }
+    for (int c = 0; c < 3; ++c)
+        colour[c] = std::clamp(colour[c] + 3.0f * (mean[c] - 127.5f), 0.0f, 255.0f);
+    return colour;
+}
+
 // `make run` in a folder of the test's: scripts/run-client.sh with the
 // test build, the user's folders inside the output folder.
 class MakeRun : public ::testing::Test {
@@ -117,8 +189,12 @@ protected:
         }
         ASSERT_EQ(std::system("command -v xdotool >/dev/null 2>&1"), 0) << "xdotool is missing";
         fs::remove_all(out);
-        for (const char* folder : {"run", "data", "home/.config"})
+        for (const char* folder : {"run", "data/korvant", "home/.config"})
             fs::create_directories(out / folder);
+        // From 21 December to 19 February the ground would show snow: the
+        // pictures hold all year with snow turned off, as the options do it.
+        std::ofstream(out / "data/korvant/UserDefault.xml")
+            << "<?xml version=\"1.0\"?>\n<userDefaultRoot><DisableSnow type=\"bool\">true</DisableSnow></userDefaultRoot>\n";
     }
 
     bool xdotool(const std::string& arguments)
@@ -191,6 +267,75 @@ protected:
         return pixel[0] + pixel[1] + pixel[2];
     }
 
+    // The mean colour of an area of a screenshot; -1 each when it does not
+    // read.
+    Rgb meanColour(const std::string& name, Area area)
+    {
+        engine::Image picture;
+        if (!picture.initWithImageFile((out / (name + ".png")).string()))
+            return {-1.0f, -1.0f, -1.0f};
+        const size_t bytes = static_cast<size_t>(picture.getDataLen()) / (static_cast<size_t>(picture.getWidth()) * picture.getHeight());
+        Rgb sum{};
+        int count = 0;
+        for (int y = std::max(area.y0, 0); y < std::min(area.y1, picture.getHeight()); ++y) {
+            for (int x = std::max(area.x0, 0); x < std::min(area.x1, picture.getWidth()); ++x) {
+                const unsigned char* p = picture.getData() + (static_cast<size_t>(y) * picture.getWidth() + x) * bytes;
+                for (int c = 0; c < 3; ++c)
+                    sum[c] += static_cast<float>(p[c]);
+                ++count;
+            }
+        }
+        for (float& c : sum)
+            c = count > 0 ? c / static_cast<float>(count) : -1.0f;
+        return sum;
+    }
+
+    // The light pixels (a text's glyphs on a dark ground), at most as bright
+    // as the brightest given, of an area of a screenshot, and where their
+    // middle lies.
+    int lightPixels(const std::string& name, Area area, int* middleX = nullptr, int* middleY = nullptr,
+                    int brightest = 255)
+    {
+        engine::Image picture;
+        if (!picture.initWithImageFile((out / (name + ".png")).string()))
+            return -1;
+        const size_t bytes = static_cast<size_t>(picture.getDataLen()) / (static_cast<size_t>(picture.getWidth()) * picture.getHeight());
+        int count = 0;
+        long sumX = 0;
+        long sumY = 0;
+        for (int y = std::max(area.y0, 0); y < std::min(area.y1, picture.getHeight()); ++y) {
+            for (int x = std::max(area.x0, 0); x < std::min(area.x1, picture.getWidth()); ++x) {
+                const unsigned char* p = picture.getData() + (static_cast<size_t>(y) * picture.getWidth() + x) * bytes;
+                if (p[0] > 150 && p[1] > 150 && p[2] > 150 && p[0] <= brightest && p[1] <= brightest && p[2] <= brightest) {
+                    ++count;
+                    sumX += x;
+                    sumY += y;
+                }
+            }
+        }
+        if (count > 0 && middleX && middleY) {
+            *middleX = static_cast<int>(sumX / count);
+            *middleY = static_cast<int>(sumY / count);
+        }
+        return count;
+    }
+
+    // The window's title, as the window manager reads it.
+    std::string windowTitle()
+    {
+        std::string title;
+        FILE* pipe = popen(("xdotool getwindowname " + std::to_string(script.window())).c_str(), "r");
+        if (!pipe)
+            return title;
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            title += buffer;
+        pclose(pipe);
+        if (!title.empty() && title.back() == '\n')
+            title.pop_back();
+        return title;
+    }
+
     // Pixels in which two screenshots differ, in the whole picture or in the
     // area given.
     int differingPixels(const std::string& first, const std::string& second, Area area = {})
@@ -254,23 +399,50 @@ TEST_F(MakeRun, TheNewcomerLogsInWalksChatsAndClosesTheWindow)
     ASSERT_TRUE(serverRecords("login "));
     EXPECT_EQ(CountStartingWith(serverRecord(), "login player1"), CountStartingWith(serverRecord(), "login "));
 
-    // The hero list: a click on the hero chooses it, and the world loads.
-    ASSERT_TRUE(retried(
-        [&] {
-            screenshot("login");
-            return clickAt(kHeroX, kHeroY);
-        },
-        "hero "));
+    // The hero list shows the hero "Walker" in its first row (its glyphs
+    // are drawn there), and a click where they are drawn chooses it; the
+    // world loads.
+    int heroX = 0;
+    int heroY = 0;
+    // Once the login panel has slid out: the name's glyphs in the middle of
+    // the row.
+    ASSERT_TRUE(WaitUntil([&] {
+        return screenshot("login") && lightPixels("login", kHeroRow, &heroX, &heroY, kHeroNameBrightest) > 60 &&
+               std::abs(heroX - kHeroX) < 40 && std::abs(heroY - kHeroY) < 6;
+    })) << "no hero drawn in the list's first row: " << lightPixels("login", kHeroRow, nullptr, nullptr, kHeroNameBrightest)
+        << " pixels about " << heroX
+        << " " << heroY;
+    ASSERT_TRUE(retried([&] { return clickAt(heroX, heroY); }, "hero "));
     ASSERT_TRUE(serverRecords("game enter"));
+
+    // The world at the default camera, once its robot stands drawn in the
+    // middle under its name: grass round the robot in its texture's green,
+    // the oak and the roofs where the world places them, the window's title
+    // naming the hero (and its clan, which it has none of).
+    const Rgb grass = GroundColour(kGrassX, kGrassY);
+    const auto grassy = [&](const Rgb& c) {
+        return std::fabs(c[0] - grass[0]) <= kGroundTolerance && std::fabs(c[1] - grass[1]) <= kGroundTolerance &&
+               std::fabs(c[2] - grass[2]) <= kGroundTolerance;
+    };
+    ASSERT_TRUE(WaitUntil([&] {
+        return screenshot("world-before-walk") && lightPixels("world-before-walk", kRobotLabel) > 30 &&
+               grassy(meanColour("world-before-walk", kGrassPatch));
+    })) << "grass drawn " << meanColour("world-before-walk", kGrassPatch)[0] << " "
+        << meanColour("world-before-walk", kGrassPatch)[1] << " " << meanColour("world-before-walk", kGrassPatch)[2]
+        << ", its texture " << grass[0] << " " << grass[1] << " " << grass[2];
+    const Rgb oak = meanColour("world-before-walk", kOakCrown);
+    EXPECT_GT(oak[1], oak[0] + 20.0f);
+    EXPECT_LT(oak[1], grass[1] - 15.0f) << "no leaves darker than the grass where the oak stands";
+    for (const Area& roof : {kCottageRoof, kHouseRoof}) {
+        const Rgb slate = meanColour("world-before-walk", roof);
+        EXPECT_LT(std::fabs(slate[0] - slate[1]), 25.0f) << roof.x0 << " " << roof.y0;
+        EXPECT_GE(slate[2] + 5.0f, slate[1]) << "no slate where a roof stands at " << roof.x0 << " " << roof.y0;
+    }
+    EXPECT_EQ(windowTitle(), "Walker ");
 
     // At the default camera a click on the ground walks the robot in the
     // default move type, step by step, each confirmed by the server.
-    ASSERT_TRUE(retried(
-        [&] {
-            screenshot("world-before-walk");
-            return clickAt(kGroundX, kGroundY);
-        },
-        "walk "));
+    ASSERT_TRUE(retried([&] { return clickAt(kGroundX, kGroundY); }, "walk "));
     // The walk is over when no step has followed for a while (each waits
     // for the robot to arrive in its cell).
     size_t steps = 0;
@@ -291,6 +463,7 @@ TEST_F(MakeRun, TheNewcomerLogsInWalksChatsAndClosesTheWindow)
     EXPECT_NE(cell, "robot 12 8");
     ASSERT_TRUE(screenshot("world-after-walk"));
     EXPECT_GT(differingPixels("world-before-walk", "world-after-walk"), 1024 * 768 / 10);
+    fs::copy_file(out / "world-after-walk.png", out / "town.png", fs::copy_options::overwrite_existing);
 
     // Enter opens the chat input; the line sent comes back from the server.
     ASSERT_TRUE(xdotool("key Return") && xdotool(std::string("type --delay 30 '") + kChatLine + "'") &&

@@ -38,7 +38,7 @@ TEST_F(ClientLoad, LoadsEveryPartAndSetsUpTheDialogManager)
     EXPECT_EQ(loading.dialogManager.GetKeyRepeat().firstDelay, 500);
     EXPECT_EQ(loading.dialogManager.GetKeyRepeat().interval, 90);
     EXPECT_EQ(GetResourceRegistry(), &loading.resourceRegistry);
-    EXPECT_EQ(loading.resourceRegistry.GetModels().Size(), 4);
+    EXPECT_EQ(loading.resourceRegistry.GetModels().Size(), 14);
     EXPECT_EQ(loading.resourceRegistry.GetSounds().Size(), 4);
     EXPECT_EQ(loading.interface.resetCalls, 1);
     EXPECT_EQ(loading.worldManager.GetHeroMoney1Id(), 3002);

@@ -343,9 +343,9 @@ TEST(SamplePassiveEntities, TheSampleWorldLoadsWithItsPrototypes)
     World* world = manager.GetCurrentWorld();
     // Loading the world read its passive entities.
     EntityStorage& table = world->GetEntities();
-    ASSERT_EQ(table.GetSize(), 11u);
-    EXPECT_EQ(world->GetPassiveEntityCount(), 10);
-    for (const uint32_t handle : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 9u, 10u, 11u})
+    ASSERT_EQ(table.GetSize(), 15u);
+    EXPECT_EQ(world->GetPassiveEntityCount(), 14);
+    for (const uint32_t handle : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 9u, 10u, 11u, 12u, 13u, 14u, 15u})
         EXPECT_NE(table.FindLive(handle), nullptr) << handle;
     EXPECT_EQ(table.GetAt(7), nullptr);
     const auto* gate = static_cast<Active*>(table.FindLive(7));
@@ -356,11 +356,11 @@ TEST(SamplePassiveEntities, TheSampleWorldLoadsWithItsPrototypes)
     EXPECT_TRUE(sleeper->IsContained());
     EXPECT_EQ(table.FindLive(5)->GetPrototype()->GetId(), PrototypesManager::kDefaultId);
     // Every entity in the world entered its index; the sleeper did not.
-    EXPECT_EQ(game::testing::IndexedObjects(*world).size(), 9u);
+    EXPECT_EQ(game::testing::IndexedObjects(*world).size(), 13u);
 
     // A missing file adds nothing.
     EXPECT_FALSE(world->LoadPassiveEntities(WorldManager::MakeWorldPath("Sample", "Missing")));
-    EXPECT_EQ(table.GetSize(), 11u);
+    EXPECT_EQ(table.GetSize(), 15u);
 }
 
 } // namespace

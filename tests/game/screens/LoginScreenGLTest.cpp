@@ -169,6 +169,23 @@ protected:
 
 } // namespace
 
+// The start menu stands over the sample world's picture, the island seen
+// from above: grass in the middle of the window, the sea at its edges.
+TEST_F(LoginScreenGL, TheStartMenuShowsTheSampleIslandFromAbove)
+{
+    startClient();
+    ASSERT_TRUE(manager().IsOpen("StartMenu"));
+    const std::vector<uint8_t> pixels = frame();
+    game::testing::SaveFramePng(pixels, kWidth, kHeight, std::string(KORVANT_TEST_OUTPUT) + "start-menu.png");
+    const auto grass = [](const std::vector<uint8_t>& p) { return p[1] > p[0] + 20 && p[1] > p[2] + 20; };
+    const auto sea = [](const std::vector<uint8_t>& p) { return p[2] > p[0] + 40 && p[2] > p[1] + 20; };
+    // Window rows from the bottom: the middle of the island west of the
+    // town, and the four corners.
+    EXPECT_TRUE(grass(fixture.pixelAt(pixels, kWidth / 4, kHeight / 2)));
+    for (const auto& [x, y] : {std::pair{4, 4}, {kWidth - 5, 4}, {4, kHeight - 5}, {kWidth - 5, kHeight - 5}})
+        EXPECT_TRUE(sea(fixture.pixelAt(pixels, x, y))) << x << " " << y;
+}
+
 TEST_F(LoginScreenGL, FromTheStartMenuToTheGameEnterThroughRealEvents)
 {
     openLogin();
@@ -207,6 +224,64 @@ TEST_F(LoginScreenGL, FromTheStartMenuToTheGameEnterThroughRealEvents)
     ASSERT_TRUE(framesUntil([&] { return !server.MessagesWithId(kMsgGameEnter).empty(); }));
     EXPECT_EQ(GlobalClient->worldManager.GetCurrentWorldName(), "Sample");
     EXPECT_EQ(GlobalClient->settings.lastEmail, "player1");
+}
+
+// The hero's row is drawn inside the list, where the player sees and
+// clicks it: its name's glyphs in the row's rectangle, lit up under the
+// pointer, and a click on them chooses the hero.
+TEST_F(LoginScreenGL, TheHeroRowIsDrawnLitUnderThePointerAndChosenWhereItIsDrawn)
+{
+    openLogin();
+    enter("player1", "secret1");
+    ASSERT_TRUE(framesUntil([&] {
+        return userList()->GetRowCount() == 1 && !screen().authPanelOpen && !screen().data.authorisePanel.IsPlaying();
+    }));
+    DialogButton* heroRow = userList()->GetRowButton(0);
+    ASSERT_NE(heroRow, nullptr);
+    const DialogRect rect = heroRow->GetScreenRect();
+    struct Glyphs {
+        int count = 0;
+        float x = 0.0f;
+        float y = 0.0f;
+    };
+    // Pixels of the name's colour inside the row (window rows from the top),
+    // and their middle.
+    const auto glyphs = [&](const std::vector<uint8_t>& pixels, auto isText) {
+        Glyphs found;
+        for (int y = static_cast<int>(rect.y); y < static_cast<int>(rect.y + rect.h); ++y) {
+            for (int x = static_cast<int>(rect.x); x < static_cast<int>(rect.x + rect.w); ++x) {
+                const std::vector<uint8_t> p = fixture.pixelAt(pixels, x, kHeight - 1 - y);
+                if (isText(p[0], p[1], p[2])) {
+                    ++found.count;
+                    found.x += static_cast<float>(x);
+                    found.y += static_cast<float>(y);
+                }
+            }
+        }
+        if (found.count > 0) {
+            found.x /= static_cast<float>(found.count);
+            found.y /= static_cast<float>(found.count);
+        }
+        return found;
+    };
+    const auto light = [](int r, int g, int b) { return r > 150 && g > 150 && b > 150; };
+    const auto yellow = [](int r, int g, int b) { return r > 170 && g > 150 && b < 140; };
+
+    const std::vector<uint8_t> listed = frame();
+    game::testing::SaveFramePng(listed, kWidth, kHeight, std::string(KORVANT_TEST_OUTPUT) + "login-hero-list.png");
+    const Glyphs name = glyphs(listed, light);
+    EXPECT_GT(name.count, 60) << "no glyphs of \"Walker\" in the row at " << rect.x << " " << rect.y;
+    EXPECT_EQ(glyphs(listed, yellow).count, 0);
+
+    // Under the pointer the name takes the active colour.
+    fixture.view()->onCursorMove(name.x, name.y);
+    frame();
+    EXPECT_GT(glyphs(frame(), yellow).count, 60);
+
+    game::testing::ClickAt(fixture, clock, name.x, name.y);
+    LoginHeroRequest request;
+    ASSERT_TRUE(server.WaitForRequest(request));
+    EXPECT_EQ(request.id, 5u);
 }
 
 TEST_F(LoginScreenGL, TheLoginChecksItsFieldsAndShowsTheServersRefusals)

@@ -6,12 +6,15 @@
 #include "game/client/LoginMessages.h"
 #include "game/client/MessageIds.h"
 #include "game/model/Person.h"
+#include "game/model/Robot.h"
+#include "game/model/RobotOverlay.h"
 #include "game/screens/MenuDataLogin.h"
 #include "game/screens/Minimap.h"
 #include "game/ui/DialogButton.h"
 #include "game/ui/DialogList.h"
 #include "game/ui/DialogAnimation.h"
 #include "game/ui/DialogTextField.h"
+#include "game/ui/TextMarkup.h"
 #include "game/screens/MenuDataGameMain.h"
 #include "game/client/Interface.h"
 #include "game/world/ViewCamera.h"
@@ -19,6 +22,7 @@
 #include "game/model/LayerGrid.h"
 #include "game/render3d/SpriteSheetManager.h"
 #include "game/render3d/ToolkitState.h"
+#include "game/world/Terrain.h"
 #include "game/world/World.h"
 #include "tests/game/app/GatedMainScreen.h"
 #include "tests/game/app/WorkingFolder.h"
@@ -33,6 +37,7 @@
 #include "tests/support/OwnXDisplay.h"
 #include "tests/support/SampleGame.h"
 #include "tests/support/SampleClientSetup.h"
+#include "tests/support/X11WindowTitle.h"
 
 #include "engine/base/UserDefault.h"
 #include "engine/platform/FileUtils.h"
@@ -43,11 +48,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -106,6 +113,13 @@ protected:
         ViewCameraDistance = 1500.0f;
         Minimap::Instance().Reset();
         ResetRandomRange();
+        // From 21 December to 19 February the ground would show snow: the
+        // pictures hold all year with snow turned off.
+        engine::UserDefault::getInstance()->setBoolForKey("DisableSnow", true);
+        game.report = [this](const std::string& line) {
+            std::lock_guard<std::mutex> lock(reportMutex);
+            reported.push_back(line);
+        };
         game.Play();
         ASSERT_TRUE(server.Start());
     }
@@ -387,6 +401,32 @@ protected:
         }
         return best < 30.0f;
     }
+    // Where the player's click meets the ground, as the interface finds it:
+    // the ray from the eye through the point under the pointer at the
+    // robot's height, marched to the terrain.
+    bool clickedGround(int x, int y, engine::Vec3& hit)
+    {
+        const ViewCamera& camera = GlobalClient->interface.camera;
+        engine::Vec3 ground;
+        if (!camera.ScreenToGround(kMainRoadWidth, kMainRoadHeight, x, y, person->GetAbsolutePosition().z, ground))
+            return false;
+        const engine::Vec3 eye(camera.eye[0], camera.eye[1], camera.eye[2]);
+        engine::Vec3 ray = ground - eye;
+        ray.normalize();
+        return GlobalClient->worldManager.GetCurrentWorld()->GetTerrain().IntersectRay(eye, ray, hit) != 0.0f;
+    }
+    // What the sample server has said since the n-th line.
+    std::vector<std::string> reportedSince(size_t n)
+    {
+        std::lock_guard<std::mutex> lock(reportMutex);
+        return {reported.begin() + static_cast<std::ptrdiff_t>(std::min(n, reported.size())), reported.end()};
+    }
+    size_t reportedCount()
+    {
+        std::lock_guard<std::mutex> lock(reportMutex);
+        return reported.size();
+    }
+
     // How far the ground under the window's centre lies from the robot.
     float centreToRobot(const Person& robot)
     {
@@ -394,6 +434,76 @@ protected:
         if (!groundAt(kMainRoadWidth / 2, kMainRoadHeight / 2, centre))
             return 1e30f;
         return std::hypot(centre.x - robot.GetPosition().x, centre.y - robot.GetPosition().y);
+    }
+
+    // A picture of the sample textures as the toolkit reads it: the JPEG
+    // before the TGA of a name.
+    static bool loadTexture(const std::string& name, engine::Image& picture)
+    {
+        const std::string path = std::string(KORVANT_RESOURCES) + "/textures/" + name;
+        return picture.initWithImageFile(path + ".jpg") || picture.initWithImageFile(path + ".tga");
+    }
+    // The picture's colour at (u, v), v counted from its bottom row as GL
+    // holds the toolkit's textures: a TGA's rows are kept as stored (bottom
+    // up), the rows of any other picture turned over.
+    static std::array<float, 3> texel(const engine::Image& picture, float u, float v)
+    {
+        const int width = picture.getWidth();
+        const int height = picture.getHeight();
+        const int column = std::clamp(static_cast<int>(u * static_cast<float>(width)), 0, width - 1);
+        int row = std::clamp(static_cast<int>(v * static_cast<float>(height)), 0, height - 1);
+        if (picture.getFileType() != engine::Image::Format::TGA)
+            row = height - 1 - row;
+        const size_t bytes = static_cast<size_t>(picture.getDataLen()) / (static_cast<size_t>(width) * height);
+        const unsigned char* p = picture.getData() + (static_cast<size_t>(row) * width + column) * bytes;
+        return {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
+    }
+    // What the terrain draws at a world point near the camera, unfogged: the
+    // ground texture spread once over the whole heightmap, times the
+    // samples' light of 1, plus the three detail layers' mean less a half
+    // each.
+    std::array<float, 3> groundColour(float x, float y)
+    {
+        engine::Image ground;
+        engine::Image detail;
+        if (!loadTexture("ground", ground) || !loadTexture("ground_detail", detail)) {
+            ADD_FAILURE() << "the ground textures do not read";
+            return {};
+        }
+        std::array<float, 3> mean{};
+        const int texels = detail.getWidth() * detail.getHeight();
+        for (int i = 0; i < texels; ++i) {
+            const std::array<float, 3> t = texel(detail, static_cast<float>(i % detail.getWidth()) / detail.getWidth(),
+                                                 static_cast<float>(i / detail.getWidth()) / detail.getHeight());
+            for (int c = 0; c < 3; ++c)
+                mean[c] += t[c] / static_cast<float>(texels);
+        }
+        const Terrain& terrain = GlobalClient->worldManager.GetCurrentWorld()->GetTerrain();
+        const float cell = static_cast<float>(terrain.GetCellSize());
+        const float u = (x - Terrain::kOrigin) / cell / static_cast<float>(terrain.GetSizeY());
+        const float v = (y - Terrain::kOrigin) / cell / static_cast<float>(terrain.GetSizeX());
+        std::array<float, 3> colour = texel(ground, u, v);
+        for (int c = 0; c < 3; ++c)
+            colour[c] = std::clamp(colour[c] + 3.0f * (mean[c] - 127.5f), 0.0f, 255.0f);
+        return colour;
+    }
+    // The mean colour of a square of the picture around (x, y) (window rows
+    // from the top).
+    std::array<float, 3> meanColour(const std::vector<uint8_t>& pixels, int x, int y, int half)
+    {
+        std::array<float, 3> sum{};
+        int count = 0;
+        for (int row = y - half; row < y + half; ++row) {
+            for (int column = x - half; column < x + half; ++column) {
+                const std::vector<uint8_t> p = fixture.pixelAt(pixels, column, kMainRoadHeight - 1 - row);
+                for (int c = 0; c < 3; ++c)
+                    sum[c] += static_cast<float>(p[c]);
+                ++count;
+            }
+        }
+        for (float& c : sum)
+            c /= static_cast<float>(count);
+        return sum;
     }
 
     void save(const std::vector<uint8_t>& pixels, const char* name)
@@ -440,9 +550,230 @@ protected:
     game::testing::GatedMainScreen gated;
     unsigned long window = 0;
     const Person* person = nullptr;
+    std::mutex reportMutex;
+    std::vector<std::string> reported;
 };
 
 } // namespace
+
+// The ground round the robot at the default camera shows its texture's
+// colours: a patch of the window beside the robot, on open ground, is on
+// average the ground texture's colour there after the terrain's lighting.
+TEST_F(MainRoadGL, TheGroundRoundTheRobotShowsTheColourOfItsTexture)
+{
+    std::vector<uint8_t> picture;
+    enterTheWorld(picture);
+    if (HasFatalFailure())
+        return;
+    save(picture, "main-road-ground.png");
+    // Grass right of the robot and above the road past it: clear of the
+    // robot, its label, the lane to the cottage, the yard's wall and the HUD.
+    constexpr int kPatchX = kMainRoadWidth * 17 / 20;
+    constexpr int kPatchY = kMainRoadHeight * 23 / 60;
+    constexpr int kHalf = 24;
+    constexpr float kTolerance = 16.0f;
+    engine::Vec3 ground;
+    ASSERT_TRUE(groundAt(kPatchX, kPatchY, ground));
+    const std::array<float, 3> expected = groundColour(ground.x, ground.y);
+    const std::array<float, 3> drawn = meanColour(picture, kPatchX, kPatchY, kHalf);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(drawn[c], expected[c], kTolerance)
+            << "channel " << c << ": drawn " << drawn[0] << " " << drawn[1] << " " << drawn[2] << ", texture "
+            << expected[0] << " " << expected[1] << " " << expected[2];
+    // Grass: green above red and blue.
+    EXPECT_GT(drawn[1], drawn[0] + 20.0f);
+    EXPECT_GT(drawn[1], drawn[2] + 20.0f);
+}
+
+// One name per thing, as the README tells them: the greeting names the
+// account by its login, the list its hero, the window's title the hero
+// (and its clan, which it has none of); the robot carries its hero's name,
+// which its label and the hero panel show.
+TEST_F(MainRoadGL, TheGreetingTheTitleAndTheLabelNameTheAccountTheHeroAndTheRobot)
+{
+    ASSERT_NO_FATAL_FAILURE(logIn(SampleGame::kLogin));
+    ASSERT_TRUE(framesUntil([&] { return userList()->GetRowCount() == 1 && !screen().authPanelOpen; }));
+    frame();
+    const std::string console = item(screen().items.console)->AsText()->GetSourceText();
+    EXPECT_NE(console.find(std::string("Welcome, ") + SampleGame::kLogin + "."), std::string::npos) << console;
+    EXPECT_EQ(userList()->GetRowText(0), SampleGame::kHeroName);
+
+    std::vector<uint8_t> picture;
+    ASSERT_TRUE(clickItem(userList()->GetRowButton(0)));
+    ASSERT_NO_FATAL_FAILURE(enterGame());
+    ASSERT_TRUE(framesUntil([&] {
+        picture = frame();
+        return static_cast<const Robot*>(person)->GetOverlay() != nullptr;
+    }, 200));
+    EXPECT_EQ(X11WindowTitle(fixture.view()->getWindow()), std::string(SampleGame::kHeroName) + " ");
+    EXPECT_EQ(static_cast<const Robot*>(person)->GetOverlay()->GetNameText(), SampleGame::kHeroName);
+
+    // The HUD's hero button opens the hero panel, which names the hero.
+    ASSERT_TRUE(clickItem(shownItem(manager().GetDialogInfo("Game")->openRoot, "HeroParams")));
+    ASSERT_TRUE(framesUntil([&] { return manager().IsOpen("ParamsHero"); }, 100));
+    frame();
+    DialogItem* panel = manager().GetDialogInfo("ParamsHero")->openRoot->FindChild("MainPanel");
+    DialogItem* name = panel ? panel->FindChild("HeroName") : nullptr;
+    ASSERT_TRUE(name && name->AsText());
+    EXPECT_EQ(StripTextMarkup(name->AsText()->GetShownText()), SampleGame::kHeroName);
+}
+
+// A click anywhere on the world at the default camera gets an answer: on
+// walkable ground the robot walks there, along cells that can be walked
+// (the server walks the path the client finds); beside the island, where
+// the window shows the sea, or on the robot's own cell, the order stops
+// it. Only a click whose ground lies under a house, a wall, a tree or the
+// rocks (the cell they block, which the ray meets behind what is drawn)
+// orders nothing, as the interface finds no path there; the window shows
+// the object there, not ground. Every point of a 9 x 9 grid over the window
+// but the HUD, in the Fast move type, where every order reaches the server;
+// each point's click is followed by its mirror's through the window's
+// middle, which walks the robot back near where it started, so that the
+// clicks see the town round the start at the default camera.
+TEST_F(MainRoadGL, EveryClickOnTheWorldWalksOrStopsAndNoWalkLeavesTheLand)
+{
+    std::vector<uint8_t> picture;
+    enterTheWorld(picture);
+    if (HasFatalFailure())
+        return;
+    save(picture, "main-road-town.png");
+    Interface& view = GlobalClient->interface;
+    ASSERT_TRUE(xdotool("key ctrl+t"));
+    ASSERT_TRUE(framesUntil([&] { return view.speedMoveType == 1; }));
+    LayerGrid& grid = GlobalClient->worldManager.GetCurrentWorld()->GetLayerGrid();
+    const auto walkable = [&](int cx, int cy) {
+        const uint32_t* word = cx < 0 || cy < 0 ? nullptr : grid.GetCell(static_cast<uint32_t>(cx), static_cast<uint32_t>(cy));
+        return word && (*word & LayerGrid::kGround) != 0;
+    };
+    DialogItem* worldView = manager().GetDialogInfo("Game")->openRoot->FindChild("WorldView");
+    ASSERT_NE(worldView, nullptr);
+    // Standing in the cell, its walk answered.
+    const auto standsIn = [&](Cell cell) {
+        return framesUntil([&] {
+            return cellOf(person->GetPosition().x, person->GetPosition().y) == cell &&
+                   person->GetAction().kind != PersonAction::kMove && view.walkAnswerPending == 0;
+        }, 400);
+    };
+
+    int walks = 0;
+    int stops = 0;
+    int onObjects = 0;
+    for (int k = 0; k < 81; ++k) {
+        const int point = k % 2 == 0 ? k / 2 : 80 - k / 2;
+        const int x = kMainRoadWidth * (2 * (point % 9) + 1) / 18;
+        const int y = kMainRoadHeight * (2 * (point / 9) + 1) / 18;
+        SCOPED_TRACE(testing::Message() << "grid cell " << point % 9 << " " << point / 9 << " (column, row), clicked at "
+                                        << x << " " << y);
+        fixture.view()->onCursorMove(static_cast<float>(x), static_cast<float>(y));
+        game::testing::StepFrame(fixture, clock);
+        if (manager().FindItemAtCursor() != worldView)
+            continue; // the HUD
+        fixture.view()->onMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_PRESS, 0);
+        const std::vector<uint8_t> seen = frame();
+        // What is drawn at the click: a few pixels up and left of it, clear of
+        // the pointer's arrow, which points down and right from there.
+        const std::array<float, 3> shown = meanColour(seen, x - 3, y - 3, 2);
+        // Where the click, taken at the release, meets the ground: the
+        // camera stands as the press's frame left it.
+        engine::Vec3 hit;
+        ASSERT_TRUE(clickedGround(x, y, hit)) << "the click meets no ground";
+        const Cell own = cellOf(person->GetPosition().x, person->GetPosition().y);
+        const uint32_t* word = grid.GetCellAtWorld(static_cast<int32_t>(hit.x), static_cast<int32_t>(hit.y));
+        const Cell clicked = cellOf(hit.x, hit.y);
+        const size_t orders = server.MessagesWithId(kMsgRobotWalk).size();
+        const size_t said = reportedCount();
+        fixture.view()->onMouseButton(GLFW_MOUSE_BUTTON_LEFT, GLFW_RELEASE, 0);
+        framesUntil([&] { return server.MessagesWithId(kMsgRobotWalk).size() > orders; }, 10);
+        const std::vector<GameTestServer::Message> sent = server.MessagesWithId(kMsgRobotWalk);
+        RobotWalkRequest order;
+        const bool answered = sent.size() > orders && sent.back().Read(order);
+        const Cell ordered{order.cellX, order.cellY};
+
+        if (clicked == own && !answered && view.HasRouteTarget() && cellOf(view.routeTarget.x, view.routeTarget.y) == own) {
+            // The robot's own cell, where its last walk ended: it stays.
+        } else if (!word || *word == 0 || clicked == own) {
+            // Beyond the walk grid, or the robot's own cell: stop.
+            ++stops;
+            ASSERT_TRUE(answered) << "no stop for ground at " << hit.x << " " << hit.y;
+            EXPECT_EQ(ordered, Cell(0, 0));
+            // Beyond the land the window shows the sea, no ground to walk on.
+            if (clicked != own) {
+                EXPECT_TRUE(shown[2] > shown[0] + 20.0f && shown[2] > shown[1])
+                    << "ground drawn beyond the walk grid at " << hit.x << " " << hit.y << ": " << shown[0] << " "
+                    << shown[1] << " " << shown[2];
+            }
+        } else if (!walkable(clicked.first, clicked.second)) {
+            ++onObjects;
+            EXPECT_FALSE(answered) << "an order for the blocked cell " << clicked.first << " " << clicked.second;
+            // What the window shows there is not the ground under it.
+            const std::array<float, 3> ground = groundColour(hit.x, hit.y);
+            float apart = 0.0f;
+            for (int c = 0; c < 3; ++c)
+                apart = std::max(apart, std::fabs(shown[c] - ground[c]));
+            EXPECT_GT(apart, 24.0f) << "ground drawn on the blocked cell " << clicked.first << " " << clicked.second;
+        } else {
+            ++walks;
+            ASSERT_TRUE(answered) << "no walk to " << clicked.first << " " << clicked.second;
+            EXPECT_EQ(ordered, clicked);
+            ASSERT_TRUE(standsIn(ordered));
+            // Every cell the server walked the robot through.
+            for (const std::string& line : reportedSince(said)) {
+                int cx = -1;
+                int cy = -1;
+                EXPECT_NE(line.rfind("refused", 0), 0u) << line;
+                if (std::sscanf(line.c_str(), "robot %d %d", &cx, &cy) == 2) {
+                    EXPECT_TRUE(walkable(cx, cy)) << "walked onto " << line;
+                }
+            }
+        }
+        ASSERT_TRUE(standsIn(cellOf(person->GetPosition().x, person->GetPosition().y)));
+    }
+    EXPECT_GT(walks, 20);
+    EXPECT_GT(stops, 0);
+    EXPECT_GT(onObjects, 0);
+    RecordProperty("walks", walks);
+    RecordProperty("stops", stops);
+    RecordProperty("on_objects", onObjects);
+}
+
+// In the Fast move type the server walks the path the client finds: an
+// order for the cell beyond the house south of the start goes round the
+// house, never through it.
+TEST_F(MainRoadGL, TheServerWalksTheRobotRoundTheHouseNotThroughIt)
+{
+    std::vector<uint8_t> picture;
+    enterTheWorld(picture);
+    if (HasFatalFailure())
+        return;
+    Interface& view = GlobalClient->interface;
+    ASSERT_TRUE(xdotool("key ctrl+t"));
+    ASSERT_TRUE(framesUntil([&] { return view.speedMoveType == 1; }));
+    LayerGrid& grid = GlobalClient->worldManager.GetCurrentWorld()->GetLayerGrid();
+    // The house stands on columns 11 to 14 of rows 5 and 6.
+    const Cell beyond{kStartX, 4};
+    ASSERT_EQ(*grid.GetCell(kStartX, 6) & LayerGrid::kGround, 0u);
+    ASSERT_EQ(*grid.GetCell(kStartX, 5) & LayerGrid::kGround, 0u);
+    engine::Vec3 point;
+    grid.CellToWorld(beyond.first, beyond.second, point.x, point.y);
+    const size_t said = reportedCount();
+    view.MoveToPoint(point);
+    RobotWalkRequest order;
+    ASSERT_TRUE(framesUntil([&] { return server.WaitForRequest(order, 0, std::chrono::milliseconds(1)); }));
+    EXPECT_EQ(Cell(order.cellX, order.cellY), beyond);
+    std::vector<uint8_t> after;
+    ASSERT_TRUE(arrivesIn(beyond, after));
+    int steps = 0;
+    for (const std::string& line : reportedSince(said)) {
+        unsigned cx = 0;
+        unsigned cy = 0;
+        if (std::sscanf(line.c_str(), "robot %u %u", &cx, &cy) != 2)
+            continue;
+        ++steps;
+        EXPECT_NE(*grid.GetCell(cx, cy) & LayerGrid::kGround, 0u) << "walked onto " << line;
+    }
+    // Straight down it would take four steps.
+    EXPECT_GT(steps, 4);
+}
 
 TEST_F(MainRoadGL, AClickOnTheGroundWalksTheRobotInTheFastMoveType)
 {
@@ -570,6 +901,8 @@ TEST_F(MainRoadGL, ANewPlayerRegistersAHeroAndIsWelcomedOnceWhenTheGameOpens)
     EXPECT_EQ(created.login, SampleGame::kNewLogin);
     ASSERT_NO_FATAL_FAILURE(enterGame());
     EXPECT_TRUE(server.MessagesWithId(kMsgLoginHero).empty());
+    // The new hero enters under its own name.
+    EXPECT_EQ(X11WindowTitle(fixture.view()->getWindow()), "Rookie ");
 
     // The welcome opens over the game and is drawn.
     Interface& view = GlobalClient->interface;

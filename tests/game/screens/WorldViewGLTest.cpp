@@ -87,6 +87,13 @@ protected:
     // shows when looking at it.
     Rgba SkyPixel(const std::vector<uint8_t>& frame) { return fixture.pixelAt(frame, kSize / 2, kSize - 4); }
     static bool Blue(const Rgba& pixel) { return pixel[2] > pixel[0] + 60; }
+    // One of the sample sky's blues (tools/textures/sky_clear.txt); the sea
+    // round the island is blue too, but of other blues.
+    bool SkyBlue(const Rgba& pixel) const
+    {
+        const Rgba blues[] = {{0x2f, 0x5e, 0xa8, 255}, {0x3d, 0x6f, 0xb8, 255}, {0x5c, 0x8c, 0xc8, 255}, {0x8f, 0xb5, 0xdc, 255}};
+        return std::any_of(std::begin(blues), std::end(blues), [&](const Rgba& b) { return near(pixel, b, 8); });
+    }
 
     // The sample scout on the target's cell, placed as a server's cell
     // position places it: its middle half its height above the ground.
@@ -174,7 +181,7 @@ TEST_F(WorldViewGL, TheSkyFillsTheViewAboveTheHorizonAndStandsOverTheEye)
         frame = Frame();
         return Ground(frame) > kSize * kSize * 3 / 4;
     }));
-    EXPECT_FALSE(Blue(SkyPixel(frame)));
+    EXPECT_FALSE(SkyBlue(SkyPixel(frame)));
 
     LookAtTheSky();
     const ViewCamera& camera = client->interface.camera;
@@ -182,11 +189,9 @@ TEST_F(WorldViewGL, TheSkyFillsTheViewAboveTheHorizonAndStandsOverTheEye)
         frame = Frame();
         return Blue(SkyPixel(frame));
     }));
-    // One of the sample sky's blues (tools/textures/sky_clear.txt).
-    const Rgba blues[] = {{0x2f, 0x5e, 0xa8, 255}, {0x3d, 0x6f, 0xb8, 255}, {0x5c, 0x8c, 0xc8, 255}, {0x8f, 0xb5, 0xdc, 255}};
     const Rgba pixel = SkyPixel(frame);
-    EXPECT_TRUE(std::any_of(std::begin(blues), std::end(blues), [&](const Rgba& b) { return near(pixel, b, 8); }))
-        << static_cast<int>(pixel[0]) << " " << static_cast<int>(pixel[1]) << " " << static_cast<int>(pixel[2]);
+    EXPECT_TRUE(SkyBlue(pixel)) << static_cast<int>(pixel[0]) << " " << static_cast<int>(pixel[1]) << " "
+                                << static_cast<int>(pixel[2]);
 
     // The dome stands 150,000 over the eye, the second sky object at its
     // height; neither is in a world, and without snow there is no snowfall.

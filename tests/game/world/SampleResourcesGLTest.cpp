@@ -25,7 +25,8 @@ protected:
 
 TEST_F(SampleResourcesGL, TheScriptsDefineTheSampleMaterialsAndEffects)
 {
-    for (const char* name : {"robot", "building", "crystal", "sky_clear", "particle_smoke", "particle_spark", "particle_snow"})
+    for (const char* name : {"robot", "building", "scenery", "crystal", "sky_clear", "particle_smoke", "particle_spark",
+                             "particle_snow"})
         EXPECT_NE(MaterialFind(name), 0) << name;
     EXPECT_TRUE(MaterialAt(MaterialFind("sky_clear"))->flags & Material::kSky);
     EXPECT_EQ(MaterialAt(MaterialFind("crystal"))->stages.size(), 2u);
@@ -84,6 +85,49 @@ TEST_F(SampleResourcesGL, TheSampleModelsLoadAndDraw)
     }
 }
 
+// The town's scenery: each model loads, and drawn with its material, shrunk
+// to the view, covers the middle of the window in its texture's colours.
+TEST_F(SampleResourcesGL, TheTownsModelsLoadAndDrawWithTheirMaterials)
+{
+    struct Scenery {
+        const char* model;
+        const char* material;
+        float scale;
+        float distance;
+        // How far the model's origin goes below the view's middle, in the
+        // shrunk model's units.
+        float down;
+    };
+    const Scenery scenery[] = {
+        {"models/house", "building", 0.05f, 90.0f, 8.0f},   {"models/tree", "scenery", 0.1f, 90.0f, 20.0f},
+        {"models/wall", "scenery", 0.1f, 60.0f, 5.0f},      {"models/crate", "scenery", 0.2f, 50.0f, 8.0f},
+        {"models/gate", "scenery", 0.06f, 70.0f, 26.0f},     {"models/lamp", "scenery", 0.5f, 60.0f, -18.0f},
+        {"models/rocks", "scenery", 0.08f, 70.0f, 6.0f},    {"models/ore", "scenery", 0.15f, 60.0f, 6.0f},
+        {"models/nest", "scenery", 0.15f, 60.0f, 3.0f},     {"models/critter", "scenery", 0.6f, 50.0f, 8.0f},
+    };
+    for (const Scenery& piece : scenery) {
+        SCOPED_TRACE(piece.model);
+        const int32_t handle = load(piece.model);
+        ASSERT_EQ(ModelState(handle), Model::kReady);
+        ModelInstance instance = instanceOf(handle);
+        instance.material = MaterialGet(piece.material);
+        ASSERT_NE(instance.material, 0);
+        // Stood up (its z up, its y away from the eye), shrunk and lowered.
+        Matrix4x4& m = instance.transforms[0];
+        m[0] = piece.scale;
+        m[5] = 0.0f;
+        m[6] = -piece.scale;
+        m[9] = piece.scale;
+        m[10] = 0.0f;
+        m[13] = -piece.down;
+        m[14] = -piece.distance;
+        EXPECT_TRUE(pumpUntil([] { return TextureLoadsInFlight() == 0; }));
+        const std::vector<uint8_t> frame = draw({&instance});
+        EXPECT_GT(covered(frame), 50);
+        EXPECT_NE(fixture.pixelAt(frame, kSize / 2, kSize / 2 - 2), kGrey);
+    }
+}
+
 TEST_F(SampleResourcesGL, TheWorldResourceListsLoadOnFirstUseAndAgainAfterTheRelease)
 {
     ResourceRegistry registry;
@@ -91,7 +135,7 @@ TEST_F(SampleResourcesGL, TheWorldResourceListsLoadOnFirstUseAndAgainAfterTheRel
     ResourceList& models = registry.GetModels();
     ResourceList& shaders = registry.GetShaders();
     ResourceList& effects = registry.GetEffects();
-    ASSERT_EQ(models.Size(), 4);
+    ASSERT_EQ(models.Size(), 14);
     ASSERT_EQ(effects.Size(), 5);
 
     const auto loadAll = [&] {

@@ -49,6 +49,23 @@ protected:
 
     static float World(int sample, float offset = 0.0f) { return static_cast<float>(sample) * 200.0f + kOrigin + offset; }
 
+    // The sample world's ground as it was when the rays' values below were
+    // taken: 136 samples of 500, the two hills of its description summed as
+    // tools/make-world-grid sums them, 1000 added, no sea.
+    void LoadFormerSampleGround()
+    {
+        constexpr int kSamples = 136;
+        constexpr double kCell = 500.0;
+        Load(Element(kSamples, kSamples, "Cell=\"500\" DeltaHeight=\"1000\""), kSamples, kSamples, [](int i, int j) {
+            const double x = kOrigin + static_cast<double>(i) * kCell;
+            const double y = kOrigin + static_cast<double>(j) * kCell;
+            double height = 0.0;
+            height += 120.0 + 80.0 * std::sin(2.0 * M_PI * x / 4000.0) * std::cos(2.0 * M_PI * y / 5000.0);
+            height += 0.0 + 40.0 * std::sin(2.0 * M_PI * x / 1500.0) * std::cos(2.0 * M_PI * y / 1700.0);
+            return static_cast<uint16_t>(std::lround(std::fmin(std::fmax(height + 1000.0, 0.0), 65535.0)));
+        });
+    }
+
     engine::testing::TempDir folder;
     Terrain terrain;
 };
@@ -237,8 +254,10 @@ Vec3 Unit(float x, float y, float z)
     return v;
 }
 
-TEST_F(SampleTerrain, RaysStartingInsideTheBandGiveWhatTheyAlwaysGave)
+TEST_F(TerrainTest, RaysStartingInsideTheBandGiveWhatTheyAlwaysGave)
 {
+    LoadFormerSampleGround();
+    ASSERT_EQ(terrain.GetDeltaHeight(), 1000);
     const RayCase cases[] = {
         {{0.0f, 0.0f, 800.0f}, {0.0f, 0.0f, -1.0f}, 0x1.52ccccp+9f, {0x0p+0f, 0x0p+0f, 0x1.e99998p+6f}},
         {{-2000.0f, -3000.0f, 900.0f}, Unit(0.3f, 0.6f, -0.5f), 0x1.387ff8p+10f, {-0x1.83f288p+10f, -0x1.06f288p+11f, 0x1.31f6ep+7f}},

@@ -1,5 +1,7 @@
 #include "game/model/Effect.h"
 #include "game/model/Flare.h"
+#include "game/model/ObjectCompositePrototype.h"
+#include "game/model/ObjectPrototype.h"
 #include "game/model/Robot.h"
 #include "game/model/RobotPrototype.h"
 #include "game/model/SubjectEvents.h"
@@ -12,6 +14,7 @@
 #include "game/world/WorldManager.h"
 
 #include "engine/platform/FileUtils.h"
+#include "engine/renderer/Image.h"
 
 #include "tests/game/model/ObjectModelFixture.h"
 #include "tests/support/LogCapture.h"
@@ -22,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -268,6 +272,161 @@ TEST(WorldManagerTicks, MillisecondsBecomeWholeTicks)
 
 namespace {
 
+// The sample world loaded as the client loads it, for the checks of its
+// data's coherence.
+class SampleWorldData : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved = engine::FileUtils::getInstance()->getSearchPaths();
+        engine::FileUtils::getInstance()->setSearchPaths({"resources/"});
+        manager.LoadPrototypes();
+        ASSERT_TRUE(manager.LoadWorld("Sample"));
+        world = manager.GetCurrentWorld();
+    }
+    void TearDown() override
+    {
+        manager.UnloadWorlds();
+        engine::FileUtils::getInstance()->setSearchPaths(saved);
+    }
+
+    std::vector<std::string> saved;
+    WorldManager manager;
+    World* world = nullptr;
+};
+
+// The walk grid is the island: the heightmap reaches well past it on every
+// side, every cell lies on land above the sea floor and on a part of the
+// ground texture that is not the sea's, and round the grid the ground is
+// the sea floor, painted as water, wherever the player can see or click.
+TEST_F(SampleWorldData, TheWalkGridIsTheIslandAndTheSeaLiesAllRoundIt)
+{
+    const Terrain& terrain = world->GetTerrain();
+    LayerGrid& grid = world->GetLayerGrid();
+    const float cell = static_cast<float>(terrain.GetCellSize());
+    const float mapEndX = Terrain::kOrigin + cell * static_cast<float>(terrain.GetSizeX() - 1);
+    const float mapEndY = Terrain::kOrigin + cell * static_cast<float>(terrain.GetSizeY() - 1);
+    const float x0 = static_cast<float>(grid.GetOriginX());
+    const float y0 = static_cast<float>(grid.GetOriginY());
+    const float x1 = x0 + static_cast<float>(grid.GetWidth());
+    const float y1 = y0 + static_cast<float>(grid.GetHeight());
+    // What the player sees round the island at the default camera and more.
+    constexpr float kSeaAround = 3000.0f;
+    EXPECT_GE(mapEndX, x1 + kSeaAround);
+    EXPECT_GE(mapEndY, y1 + kSeaAround);
+    EXPECT_LE(Terrain::kOrigin, x0 - kSeaAround);
+
+    // The sea floor: the lowest sample.
+    float sea = 1e9f;
+    for (float y = y0 - kSeaAround; y <= y1 + kSeaAround; y += cell)
+        for (float x = x0 - kSeaAround; x <= x1 + kSeaAround; x += cell)
+            sea = std::min(sea, terrain.GetHeight(x, y));
+
+    // The texture spread once over the heightmap (rows bottom up in GL, a
+    // JPEG's rows turned over); water is blue over red and green.
+    engine::Image texture;
+    ASSERT_TRUE(texture.initWithImageFile("resources/textures/ground.jpg"));
+    const auto water = [&](float x, float y) {
+        const float u = (x - Terrain::kOrigin) / cell / static_cast<float>(terrain.GetSizeY());
+        const float v = (y - Terrain::kOrigin) / cell / static_cast<float>(terrain.GetSizeX());
+        const int column = std::clamp(static_cast<int>(u * texture.getWidth()), 0, texture.getWidth() - 1);
+        const int row = texture.getHeight() - 1 - std::clamp(static_cast<int>(v * texture.getHeight()), 0, texture.getHeight() - 1);
+        const size_t bytes = static_cast<size_t>(texture.getDataLen()) / (static_cast<size_t>(texture.getWidth()) * texture.getHeight());
+        const unsigned char* p = texture.getData() + (static_cast<size_t>(row) * texture.getWidth() + column) * bytes;
+        return p[2] > p[0] + 40 && p[2] > p[1] + 20;
+    };
+
+    for (uint32_t cy = 0; cy < grid.GetCellsY(); ++cy) {
+        for (uint32_t cx = 0; cx < grid.GetCellsX(); ++cx) {
+            float x = 0.0f;
+            float y = 0.0f;
+            grid.CellToWorld(cx, cy, x, y);
+            SCOPED_TRACE(testing::Message() << "cell " << cx << " " << cy);
+            EXPECT_LT(x, mapEndX);
+            EXPECT_LT(y, mapEndY);
+            EXPECT_FALSE(water(x, y));
+        }
+    }
+    // Rings round the grid, from a texel of the texture out (the JPEG's
+    // colours blur across one) to four cells: the sea.
+    for (const float out : {150.0f, 300.0f, 800.0f}) {
+        for (float along = 0.0f; along <= 1.0f; along += 1.0f / 64.0f) {
+            const float x = x0 + along * (x1 - x0);
+            const float y = y0 + along * (y1 - y0);
+            for (const auto& [px, py] : {std::pair{x, y0 - out}, {x, y1 + out}, {x0 - out, y}, {x1 + out, y}}) {
+                SCOPED_TRACE(testing::Message() << px << " " << py);
+                EXPECT_EQ(grid.GetCellAtWorld(static_cast<int32_t>(px), static_cast<int32_t>(py)), nullptr);
+                EXPECT_TRUE(water(px, py));
+                if (out > 500.0f) {
+                    EXPECT_EQ(terrain.GetHeight(px, py), sea);
+                }
+            }
+        }
+    }
+}
+
+// Whatever blocks the walk grid is drawn where it blocks, and whatever the
+// world places is drawn: every cell that cannot be walked lies under a
+// placed object, or a part of one, whose prototype has a model; every object
+// the world places (but the one inside the gate) has one.
+TEST_F(SampleWorldData, EveryBlockedCellIsUnderADrawnObjectAndEveryPlacedObjectIsDrawn)
+{
+    struct Footprint {
+        float x0, y0, x1, y1;
+    };
+    std::vector<Footprint> drawn;
+    const auto add = [&](const ObjectPrototype& prototype, const engine::Vec3& at) {
+        const engine::Vec3& size = prototype.GetSize();
+        drawn.push_back({at.x - size.x / 2.0f, at.y - size.y / 2.0f, at.x + size.x / 2.0f, at.y + size.y / 2.0f});
+    };
+    EntityStorage& table = world->GetEntities();
+    int placed = 0;
+    for (size_t i = 0; i < table.GetSize(); ++i) {
+        Entity* entity = table.GetAt(i);
+        if (!entity || entity->IsContained())
+            continue;
+        ++placed;
+        const EntityPrototype* prototype = entity->GetPrototype();
+        ASSERT_NE(prototype, nullptr);
+        SCOPED_TRACE(testing::Message() << "handle " << entity->GetHandle() << " " << prototype->GetName());
+        ASSERT_TRUE(prototype->IsA(ObjectPrototype::kCode));
+        const engine::Vec3 at = static_cast<const Object*>(entity)->GetPosition();
+        if (prototype->IsA(ObjectCompositePrototype::kCode)) {
+            const auto& parts = static_cast<const ObjectCompositePrototype*>(prototype)->GetParts();
+            EXPECT_FALSE(parts.empty());
+            for (const CompositePart& part : parts) {
+                const auto* piece = dynamic_cast<const ObjectPrototype*>(GetPrototypeById(part.prototypeId));
+                ASSERT_NE(piece, nullptr) << part.prototypeId;
+                EXPECT_NE(piece->GetModel(), 0u) << piece->GetName();
+                for (const CompositePlacement& placement : part.placements)
+                    add(*piece, at + placement.position);
+            }
+        } else {
+            EXPECT_NE(static_cast<const ObjectPrototype*>(prototype)->GetModel(), 0u);
+            add(*static_cast<const ObjectPrototype*>(prototype), at);
+        }
+    }
+    EXPECT_GT(placed, 10);
+
+    LayerGrid& grid = world->GetLayerGrid();
+    int blocked = 0;
+    for (uint32_t cy = 0; cy < grid.GetCellsY(); ++cy) {
+        for (uint32_t cx = 0; cx < grid.GetCellsX(); ++cx) {
+            if (*grid.GetCell(cx, cy) & LayerGrid::kGround)
+                continue;
+            ++blocked;
+            float x = 0.0f;
+            float y = 0.0f;
+            grid.CellToWorld(cx, cy, x, y);
+            const bool covered = std::any_of(drawn.begin(), drawn.end(), [&](const Footprint& f) {
+                return f.x0 <= x && x <= f.x1 && f.y0 <= y && y <= f.y1;
+            });
+            EXPECT_TRUE(covered) << "nothing drawn on the blocked cell " << cx << " " << cy;
+        }
+    }
+    EXPECT_GT(blocked, 20);
+}
+
 TEST(SampleWorld, LoadsWithHillsAWalkableTownAndEveryPassiveEntityIndexed)
 {
     const std::vector<std::string> saved = engine::FileUtils::getInstance()->getSearchPaths();
@@ -282,10 +441,11 @@ TEST(SampleWorld, LoadsWithHillsAWalkableTownAndEveryPassiveEntityIndexed)
         const Terrain& terrain = world->GetTerrain();
         ASSERT_TRUE(terrain.IsUsed());
         EXPECT_EQ(terrain.GetCellSize(), 500);
-        // Hills: the ground rises and falls around the town.
+        // Hills: the ground rises and falls around the town, inland of the
+        // island's beach.
         float lowest = 1e9f;
         float highest = -1e9f;
-        for (float x = -3000.0f; x <= 3000.0f; x += 250.0f) {
+        for (float x = -2400.0f; x <= 2100.0f; x += 250.0f) {
             const float h = terrain.GetHeight(x, 500.0f);
             lowest = std::min(lowest, h);
             highest = std::max(highest, h);
