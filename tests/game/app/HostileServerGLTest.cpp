@@ -1,0 +1,311 @@
+#include "tests/game/app/ClientProcess.h"
+
+#include "game/client/ChatMessages.h"
+#include "game/client/ClientConfig.h"
+#include "game/client/EntityMessages.h"
+#include "game/client/MessageIds.h"
+#include "game/client/RequestRecords.h"
+#include "game/model/GameSettings.h"
+#include "tests/support/GLTestContext.h"
+#include "tests/support/GameTestServer.h"
+#include "tests/support/OwnXDisplay.h"
+#include "tests/support/SampleGame.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestTime.h"
+
+#include "engine/platform/FileUtils.h"
+
+#include "netkit/BitStream.h"
+#include "netkit/MessageIdentifiers.h"
+#include "netkit/Statistics.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Last: its macros (None, Success, ...) clash with other headers.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace fs = std::filesystem;
+using game::testing::ClientProcess;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Generous bounds: only a program that does not do its part runs into them.
+constexpr auto kLongWait = std::chrono::seconds(90);
+constexpr auto kAnswerWait = std::chrono::seconds(8);
+constexpr auto kPollStep = std::chrono::milliseconds(50);
+
+// Where the player's pointer goes in the window of the shipped size
+// (1024 x 768): the start menu's "Play", the login panel's two fields (the
+// login field's white top line marks the panel in place), the first row of
+// the hero list.
+constexpr int kPlayX = 512;
+constexpr int kPlayY = 686;
+constexpr int kLoginX = 525;
+constexpr int kLoginY = 422;
+constexpr int kLoginLineY = 406;
+constexpr int kPasswordY = 473;
+constexpr int kHeroX = 500;
+constexpr int kHeroY = 406;
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool WaitUntil(const std::function<bool()>& done, Clock::duration bound = kLongWait)
+{
+    const auto deadline = Clock::now() + engine::testing::scaled(bound);
+    while (!done()) {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(kPollStep);
+    }
+    return true;
+}
+
+netkit::BitStream StreamOf(const std::vector<uint8_t>& bytes)
+{
+    return netkit::BitStream(bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
+
+// The built client as a player runs it, in a working folder of its own
+// whose resource root links to the sample resources and whose user
+// configuration names the sample game's server, played here on loopback;
+// the player's pointer and keys are real X events (xdotool) on an X server
+// of the test's own. SetUp logs in, enters the game and sends one chat
+// line, which comes back: from then on the test is the server.
+class HostileServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!display.error().empty() || !game::testing::HasDisplay()) {
+            if (engine::testing::GLTestContext::required())
+                FAIL() << "no display: " << display.error();
+            GTEST_SKIP() << "no display";
+        }
+        ASSERT_EQ(std::system("command -v xdotool >/dev/null 2>&1"), 0) << "xdotool is missing";
+
+        engine::FileUtils::getInstance()->setSearchPaths({KORVANT_RESOURCES});
+        ClientConfig config;
+        ASSERT_TRUE(ReadClientConfig(config));
+        server = std::make_unique<GameTestServer>(config.connectionPassword);
+        game = std::make_unique<SampleGame>(*server);
+        game->Play();
+        ASSERT_TRUE(server->Start());
+
+        const fs::path root = working.path();
+        working.write(".skip-update", "");
+        fs::create_directories(root / "game/platforms/user");
+        for (const auto& entry : fs::directory_iterator(KORVANT_RESOURCES))
+            fs::create_directory_symlink(entry.path(), root / "game" / entry.path().filename());
+        const std::string shipped = ReadText(fs::path(KORVANT_RESOURCES) / "ClientConfig.xml");
+        working.write("game/platforms/user/ClientConfig.xml",
+                      std::regex_replace(shipped, std::regex("<Port Value=\"[0-9]*\"/>"),
+                                         "<Port Value=\"" + std::to_string(server->Port()) + "\"/>"));
+        for (const char* folder : {"data", "home/.config"})
+            fs::create_directories(root / folder);
+
+        // Freed blocks go back to the heap at once, so that the process's
+        // size shows what the client keeps, not the sanitizer's quarantine.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        std::string asanOptions = asan ? asan : "";
+        asanOptions += std::string(asanOptions.empty() ? "" : ":") + "quarantine_size_mb=0:verify_asan_link_order=0";
+        ASSERT_TRUE(client.start(KORVANT_CLIENT_PATH, {},
+                                 ClientProcess::environment({
+                                     "XDG_DATA_HOME=" + (root / "data").string(),
+                                     "XDG_CONFIG_HOME=" + (root / "home/.config").string(),
+                                     "HOME=" + (root / "home").string(),
+                                     "ASAN_OPTIONS=" + asanOptions,
+                                 }),
+                                 root.string(), output().string()));
+        ASSERT_TRUE(client.waitForWindow()) << ReadText(output());
+        ASSERT_NO_FATAL_FAILURE(enterTheGame());
+    }
+
+    void TearDown() override
+    {
+        if (client.pid() > 0 && client.window()) {
+            client.requestClose();
+            client.waitForExit();
+        }
+        if (server)
+            server->Stop();
+    }
+
+    fs::path output() const { return fs::path(working.path()) / "client-output.txt"; }
+
+    bool xdotool(const std::string& arguments)
+    {
+        return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
+    }
+    bool clickAt(int x, int y)
+    {
+        return xdotool("mousemove --sync --window " + std::to_string(client.window()) + " " + std::to_string(x) + " " +
+                       std::to_string(y) + " click 1");
+    }
+
+    // The sum of the red, green and blue of a pixel of the client's window;
+    // -1 when it cannot be read.
+    int brightness(int x, int y)
+    {
+        Display* x11 = XOpenDisplay(nullptr);
+        if (!x11)
+            return -1;
+        int sum = -1;
+        if (XImage* image = XGetImage(x11, client.window(), x, y, 1, 1, AllPlanes, ZPixmap)) {
+            const unsigned long pixel = XGetPixel(image, 0, 0);
+            sum = static_cast<int>(((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF));
+            XDestroyImage(image);
+        }
+        XCloseDisplay(x11);
+        return sum;
+    }
+
+    // What the player does, again when the server has not seen its answer
+    // in a while (the client may not take input there yet).
+    bool retried(const std::function<bool()>& act, const std::function<bool()>& answered)
+    {
+        const auto deadline = Clock::now() + engine::testing::scaled(kLongWait);
+        while (Clock::now() < deadline) {
+            if (act() && WaitUntil(answered, kAnswerWait))
+                return true;
+        }
+        return false;
+    }
+
+    bool received(uint8_t id) { return !server->MessagesWithId(id).empty(); }
+
+    // The chat lines the server received.
+    std::vector<std::string> chatLines()
+    {
+        std::vector<std::string> lines;
+        for (const GameTestServer::Message& message : server->MessagesWithId(ChatRequest::kId)) {
+            ChatRequest request;
+            if (message.Read(request))
+                lines.push_back(request.text);
+        }
+        return lines;
+    }
+
+    // Enter opens the chat input, the line is typed, Enter sends it; true
+    // once the server has it.
+    bool chatReaches(const std::string& line)
+    {
+        return retried(
+            [&] {
+                return xdotool("key Return") && xdotool("type --delay 20 '" + line + "'") && xdotool("key Return");
+            },
+            [&] {
+                for (const std::string& text : chatLines())
+                    if (text == line)
+                        return true;
+                return false;
+            });
+    }
+
+    void enterTheGame()
+    {
+        // "Play" on the start menu opens "Login", which connects.
+        ASSERT_TRUE(retried([&] { return clickAt(kPlayX, kPlayY); },
+                            [&] { return received(netkit::ID_NEW_INCOMING_CONNECTION); }));
+        ASSERT_TRUE(server->WaitForClient(&player));
+        ASSERT_TRUE(WaitUntil([&] {
+            for (int y = kLoginLineY - 3; y <= kLoginLineY + 3; ++y)
+                if (brightness(kLoginX, y) > 600)
+                    return true;
+            return false;
+        })) << "the login panel did not come";
+        ASSERT_TRUE(retried(
+            [&] {
+                return clickAt(kLoginX, kLoginY) && xdotool("type --delay 20 player1") &&
+                       clickAt(kLoginX, kPasswordY) && xdotool("type --delay 20 secret1") && xdotool("key Return");
+            },
+            [&] { return received(kMsgLoginRequest); }));
+        // The hero list: a click on the hero chooses it, the world loads and
+        // the game enter goes out; the server answers with the game entered.
+        ASSERT_TRUE(retried([&] { return clickAt(kHeroX, kHeroY); }, [&] { return received(kMsgLoginHero); }));
+        ASSERT_TRUE(WaitUntil([&] { return received(kMsgGameEnter); }));
+        ASSERT_TRUE(chatReaches("ready")) << ReadText(output());
+    }
+
+    // Sends the messages to the player; true once the client's side of the
+    // connection has acknowledged every one (they then wait in its kit).
+    bool deliver(const std::vector<netkit::BitStream>& messages)
+    {
+        for (const netkit::BitStream& message : messages)
+            if (!server->Send(message, player))
+                return false;
+        return WaitUntil([&] {
+            netkit::Statistics figures;
+            return server->Peer().GetStatistics(player, figures) && figures.bytesInFlight == 0;
+        });
+    }
+
+    // First: the client's environment names it.
+    engine::testing::OwnXDisplay display;
+    engine::testing::TempDir working;
+    std::unique_ptr<GameTestServer> server;
+    std::unique_ptr<SampleGame> game;
+    netkit::SystemAddress player;
+    ClientProcess client;
+};
+
+} // namespace
+
+TEST_F(HostileServer, AnUnusableGameEnteredIsRefusedAndTheKeyboardStillReachesTheChat)
+{
+    struct Case {
+        const char* what;
+        netkit::BitStream message;
+    };
+    std::vector<Case> cases;
+    std::vector<uint8_t> zeros(17, 0);
+    zeros[0] = kMsgEnteredGame;
+    cases.push_back({"sixteen zero bytes", StreamOf(zeros)});
+    {
+        EnteredGameMessage entered;
+        entered.heroId = 999999;
+        netkit::BitStream out;
+        entered.Write(out);
+        GameSettings().WriteToStream(out, 1000, 2000);
+        cases.push_back({"a hero that is not there", std::move(out)});
+    }
+    {
+        EnteredGameMessage entered;
+        entered.heroId = SampleGame::kHero;
+        netkit::BitStream whole;
+        entered.Write(whole);
+        GameSettings().WriteToStream(whole, 1000, 2000);
+        cases.push_back({"the settings cut short",
+                         netkit::BitStream(whole.GetData(), whole.GetNumberOfBytesUsed() / 2)});
+    }
+    int round = 0;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        ASSERT_TRUE(deliver({test.message}));
+        EXPECT_TRUE(chatReaches("typed" + std::to_string(++round))) << "the chat no longer takes the keyboard";
+    }
+    const std::string said = ReadText(output());
+    size_t refused = 0;
+    for (size_t at = said.find("Game entered refused"); at != std::string::npos;
+         at = said.find("Game entered refused", at + 1))
+        ++refused;
+    EXPECT_EQ(refused, cases.size()) << said;
+}
