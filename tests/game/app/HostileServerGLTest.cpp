@@ -80,9 +80,28 @@ bool WaitUntil(const std::function<bool()>& done, Clock::duration bound = kLongW
     return true;
 }
 
+// A figure of /proc/<pid>/status in kB ("VmRSS", "VmHWM"); -1 when absent.
+long StatusKb(pid_t pid, const std::string& name)
+{
+    std::istringstream status(ReadText("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(name + ":", 0) == 0)
+            return std::strtol(line.c_str() + name.size() + 1, nullptr, 10);
+    }
+    return -1;
+}
+
 netkit::BitStream StreamOf(const std::vector<uint8_t>& bytes)
 {
     return netkit::BitStream(bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
+
+template <typename Record>
+netkit::BitStream Written(const Record& record)
+{
+    netkit::BitStream stream;
+    record.Write(stream);
+    return stream;
 }
 
 // The built client as a player runs it, in a working folder of its own
@@ -258,6 +277,18 @@ protected:
         });
     }
 
+    // Two chat lines typed after what the server sent: the second is sent
+    // in a frame after the one that took the first from the keyboard, so
+    // every message that was in the client's kit before it has been
+    // dispatched by then.
+    bool settled(const std::string& tag)
+    {
+        return chatReaches(tag + "1") && chatReaches(tag + "2");
+    }
+
+    long rssKb() const { return StatusKb(client.pid(), "VmRSS"); }
+    long peakKb() const { return StatusKb(client.pid(), "VmHWM"); }
+
     // First: the client's environment names it.
     engine::testing::OwnXDisplay display;
     engine::testing::TempDir working;
@@ -308,4 +339,34 @@ TEST_F(HostileServer, AnUnusableGameEnteredIsRefusedAndTheKeyboardStillReachesTh
          at = said.find("Game entered refused", at + 1))
         ++refused;
     EXPECT_EQ(refused, cases.size()) << said;
+}
+
+// 100,000 chat lines arriving together: the client keeps 999 of them, and
+// its chat display shows the few that fit. Before the display made labels
+// for every line that lived to the end of the frame, 2 GB in all (several
+// times that under the sanitizer); what remains is the messages' own
+// passage through the network and the queue (20 MB here, some 200 MB under
+// the sanitizer, whose blocks are larger).
+TEST_F(HostileServer, AChatBurstCostsTheClientOnlyTheLinesItKeeps)
+{
+    constexpr int kBurst = 100000;
+    constexpr long kAllowedKb = 512 * 1024;
+    const long peakBefore = peakKb();
+    std::vector<netkit::BitStream> burst;
+    burst.reserve(kBurst);
+    for (int i = 0; i < kBurst; ++i) {
+        ChatLineMessage line;
+        line.senderId = SampleGame::kRobot;
+        line.line.kind = ChatMessage::kLine;
+        line.line.channel = 2;
+        line.line.text = "burst line " + std::to_string(i);
+        burst.push_back(Written(line));
+    }
+    ASSERT_TRUE(deliver(burst));
+    ASSERT_TRUE(settled("burst"));
+    const long peakAfter = peakKb();
+    RecordProperty("peak_before_kb", static_cast<int>(peakBefore));
+    RecordProperty("peak_after_kb", static_cast<int>(peakAfter));
+    std::printf("Client peak RSS before the burst %ld kB, after %ld kB\n", peakBefore, peakAfter);
+    EXPECT_LT(peakAfter, peakBefore + kAllowedKb);
 }
