@@ -370,3 +370,37 @@ TEST_F(HostileServer, AChatBurstCostsTheClientOnlyTheLinesItKeeps)
     std::printf("Client peak RSS before the burst %ld kB, after %ld kB\n", peakBefore, peakAfter);
     EXPECT_LT(peakAfter, peakBefore + kAllowedKb);
 }
+
+// "Modifier erased" waits for its item; 100,000 of them for items that never
+// come were all kept and tried again at every frame, the memory growing with
+// every flood. Past the bound of what waits they go, with a log line.
+TEST_F(HostileServer, MessagesForItemsThatNeverComeKeepTheClientFlat)
+{
+    constexpr int kFlood = 100000;
+    // Items the server never sends.
+    const auto flood = [](uint32_t firstItem) {
+        std::vector<netkit::BitStream> messages;
+        messages.reserve(kFlood);
+        for (int i = 0; i < kFlood; ++i) {
+            ModifierErasedMessage erased;
+            erased.modifierId = 7;
+            erased.levels = 1;
+            erased.itemId = firstItem + static_cast<uint32_t>(i);
+            messages.push_back(Written(erased));
+        }
+        return messages;
+    };
+    // The first flood brings the heap to its working size; a second must
+    // not add to it.
+    ASSERT_TRUE(deliver(flood(500000)));
+    ASSERT_TRUE(settled("first"));
+    const long first = rssKb();
+    ASSERT_TRUE(deliver(flood(700000)));
+    ASSERT_TRUE(settled("second"));
+    const long second = rssKb();
+    RecordProperty("rss_first_kb", static_cast<int>(first));
+    RecordProperty("rss_second_kb", static_cast<int>(second));
+    std::printf("Client RSS after the first flood %ld kB, after the second %ld kB\n", first, second);
+    EXPECT_LT(second, first + 8 * 1024);
+    EXPECT_NE(ReadText(output()).find("waiting messages dropped"), std::string::npos);
+}
