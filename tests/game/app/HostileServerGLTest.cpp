@@ -373,34 +373,38 @@ TEST_F(HostileServer, AChatBurstCostsTheClientOnlyTheLinesItKeeps)
 
 // "Modifier erased" waits for its item; 100,000 of them for items that never
 // come were all kept and tried again at every frame, the memory growing with
-// every flood. Past the bound of what waits they go, with a log line.
-TEST_F(HostileServer, MessagesForItemsThatNeverComeKeepTheClientFlat)
+// every flood. Past the bound of what waits (2,048) they go, and the client
+// says how many in its log. (Its size is measured, not compared: under the
+// sanitizer it moves by tens of MB from one moment to the next.)
+TEST_F(HostileServer, MessagesForItemsThatNeverComeAreDroppedPastTheBound)
 {
     constexpr int kFlood = 100000;
-    // Items the server never sends.
-    const auto flood = [](uint32_t firstItem) {
-        std::vector<netkit::BitStream> messages;
-        messages.reserve(kFlood);
-        for (int i = 0; i < kFlood; ++i) {
-            ModifierErasedMessage erased;
-            erased.modifierId = 7;
-            erased.levels = 1;
-            erased.itemId = firstItem + static_cast<uint32_t>(i);
-            messages.push_back(Written(erased));
-        }
-        return messages;
-    };
-    // The first flood brings the heap to its working size; a second must
-    // not add to it.
-    ASSERT_TRUE(deliver(flood(500000)));
-    ASSERT_TRUE(settled("first"));
-    const long first = rssKb();
-    ASSERT_TRUE(deliver(flood(700000)));
-    ASSERT_TRUE(settled("second"));
-    const long second = rssKb();
-    RecordProperty("rss_first_kb", static_cast<int>(first));
-    RecordProperty("rss_second_kb", static_cast<int>(second));
-    std::printf("Client RSS after the first flood %ld kB, after the second %ld kB\n", first, second);
-    EXPECT_LT(second, first + 8 * 1024);
-    EXPECT_NE(ReadText(output()).find("waiting messages dropped"), std::string::npos);
+    constexpr int kKept = 2048;
+    std::vector<netkit::BitStream> flood;
+    flood.reserve(kFlood);
+    for (int i = 0; i < kFlood; ++i) {
+        // Items the server never sends.
+        ModifierErasedMessage erased;
+        erased.modifierId = 7;
+        erased.levels = 1;
+        erased.itemId = 500000 + static_cast<uint32_t>(i);
+        flood.push_back(Written(erased));
+    }
+    const long before = rssKb();
+    ASSERT_TRUE(deliver(flood));
+    ASSERT_TRUE(settled("flood"));
+    const long after = rssKb();
+    RecordProperty("rss_before_kb", static_cast<int>(before));
+    RecordProperty("rss_after_kb", static_cast<int>(after));
+    std::printf("Client RSS before the flood %ld kB, after %ld kB\n", before, after);
+
+    long dropped = 0;
+    std::istringstream said(ReadText(output()));
+    for (std::string line; std::getline(said, line);) {
+        const size_t at = line.find(" waiting messages dropped");
+        if (at != std::string::npos)
+            dropped += std::strtol(line.c_str() + line.rfind(' ', at - 1) + 1, nullptr, 10);
+    }
+    EXPECT_GE(dropped, kFlood - kKept);
+    EXPECT_LE(dropped, kFlood);
 }
