@@ -2,8 +2,8 @@
 # Runs every fuzz target of a build (or those FUZZ_TARGETS names) for the
 # given seconds each, one after another, from a copy of its committed seed
 # corpus. Fails when any target finds a crash, a leak, a timeout, an
-# out-of-memory or a single block over 64 MiB; the input that did it is kept
-# under <build>/fuzz-artifacts/.
+# out-of-memory or a single block of 64 MiB or more; the input that did it is
+# kept under <build>/fuzz-artifacts/.
 set -euo pipefail
 build=${1:?usage: run-fuzz.sh <build-dir> [seconds]}
 seconds=${2:-60}

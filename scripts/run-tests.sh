@@ -12,6 +12,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# The ThreadSanitizer build (KORVANT_SANITIZE=thread): a race fails its test
+# at exit; races within the GL driver's own threads are not ours.
+export TSAN_OPTIONS="suppressions=$root/tests/tsan.supp:print_suppressions=0:second_deadlock_stack=1"
 # llvmpipe starts a thread per core in every GL process otherwise.
 export LP_NUM_THREADS=2
 # GL tests fail instead of skipping when there is no display.
@@ -26,6 +29,11 @@ scripts_dir="$root/scripts"
 # Deadlines in the tests and the time limit of each test grow with how much
 # slower than a quiet machine this one runs now.
 scale=${KORVANT_TEST_TIME_SCALE:-$("$scripts_dir/time-scale.sh")}
+# ThreadSanitizer runs a program several times slower than the address
+# sanitizer the limits are made for.
+if grep -q '^KORVANT_SANITIZE:[A-Z]*=thread$' "$build/CMakeCache.txt" 2>/dev/null; then
+  scale=$(awk -v s="$scale" 'BEGIN { printf "%.1f", s * 4 }')
+fi
 export KORVANT_TEST_TIME_SCALE=$scale
 # The limit of a test on a quiet machine; a test that passes stays far below.
 timeout=$(awk -v s="$scale" 'BEGIN { printf "%d", 180 * s + 0.5 }')

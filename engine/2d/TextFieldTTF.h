@@ -74,6 +74,8 @@ public:
 
     // Characters of the typed text.
     int getCharCount() const { return _charCount; }
+    // The field is the attached text receiver (the cursor shows).
+    bool isAttachedWithIME() const { return _isAttachWithIME; }
 
     // Switching it on puts the cursor after the text.
     void setCursorEnabled(bool enabled);

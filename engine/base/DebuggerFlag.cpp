@@ -1,19 +1,40 @@
 #include "engine/base/DebuggerFlag.h"
 
-#include <cstdlib>
+#include <charconv>
+#include <cstdio>
 #include <cstring>
 
 namespace engine {
 
 namespace {
 
-bool readFromEnvironment()
+// A debugger on Linux traces the process: the kernel names its tracer in
+// the process's status ("TracerPid:", 0 without one).
+bool readTracer()
 {
-    const char* value = std::getenv("KORVANT_DEBUGGER_PRESENT");
-    return value && std::strcmp(value, "1") == 0;
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return false;
+    static constexpr char kField[] = "TracerPid:";
+    char line[256];
+    bool traced = false;
+    while (std::fgets(line, sizeof(line), status)) {
+        if (std::strncmp(line, kField, sizeof(kField) - 1) != 0)
+            continue;
+        const char* value = line + sizeof(kField) - 1;
+        const char* end = line + std::strlen(line);
+        while (value < end && (*value == ' ' || *value == '\t'))
+            ++value;
+        long tracer = 0;
+        const auto result = std::from_chars(value, end, tracer);
+        traced = result.ec == std::errc() && tracer != 0;
+        break;
+    }
+    std::fclose(status);
+    return traced;
 }
 
-bool s_debuggerPresent = readFromEnvironment();
+bool s_debuggerPresent = readTracer();
 
 } // namespace
 

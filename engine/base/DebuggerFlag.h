@@ -2,10 +2,9 @@
 
 namespace engine {
 
-// Whether a debugger watched the process at start-up. The renderer picks its
-// batch upload path by it. Nothing attaches one on this platform, so it
-// starts false unless KORVANT_DEBUGGER_PRESENT=1 is in the environment;
-// tests switch it to cover both paths.
+// Whether a debugger was attached to the process when it started (it had a
+// tracer), read once before the program's entry. The renderer picks its
+// batch upload path by it; tests switch it to cover both paths.
 bool isDebuggerPresent();
 void setDebuggerPresent(bool present);
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace engine::extension {
 
@@ -72,6 +73,10 @@ bool unpackAssetArchive(const std::string& zip, const std::string& storagePath)
         return false;
     unz_global_info info{};
     bool ok = unzGetGlobalInfo(archive, &info) == UNZ_OK;
+
+    // Every name is checked before anything is written, so that a refused
+    // entry leaves nothing of the archive behind.
+    std::vector<std::string> names;
     for (uLong i = 0; ok && i < info.number_entry; ++i) {
         char name[kMaxEntryName + 1] = {};
         unz_file_info entry{};
@@ -81,29 +86,58 @@ bool unpackAssetArchive(const std::string& zip, const std::string& storagePath)
             break;
         }
         // A zero byte inside the stored name would hide the rest of it.
-        const std::string entryName(name, entry.size_filename);
+        std::string entryName(name, entry.size_filename);
         if (std::strlen(name) != entry.size_filename || !isRelativeForm(entryName)
             || !FileUtils::isPathInside(storagePath, root + entryName)) {
             log("Unpacking %s: refused an entry outside the storage folder\n", zip.c_str());
             ok = false;
             break;
         }
+        names.push_back(std::move(entryName));
+        if (i + 1 < info.number_entry)
+            ok = unzGoToNextFile(archive) == UNZ_OK;
+    }
+    if (ok && !names.empty())
+        ok = unzGoToFirstFile(archive) == UNZ_OK;
+
+    // What this archive made, taken away again when it fails part-way: the
+    // files it wrote and the highest folder it created along each path.
+    std::vector<std::string> written;
+    std::vector<std::string> createdFolders;
+    for (size_t i = 0; ok && i < names.size(); ++i) {
+        const std::string& entryName = names[i];
         const std::string full = root + entryName;
+        const size_t folderEnd = entryName.back() == '/' ? entryName.size() : entryName.find_last_of('/') + 1;
+        for (size_t end = entryName.find('/'); end != std::string::npos && end < folderEnd;
+             end = entryName.find('/', end + 1)) {
+            const std::string folder = root + entryName.substr(0, end + 1);
+            if (!files->isDirectoryExist(folder)) {
+                createdFolders.push_back(folder);
+                break;
+            }
+        }
         if (entryName.back() == '/') {
             ok = files->createDirectory(full.substr(0, full.size() - 1));
         } else {
             ok = files->createDirectory(full.substr(0, full.find_last_of('/') + 1));
             if (ok && unzOpenCurrentFile(archive) == UNZ_OK) {
+                written.push_back(full);
                 ok = copyEntry(archive, full, budget);
                 unzCloseCurrentFile(archive);
             } else {
                 ok = false;
             }
         }
-        if (ok && i + 1 < info.number_entry)
+        if (ok && i + 1 < names.size())
             ok = unzGoToNextFile(archive) == UNZ_OK;
     }
     unzClose(archive);
+    if (!ok) {
+        for (const std::string& file : written)
+            files->removeFile(file);
+        for (auto folder = createdFolders.rbegin(); folder != createdFolders.rend(); ++folder)
+            files->removeDirectory(*folder);
+    }
     return ok;
 }
 

@@ -14,8 +14,9 @@ bool isAssetPathInStorage(const std::string& storagePath, const std::string& rel
 // keep their folders below it and replace existing files. Any entry that
 // would land outside the storage folder fails the archive, and so does an
 // archive that unpacks to more than deflate could make of its size (entries
-// that share their data, a small archive filling the disk). Runs on a
-// worker.
+// that share their data, a small archive filling the disk). Every name is
+// checked before anything is written, and an archive that fails part-way
+// takes away the files and folders it made. Runs on a worker.
 bool unpackAssetArchive(const std::string& zip, const std::string& storagePath);
 
 } // namespace engine::extension

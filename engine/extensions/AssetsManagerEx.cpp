@@ -17,6 +17,8 @@ namespace engine::extension {
 
 namespace {
 
+constexpr char kSearchPathsId[] = "searchPaths";
+
 std::string refusedPathText(const std::string& path)
 {
     return "Refused a path outside the storage folder: " + path;
@@ -250,6 +252,8 @@ void AssetsManagerEx::startUpdate()
     _totalSize = 0;
     _totalEnabled = false;
     _totalUnknown = false;
+    _pathsRefused = false;
+    refuseSearchPathsOutsideStorage();
 
     if (_tempManifest && _tempManifest->isLoaded() && _tempManifest->versionEquals(_remoteManifest)) {
         _tempManifest->genResumeAssetsList(&_downloadUnits);
@@ -266,14 +270,15 @@ void AssetsManagerEx::startUpdate()
         }
         const std::map<std::string, Manifest::AssetDiff> diff = _localManifest->genDiff(_remoteManifest);
         if (diff.empty()) {
-            updateSucceed();
             _waitToUpdate = false;
+            checkBatchEnd();
             return;
         }
         const std::string& packageUrl = _remoteManifest->getPackageUrl();
         for (const auto& [key, entry] : diff) {
             const std::string& path = entry.asset.path;
             if (!isAssetPathInStorage(_storagePath, path)) {
+                _pathsRefused = true;
                 dispatchUpdateEvent(Code::ERROR_UPDATING, key, refusedPathText(path));
                 continue;
             }
@@ -312,7 +317,19 @@ void AssetsManagerEx::dropUnitsOutsideStorage(DownloadUnits* units)
         }
         const std::string key = it->first;
         it = units->erase(it);
+        _pathsRefused = true;
         dispatchUpdateEvent(Code::ERROR_UPDATING, key, refusedPathText(relative));
+    }
+}
+
+void AssetsManagerEx::refuseSearchPathsOutsideStorage()
+{
+    for (const std::string& searchPath : _remoteManifest->getSearchPaths()) {
+        if (Manifest::isSearchPathInside(searchPath))
+            continue;
+        _pathsRefused = true;
+        // Named by the manifest's member, as an asset by its key.
+        dispatchUpdateEvent(Code::ERROR_UPDATING, kSearchPathsId, refusedPathText(searchPath));
     }
 }
 
@@ -330,7 +347,11 @@ void AssetsManagerEx::updateAssets(const DownloadUnits& units)
         _totalWaitToDownload = static_cast<int>(units.size());
         batchDownload();
     } else if (_totalWaitToDownload == 0) {
-        updateSucceed();
+        // Paths the manifest names outside the storage folder fail every try.
+        if (_pathsRefused)
+            failBatch();
+        else
+            updateSucceed();
     }
 }
 
@@ -471,40 +492,54 @@ void AssetsManagerEx::checkBatchEnd()
 {
     if (_updateState != State::UPDATING || _totalWaitToDownload > 0)
         return;
-    if (!_failedUnits.empty()) {
-        // Saved so that a later run resumes with the files still missing.
-        _tempManifest->saveToFile(_tempManifestPath);
-        decompressDownloadedZip();
-        _updateState = State::FAIL_TO_UPDATE;
-        dispatchUpdateEvent(Code::UPDATE_FAILED);
-    } else {
+    if (!_failedUnits.empty() || _pathsRefused)
+        failBatch();
+    else
         updateSucceed();
-    }
+}
+
+void AssetsManagerEx::failBatch()
+{
+    decompressDownloadedZip();
+    // Saved so that a later run resumes with the files still missing; a
+    // manifest with refused paths would be refused again, so none is kept.
+    if (_pathsRefused)
+        _fileUtils->removeFile(_tempManifestPath);
+    else
+        _tempManifest->saveToFile(_tempManifestPath);
+    _updateState = State::FAIL_TO_UPDATE;
+    dispatchUpdateEvent(Code::UPDATE_FAILED);
 }
 
 void AssetsManagerEx::decompressDownloadedZip()
 {
     for (const std::string& zip : _compressedFiles) {
-        if (!unpackAssetArchive(zip, _storagePath))
+        if (!unpackAssetArchive(zip, _storagePath)) {
+            markArchiveUnfinished(zip);
             dispatchUpdateEvent(Code::ERROR_DECOMPRESS, {}, "Unable to decompress file " + zip);
+        }
         _fileUtils->removeFile(zip);
     }
     _compressedFiles.clear();
 }
 
+void AssetsManagerEx::markArchiveUnfinished(const std::string& zip)
+{
+    for (const auto& [key, asset] : _remoteManifest->getAssets()) {
+        if (_storagePath + asset.path != zip)
+            continue;
+        if (_tempManifest)
+            _tempManifest->setAssetDownloadState(key, Manifest::UNSTARTED);
+        _failedUnits[key] = DownloadUnit{_remoteManifest->getPackageUrl() + asset.path, zip, key};
+        return;
+    }
+}
+
 void AssetsManagerEx::updateSucceed()
 {
-    _fileUtils->renameFile(_storagePath, TEMP_MANIFEST_FILENAME, MANIFEST_FILENAME);
-    // The remote manifest becomes the installed one; a temporary manifest
-    // that was the same object goes with it, and an empty remote one keeps
-    // a later check from finding none.
-    if (_tempManifest == _remoteManifest)
-        _tempManifest = nullptr;
-    safeRelease(_localManifest);
-    _localManifest = _remoteManifest;
-    _remoteManifest = new Manifest();
-    _assets = &_localManifest->getAssets();
-    _localManifest->prependSearchPaths();
+    // The new manifest is installed only once every file of the update is
+    // in place: an archive that cannot be unpacked leaves the old version
+    // current, so that the next run tries the update again.
     _updateState = State::UNZIPPING;
 
     struct Unpacking {
@@ -520,9 +555,13 @@ void AssetsManagerEx::updateSucceed()
         AsyncTaskPool::TASK_OTHER,
         [this, unpacking](void*) {
             if (unpacking->failed.empty()) {
+                installRemoteManifest();
                 _updateState = State::UP_TO_DATE;
                 dispatchUpdateEvent(Code::UPDATE_FINISHED);
             } else {
+                for (const std::string& zip : unpacking->archives)
+                    markArchiveUnfinished(zip);
+                _fileUtils->removeFile(_tempManifestPath);
                 _updateState = State::FAIL_TO_UPDATE;
                 dispatchUpdateEvent(Code::ERROR_DECOMPRESS, {}, "Unable to decompress file " + unpacking->failed);
             }
@@ -531,14 +570,31 @@ void AssetsManagerEx::updateSucceed()
         },
         nullptr,
         [unpacking, storagePath] {
+            FileUtils* files = FileUtils::getInstance();
             for (const std::string& zip : unpacking->archives) {
-                if (!unpackAssetArchive(zip, storagePath)) {
+                if (unpacking->failed.empty() && !unpackAssetArchive(zip, storagePath))
                     unpacking->failed = zip;
-                    break;
-                }
-                FileUtils::getInstance()->removeFile(zip);
+                // Unpacked, or of an update that cannot be installed.
+                files->removeFile(zip);
             }
         });
+}
+
+void AssetsManagerEx::installRemoteManifest()
+{
+    // The temporary file is gone when an earlier try of this update failed.
+    if (!_fileUtils->renameFile(_storagePath, TEMP_MANIFEST_FILENAME, MANIFEST_FILENAME))
+        _remoteManifest->saveToFile(_cacheManifestPath);
+    // The remote manifest becomes the installed one; a temporary manifest
+    // that was the same object goes with it, and an empty remote one keeps
+    // a later check from finding none.
+    if (_tempManifest == _remoteManifest)
+        _tempManifest = nullptr;
+    safeRelease(_localManifest);
+    _localManifest = _remoteManifest;
+    _remoteManifest = new Manifest();
+    _assets = &_localManifest->getAssets();
+    _localManifest->prependSearchPaths();
 }
 
 void AssetsManagerEx::dispatchUpdateEvent(Code code, const std::string& assetId, const std::string& message,

@@ -26,13 +26,15 @@ namespace engine::extension {
 // update server: loads the installed manifest, fetches the optional version
 // file and the remote manifest, downloads the files that changed (recording
 // each one's state in a temporary manifest so that an interrupted update
-// resumes), checks each file against its digest, unpacks archives, installs
-// the new manifest and puts its folders in front of the search paths. Every
+// resumes), checks each file against its digest, unpacks archives, and only
+// with every file in place installs the new manifest and puts its folders in
+// front of the search paths. Every
 // step is an EventAssetsManagerEx under getEventName(); all of it runs on the
 // main thread except the unpacking after a clean download.
 //
-// Paths from manifests and archives never leave the storage folder, and a
-// file is installed only when its digest matches the manifest's "md5".
+// Paths from manifests and archives never leave the storage folder (one
+// that would fails the update), and a file is installed only when its
+// digest matches the manifest's "md5".
 class AssetsManagerEx : public Ref {
 public:
     enum class State : int {
@@ -111,11 +113,22 @@ private:
     void checkBatchEnd();
     // A unit that failed counts as finished.
     void fileFailed(const std::string& customId, const std::string& message, int curleCode, int curlmCode);
+    // Unpacks the archives on a worker, then installs the remote manifest.
     void updateSucceed();
+    void installRemoteManifest();
+    // A batch that ends with failed files or refused paths: UPDATE_FAILED,
+    // the installed manifest stays.
+    void failBatch();
     void decompressDownloadedZip();
+    // The archive's asset is to be fetched again: unfinished in the
+    // temporary manifest and among the failed units.
+    void markArchiveUnfinished(const std::string& zip);
     // Drops, with ERROR_UPDATING, the units whose target is outside the
     // storage folder.
     void dropUnitsOutsideStorage(DownloadUnits* units);
+    // Reports, with ERROR_UPDATING, the remote manifest's search paths that
+    // leave the storage folder.
+    void refuseSearchPathsOutsideStorage();
     bool digestMatches(const std::string& path, const std::string& customId) const;
     void dispatchUpdateEvent(Code code, const std::string& assetId = {}, const std::string& message = {},
                              int curleCode = 0, int curlmCode = 0);
@@ -151,6 +164,9 @@ private:
     int _totalToDownload = 0;
     int _totalWaitToDownload = 0;
     bool _inited = false;
+    // The remote manifest names a path outside the storage folder: the
+    // update fails whatever else arrives.
+    bool _pathsRefused = false;
     FileDigest _fileDigest;
 };
 

@@ -1,6 +1,8 @@
 #include "engine/extensions/Manifest.h"
 
 #include "engine/base/ControlCharacters.h"
+#include "engine/base/Log.h"
+#include "engine/extensions/AssetArchive.h"
 #include "engine/platform/FileUtils.h"
 
 namespace engine::extension {
@@ -19,6 +21,9 @@ constexpr const char* kMd5 = "md5";
 constexpr const char* kPath = "path";
 constexpr const char* kCompressed = "compressed";
 constexpr const char* kDownloadState = "downloadState";
+// Where a search path is checked from: whether it climbs out of its folder
+// does not depend on the folder, and the manifest's own may have no name.
+constexpr const char* kStandInManifestFolder = "/manifest/";
 
 // The string member of that name, or the fallback when it is missing or of
 // another type.
@@ -211,12 +216,21 @@ void Manifest::prependSearchPaths()
     std::vector<std::string> paths = files->getSearchPaths();
     paths.insert(paths.begin(), _manifestRoot);
     for (auto it = _searchPaths.rbegin(); it != _searchPaths.rend(); ++it) {
+        if (!isSearchPathInside(*it)) {
+            log("Manifest: refused a search path outside its folder: %s\n", it->c_str());
+            continue;
+        }
         std::string path = _manifestRoot + *it;
         if (!path.empty() && path.back() != '/')
             path += '/';
         paths.insert(paths.begin(), path);
     }
     files->setSearchPaths(paths);
+}
+
+bool Manifest::isSearchPathInside(const std::string& searchPath)
+{
+    return searchPath.empty() || isAssetPathInStorage(kStandInManifestFolder, searchPath);
 }
 
 bool Manifest::saveToFile(const std::string& path) const

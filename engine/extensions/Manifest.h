@@ -88,8 +88,12 @@ public:
     // In the asset table and in the kept document.
     void setAssetDownloadState(const std::string& key, int state);
     // The manifest's folders (in file order), then its own folder, in front
-    // of the engine's search paths.
+    // of the engine's search paths. A folder outside the manifest's own is
+    // left out, so that no manifest puts "/" ahead of the game's resources.
     void prependSearchPaths();
+    // A search path that stays inside the manifest's folder: relative, with
+    // no way out through "..", no backslash or control character.
+    static bool isSearchPathInside(const std::string& searchPath);
     // The kept document as compact JSON and a line break; false when it
     // cannot be written.
     bool saveToFile(const std::string& path) const;

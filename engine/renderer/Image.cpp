@@ -253,6 +253,17 @@ bool decodeJpeg(JpegDecode* decode)
         jpeg_destroy_decompress(&decode->info);
         return false;
     }
+    // Huffman coding spends at least a bit on every 8 x 8 block of the image
+    // (its first coefficient's difference), so pixels the file is too short
+    // to hold are refused before anything is allocated for them (the limits
+    // above keep the product in range). Arithmetic coding can pack a flat
+    // picture tighter; such files are held to the same bound.
+    const size_t blocks = ((static_cast<size_t>(decode->info.image_width) + 7) / 8)
+                          * ((static_cast<size_t>(decode->info.image_height) + 7) / 8);
+    if (blocks / 8 > decode->size) {
+        jpeg_destroy_decompress(&decode->info);
+        return false;
+    }
 
     const J_COLOR_SPACE space = decode->info.jpeg_color_space;
     const bool cmyk = space == JCS_CMYK || space == JCS_YCCK;

@@ -2,13 +2,16 @@
 
 #include "game/app/SettingsFileNames.h"
 
+#include "engine/base/Data.h"
 #include "engine/base/Log.h"
 #include "engine/base/UserDefault.h"
 #include "engine/platform/FileUtils.h"
 
 #include <tinyxml2.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace engine {
 
@@ -16,16 +19,49 @@ namespace {
 
 constexpr char kTempSuffix[] = ".tmp";
 constexpr char kDamagedSuffix[] = ".bad";
+// Damaged files kept beside the settings: ".bad", then ".bad.1" on.
+constexpr int kMaxDamagedCopies = 100;
+
+std::string damagedCopyName(const std::string& path, int number)
+{
+    return path + kDamagedSuffix + (number > 0 ? "." + std::to_string(number) : std::string());
+}
+
+// Written only under a name nobody has taken: an earlier damaged file stays.
+bool writeNewFile(const std::string& path, const std::string& bytes)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wbx");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (std::fclose(file) != 0 || !written) {
+        std::remove(path.c_str());
+        return false;
+    }
+    return true;
+}
 
 // Debian's XML library drops the whole document on a parse error, so the
 // next flush would write only the defaults: the user's file is kept aside
-// first.
-void keepDamagedFile(const std::string& path, const std::string& text, const char* error)
+// first, byte for byte, under the first free numbered name (or where the
+// same bytes are kept already).
+void keepDamagedFile(const std::string& path, const std::string& bytes, const char* error)
 {
-    const std::string copy = path + kDamagedSuffix;
-    const bool kept = FileUtils::getInstance()->writeStringToFile(text, copy);
-    log("Settings: %s does not parse (%s); %s", path.c_str(), error ? error : "",
-        kept ? ("kept as " + copy).c_str() : "it could not be kept");
+    FileUtils* files = FileUtils::getInstance();
+    std::string kept;
+    for (int number = 0; number < kMaxDamagedCopies && kept.empty(); ++number) {
+        const std::string copy = damagedCopyName(path, number);
+        if (files->isFileExist(copy)) {
+            const Data earlier = files->getDataFromFile(copy);
+            if (static_cast<size_t>(earlier.getSize()) == bytes.size()
+                && std::memcmp(earlier.getBytes(), bytes.data(), bytes.size()) == 0)
+                kept = copy;
+        } else if (writeNewFile(copy, bytes)) {
+            kept = copy;
+        }
+    }
+    log("Settings: %s is damaged (%s); %s", path.c_str(), error ? error : "",
+        !kept.empty() ? ("kept as " + kept).c_str() : "it could not be kept");
 }
 
 Value valueFromText(const char* text, Value::Type type)
@@ -64,13 +100,20 @@ bool DataStoreXml::load(ValueMap& values)
     const std::string path = filePath();
     if (!files->isFileExist(path))
         return false;
-    const std::string text = files->getStringFromFile(path);
-    if (text.empty())
+    // As bytes: a zero byte would end the text early and hide the damage.
+    const Data data = files->getDataFromFile(path);
+    if (data.getSize() <= 0)
         return false;
+    const std::string bytes(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()));
+    const size_t zero = bytes.find('\0');
 
     tinyxml2::XMLDocument document;
-    if (document.Parse(text.c_str(), text.size()) != tinyxml2::XML_SUCCESS)
-        keepDamagedFile(path, text, document.ErrorStr());
+    const bool parsed = document.Parse(bytes.c_str(), zero != std::string::npos ? zero : bytes.size())
+                        == tinyxml2::XML_SUCCESS;
+    if (zero != std::string::npos)
+        keepDamagedFile(path, bytes, ("a zero byte at offset " + std::to_string(zero)).c_str());
+    else if (!parsed)
+        keepDamagedFile(path, bytes, document.ErrorStr());
     // What the library built of a damaged document is used as it stands.
     const tinyxml2::XMLElement* root = document.FirstChildElement();
     if (!root)
@@ -116,6 +159,8 @@ bool DataStoreXml::save(const ValueMap& values)
     const std::string path = filePath();
     const std::string temp = path + kTempSuffix;
     if (!files->writeStringToFile(std::string(printer.CStr(), static_cast<size_t>(length)), temp)) {
+        // A full disk leaves an empty or cut file behind.
+        files->removeFile(temp);
         log("Settings: %s cannot be written", temp.c_str());
         return false;
     }

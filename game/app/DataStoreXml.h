@@ -10,15 +10,17 @@ namespace engine {
 // "userDefaultRoot", one element per key named by the key, with the
 // attribute "type" ("int", "float", "double", "bool" or "str") and the value
 // as its text. Written through "UserDefault.xml.tmp", which then takes the
-// old file's place, so a failed write leaves the old file as it was.
+// old file's place, so a failed write leaves the old file as it was (and
+// no temporary file).
 class DataStoreXml : public DataStoreDelegate {
 public:
     // The process's one back end; it lives until the process ends.
     static DataStoreXml* getInstance();
 
     // A key occurring twice keeps its first value; an element without text
-    // is skipped. A file that does not parse is kept as
-    // "UserDefault.xml.bad" before anything can replace it.
+    // is skipped. A file that does not parse or holds a zero byte is kept
+    // whole as "UserDefault.xml.bad" (".bad.1", ".bad.2", ... when that
+    // name is taken) before anything can replace it.
     bool load(ValueMap& values) override;
     bool save(const ValueMap& values) override;
 

@@ -277,10 +277,14 @@ void MainScreen::sendEscape(uint32_t event)
 {
     DialogManager& dialogs = GlobalClient->dialogManager;
     const int escape = static_cast<int>(EventKeyboard::KeyCode::KEY_ESCAPE);
-    if (DialogItem* root = dialogs.FindEscapeDialogRoot())
+    if (DialogItem* root = dialogs.FindEscapeDialogRoot()) {
+        // Held, the key repeats as fresh presses, each to the next open
+        // dialog of the list: its timing starts here as in OnKey.
+        dialogs.TrackKey(event, escape);
         root->Call(event, escape, 0);
-    else
+    } else {
         dialogs.OnKey(event, escape);
+    }
 }
 
 void MainScreen::storePointer(const engine::Vec2& windowPoint)

@@ -158,6 +158,14 @@ engine::Vec2 centreOf(const engine::Rect& rect)
     return engine::Vec2(rect.origin.x + rect.size.width / 2.0f, rect.origin.y + rect.size.height / 2.0f);
 }
 
+// A text wider than the window (an archive's full path) is drawn smaller
+// rather than past the window's edges.
+void fitToWidth(engine::Label* label, float width)
+{
+    const float textWidth = label->getContentSize().width;
+    label->setScale(textWidth > width && textWidth > 0.0f ? width / textWidth : 1.0f);
+}
+
 // Names its host in one place; no version, so the remote manifest decides
 // everything, and no version file, so the check goes to it at once.
 std::string builtInManifest()
@@ -193,14 +201,20 @@ std::string GetUpdateRoot()
 
 std::string GetUpdateText(const std::string& key)
 {
-    // The user's language is chosen once per run.
-    static const TextTable* s_texts = [] {
+    // The table of the application's language, chosen at the first text and
+    // again only when the language differs from the one it was chosen for:
+    // an application made anew in the process may speak another.
+    static std::string s_language;
+    static const TextTable* s_texts = nullptr;
+    engine::Application* application = engine::Application::getInstance();
+    const char* code = application ? application->getCurrentLanguageCode() : nullptr;
+    const std::string language = code ? code : "";
+    if (!s_texts || language != s_language) {
         const std::map<std::string, TextTable>& table = updateTextTable();
-        engine::Application* application = engine::Application::getInstance();
-        const char* code = application ? application->getCurrentLanguageCode() : nullptr;
-        const auto language = code ? table.find(code) : table.end();
-        return language != table.end() ? &language->second : &table.at("ru");
-    }();
+        const auto found = code ? table.find(code) : table.end();
+        s_texts = found != table.end() ? &found->second : &table.at("ru");
+        s_language = language;
+    }
     const auto text = s_texts->find(key);
     return text != s_texts->end() ? text->second : key;
 }
@@ -260,10 +274,12 @@ bool UpdateScreen::init()
         return false;
     _statusLabel->setPosition(engine::Vec2(centre.x, centre.y + kStatusLift));
     addChild(_statusLabel);
-    const engine::Vec2 below(centre.x, centre.y + kStatusLift - _statusLabel->getContentSize().height);
+    const float lineHeight = _statusLabel->getContentSize().height;
+    const engine::Vec2 below(centre.x, centre.y + kStatusLift - lineHeight);
     _progressLabel->setPosition(below);
     addChild(_progressLabel);
-    _errorLabel->setPosition(below);
+    // A line lower still, so that the last percentage stays readable.
+    _errorLabel->setPosition(engine::Vec2(below.x, below.y - lineHeight));
     _errorLabel->setTextColor(kRed);
     addChild(_errorLabel);
 
@@ -471,8 +487,9 @@ void UpdateScreen::addFloatingLabel(const std::string& text, const engine::Color
     label->setAnchorPoint(engine::Vec2(1.0f, 0.5f));
     label->setPosition(engine::Vec2(visible.origin.x + visible.size.width - kFloatingMargin, visible.origin.y));
     label->setTextColor(colour);
+    fitToWidth(label, visible.size.width - 2.0f * kFloatingMargin);
     addChild(label, kFloatingZOrder);
-    const float height = label->getContentSize().height;
+    const float height = label->getContentSize().height * label->getScaleY();
     for (engine::Label* older : _floatingLabels)
         older->setPositionY(older->getPositionY() + height);
     _floatingLabels.push_front(label);
@@ -482,6 +499,7 @@ void UpdateScreen::showErrorMenu(const std::string& text)
 {
     addFloatingLabel(text, kRed);
     _errorLabel->setString(text);
+    fitToWidth(_errorLabel, visibleRect().size.width - 2.0f * kFloatingMargin);
     _statusLabel->setString(GetUpdateText("status_fail_to_update"));
 
     if (_errorMenu) {

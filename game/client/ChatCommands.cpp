@@ -8,6 +8,8 @@
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
 
+#include "engine/platform/WorkingFolderFile.h"
+
 #include <algorithm>
 #include <charconv>
 #include <climits>
@@ -134,7 +136,9 @@ std::pair<std::string, ChatCommandInfo> MakeChatCommandEntry(const char* name, C
 ChatCommands::ChatCommands()
 {
     _roles = {{"player", 0}, {"prefect", 1}, {"admin", 2}, {"moderator", 3}};
-    _commands.insert(MakeChatCommandEntry("exec", ChatExec, "/exec <filename> [<deleteFlag> = 0]"));
+    auto exec = MakeChatCommandEntry("exec", ChatExec, "/exec <filename> [<deleteFlag> = 0]");
+    exec.second.staysLocal = true;
+    _commands.insert(std::move(exec));
     _commands.insert(MakeChatCommandEntry("calc", ChatCalc, "/calc 5 + 6"));
     _commands.insert(MakeChatCommandEntry("addmark", ChatAddMark, "/addmark type x y name"));
     _commands.insert(MakeChatCommandEntry("unlockgmcommand", ChatUnlockGmCommands, "/unlockgmcommand password"));
@@ -165,7 +169,7 @@ bool ChatCommands::Execute(Entity* entity, const char* line)
     if (command->second.callback(*this, entity, hasArgument ? argument.c_str() : nullptr, 0))
         return true;
     ShowLocalChatMessage(entity, command->second.usage);
-    return false;
+    return command->second.staysLocal;
 }
 
 void ShowLocalChatMessage(Entity* entity, const std::string& text)
@@ -189,24 +193,26 @@ bool ChatExec(ChatCommands&, Entity* entity, const char* argument, intptr_t)
     const std::string_view deleteWord = NextWord(rest);
     const bool remove = !deleteWord.empty() && IntegerOf(deleteWord) > 0;
 
-    std::FILE* input = std::fopen(file.c_str(), "rb");
-    if (!input) {
+    // Through no link: the working folder of `make run` links to the
+    // checkout, and a link may lead anywhere.
+    engine::WorkingFolderFile input;
+    if (!input.open(file)) {
         ShowLocalChatMessage(entity, "File not found");
         return false;
     }
     ShowLocalChatMessage(entity, "----------------- " + file + " --------------------");
     char buffer[kExecLineBytes];
-    while (std::fgets(buffer, sizeof buffer, input)) {
+    while (std::fgets(buffer, sizeof buffer, input.stream())) {
         size_t length = std::strlen(buffer);
         while (length > 0 && static_cast<unsigned char>(buffer[length - 1]) < 32)
             buffer[--length] = '\0';
         if (Client* client = GlobalClient)
             client->SendChatMessage(buffer, kExecChannel, 0);
     }
-    std::fclose(input);
+    input.close();
     ShowLocalChatMessage(entity, "File execute");
     if (remove) {
-        if (std::remove(file.c_str()) != 0)
+        if (!input.remove())
             return false;
         ShowLocalChatMessage(entity, "File delete");
     }

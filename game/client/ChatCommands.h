@@ -29,6 +29,10 @@ struct ChatCommandInfo {
     std::string usage;
     // A level of the role table; nothing compares it yet.
     int32_t requiredLevel = 0;
+    // Its line never goes to the server as chat, even when the command was
+    // not carried out: "/exec" names files of this machine, and the line
+    // may be another player's, copied into the input.
+    bool staysLocal = false;
 };
 
 std::pair<std::string, ChatCommandInfo> MakeChatCommandEntry(const char* name, ChatCommandCallback callback,
@@ -47,8 +51,9 @@ public:
     ChatCommands& operator=(const ChatCommands&) = delete;
 
     // True when the line is "/<name> [argument]" of a registered name
-    // (any case) and the command was carried out on behalf of the entity;
-    // a command that was not carried out shows its usage.
+    // (any case) and the command was carried out on behalf of the entity,
+    // or the command stays local; a command that was not carried out shows
+    // its usage. A false line is the caller's to send as chat.
     bool Execute(Entity* entity, const char* line);
 
     const std::map<std::string, int32_t, ChatCommandNameLess>& GetRoles() const { return _roles; }
@@ -63,8 +68,9 @@ private:
 // from the entity.
 void ShowLocalChatMessage(Entity* entity, const std::string& text);
 
-// "/exec <file> [delete]": sends each line of a file in the working folder
-// to the server as chat on channel 2, then deletes the file when asked.
+// "/exec <file> [delete]": sends each line of a regular file in the working
+// folder, reached through no symbolic link, to the server as chat on
+// channel 2, then deletes that file when asked.
 bool ChatExec(ChatCommands& commands, Entity* entity, const char* argument, intptr_t reserved);
 // "/calc a op b": shows "<a><op><b>=<result>".
 bool ChatCalc(ChatCommands& commands, Entity* entity, const char* argument, intptr_t reserved);

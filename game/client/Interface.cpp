@@ -262,6 +262,12 @@ void Interface::OnEnteredGame()
         manager->DestroyAll();
         manager->OpenDialog("Game");
     }
+    // Told before the first line is lost: a full or read-only writable
+    // folder would drop the session's chat at its end.
+    if (hero && !_unsavedChatToldOnce && !chatHistory.CanSave()) {
+        _unsavedChatToldOnce = true;
+        PrintSystem("%s", GetLocalizedText("chat_history_not_saved").c_str());
+    }
     if (hero) {
         const Clan* own = FindPlayerClan(worlds->GetClans(), robot).clan;
         const std::string clan = own ? own->name : std::string();

@@ -397,6 +397,9 @@ private:
     // The sky objects stand in the view once the first frame in a world
     // placed them; until then a new sky shows at once, without a fade.
     bool _skyPlaced = false;
+    // The player has been told that the chat logs cannot be written; once a
+    // run, whatever the resets.
+    bool _unsavedChatToldOnce = false;
     std::unique_ptr<Entity> _skyObjects[2];
     std::unique_ptr<Entity> _snowEffect;
     // Timers of the frame update (client ms of their last run).

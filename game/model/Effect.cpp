@@ -116,12 +116,15 @@ void Effect::PrepareRender(const float* context, bool force, bool batch)
     }
     const EffectPrototype* prototype = PrototypeAs<EffectPrototype>(*this);
     if (TakeDirtyMarks(force)) {
+        // As for actives, the x scale alone says whether to scale: 0 or 1
+        // leaves every axis as it is.
+        const bool scaled = instance.scale[0] != 0.0f && instance.scale[0] != 1.0f;
         if (prototype && prototype->IsAttached()) {
-            BuildInstanceMatrix(context, true);
+            BuildInstanceMatrix(context, scaled);
         } else {
             // The particles move in world coordinates: identity axes at the
             // origin the emitter's points are relative to.
-            BuildInstanceMatrix(context, true, _origin, Axes{});
+            BuildInstanceMatrix(context, scaled, _origin, Axes{});
         }
     }
     DrawQueueAddModel(&instance);

@@ -7,11 +7,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 using engine::experimental::AudioEngine;
 
 namespace {
 
+// The client's load reaches the player from its worker while the window's
+// focus callback does from the main thread: one of them makes it.
+std::mutex s_playerMutex;
 SoundPlayer* s_player = nullptr;
 
 constexpr float kFadeDistance = 6000.0f;
@@ -26,6 +30,7 @@ constexpr const char* kSoundFormat = "ogg";
 
 SoundPlayer* SoundPlayer::GetInstance()
 {
+    std::lock_guard<std::mutex> lock(s_playerMutex);
     if (!s_player)
         s_player = new SoundPlayer;
     return s_player;
@@ -33,6 +38,7 @@ SoundPlayer* SoundPlayer::GetInstance()
 
 void SoundPlayer::DestroyInstance()
 {
+    std::lock_guard<std::mutex> lock(s_playerMutex);
     delete s_player;
     s_player = nullptr;
 }

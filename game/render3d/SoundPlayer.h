@@ -2,6 +2,7 @@
 
 #include "engine/math/Vec3.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,7 +11,8 @@
 // through the engine's audio engine: the user's volumes ("SoundVolume" and
 // "MusicVolume", percentages), positional sounds fading with their distance
 // from the camera, and the one music track, paused while the window has no
-// focus. Main thread only.
+// focus. Main thread only, but for its making and `Enable`, which the
+// client's load runs on its worker while the focus may come and go.
 class SoundPlayer {
 public:
     // Created on first use: no music, not paused, not enabled.
@@ -66,6 +68,8 @@ private:
 
     int _musicId = -1;
     bool _paused = false;
-    bool _enabled = false;
+    // Set by the load's worker: what the main thread reads once it is set
+    // includes the audio engine's start.
+    std::atomic<bool> _enabled{false};
     std::vector<PlayedSound>* _recorder = nullptr;
 };

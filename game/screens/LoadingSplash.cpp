@@ -230,6 +230,12 @@ LoadingSplash* GetLoadingSplash()
     return s_splash;
 }
 
+void ReleaseLoadingSplashHold()
+{
+    if (s_splash)
+        s_splash->ReleaseFrameInterval();
+}
+
 void DestroyLoadingSplash()
 {
     if (!s_splash)

@@ -106,5 +106,10 @@ private:
 
 // The splash, created and loaded on first use.
 LoadingSplash* GetLoadingSplash();
+// Gives the director its frame interval back when a splash holds it. With
+// no splash nothing holds it, and none is made: a screen may let go of the
+// hold as the game shuts down, after the splash went with the main screen,
+// and a splash made then would outlive the director its sprites draw with.
+void ReleaseLoadingSplashHold();
 // Unloads and deletes the splash when there is one.
 void DestroyLoadingSplash();

@@ -113,7 +113,7 @@ void MainMenuOnOpen(DialogItem* root)
     state.browser->Open(GetSiteAddress() + kVersionFile);
     showMainMenu(state.needUpdate, false);
 
-    GetLoadingSplash()->ReleaseFrameInterval();
+    ReleaseLoadingSplashHold();
 }
 
 void MainMenuOnTick()

@@ -136,8 +136,10 @@ void SlideParamsPanelIn(DialogManager& manager, DlgWrk::AnimationDialogData& dat
     DialogAnimation& animation = data.animation;
     animation.item = panel;
     animation.Stop();
+    // The slide's steps leave the viewports where the layout put them, at
+    // the panel's place: so does the start off that place.
     if (panel)
-        panel->MoveBy(animation.deltaXPosInit, animation.deltaYPosInit, true);
+        panel->MoveBy(animation.deltaXPosInit, animation.deltaYPosInit, false);
     animation.PlayFrame(kSlideIn);
     data.openNext.clear();
     manager.PlaySound(kDialogSoundOpen);

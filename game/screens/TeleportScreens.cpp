@@ -365,7 +365,7 @@ int32_t Menu_Teleportation(DialogItem* item, uint32_t event, intptr_t a, intptr_
             AddCommandText("delete_menu Teleportation; create_menu Game;");
         return kHandled;
     case kEventClosing:
-        GetLoadingSplash()->ReleaseFrameInterval();
+        ReleaseLoadingSplashHold();
         break;
     default:
         break;

@@ -4,6 +4,7 @@
 #include "game/ui/DialogList.h"
 #include "game/ui/ScreenSet.h"
 
+#include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 
 #include <cstdio>
@@ -14,6 +15,8 @@ namespace {
 // A flag byte that stands for no record: the reader skips it.
 constexpr int kNoRecordFlag = 0xFF;
 constexpr size_t kStampBytes = 64;
+// A log is written beside itself under this suffix, then renamed over it.
+constexpr char kChatLogTemporarySuffix[] = ".tmp";
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -118,27 +121,54 @@ void ChatHistory::Load(int32_t channel)
         lines.pop_front();
 }
 
-void ChatHistory::Save() const
+bool ChatHistory::Save() const
 {
     if (_folder.empty())
-        return;
+        return true;
     engine::FileUtils* files = engine::FileUtils::getInstance();
     const std::string folder = FolderPath(_folder);
     files->createDirectory(files->getWritablePath() + "Data/");
     files->createDirectory(folder);
+    bool saved = true;
     for (int32_t channel = 0; channel < kChannels; ++channel) {
         const std::string log = files->getSuitableFOpen(LogPath(_folder, channel));
-        const std::string temporary = log + ".tmp";
+        const std::string temporary = log + kChatLogTemporarySuffix;
         File file(std::fopen(temporary.c_str(), "wb"));
-        if (!file)
-            continue;
-        bool written = true;
+        const bool opened = file != nullptr;
+        bool written = opened;
         for (const Line& line : _channels[static_cast<size_t>(channel)])
             written = written && WriteRecord(file.get(), line);
-        written = std::fclose(file.release()) == 0 && written;
-        if (!written || std::rename(temporary.c_str(), log.c_str()) != 0)
-            std::remove(temporary.c_str());
+        if (opened)
+            written = std::fclose(file.release()) == 0 && written;
+        if (!written || std::rename(temporary.c_str(), log.c_str()) != 0) {
+            if (opened)
+                std::remove(temporary.c_str());
+            engine::log("Chat history: %s cannot be written; the channel's log stays as it was", log.c_str());
+            saved = false;
+        }
     }
+    return saved;
+}
+
+bool ChatHistory::CanSave() const
+{
+    if (_folder.empty())
+        return true;
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    files->createDirectory(files->getWritablePath() + "Data/");
+    files->createDirectory(FolderPath(_folder));
+    // A byte, so that a full disk shows when the file is closed.
+    const std::string probe = files->getSuitableFOpen(LogPath(_folder, 0)) + kChatLogTemporarySuffix;
+    File file(std::fopen(probe.c_str(), "wb"));
+    const bool opened = file != nullptr;
+    const bool written = opened && std::fputc(0, file.get()) != EOF;
+    const bool closed = opened && std::fclose(file.release()) == 0;
+    if (opened)
+        std::remove(probe.c_str());
+    if (!written || !closed)
+        engine::log("Chat history: %s cannot be written; the logs of this session will not be kept",
+                    FolderPath(_folder).c_str());
+    return written && closed;
 }
 
 void ChatHistory::Append(int32_t channel, Line line)

@@ -37,8 +37,12 @@ public:
     // Writes every channel's log of the open account; nothing when none is
     // open. Each log is written beside it and renamed over it, so a failed
     // save leaves the old log whole; a log that cannot be written is
-    // skipped.
-    void Save() const;
+    // skipped with a log line, and the answer is false.
+    bool Save() const;
+    // Whether the open account's logs can be written now (a folder that
+    // cannot be made, or a full or read-only disk, cannot): the folders are
+    // made and a file of one byte is written beside the logs and removed.
+    bool CanSave() const;
     // Appends a line stamped with the local time (channel 0 keeps the text
     // as it is), after a dated separator when the channel's day changed;
     // the stored text. Nothing for a channel outside 0 to 11.

@@ -161,6 +161,10 @@ public:
     void OnScroll(int32_t value);
     // 19 key down, 20 key up, 21 repeat; true.
     bool OnKey(uint32_t event, int32_t keyCode);
+    // What OnKey does first: a key down starts the key's repeat timing, a
+    // key up ends it. For a key sent past OnKey (the main screen's Escape
+    // to a dialog of the Escape list), so that it still repeats.
+    void TrackKey(uint32_t event, int32_t keyCode);
     // The former focused id, 0 when the id already had the focus.
     int32_t SetFocus(int32_t id);
     int32_t DispatchPointer(float held, uint32_t event, float first, float second);

@@ -158,10 +158,15 @@ void DialogManager::OnScroll(int32_t value)
         GetDialogInfo(kGameDialog)->openRoot->Call(event, 1, 0);
 }
 
+void DialogManager::TrackKey(uint32_t event, int32_t keyCode)
+{
+    _keyRepeat.Track(event, keyCode, Now());
+}
+
 bool DialogManager::OnKey(uint32_t event, int32_t keyCode)
 {
     if (event != kEventKeyRepeat)
-        _keyRepeat.Track(event, keyCode, Now());
+        TrackKey(event, keyCode);
     if (focusedId != 0) {
         if (DialogItem* focused = _itemMap.Find(focusedId))
             focused->Call(event, keyCode, 0);

@@ -12,6 +12,7 @@
 #include <tinyxml2.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -81,6 +82,9 @@ void DialogText::Load(const tinyxml2::XMLElement* element)
     int32_t wrap = 0;
     ReadIntAttribute(element, "WordWrap", wrap);
     wordWrap = wrap != 0;
+    int32_t breaking = 0;
+    ReadIntAttribute(element, "BreakWords", breaking);
+    breakWords = breaking != 0;
     readWord(element, "Align", {"CENTER", "LEFT", "RIGHT"}, {kAlignCenter, kAlignLeft, kAlignRight}, align);
     readWord(element, "VAlign", {"CENTER", "TOP", "BOTTOM"}, {kVAlignCenter, kVAlignTop, kVAlignBottom}, vAlign);
 
@@ -221,6 +225,73 @@ void DialogText::AppendSegment(std::string_view segment, bool markup)
 {
     if (segment.empty())
         return;
+    if (markup) {
+        AppendPiece(segment, true);
+        return;
+    }
+    if (!wordWrap || !breakWords || TextMarkup::IsLinkAt(segment, 0) || InkWidth(segment) <= InnerWidth()) {
+        AppendPiece(segment, false);
+        return;
+    }
+    // A piece wider than the box goes in as the longest heads that fit the
+    // line they start; a letter wider than the box still gets a line. A
+    // backslash and the letter it escapes are never parted.
+    std::vector<size_t> cuts;
+    for (size_t at = 1; at < segment.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(segment[at]);
+        if ((byte & 0xC0) != 0x80 && segment[at - 1] != TextMarkup::kEscape)
+            cuts.push_back(at);
+    }
+    cuts.push_back(segment.size());
+    size_t start = 0;
+    size_t first = 0;
+    while (start < segment.size()) {
+        const std::string_view rest = segment.substr(start);
+        if (_lineWidth + InkWidth(rest) <= InnerWidth()) {
+            AppendPiece(rest, false);
+            return;
+        }
+        // The cuts up to `fits` give heads that fit; binary search, since a
+        // longer head is never narrower.
+        size_t low = first;
+        size_t high = cuts.size() - 1;
+        size_t fits = cuts.size();
+        while (low < high) {
+            const size_t middle = low + (high - low) / 2;
+            if (_lineWidth + InkWidth(segment.substr(start, cuts[middle] - start)) <= InnerWidth()) {
+                fits = middle;
+                low = middle + 1;
+            } else {
+                high = middle;
+            }
+        }
+        if (fits == cuts.size()) {
+            if (_lineWidth > 0.0f) {
+                _source += "\\n";
+                _lineWidth = 0.0f;
+                continue;
+            }
+            fits = first;
+        }
+        AppendPiece(segment.substr(start, cuts[fits] - start), false);
+        start = cuts[fits];
+        first = fits + 1;
+    }
+}
+
+float DialogText::InnerWidth() const
+{
+    return static_cast<float>(w - 2 * innerBorderW);
+}
+
+float DialogText::InkWidth(std::string_view piece)
+{
+    const float scale = manager->GetScale();
+    return scale > 0.0f ? _runs.Measure(piece, GetLabelFont()).inkWidth / scale : 0.0f;
+}
+
+void DialogText::AppendPiece(std::string_view segment, bool markup)
+{
     if (!markup) {
         // The line counts how far the pen went, blanks included; a piece
         // fits when its letters end inside the box. Fractions are carried, so
@@ -229,8 +300,7 @@ void DialogText::AppendSegment(std::string_view segment, bool markup)
         const PieceSize measured = _runs.Measure(segment, GetLabelFont());
         const float ink = scale > 0.0f ? measured.inkWidth / scale : 0.0f;
         const float advance = scale > 0.0f ? measured.advance / scale : 0.0f;
-        if (wordWrap && _lineWidth > 0.0f && ink > 0.0f
-            && _lineWidth + ink > static_cast<float>(w - 2 * innerBorderW)) {
+        if (wordWrap && _lineWidth > 0.0f && ink > 0.0f && _lineWidth + ink > InnerWidth()) {
             _source += "\\n";
             _lineWidth = 0.0f;
         }

@@ -150,6 +150,9 @@ public:
     int32_t align = kAlignCenter;
     int32_t vAlign = kVAlignCenter;
     bool wordWrap = false;
+    // With word wrap, a piece wider than the box is broken between letters
+    // instead of running past the box (a link stays whole).
+    bool breakWords = false;
     bool pass = false;
     bool replaceEnabled = false;
 
@@ -178,6 +181,12 @@ private:
     // appends them (the markup flag makes every piece markup).
     void AppendSegmented(std::string_view text);
     void AppendSegment(std::string_view segment, bool markup);
+    // One piece as it is: a line break before it when it does not fit.
+    void AppendPiece(std::string_view segment, bool markup);
+    // The box's width less the inner borders, UI units.
+    float InnerWidth() const;
+    // Where a piece's letters end, UI units.
+    float InkWidth(std::string_view piece);
     // Clears the text and appends a source text again, without formatting.
     void Reappend(const std::string& source);
 

@@ -14,6 +14,7 @@
 
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -135,8 +136,12 @@ void DialogTextField::CreateInput()
     const std::string& file = fonts[inList ? static_cast<size_t>(choice.font) : 0].name;
     const std::string placeHolder = placeHolderKey.empty() ? std::string() : manager->GetLocalization().Get(placeHolderKey);
 
+    // One line: a label of the field's width would wrap a long text into
+    // lines over the field's borders, so the label is as wide as its text
+    // and PlaceInput puts it in the field by the alignment, scrolled to
+    // keep the cursor in sight; the show worker clips it to the field.
     const auto hAlignment = static_cast<engine::TextHAlignment>(align);
-    _input = engine::TextFieldTTF::textFieldWithPlaceHolder(placeHolder, engine::Size(rect.w, rect.h), hAlignment,
+    _input = engine::TextFieldTTF::textFieldWithPlaceHolder(placeHolder, engine::Size(0.0f, rect.h), hAlignment,
                                                             file, static_cast<float>(pixelSize));
     if (!_input) {
         engine::log("Text field %d: the font %s cannot be loaded", id, file.c_str());
@@ -160,10 +165,44 @@ void DialogTextField::Invalidate()
 {
     DialogItem::Invalidate();
     const DialogRect& rect = GetScreenRect();
-    if (_input)
-        _input->setPosition(engine::Vec2(rect.x, FlipY(rect.y)));
+    PlaceInput();
     if (!_background.Empty())
         _background.SetRect(engine::Rect(rect.x, rect.y, rect.w, rect.h));
+}
+
+void DialogTextField::PlaceInput()
+{
+    if (!_input)
+        return;
+    const DialogRect& rect = GetScreenRect();
+    const float width = _input->getContentSize().width;
+    float offset = 0.0f;
+    if (width <= rect.w) {
+        _scroll = 0.0f;
+        if (align == 1)
+            offset = (rect.w - width) / 2.0f;
+        else if (align == 2)
+            offset = rect.w - width;
+    } else {
+        // The cursor's letter, while it is shown, stays a little inside the
+        // field; otherwise the text keeps its place. The cursor after the
+        // last letter lies past the text's width (it does not advance).
+        float extent = width;
+        if (engine::Sprite* cursor = _input->isAttachedWithIME() && _input->isCursorEnabled()
+                                         ? _input->getLetter(_input->getCursorPosition() + 1)
+                                         : nullptr) {
+            const float at = cursor->getPosition().x;
+            const float margin = std::min(kScrollMargin, rect.w / 4.0f);
+            extent = std::max(extent, at + margin);
+            if (at - _scroll > rect.w - margin)
+                _scroll = at - rect.w + margin;
+            else if (at - _scroll < margin)
+                _scroll = at - margin;
+        }
+        _scroll = std::clamp(_scroll, 0.0f, extent - rect.w);
+        offset = -_scroll;
+    }
+    _input->setPosition(engine::Vec2(rect.x + offset, FlipY(rect.y)));
 }
 
 std::string DialogTextField::GetText() const
@@ -280,6 +319,9 @@ void DialogTextFieldShow(DialogItem* item)
         return;
     ItemClip clip(*item);
     VisitNode(field->GetBackground().GetCurrentImage());
+    // What was typed since the last frame moves the text in the field.
+    field->PlaceInput();
+    ItemClip inside(*item, item->GetScreenRect());
     VisitNode(field->GetInput());
     if (item->manager->GetHost().IsDebugEnabled())
         item->DrawFrame();

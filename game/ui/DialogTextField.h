@@ -17,7 +17,8 @@ class TextFieldTTF;
 // It wraps an engine text field made when the dialog opens and is its
 // delegate, so that it can refuse input beyond its length bound. Escape,
 // Tab and Enter are reported to the parent; Ctrl+C and Ctrl+V go through
-// the system clipboard.
+// the system clipboard. The text stays on one line inside the field: a text
+// longer than the field scrolls.
 //
 // EngLang asked Windows for the English keyboard layout; the window
 // library delivers the typed characters whatever the layout, so here the
@@ -46,6 +47,11 @@ public:
     void SetText(const std::string& text);
     void ClearText();
     engine::TextFieldTTF* GetInput() const { return _input; }
+    // Puts the engine field in the item: by the alignment while the text
+    // fits, else scrolled so that the shown cursor stays in the field.
+    void PlaceInput();
+    // How far the text is scrolled to the left, window pixels.
+    float GetScroll() const { return _scroll; }
     ImageList& GetBackground() { return _background; }
 
     // engine::TextFieldDelegate: true refuses.
@@ -73,7 +79,11 @@ public:
     int32_t vAlign = 1;
 
 private:
+    // How far inside the field a scrolled cursor stays, window pixels.
+    static constexpr float kScrollMargin = 8.0f;
+
     engine::TextFieldTTF* _input = nullptr;
+    float _scroll = 0.0f;
     ImageList _background;
 };
 

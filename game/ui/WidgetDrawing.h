@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/render3d/RenderLayers.h"
+#include "game/ui/DialogRect.h"
 
 namespace engine {
 class Node;
@@ -9,17 +10,20 @@ class Node;
 class DialogItem;
 
 // What the widgets' show workers share: a clip to the item's viewport for
-// the life of the object (none without a viewport), and a visit of a node
-// kept outside any scene.
+// the life of the object (none without a viewport), or to a rectangle of
+// the window within it, and a visit of a node kept outside any scene.
 class ItemClip {
 public:
     explicit ItemClip(const DialogItem& item);
+    ItemClip(const DialogItem& item, const DialogRect& rectangle);
     ~ItemClip();
 
     ItemClip(const ItemClip&) = delete;
     ItemClip& operator=(const ItemClip&) = delete;
 
 private:
+    void Push(const DialogRect& screen);
+
     ScissorState _saved;
 };
 

@@ -326,9 +326,15 @@ void World::UpdateTerrainWindow(float x, float y, float viewDistanceFactor)
     _layerGrid.WorldToCell({clampedX, clampedY}, cellX, cellY);
     // Cells count from the layer grid's origin, samples from the heightmap's:
     // a grid that starts elsewhere (the sample world's) is moved onto the map.
-    const int32_t offsetX = _layerGrid.GetOriginX() - static_cast<int32_t>(Terrain::kOrigin);
-    const int32_t offsetY = _layerGrid.GetOriginY() - static_cast<int32_t>(Terrain::kOrigin);
-    _terrain.RequestMesh((offsetX + cellX * 200) / cell, (offsetY + cellY * 200) / cell, size);
+    // The origin is the world file's, anywhere in the int range: the sample
+    // is computed in 64 bits, and one far beyond the map is taken at a
+    // distance where the window is just as empty.
+    const auto sample = [cell](int32_t origin, uint16_t gridCell) {
+        constexpr int64_t kFarOff = int64_t{1} << 30;
+        const int64_t offset = int64_t{origin} - static_cast<int64_t>(Terrain::kOrigin);
+        return static_cast<int32_t>(std::clamp((offset + int64_t{gridCell} * 200) / cell, -kFarOff, kFarOff));
+    };
+    _terrain.RequestMesh(sample(_layerGrid.GetOriginX(), cellX), sample(_layerGrid.GetOriginY(), cellY), size);
 }
 
 void World::ForgetVisible(const Entity* entity)

@@ -2,7 +2,8 @@
 // file below the folders named on the command line (folders that do not
 // exist hold nothing), in name order. An input that crashes or trips a
 // sanitizer ends the program as it would end the fuzzer; an input under
-// 4 KiB that asks for a block over 64 MiB is reported and fails the run.
+// 4 KiB that asks for a block of 64 MiB or more is reported and fails the
+// run, as libFuzzer's -malloc_limit_mb=64 fails it.
 
 #include "tests/fuzz/FuzzEngine.h"
 #include "tests/support/AllocationWatch.h"

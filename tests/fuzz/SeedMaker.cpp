@@ -128,6 +128,9 @@ void writeImages()
     Bytes txz = txzBytes({1, 2, 3});
     putBig32(txz, 12, 256u << 20);
     write("regressions/image/txz-announces-256mib.txz", txz);
+    // 8 x 8 pixels whose frame says 16384 x 16384: 805 MB of RGB.
+    write("regressions/image/jpeg-8x8-framed-as-16384-squared.jpg",
+          withJpegFrameSize(makeJpeg(8, 8, 3, noise(192, 5), 50), 16384, 16384));
 }
 
 std::string plist(const std::string& body)
@@ -664,6 +667,11 @@ void writeGameData()
           parts({"<World><Terrain Use=\"1\"><Size X=\"8192\" Y=\"8192\"/></Terrain></World>"}));
     write("regressions/world/cells-of-100000-at-3e9.bin",
           parts({"<World><Terrain Use=\"1\"><Size X=\"65535\" Y=\"2\" Cell=\"100000\"/></Terrain></World>"}));
+    // A layer grid of 8 bytes, its origin near the end of the int range.
+    Bytes origin(8);
+    putLittle32(origin, 0, 0x7FFFFF00u);
+    putLittle32(origin, 4, 0x7FFFFF00u);
+    write("regressions/world/layer-origin-near-int-max.bin", parts({"", std::string(origin.begin(), origin.end())}));
 }
 
 } // namespace

@@ -5,7 +5,8 @@
 namespace engine::testing {
 
 // A reader given a small file must not ask for a large block of memory on
-// the strength of a header alone.
+// the strength of a header alone: a block of 64 MiB or more is too large,
+// as for the fuzzers (-malloc_limit_mb=64).
 constexpr size_t kSmallInputBytes = 4 * 1024;
 constexpr size_t kSmallInputAllocationLimit = 64 * 1024 * 1024;
 
@@ -33,8 +34,8 @@ public:
     static size_t currentlyAllocated();
     // The largest block since this watch began.
     size_t largest() const;
-    // No block above the limit for small inputs (true when not available).
-    bool withinSmallInputLimit() const { return largest() <= kSmallInputAllocationLimit; }
+    // Every block below the limit for small inputs (true when not available).
+    bool withinSmallInputLimit() const { return largest() < kSmallInputAllocationLimit; }
 };
 
 } // namespace engine::testing

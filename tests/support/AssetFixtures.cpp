@@ -43,7 +43,14 @@ std::string manifestJson(const FixtureManifest& manifest, FixtureDigest digest)
             json += ", \"downloadState\": " + std::to_string(asset.downloadState);
         json += "}";
     }
-    return json + "}}";
+    json += "}";
+    if (!manifest.searchPaths.empty()) {
+        json += ", \"searchPaths\": [";
+        for (size_t i = 0; i < manifest.searchPaths.size(); ++i)
+            json += (i > 0 ? ", \"" : "\"") + manifest.searchPaths[i] + "\"";
+        json += "]";
+    }
+    return json + "}";
 }
 
 std::string versionJson(const FixtureManifest& manifest)

@@ -30,6 +30,7 @@ struct FixtureManifest {
     std::string remoteVersionUrl;
     std::string version;
     std::map<std::string, FixtureAsset> assets;
+    std::vector<std::string> searchPaths;
 };
 
 // An asset's digest as its manifest gives it.

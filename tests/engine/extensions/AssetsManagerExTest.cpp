@@ -2,6 +2,7 @@
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
+#include "engine/platform/FileUtils.h"
 #include "engine/base/EventDispatcher.h"
 #include "engine/base/PoolManager.h"
 #include "engine/base/Scheduler.h"
@@ -644,4 +645,117 @@ TEST_F(AssetsManagerExTest, ListenerHearsOnlyItsOwnManager)
     first->update();
     EXPECT_EQ(heard, 1);
     dispatcher->removeEventListener(listener);
+}
+
+namespace {
+
+// The files below a folder, relative to it, folders ending in '/'.
+std::set<std::string> filesBelow(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string name = std::filesystem::relative(entry.path(), folder).string();
+        names.insert(entry.is_directory() ? name + "/" : name);
+    }
+    return names;
+}
+
+} // namespace
+
+TEST_F(AssetsManagerExTest, AnArchiveThatFailsLeavesTheInstalledVersionCurrentAndNothingOfItBehind)
+{
+    const struct {
+        const char* name;
+        std::string zip;
+    } cases[] = {
+        {"third entry refused", makeZip({{"a.txt", "A"}, {"sub/b.txt", "B"}, {"../evil", "E"}})},
+        // Some copies of the entry are written before the budget runs out.
+        {"past its budget", repeatZipEntry(makeZip({{"zeros.bin", std::string(1 << 20, '\0')}}), 200)},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.zip.empty()) << c.name;
+        events.clear();
+        server.clearLog();
+        const std::string base = dir.path() + c.name + "/";
+        const std::string folder = base + "game/";
+        FixtureManifest v1 = published("1");
+        v1.assets["keep.txt"] = {"kept"};
+        install(v1, folder);
+        FixtureManifest v2 = published("2");
+        v2.assets["keep.txt"] = {"kept"};
+        v2.assets["new.txt"] = {"new"};
+        v2.assets["pack.zip"] = {c.zip, "", true};
+        publish(v2);
+
+        AssetsManagerEx* manager = makeManager(folder);
+        manager->update();
+        ASSERT_TRUE(runUntil({Code::UPDATE_FINISHED, Code::ERROR_DECOMPRESS})) << c.name;
+        EXPECT_EQ(count(Code::ERROR_DECOMPRESS), 1u) << c.name;
+        EXPECT_EQ(count(Code::UPDATE_FINISHED), 0u) << c.name;
+        EXPECT_EQ(manager->getState(), State::FAIL_TO_UPDATE) << c.name;
+        EXPECT_EQ(versionOf(folder + "project.manifest"), "1") << c.name;
+        EXPECT_EQ(manager->getLocalManifest()->getVersion(), "1") << c.name;
+        // No archive, none of its files, no temporary manifest.
+        EXPECT_EQ(filesBelow(folder), (std::set<std::string>{"keep.txt", "new.txt", "project.manifest"})) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(base + "evil")) << c.name;
+
+        // The next start finds the update still to do.
+        events.clear();
+        server.clearLog();
+        makeManager(folder)->update();
+        ASSERT_TRUE(runUntil({Code::UPDATE_FINISHED, Code::ERROR_DECOMPRESS, Code::ALREADY_UP_TO_DATE})) << c.name;
+        EXPECT_EQ(count(Code::ALREADY_UP_TO_DATE), 0u) << c.name;
+        EXPECT_EQ(server.countRequests("GET", "/pkg/pack.zip"), 1u) << c.name;
+        EXPECT_EQ(versionOf(folder + "project.manifest"), "1") << c.name;
+    }
+}
+
+TEST_F(AssetsManagerExTest, PathsOutsideTheStorageFolderFailTheUpdateAndLeaveTheSearchPathsAlone)
+{
+    const struct {
+        const char* name;
+        std::function<void(FixtureManifest& remote)> change;
+        const char* refused;
+    } cases[] = {
+        {"asset path", [](FixtureManifest& remote) { remote.assets["x"] = {"escaped", "../x"}; }, "x"},
+        {"search path", [](FixtureManifest& remote) { remote.searchPaths = {"fine", "../../../../.."}; },
+         "searchPaths"},
+        {"absolute search path", [](FixtureManifest& remote) { remote.searchPaths = {"/"}; }, "searchPaths"},
+        {"search path alone",
+         [](FixtureManifest& remote) {
+             remote.assets.clear();
+             remote.searchPaths = {"a/../../b"};
+         },
+         "searchPaths"},
+    };
+    FileUtils* files = FileUtils::getInstance();
+    struct RestoredSearchPaths {
+        std::vector<std::string> paths;
+        ~RestoredSearchPaths() { FileUtils::getInstance()->setSearchPaths(paths); }
+    } restored{files->getSearchPaths()};
+    for (const auto& c : cases) {
+        events.clear();
+        const std::string folder = dir.path() + c.name + "/";
+        install(published("1"), folder);
+        FixtureManifest remote = published("2");
+        remote.assets["ok"] = {"fine"};
+        c.change(remote);
+        publish(remote);
+
+        AssetsManagerEx* manager = makeManager(folder);
+        const std::vector<std::string> before = files->getSearchPaths();
+        manager->update();
+        ASSERT_TRUE(runUntil({Code::UPDATE_FINISHED, Code::UPDATE_FAILED, Code::ERROR_DECOMPRESS})) << c.name;
+        EXPECT_EQ(count(Code::UPDATE_FAILED), 1u) << c.name;
+        EXPECT_EQ(count(Code::UPDATE_FINISHED), 0u) << c.name;
+        EXPECT_EQ(assetIds(Code::ERROR_UPDATING), std::vector<std::string>{c.refused}) << c.name;
+        EXPECT_EQ(versionOf(folder + "project.manifest"), "1") << c.name;
+        EXPECT_FALSE(std::filesystem::exists(folder + "project.manifest.temp")) << c.name;
+        EXPECT_EQ(files->getSearchPaths(), before) << c.name;
+        // A try again fails as well.
+        events.clear();
+        manager->downloadFailedAssets();
+        EXPECT_EQ(count(Code::UPDATE_FAILED), 1u) << c.name;
+        EXPECT_EQ(versionOf(folder + "project.manifest"), "1") << c.name;
+    }
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -263,4 +264,20 @@ TEST(Manifest, SearchPathsGoInFrontInFileOrderThenTheManifestFolder)
     EXPECT_EQ(paths[1], dir.path() + "root/b/");
     EXPECT_EQ(paths[2], dir.path() + "root/");
     EXPECT_EQ(paths[3], dir.path() + "old/");
+}
+
+TEST(Manifest, SearchPathsThatLeaveTheManifestFolderAreLeftOut)
+{
+    TempDir dir;
+    FileUtils* files = FileUtils::getInstance();
+    files->setSearchPaths({dir.path() + "old/"});
+    const auto manifest = load(dir.write("root/project.manifest", R"({"searchPaths":
+        ["../../../../..", "/", "a/../../b", "..\\b", "c/..", "ok", "", "d/../e"]})"));
+    manifest->prependSearchPaths();
+    // The default resource root stays last.
+    std::vector<std::string> paths = files->getSearchPaths();
+    paths.resize(std::min<size_t>(paths.size(), 6));
+    EXPECT_EQ(paths,
+              (std::vector<std::string>{dir.path() + "root/c/../", dir.path() + "root/ok/", dir.path() + "root/",
+                                        dir.path() + "root/d/../e/", dir.path() + "root/", dir.path() + "old/"}));
 }

@@ -118,6 +118,24 @@ TEST_F(DownloaderTest, FetchesAFileThroughAHeaderRequestAndATemporaryFile)
     EXPECT_FALSE(offMainThread);
 }
 
+// The tick runs every frame: a finished file is installed and reported at
+// the next one, however short, while the progress of running transfers
+// waits for a tenth of a second.
+TEST_F(DownloaderTest, AFinishedFileIsReportedAtTheNextFrameHoweverShortTheFrames)
+{
+    server.setFile("/a.bin", pattern(100'000));
+    fetch("/a.bin", "a.bin", "a");
+    ASSERT_TRUE(waitFor([&] { return !outcomes.empty(); },
+                        [&] {
+                            scheduler->update(0.0f);
+                            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                        }));
+    EXPECT_EQ(outcomes["a"].code, 0) << outcomes["a"].text;
+    EXPECT_EQ(readFile(dir.path() + "a.bin"), pattern(100'000));
+    // No frame took any time: the progress came with the end, in one report.
+    EXPECT_EQ(progress["a"], (std::vector<std::pair<int64_t, int64_t>>{{100'000, 100'000}}));
+}
+
 TEST_F(DownloaderTest, LeftoverTemporaryFileOfTheAnnouncedLengthIsInstalledWithoutContentRequest)
 {
     const std::string body = pattern(5000);

@@ -116,6 +116,49 @@ Bytes makeJpeg(int width, int height, int components, const Bytes& pixels, int q
     return out;
 }
 
+Bytes makeLeanJpeg(int width, int height, const Bytes& grey)
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = width;
+    info.image_height = height;
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    info.optimize_coding = TRUE;
+    const jpeg_scan_info scans[2] = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}};
+    info.scan_info = scans;
+    info.num_scans = 2;
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<unsigned char*>(grey.data()) + static_cast<size_t>(info.next_scanline) * width;
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    Bytes out(buffer, buffer + size);
+    std::free(buffer);
+    return out;
+}
+
+Bytes withJpegFrameSize(Bytes jpeg, uint16_t width, uint16_t height)
+{
+    // The frame header: its marker, length, precision, height and width.
+    for (size_t i = 2; i + 8 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
+            putBig16(jpeg, i + 5, height);
+            putBig16(jpeg, i + 7, width);
+            break;
+        }
+    }
+    return jpeg;
+}
+
 Bytes noise(size_t size, unsigned seed)
 {
     Bytes out(size);

@@ -37,6 +37,12 @@ Bytes ninePatchPng(int side);
 // A baseline JPEG made with libjpeg: components 1 (grey), 3 (RGB input,
 // stored as YCbCr) or 4 (CMYK input, stored as CMYK).
 Bytes makeJpeg(int width, int height, int components, const Bytes& pixels, int quality = 95);
+// A grey JPEG in as few bytes as Huffman coding allows: optimised tables,
+// the blocks' first coefficients in one scan and the rest in another, where
+// runs of empty blocks cost next to nothing.
+Bytes makeLeanJpeg(int width, int height, const Bytes& grey);
+// The JPEG with the frame's size in its header replaced.
+Bytes withJpegFrameSize(Bytes jpeg, uint16_t width, uint16_t height);
 
 // Deterministic noise, so that compressed fixtures are not trivially small.
 Bytes noise(size_t size, unsigned seed);

@@ -512,6 +512,29 @@ TEST(Image, PngPixelsItsBytesCannotHoldAreRefusedUnallocated)
     EXPECT_TRUE(decoded->initWithImageData(dense.data(), static_cast<ssize_t>(dense.size())));
 }
 
+TEST(Image, JpegPixelsItsBytesCannotHoldAreRefusedUnallocated)
+{
+    // An 8 x 8 picture whose frame says 16384 x 16384: libjpeg would make up
+    // the missing rows.
+    const Bytes claim = withJpegFrameSize(makeJpeg(8, 8, 3, noise(8 * 8 * 3, 5), 50), 16384, 16384);
+    ASSERT_LT(claim.size(), 1024u);
+    {
+        AllocationWatch watch;
+        ImageRef image;
+        EXPECT_FALSE(image->initWithImageData(claim.data(), static_cast<ssize_t>(claim.size())));
+        EXPECT_TRUE(watch.withinSmallInputLimit()) << "asked for " << watch.largest() << " bytes";
+    }
+
+    // A flat picture at Huffman coding's least, a bit a block and a few
+    // bytes of headers, still decodes.
+    const Bytes flat = makeLeanJpeg(2048, 2048, Bytes(2048 * 2048, 128));
+    ASSERT_LT(flat.size(), 2048u * 2048u / 64u / 8u + 256u);
+    ImageRef decoded;
+    ASSERT_TRUE(decoded->initWithImageData(flat.data(), static_cast<ssize_t>(flat.size())));
+    EXPECT_EQ(decoded->getWidth(), 2048);
+    EXPECT_TRUE(pixelsOf(*decoded.image) == Bytes(2048 * 2048, 128));
+}
+
 TEST(Image, TruncatedPngAndJpegFilesFail)
 {
     PngSpec palette;

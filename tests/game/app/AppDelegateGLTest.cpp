@@ -6,6 +6,7 @@
 #include "game/base/StartupValues.h"
 #include "game/app/UpdateScreen.h"
 #include "game/app/UserDefaultData.h"
+#include "game/client/Client.h"
 #include "game/render3d/RenderLayers.h"
 #include "game/render3d/SoundPlayer.h"
 #include "game/render3d/SpriteSheetManager.h"
@@ -21,13 +22,16 @@
 #include "tests/support/GLTestContext.h"
 #include "tests/support/HttpsTestServer.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestTime.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 using game::testing::ScopedEnvironment;
@@ -239,6 +243,47 @@ TEST_F(AppDelegateGL, FocusPausesAndResumesTheMusicThenCallsThePreviousCallback)
     OnWindowFocus(window, 0);
     EXPECT_TRUE(player->IsPaused());
     unsetenv("ALSOFT_DRIVERS");
+}
+
+// The client loads on the task pool's worker, which enables the sound
+// player there, while the focus callback pauses and resumes the player on
+// the main thread as the pointer moves in and out of the window. A
+// ThreadSanitizer build sees any pair of their accesses left unordered.
+TEST_F(AppDelegateGL, TheFocusComesAndGoesWhileTheClientLoads)
+{
+    working.write(".skip-update", "");
+    std::filesystem::create_directory_symlink(KORVANT_RESOURCES, working.path() + "game");
+    ScopedEnvironment soundOutput{"ALSOFT_DRIVERS", "null"};
+    SoundPlayer::DestroyInstance();
+    {
+        AppDelegate app;
+        ASSERT_TRUE(launch(app));
+        GLFWwindow* window = view()->getWindow();
+        engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
+        auto running = [] { return GlobalClient && GlobalClient->runState == 3; };
+        const auto deadline = std::chrono::steady_clock::now() + engine::testing::scaled(std::chrono::seconds(60));
+        int changes = 0;
+        while (GlobalClient && !running() && std::chrono::steady_clock::now() < deadline) {
+            OnWindowFocus(window, 0);
+            OnWindowFocus(window, 1);
+            ++changes;
+            scheduler->update(1.0f / 60.0f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(running());
+        EXPECT_GT(changes, 0);
+        // The window has the focus: the sound is on and plays.
+        SoundPlayer* player = SoundPlayer::GetInstance();
+        EXPECT_TRUE(player->IsEnabled());
+        EXPECT_FALSE(player->IsPaused());
+        OnWindowFocus(window, 0);
+        EXPECT_TRUE(player->IsPaused());
+        OnWindowFocus(window, 1);
+        EXPECT_FALSE(player->IsPaused());
+        // The application loop's last frame, then the delegate goes.
+        purge();
+    }
+    EXPECT_EQ(GlobalClient, nullptr);
 }
 
 // The interface's sprite sheets end with the delegate.

@@ -290,4 +290,33 @@ pid_t WaitForChildRunning(const std::string& program, pid_t parent)
     return -1;
 }
 
+void EndChildrenStartedFrom(const std::string& folder)
+{
+    // Each round ends one generation; a process between fork and exec
+    // still shows its parent's program.
+    constexpr int kGenerations = 16;
+    const pid_t self = getpid();
+    for (int round = 0; round < kGenerations; ++round) {
+        std::vector<pid_t> found;
+        if (DIR* processes = opendir("/proc")) {
+            while (dirent* entry = readdir(processes)) {
+                char* end = nullptr;
+                const long pid = std::strtol(entry->d_name, &end, 10);
+                if (pid <= 0 || *end != '\0' || parentOf(static_cast<pid_t>(pid)) != self)
+                    continue;
+                if (startedAs(static_cast<pid_t>(pid)).rfind(folder, 0) == 0)
+                    found.push_back(static_cast<pid_t>(pid));
+            }
+            closedir(processes);
+        }
+        if (found.empty())
+            return;
+        for (const pid_t pid : found) {
+            kill(pid, SIGKILL);
+            int status = 0;
+            waitpid(pid, &status, 0);
+        }
+    }
+}
+
 } // namespace game::testing

@@ -57,4 +57,9 @@ bool HasDisplay();
 // time.
 pid_t WaitForChildRunning(const std::string& program, pid_t parent = -1);
 
+// Kills every child of this process started as a program of the folder,
+// and then those that a killed one leaves to this process as the
+// subreaper, until none is left.
+void EndChildrenStartedFrom(const std::string& folder);
+
 } // namespace game::testing

@@ -116,6 +116,18 @@ int32_t recordingWorker(DialogItem* item, uint32_t event, intptr_t a, intptr_t p
     }
 }
 
+// Closes its dialog on Escape's key down (and says so); otherwise as the
+// recording worker.
+int32_t escapeClosingWorker(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
+{
+    if (event == kEventKeyDown && a == 6) {
+        received().push_back("close " + std::to_string(item->id));
+        item->manager->DestroyItem(item);
+        return kHandled;
+    }
+    return recordingWorker(item, event, a, p);
+}
+
 // An interface of its own ahead of the sample one: a start menu whose pad
 // covers the window, and the two first dialogs of the Escape list.
 void writeFixtureInterface(const WorkingFolder& working)
@@ -271,6 +283,39 @@ TEST_F(MainScreenGL, EscapeGoesToTheFirstOpenDialogOfTheEscapeList)
     dialogs().CloseDialog("Quests");
     tap(GLFW_KEY_ESCAPE);
     EXPECT_EQ(received(), (std::vector<std::string>{"1001 19 6", "1001 20 6"}));
+}
+
+TEST_F(MainScreenGL, HeldEscapeClosesTheEscapeListsDialogsOneAfterAnother)
+{
+    ASSERT_TRUE(runClient());
+    dialogs().GetWorkers().Add("Menu_Main", escapeClosingWorker);
+    ASSERT_TRUE(dialogs().OpenDialog("Quests"));
+    ASSERT_TRUE(dialogs().OpenDialog("Help"));
+    received().clear();
+    // Frames of 20 ms of engine time; the client's key repeat waits 500 ms,
+    // then 90 ms more.
+    const auto frames = [this](int milliseconds) {
+        for (int t = 0; t < milliseconds; t += 20) {
+            clock.advanceSeconds(0.02);
+            fixture.drawFrame();
+        }
+    };
+
+    key(GLFW_KEY_ESCAPE, GLFW_PRESS);
+    EXPECT_EQ(received(), (std::vector<std::string>{"close 2000"}));
+    frames(500);
+    EXPECT_TRUE(dialogs().IsOpen("Quests"));
+    frames(200);
+    EXPECT_EQ(received(), (std::vector<std::string>{"close 2000", "close 3000"}));
+    EXPECT_FALSE(dialogs().IsOpen("Quests"));
+
+    // Released, the key repeats no more.
+    key(GLFW_KEY_ESCAPE, GLFW_RELEASE);
+    EXPECT_FALSE(dialogs().GetKeyRepeat().IsHeld(6));
+    ASSERT_TRUE(dialogs().OpenDialog("Help"));
+    frames(1000);
+    EXPECT_TRUE(dialogs().IsOpen("Help"));
+    EXPECT_EQ(received().size(), 2u);
 }
 
 TEST_F(MainScreenGL, TheConsoleOpensAndClosesDialogsByName)

@@ -63,6 +63,13 @@ TEST(SelfUpdate, TheDownloadedClientReplacesTheRunningOneAndStartsAgainCurrent)
     engine::testing::HttpsTestServer server;
     ASSERT_TRUE(server.ok());
     engine::testing::TempDir dir;
+    // On every way out of the test, an early failure among them: the copy
+    // and the game it starts run in sessions of their own, out of reach of
+    // the ClientProcess objects.
+    struct EndPrograms {
+        std::string folder;
+        ~EndPrograms() { game::testing::EndChildrenStartedFrom(folder); }
+    } endPrograms{dir.path()};
 
     const std::string client = readFile(KORVANT_CLIENT_PATH);
     ASSERT_FALSE(client.empty());

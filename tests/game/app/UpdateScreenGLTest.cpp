@@ -496,6 +496,61 @@ TEST_F(UpdateScreenGL, ProgressNamesItsFileAndErrorsNameTheirAsset)
     EXPECT_EQ(menus, 1u);
 }
 
+TEST_F(UpdateScreenGL, APublishedSearchPathOutsideTheRootEndsInTheErrorMenuWithTheInstalledVersion)
+{
+    install(published("1"));
+    FixtureManifest v2 = published("2");
+    v2.assets["a.txt"] = {"alpha"};
+    v2.searchPaths = {"../../../../.."};
+    publish(v2);
+    UpdateScreen* screen = start();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(runUntil([&] { return screen->errorLabel()->getString() == "обновление прервано" || mainScreenRuns(); }));
+    EXPECT_FALSE(mainScreenRuns());
+    EXPECT_EQ(versionOf(root + "project.manifest"), "1");
+    const std::vector<std::string>& paths = engine::FileUtils::getInstance()->getSearchPaths();
+    EXPECT_TRUE(std::none_of(paths.begin(), paths.end(), [](const std::string& path) {
+        return path.find("..") != std::string::npos;
+    })) << ::testing::PrintToString(paths);
+}
+
+TEST_F(UpdateScreenGL, AnErrorShowsBelowTheLastPercentageAndInsideTheWindow)
+{
+    install(published("1"));
+    server.setHold(true);
+    UpdateScreen* screen = start();
+    ASSERT_NE(screen, nullptr);
+    frame();
+    ASSERT_NE(screen->assetsManager(), nullptr);
+    const std::string events = screen->assetsManager()->getEventName();
+
+    dispatch(events, Code::UPDATE_PROGRESSION, 100.0f, "pack.zip");
+    dispatch(events, Code::ERROR_DECOMPRESS, 0, {},
+             "Unable to decompress file " + root + "a/rather/long/folder/of/the/update/pack.zip");
+    frame();
+    const auto left = [](const engine::Rect& box) { return box.origin.x; };
+    const auto right = [](const engine::Rect& box) { return box.origin.x + box.size.width; };
+    const auto inside = [&](const engine::Rect& box) { return left(box) >= 0.0f && right(box) <= kUpdateWidth; };
+    const engine::Rect progress = screen->progressLabel()->getBoundingBox();
+    const engine::Rect error = screen->errorLabel()->getBoundingBox();
+    ASSERT_FALSE(screen->floatingLabels().empty());
+    const engine::Rect floating = screen->floatingLabels().front()->getBoundingBox();
+    EXPECT_EQ(screen->progressLabel()->getString(), "100.00%");
+    EXPECT_LE(error.origin.y + error.size.height, progress.origin.y);
+    EXPECT_TRUE(inside(progress));
+    EXPECT_TRUE(inside(error)) << left(error) << " " << right(error);
+    EXPECT_TRUE(inside(floating)) << left(floating) << " " << right(floating);
+    // The error's text is drawn where its box is: red in its middle row.
+    const std::vector<uint8_t> frameBuffer = fixture.drawFrame();
+    const int row = static_cast<int>(error.origin.y + error.size.height / 2.0f);
+    int red = 0;
+    for (int x = 0; x < kUpdateWidth; ++x) {
+        const std::vector<uint8_t> pixel = fixture.pixelAt(frameBuffer, x, row);
+        red += pixel[0] > 150 && pixel[1] < 130 && pixel[2] < 130;
+    }
+    EXPECT_GT(red, 0);
+}
+
 TEST_F(UpdateScreenGL, FloatingLabelsRiseAPointEachHundredthAndFadeOutAtTheCentreLine)
 {
     install(published("1"));

@@ -30,3 +30,20 @@ TEST(UpdateText, ALanguageTheTableLacksReadsTheRussianTexts)
     for (const Case& c : cases)
         EXPECT_EQ(GetUpdateText(c.key), c.text) << c.key;
 }
+
+// A second application in the process reads the texts of its own language,
+// and without an application they are the Russian ones.
+TEST(UpdateText, EachApplicationReadsTheTextsOfItsOwnLanguage)
+{
+    struct Case {
+        const char* language;
+        const char* text;
+    };
+    const Case cases[] = {{"en", "Update failed"}, {"de", "Ошибка обновления"}, {"en", "Update failed"}};
+    for (const Case& c : cases) {
+        game::testing::ScopedEnvironment language("LANGUAGE", c.language);
+        AppDelegate app;
+        EXPECT_EQ(GetUpdateText("status_fail_to_update"), c.text) << c.language;
+    }
+    EXPECT_EQ(GetUpdateText("status_fail_to_update"), "Ошибка обновления");
+}

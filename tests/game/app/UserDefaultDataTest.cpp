@@ -165,6 +165,51 @@ TEST_F(UserDefaultData, ADamagedFileIsKeptAsideBeforeTheFirstSave)
     EXPECT_NE(log.lines().front().find("UserDefault.xml.bad"), std::string::npos) << log.lines().front();
 }
 
+TEST_F(UserDefaultData, AFileWithAZeroByteIsKeptWholeUnderANameNoEarlierCopyHas)
+{
+    const std::string good = document("<Good type=\"int\">5</Good>\n");
+    const struct {
+        std::string bytes;
+        const char* keptAs;
+    } cases[] = {
+        {std::string(1, '\0') + good, "UserDefault.xml.bad"},
+        {good.substr(0, 60) + std::string(1, '\0') + good.substr(60), "UserDefault.xml.bad.1"},
+        // The same bytes again are not kept twice.
+        {good.substr(0, 60) + std::string(1, '\0') + good.substr(60), "UserDefault.xml.bad.1"},
+        {good + std::string(3, '\0'), "UserDefault.xml.bad.2"},
+    };
+    for (const auto& c : cases) {
+        writeFile(c.bytes);
+        restart();
+        engine::testing::LogCapture log;
+        settings()->getIntegerForKey("Good", 1);
+        ASSERT_TRUE(settings()->flush());
+        EXPECT_EQ(readFile(dir.path() + c.keptAs), c.bytes) << c.keptAs;
+        ASSERT_EQ(log.lines().size(), 1u) << c.keptAs;
+        EXPECT_NE(log.lines().front().find(c.keptAs), std::string::npos) << log.lines().front();
+        EXPECT_EQ(file().find('\0'), std::string::npos);
+    }
+    EXPECT_EQ(readFile(dir.path() + "UserDefault.xml.bad"), cases[0].bytes);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() + "UserDefault.xml.bad.3"));
+}
+
+TEST_F(UserDefaultData, AWriteToAFullDiskLeavesNoTemporaryFileAndTheOldFileAsItWas)
+{
+    settings()->setIntegerForKey("Kept", 1);
+    ASSERT_TRUE(settings()->flush());
+    const std::string before = file();
+    // Every write to it fails as on a full disk.
+    std::filesystem::create_symlink("/dev/full", dir.path() + "UserDefault.xml.tmp");
+
+    settings()->setIntegerForKey("Kept", 2);
+    EXPECT_FALSE(settings()->flush());
+    EXPECT_EQ(file(), before);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir.path() + "UserDefault.xml.tmp")));
+    ASSERT_TRUE(settings()->flush());
+    restart();
+    EXPECT_EQ(settings()->getIntegerForKey("Kept", 0), 2);
+}
+
 TEST_F(UserDefaultData, KeysThatAreNoElementNamesAreRefused)
 {
     engine::testing::LogCapture log;

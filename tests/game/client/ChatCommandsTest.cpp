@@ -12,8 +12,10 @@
 #include "engine/platform/FileUtils.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <tinyxml2.h>
 
+#include <filesystem>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -158,8 +160,9 @@ TEST_F(ChatCommandsTest, ExecReadsOnlyFilesOfTheWorkingFolder)
         {"/exec", {"/exec <filename> [<deleteFlag> = 0]"}},
         {"/exec missing.txt", {"File not found", "/exec <filename> [<deleteFlag> = 0]"}},
     };
+    // Refused or not, the line names a file here and is no chat.
     for (const auto& c : cases) {
-        EXPECT_FALSE(Execute(c.line)) << c.line;
+        EXPECT_TRUE(Execute(c.line)) << c.line;
         EXPECT_EQ(Shown(), c.shown) << c.line;
     }
     EXPECT_TRUE(engine::FileUtils::getInstance()->isFileExist(folder.path() + "inside.txt"));
@@ -212,4 +215,46 @@ TEST_F(ChatExecOnLoopback, EveryLineOfTheFileGoesToTheServerOnChannel2AndTheFile
                               "-------------------------------------------------------"}));
     EXPECT_TRUE(engine::FileUtils::getInstance()->isFileExist(folder.path() + "keep.txt"));
     EXPECT_TRUE(server.WaitForCount(203, 8));
+}
+
+TEST_F(ChatExecOnLoopback, NoLinkIsFollowedAndNeitherAFolderNorAFifoIsReadOrDeleted)
+{
+    ASSERT_TRUE(connect());
+    // Outside the working folder, and the checkout that `make run` links
+    // its resources from.
+    engine::testing::TempDir outside;
+    outside.write("secret.txt", "outside line\n");
+    outside.write("tree/inner.txt", "inner line\n");
+    folder.write("committed/Ground.txt", "committed line\n");
+    namespace fs = std::filesystem;
+    fs::create_symlink(outside.path() + "secret.txt", folder.path() + "out.txt");
+    fs::create_symlink(outside.path() + "tree", folder.path() + "outdir");
+    fs::create_directories(folder.path() + "game");
+    fs::create_symlink("../committed", folder.path() + "game/worlds");
+    fs::create_symlink("../committed/Ground.txt", folder.path() + "game/Ground.txt");
+    fs::create_directories(folder.path() + "emptydir");
+    ASSERT_EQ(mkfifo((folder.path() + "pipe").c_str(), 0600), 0);
+
+    const char* const lines[] = {
+        "/exec out.txt 1",         "/exec outdir/inner.txt 1", "/exec game/worlds/Ground.txt 1",
+        "/exec game/Ground.txt 1", "/exec emptydir 1",         "/exec emptydir/ 1",
+        "/exec pipe 1",            "/exec ./out.txt 1",
+    };
+    for (const char* line : lines) {
+        EXPECT_TRUE(client().chatCommands.Execute(&robot, line)) << line;
+        EXPECT_EQ(Shown(), (Lines{"File not found", "/exec <filename> [<deleteFlag> = 0]"})) << line;
+    }
+    for (const std::string& kept : {outside.path() + "secret.txt", outside.path() + "tree/inner.txt",
+                                    folder.path() + "committed/Ground.txt", folder.path() + "emptydir",
+                                    folder.path() + "pipe", folder.path() + "out.txt"})
+        EXPECT_TRUE(fs::exists(fs::symlink_status(kept))) << kept;
+
+    // Messages arrive in order: the first chat line the server reads is the
+    // one of the file that may be read.
+    folder.write("plain.txt", "plain line\n");
+    EXPECT_TRUE(client().chatCommands.Execute(&robot, "/exec plain.txt"));
+    ASSERT_TRUE(server.WaitForCount(203, 1));
+    ChatRequest first;
+    ASSERT_TRUE(server.MessagesWithId(203).front().Read(first));
+    EXPECT_EQ(first.text, "plain line");
 }

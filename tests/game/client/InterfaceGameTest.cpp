@@ -17,9 +17,15 @@
 #include "tests/game/app/CrashReporterFixture.h"
 #include "tests/game/model/ObjectModelFixture.h"
 #include "tests/game/ui/UiFixture.h"
+#include "tests/support/TempDir.h"
+
+#include "engine/platform/FileUtils.h"
 
 #include <gtest/gtest.h>
+#include <tinyxml2.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -142,6 +148,37 @@ TEST_F(InterfaceGameTest, EnteringTheGameReplacesEveryDialogByTheGamePanel)
     EXPECT_EQ(interface().chatHistory.GetAccountFolder(), "1234");
     EXPECT_EQ(interface().chatHistory.GetDisplayName(), "Ann");
     EXPECT_EQ(interface().windowTitle.rfind("Ann ", 0), 0u);
+}
+
+TEST_F(InterfaceGameTest, AWritableFolderThatCannotTakeTheChatLogsIsToldToThePlayerOnce)
+{
+    for (const char* language : {"en", "ru"}) {
+        tinyxml2::XMLDocument texts;
+        ASSERT_EQ(texts.LoadFile((std::string(KORVANT_RESOURCES "ui/localization/") + language + ".xml").c_str()),
+                  tinyxml2::XML_SUCCESS);
+        client.dialogManager.GetLocalization().Load(texts);
+        ASSERT_NE(GetLocalizedText("chat_history_not_saved"), "chat_history_not_saved") << language;
+    }
+    const std::string told = GetLocalizedText("chat_history_not_saved");
+    const auto tellings = [&] {
+        return std::count_if(interface().chatStore.GetLines().begin(), interface().chatStore.GetLines().end(),
+                             [&](const ChatStore::Line& line) { return line.text.find(told) != std::string::npos; });
+    };
+    engine::testing::TempDir writable;
+    engine::FileUtils::getInstance()->setWritablePath(writable.path());
+
+    interface().OnEnteredGame();
+    EXPECT_EQ(tellings(), 0);
+    // No folder for the logs can be made where a file stands; entered
+    // again, as after a lost connection, the player is not told twice.
+    std::filesystem::remove_all(writable.path() + "Data");
+    writable.write("Data", "x");
+    for (int entry = 0; entry < 2; ++entry) {
+        interface().heroServerId = -1234;
+        interface().OnEnteredGame();
+    }
+    EXPECT_EQ(tellings(), 1);
+    engine::FileUtils::getInstance()->setWritablePath("");
 }
 
 TEST_F(InterfaceGameTest, TheWindowTitleAndTheCrashInformationCarryTheClanOfTheRobot)

@@ -11,6 +11,7 @@
 #include "game/world/WorldManager.h"
 #include "tests/support/ServerMessageScript.h"
 
+#include "engine/base/Director.h"
 #include "engine/platform/FileUtils.h"
 
 #include "netkit/BitStream.h"
@@ -54,6 +55,11 @@ protected:
     void SetUp() override
     {
         engine::FileUtils::getInstance()->setSearchPaths({KORVANT_RESOURCES});
+        // The director comes before the world's terrain workers, as in the
+        // program: a worker hands its result to the director's scheduler,
+        // which a director made later on this thread would still be
+        // setting up.
+        engine::Director::getInstance();
         client = std::make_unique<Client>();
         GlobalClient = client.get();
         client->worldManager.LoadPrototypes();

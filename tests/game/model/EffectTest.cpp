@@ -24,6 +24,8 @@ constexpr int32_t kEffectCritter = 63;
 constexpr int32_t kPulse = 64;
 constexpr int32_t kSingle = 65;
 constexpr int32_t kRestless = 66;
+constexpr int32_t kEffectWide = 67;
+constexpr int32_t kEffectLarge = 68;
 
 // Particle effects from a script of our own, listed in the registry's
 // effect list as 1 "steady" (never ends) and 2 "short" (its particles end
@@ -45,6 +47,8 @@ protected:
                 .Set("particle_effect", "2")
                 .Set("duration", "880")
                 .Set("attached", "1"),
+            PrototypeRecord("Effect", kEffectWide, "Haze").Set("particle_effect", "1").Set("scale", "1 2 3"),
+            PrototypeRecord("Effect", kEffectLarge, "Plume").Set("particle_effect", "1").Set("scale", "2 3 4"),
         });
     }
 
@@ -117,6 +121,28 @@ TEST_F(EffectTest, AFreeEffectFollowsItsPositionInEightSteps)
     effect->HandleEvent(kEntityTick, 0, 0);
     EXPECT_NEAR(emitter->previous[0], 170.0f - Effect::kFarAway, 0.5f);
     EXPECT_NEAR(emitter->position[0], 180.0f - Effect::kFarAway, 0.5f);
+}
+
+// The x scale alone decides: 1 (or 0) leaves the matrix's axes as they are,
+// whatever the other two say; any other value scales all three.
+TEST_F(EffectTest, AnEffectsMatrixIsScaledOnlyWhenItsXScaleIsNeitherZeroNorOne)
+{
+    const struct {
+        int32_t prototype;
+        float diagonal[3];
+    } cases[] = {
+        {kEffectWide, {1.0f, 1.0f, 1.0f}},
+        {kEffectLarge, {2.0f, 3.0f, 4.0f}},
+    };
+    for (const auto& c : cases) {
+        Effect* effect = NewEffect(c.prototype);
+        effect->PrepareRender(nullptr, true, true);
+        const Matrix4x4& matrix = effect->GetModelInstance().transforms.at(0);
+        EXPECT_FLOAT_EQ(matrix[0], c.diagonal[0]) << c.prototype;
+        EXPECT_FLOAT_EQ(matrix[5], c.diagonal[1]) << c.prototype;
+        EXPECT_FLOAT_EQ(matrix[10], c.diagonal[2]) << c.prototype;
+        EXPECT_FLOAT_EQ(matrix[1], 0.0f) << c.prototype;
+    }
 }
 
 // Emitters over a patch of walkable cells around the grid's centre.

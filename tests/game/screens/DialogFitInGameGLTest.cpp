@@ -1,10 +1,10 @@
 // Every declared dialog drawn in game in a real window at the default and at
 // the smallest window size the options offer, with a hero whose values are
 // as long as the sample set makes them: where its items and texts land (in
-// the window and within its own panel), and whether it closes by its own
-// close control and by Escape. A screenshot of each dialog stays with the
-// test output. Then the whole session in English: no Cyrillic in what the
-// HUD and its screens draw.
+// the window, within its own panel and off the frames of the panels they
+// lie on), and whether it closes by its own close control and by Escape. A
+// screenshot of each dialog stays with the test output. Then the whole
+// session in English: no Cyrillic in what the HUD and its screens draw.
 
 #include "game/base/LocalDateTime.h"
 #include "game/base/StartupValues.h"
@@ -15,6 +15,7 @@
 #include "game/client/DataMessages.h"
 #include "game/client/EntityMessages.h"
 #include "game/base/StringHash.h"
+#include "game/model/EntityPrototype.h"
 #include "game/model/Hero.h"
 #include "game/model/ItemPlace.h"
 #include "game/model/Robot.h"
@@ -26,6 +27,7 @@
 #include "game/ui/DialogList.h"
 #include "game/ui/DialogButton.h"
 #include "game/ui/DialogEvents.h"
+#include "game/ui/DialogImage.h"
 #include "game/ui/DialogInfo.h"
 #include "game/ui/DialogText.h"
 #include "game/ui/DialogTextField.h"
@@ -53,6 +55,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cfloat>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -150,7 +154,7 @@ bool DialogFitInGameInPointerTip(DialogManager& manager, const DialogItem& item)
 // Draws the dialogs moved in by the border, as the client's draw does: all
 // of them, those of one root only (without the parked items, and without the
 // world view, which fills whatever the GL window is; the tooltips at the
-// pointer left out on demand), or the glyphs of one text.
+// pointer left out on demand), the glyphs of one text, or one item alone.
 class FramedDialogs : public engine::Node {
 public:
     FramedDialogs(DialogManager& manager, const WindowSize& window)
@@ -164,6 +168,11 @@ public:
         if (onlyText) {
             ItemClip clip(*onlyText);
             onlyText->DrawRuns();
+            return;
+        }
+        if (onlyItem) {
+            if (onlyItem->showWorker)
+                onlyItem->showWorker(onlyItem);
             return;
         }
         if (onlyRoot == 0) {
@@ -184,6 +193,7 @@ public:
     bool withoutPointerTips = false;
     int32_t worldView = 0;
     DialogText* onlyText = nullptr;
+    DialogItem* onlyItem = nullptr;
 
 private:
     DialogManager& _manager;
@@ -271,6 +281,9 @@ protected:
             return;
         // The interface in the fixture's language, whatever the machine's.
         ReadTexts(Language());
+        // The looks the game reads as its start menu opens: the chat's
+        // colours, the action button's pictures.
+        ASSERT_TRUE(client().renderSettings.Load());
         Script(game::testing::Created(kDialogFitInGameCity, game::testing::kTown, [&](netkit::BitStream& out) {
             game::testing::WriteActiveState(out, "Avalon", At(kRobotCellX + 2, kRobotCellY));
             BitStreamWriteString(out, "Welcome");
@@ -429,24 +442,18 @@ protected:
         return outside;
     }
 
-    // Where the text's glyphs land in the game's window, drawn alone with
-    // the item's clip, looked for within a reach around the item.
-    PixelBox GlyphBox(DialogText& text)
+    // What the node, set to one text or one item, draws over magenta within
+    // the part of the game's window (cut to the GL window).
+    PixelBox DrawnWithin(PixelBox part)
     {
-        constexpr int kReach = 48;
-        const DialogRect rect = text.GetScreenRect();
-        PixelBox part{static_cast<int>(rect.x) - kReach, static_cast<int>(rect.y) - kReach,
-                      static_cast<int>(rect.x + rect.w) + kReach, static_cast<int>(rect.y + rect.h) + kReach};
         part.left = std::max(part.left, -kBorder);
         part.top = std::max(part.top, -kBorder);
         part.right = std::min(part.right, gl->width() - kBorder);
         part.bottom = std::min(part.bottom, gl->height() - kBorder);
-        PixelBox glyphs;
+        PixelBox drawn;
         if (part.Empty())
-            return glyphs;
-        Framed().onlyText = &text;
+            return drawn;
         const std::vector<uint8_t> frame = DrawOver(kClearMagenta, &part);
-        Framed().onlyText = nullptr;
         const int width = part.right - part.left;
         const int height = part.bottom - part.top;
         for (int row = 0; row < height; ++row) {
@@ -454,10 +461,150 @@ protected:
                 const size_t at = (static_cast<size_t>(row) * static_cast<size_t>(width)
                                    + static_cast<size_t>(column)) * 4;
                 if (!SameColour(&frame[at], kClearMagenta))
-                    glyphs.Add(part.left + column, part.bottom - 1 - row);
+                    drawn.Add(part.left + column, part.bottom - 1 - row);
             }
         }
+        return drawn;
+    }
+
+    // Where the text's glyphs land in the game's window, drawn alone with
+    // the item's clip, looked for within a reach around the item.
+    PixelBox GlyphBox(DialogText& text)
+    {
+        Framed().onlyText = &text;
+        const PixelBox glyphs = DrawnWithin(Around(text.GetScreenRect(), kReach));
+        Framed().onlyText = nullptr;
         return glyphs;
+    }
+
+    // How far a text's glyphs are looked for around its item.
+    static constexpr int kReach = 48;
+
+    static PixelBox Around(const DialogRect& rect, int reach)
+    {
+        return PixelBox{static_cast<int>(std::floor(rect.x)) - reach, static_cast<int>(std::floor(rect.y)) - reach,
+                        static_cast<int>(std::ceil(rect.x + rect.w)) + reach,
+                        static_cast<int>(std::ceil(rect.y + rect.h)) + reach};
+    }
+
+    static bool Within(const PixelBox& box, const PixelBox& outer)
+    {
+        return box.left >= outer.left && box.top >= outer.top && box.right <= outer.right
+            && box.bottom <= outer.bottom;
+    }
+
+    static bool IsPanel(DialogItem& item)
+    {
+        DialogImage* image = item.AsImage();
+        return image && image->GetSpriteNames().rfind("ui/panel", 0) == 0;
+    }
+
+    // The inside of a panel's frame as its picture draws it: from the middle
+    // of each side inward, up to the first pixel of the colour the panel's
+    // middle has. Empty for a panel not wholly in the window.
+    PixelBox FrameInside(DialogItem& panel)
+    {
+        const WindowSize size = GetParam();
+        const PixelBox box = Around(panel.GetScreenRect(), 0);
+        if (box.Empty() || box.left < 0 || box.top < 0 || box.right > size.width || box.bottom > size.height)
+            return {};
+        Framed().onlyItem = &panel;
+        const std::vector<uint8_t> frame = DrawOver(kClearMagenta, &box);
+        Framed().onlyItem = nullptr;
+        const int width = box.right - box.left;
+        const int height = box.bottom - box.top;
+        // Rows from the top of the box.
+        const auto pixel = [&](int x, int y) {
+            return &frame[(static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) + static_cast<size_t>(x))
+                          * 4];
+        };
+        const uint8_t* middle = pixel(width / 2, height / 2);
+        const auto inner = [&](int x, int y) {
+            const uint8_t* at = pixel(x, y);
+            for (int channel = 0; channel < 3; ++channel) {
+                if (std::abs(static_cast<int>(at[channel]) - static_cast<int>(middle[channel])) > 2)
+                    return false;
+            }
+            return true;
+        };
+        PixelBox inside{0, 0, width, height};
+        while (inside.left < width / 2 && !inner(inside.left, height / 2))
+            ++inside.left;
+        while (inside.right > width / 2 + 1 && !inner(inside.right - 1, height / 2))
+            --inside.right;
+        while (inside.top < height / 2 && !inner(width / 2, inside.top))
+            ++inside.top;
+        while (inside.bottom > height / 2 + 1 && !inner(width / 2, inside.bottom - 1))
+            --inside.bottom;
+        return PixelBox{box.left + inside.left, box.top + inside.top, box.left + inside.right,
+                        box.top + inside.bottom};
+    }
+
+    // No item of the dialog draws on the frame of the panel it lies on: the
+    // innermost panel picture drawn before it whose rectangle holds its
+    // middle. An item draws its rectangle and, a text, its laid-out runs;
+    // only one that may reach a frame is drawn alone and looked at.
+    void ExpectOffFrames(DialogItem& root, const std::vector<DialogItem*>& shown)
+    {
+        const WindowSize size = GetParam();
+        const std::set<DialogItem*> drawn(shown.begin(), shown.end());
+        struct Panel {
+            DialogItem* item;
+            DialogRect rect;
+            PixelBox inside;
+        };
+        std::vector<Panel> panels;
+        // A copy: a show worker may change the order.
+        const std::vector<DialogItem*> order = dialogs().GetDrawOrder();
+        for (DialogItem* item : order) {
+            if (!item->showWorker || drawn.count(item) == 0 || dialogs().GetRootId(item->id) != root.id
+                || item->id == Framed().worldView || Parked(*item, size)
+                || DialogFitInGameInPointerTip(dialogs(), *item))
+                continue;
+            const DialogRect rect = item->GetScreenRect();
+            const float middleX = rect.x + rect.w / 2;
+            const float middleY = rect.y + rect.h / 2;
+            const Panel* on = nullptr;
+            for (const Panel& panel : panels) {
+                const DialogRect& under = panel.rect;
+                if (middleX >= under.x && middleY >= under.y && middleX <= under.x + under.w
+                    && middleY <= under.y + under.h && (!on || under.w * under.h < on->rect.w * on->rect.h))
+                    on = &panel;
+            }
+            if (on && !on->inside.Empty()) {
+                PixelBox reach = Around(rect, 1);
+                PixelBox look = Around(rect, kReach);
+                if (DialogText* text = item->AsText(); text && !text->GetRuns().Empty()) {
+                    const engine::Vec2 origin = text->GetOrigin();
+                    const engine::Size extent = text->GetTextExtent();
+                    const PixelBox runs = Around(
+                        dialogs().UiToScreen(origin.x, origin.y, extent.width, extent.height), 3);
+                    reach.Add(runs.left, runs.top);
+                    reach.Add(runs.right - 1, runs.bottom - 1);
+                    look.Add(runs.left, runs.top);
+                    look.Add(runs.right - 1, runs.bottom - 1);
+                }
+                if (item->viewport) {
+                    const PixelBox clip = Around(item->viewport->screen, 1);
+                    reach.left = std::max(reach.left, clip.left);
+                    reach.top = std::max(reach.top, clip.top);
+                    reach.right = std::min(reach.right, clip.right);
+                    reach.bottom = std::min(reach.bottom, clip.bottom);
+                }
+                if (!reach.Empty() && !Within(reach, on->inside)) {
+                    Framed().onlyItem = item;
+                    const PixelBox pixels = DrawnWithin(look);
+                    Framed().onlyItem = nullptr;
+                    const DialogText* text = item->AsText();
+                    EXPECT_TRUE(pixels.Empty() || Within(pixels, on->inside))
+                        << item->name << (text ? " \"" + text->GetShownText().substr(0, 60) + "\"" : std::string())
+                        << " draws at " << pixels << ", on the frame of its panel " << on->item->name
+                        << ", whose inside is " << on->inside;
+                }
+            }
+            if (IsPanel(*item))
+                panels.push_back({item, rect, FrameInside(*item)});
+        }
     }
 
     std::vector<DialogItem*> Shown(DialogItem* root) { return game::testing::ShownItems(dialogs(), root); }
@@ -574,6 +721,7 @@ protected:
                 << item->name << " \"" << text->GetShownText() << "\" (" << extent.width << " by " << extent.height
                 << ") leaves its " << item->w << " by " << item->h;
         }
+        ExpectOffFrames(root, shown);
     }
 
     // A press at the middle of one item and a release at the middle of
@@ -1388,6 +1536,122 @@ TEST_P(DialogFitInGame, InEnglishTheHudAndItsScreensShowNoCyrillic)
         Steps(20);
         Draw();
         expectEnglish(std::string("after ") + button);
+    }
+}
+
+// The server may name a robot at any length, and a prototype file its
+// model: the panels that show the player's robot's name and its model's
+// name keep them inside, and so do the chat and the city's list of who is
+// there.
+TEST_P(DialogFitInGame, LongRobotNamesStayInsideTheirPanels)
+{
+    const std::string name = "Wanderer_of_the_Northern_Ridge_and_the_Salt_Pans";
+    constexpr uint32_t kChangeName = 0x1;
+    EntityChangedMessage changed;
+    changed.entityId = kRobot;
+    netkit::BitStream out;
+    changed.Write(out, kChangeName, 0, nullptr);
+    // Written in place: a string's bytes start at a byte of the message.
+    BitStreamWriteString(out, name);
+    server.Send(out, address);
+    ASSERT_TRUE(Settle());
+    ASSERT_NE(Find(kRobot), nullptr);
+    ASSERT_EQ(Find(kRobot)->GetDisplayName(), name);
+    // The scout's model takes the name while the test runs.
+    auto* model = const_cast<EntityPrototype*>(GetPrototypeById(game::testing::kScout));
+    ASSERT_NE(model, nullptr);
+    const std::string modelName = model->GetName();
+    model->SetName(name);
+    struct Restore {
+        EntityPrototype* model;
+        std::string name;
+        ~Restore() { model->SetName(name); }
+    } restore{model, modelName};
+
+    for (const char* dialog : {"ParamsHero", "ParamsRobot"}) {
+        SCOPED_TRACE(dialog);
+        ASSERT_TRUE(dialogs().OpenDialog(dialog));
+        Steps(40);
+        ExpectFits(dialog, std::string(dialog) + "-long-name");
+        dialogs().CloseDialog(dialog);
+        Steps(2);
+    }
+
+    ChatLineMessage line;
+    line.senderId = kRobot;
+    line.line.kind = ChatMessage::kLine;
+    line.line.channel = 1;
+    line.line.text = "here";
+    Send(line);
+    ASSERT_TRUE(Settle());
+    Steps(2);
+    EXPECT_NE(DrawnTexts("Game").find(name.substr(0, 20)), std::string::npos) << DrawnTexts("Game");
+    {
+        SCOPED_TRACE("Game");
+        Shoot("Game-long-name");
+        ExpectInside(*Root("Game"), "Game-long-name", Shown(Root("Game")));
+    }
+
+    ASSERT_TRUE(EnterCity(kDialogFitInGameCity));
+    Steps(40);
+    ExpectFits("Location", "Location-long-name");
+}
+
+// Every button the HUD shows says what it does when the pointer rests on
+// it, and so do the robot's bars: a tooltip with a text.
+TEST_P(DialogFitInGame, EveryHudButtonAndBarHasATooltip)
+{
+    Steps(40);
+    DialogItem* tips = ItemOf("Game", {"ToolTips"});
+    ASSERT_NE(tips, nullptr);
+    DialogItem* say = tips->FindChild("Say");
+    ASSERT_TRUE(tips->AsToolTips() && say && say->AsText());
+    // Buttons, but not a holder of buttons, which its buttons cover.
+    std::vector<DialogItem*> pointed;
+    for (DialogItem* item : Shown(Root("Game"))) {
+        std::vector<DialogItem*> children;
+        dialogs().GetChildren(item->id, children);
+        const bool holder = std::any_of(children.begin(), children.end(),
+                                        [](DialogItem* child) { return child->AsButton() != nullptr; });
+        if (item->AsButton() && item->IsEnabled() && !holder && !Parked(*item, GetParam()))
+            pointed.push_back(item);
+    }
+    // The screen buttons, the left column and the chat's.
+    EXPECT_GE(pointed.size(), 8u + 5u + 21u);
+    for (const char* bar : {"RobotHP", "RobotEnrg", "Capacity", "ExpProgress"})
+        pointed.push_back(ItemOf("Game", {bar}));
+    for (DialogItem* item : pointed) {
+        ASSERT_NE(item, nullptr);
+        const DialogText* caption = item->AsText();
+        const std::string name = item->name + (caption ? " \"" + caption->GetShownText() + "\"" : std::string());
+        const DialogRect rect = item->GetScreenRect();
+        dialogs().OnMouseMove(static_cast<int32_t>(rect.x + rect.w / 2), static_cast<int32_t>(rect.y + rect.h / 2));
+        Steps(2);
+        DialogItem* under = dialogs().FindItemAtCursor();
+        EXPECT_EQ(tips->AsToolTips()->describedId, item->id)
+            << name << ", under the pointer " << (under ? under->name : std::string("nothing"));
+        EXPECT_TRUE(say->IsVisible() && say->AsText()->GetCharCount(false) > 0) << name;
+        // Away again, over the world.
+        dialogs().OnMouseMove(GetParam().width / 2, GetParam().height / 3);
+        Steps(2);
+    }
+}
+
+// The robot's values start in one column: the lines whose text begins with
+// a blank and the plain ones alike.
+TEST_P(DialogFitInGame, TheRobotPanelsValuesStartInOneColumn)
+{
+    ASSERT_TRUE(dialogs().OpenDialog("ParamsRobot"));
+    Steps(40);
+    int left = -1;
+    for (const char* name : {"Health", "Capacity", "Speed", "Armour", "Shield", "Power", "Energy"}) {
+        DialogItem* item = ItemOf("ParamsRobot", {"MainPanel", name});
+        ASSERT_TRUE(item && item->AsText()) << name;
+        const PixelBox glyphs = GlyphBox(*item->AsText());
+        ASSERT_FALSE(glyphs.Empty()) << name;
+        if (left < 0)
+            left = glyphs.left;
+        EXPECT_NEAR(glyphs.left, left, 1) << name << " \"" << item->AsText()->GetShownText() << "\"";
     }
 }
 

@@ -19,16 +19,30 @@
 #include "tests/game/screens/InGameFixture.h"
 #include "tests/game/screens/InGameWindow.h"
 #include "tests/support/GLTestContext.h"
+#include "tests/support/ReadFile.h"
+#include "tests/support/SampleClientSetup.h"
+#include "tests/support/TempDir.h"
 
+#include "engine/2d/Label.h"
+#include "engine/2d/Node.h"
+#include "engine/2d/Scene.h"
+#include "engine/2d/Sprite.h"
+#include "engine/2d/TextFieldTTF.h"
+#include "engine/base/Director.h"
 #include "engine/base/EventKeyboard.h"
 #include "engine/platform/GLViewImpl.h"
+#include "engine/renderer/FrameBuffer.h"
+#include "engine/renderer/Renderer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+using engine::testing::readFile;
 using game::testing::InGameTest;
 
 namespace {
@@ -40,6 +54,33 @@ constexpr int32_t kKeyDown = static_cast<int32_t>(KeyCode::KEY_DOWN_ARROW);
 constexpr int32_t kChatKeyCtrl = static_cast<int32_t>(KeyCode::KEY_LEFT_CTRL);
 constexpr int32_t kKeyC = static_cast<int32_t>(KeyCode::KEY_C);
 constexpr uint32_t kBob = 70;
+
+// Draws what it is set to alone: the runs of one text or the engine field
+// of one text input, each without a clip, or a whole item as it shows.
+class OneItemNode : public engine::Node {
+public:
+    void draw(engine::Renderer*, const engine::Mat4&, uint32_t) override
+    {
+        if (runs)
+            runs->DrawRuns();
+        if (input)
+            input->visit();
+        if (item && item->showWorker)
+            item->showWorker(item);
+    }
+    DialogText* runs = nullptr;
+    engine::Node* input = nullptr;
+    DialogItem* item = nullptr;
+};
+
+// A rectangle of window pixels, right and bottom exclusive.
+struct DrawnBox {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    bool Empty() const { return right <= left; }
+};
 
 // The player in game with another player's robot "Bob" beside the own, in
 // the engine's window (the chat input's text field and the clipboard need
@@ -146,8 +187,59 @@ protected:
         Send(message);
     }
 
+    // What the node draws over magenta: where its pixels lie in the window
+    // (origin top left); the frame is kept under the name when one is given.
+    DrawnBox DrawAlone(OneItemNode& node, const std::string& shot = {})
+    {
+        engine::Director* director = gl->director();
+        if (!_sceneRunning) {
+            director->setProjection(engine::Director::Projection::_2D);
+            engine::Scene* scene = engine::Scene::create();
+            scene->addChild(&node);
+            director->runWithScene(scene);
+            _sceneRunning = true;
+        }
+        // The frame buffers are cleared after the renderer, the window's
+        // with them.
+        const engine::Color4F magenta(1.0f, 0.0f, 1.0f, 1.0f);
+        director->getRenderer()->setClearColor(magenta);
+        if (engine::experimental::FrameBuffer* window = engine::experimental::FrameBuffer::getDefaultFBO())
+            window->setClearColor(magenta);
+        const std::vector<uint8_t> frame = gl->drawFrame();
+        if (!shot.empty())
+            game::testing::SaveFramePng(frame, gl->width(), gl->height(), std::string(KORVANT_TEST_OUTPUT) + shot);
+        DrawnBox box{gl->width(), gl->height(), 0, 0};
+        for (int row = 0; row < gl->height(); ++row) {
+            for (int column = 0; column < gl->width(); ++column) {
+                const uint8_t* pixel = &frame[(static_cast<size_t>(row) * static_cast<size_t>(gl->width())
+                                               + static_cast<size_t>(column)) * 4];
+                if (pixel[0] == 255 && pixel[1] == 0 && pixel[2] == 255)
+                    continue;
+                const int y = gl->height() - 1 - row;
+                box.left = std::min(box.left, column);
+                box.right = std::max(box.right, column + 1);
+                box.top = std::min(box.top, y);
+                box.bottom = std::max(box.bottom, y + 1);
+            }
+        }
+        return box.right > box.left ? box : DrawnBox{};
+    }
+
     size_t _linesRead = 0;
+    bool _sceneRunning = false;
 };
+
+// Two hundred characters: words with the separators the wrapping breaks
+// after, one of its lines beginning "lets"; or one unbroken word.
+std::string LongChatLine(bool words)
+{
+    const std::string piece = words ? "Who lets the crates pass the gate, and who waits? " : "Unbroken_";
+    std::string line;
+    while (line.size() < 200)
+        line += piece;
+    line.resize(200);
+    return line;
+}
 
 } // namespace
 
@@ -182,6 +274,26 @@ TEST_F(HudChatInGame, AHashLineChoosesItsChannelAndSendsTheTextFromItsBlank)
     // A chat command of the client runs here.
     Type("/calc 2 + 3");
     ExpectNoMoreLines();
+}
+
+TEST_F(HudChatInGame, AnExecLineThatIsRefusedIsNotSentAsChat)
+{
+    engine::testing::TempDir outside;
+    outside.write("secret.txt", "outside line\n");
+    std::filesystem::create_symlink(outside.path() + "secret.txt", folder.path() + "link.txt");
+
+    Type("/exec link.txt 1");
+    Type("/exec missing.txt 1");
+    Type("/exec");
+    Type("after");
+    ExpectLine(NextLine(), "after", 2);
+    ExpectNoMoreLines();
+    EXPECT_EQ(readFile(outside.path() + "secret.txt"), "outside line\n");
+    const std::vector<std::string> shown = Shown();
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                            [](const std::string& line) { return line.ends_with("> File not found"); }),
+              2)
+        << ::testing::PrintToString(shown);
 }
 
 TEST_F(HudChatInGame, OnThePrivateChannelALineIsWhisperedToTheFireTarget)
@@ -491,4 +603,94 @@ TEST_F(HudChatInGame, ALongPressOnTheSpeakersNameOffersItsCommandsAndOneStartsAW
     EXPECT_FALSE(dialogs().IsOpen("ChatOption"));
     EXPECT_EQ(Input()->GetText(), "/w Bob ");
     EXPECT_EQ(dialogs().focusedId, Input()->id);
+}
+
+// A long line of the server's chat wraps inside the display, every letter
+// of it drawn: a line of words at its separators, an unbroken one between
+// letters. The display lies inside the chat's panel (the fit test looks at
+// its frame).
+TEST_F(HudChatInGame, ALongLineWrapsWithEveryLetterInsideTheDisplay)
+{
+    DialogItem* item = ItemOf("Game", {"Chat", "ChatDisplay"});
+    ASSERT_NE(item, nullptr);
+    DialogText* display = item->AsText();
+    ASSERT_NE(display, nullptr);
+    const DialogRect rect = display->GetScreenRect();
+    auto* node = new OneItemNode;
+    node->autorelease();
+    for (const bool words : {true, false}) {
+        SCOPED_TRACE(words ? "words" : "unbroken");
+        const std::string line = LongChatLine(words);
+        Say(line);
+        ASSERT_TRUE(Settle());
+        Frame();
+        // Every letter is in a run, in order: the wrapping only broke lines.
+        std::string shown;
+        for (size_t run = 0; run < display->GetRuns().GetRunCount(); ++run)
+            shown += display->GetRuns().GetRunText(run);
+        EXPECT_NE(shown.find("Bob> " + line), std::string::npos) << shown;
+        EXPECT_GE(display->GetRuns().GetRunCount(), 3u);
+
+        // Drawn without the display's clip, no letter leaves it (one pixel
+        // of rounding allowed).
+        node->runs = display;
+        const DrawnBox glyphs = DrawAlone(*node, words ? "chat-long-line.png" : "chat-unbroken-line.png");
+        node->runs = nullptr;
+        ASSERT_FALSE(glyphs.Empty());
+        EXPECT_GE(glyphs.left, static_cast<int>(rect.x) - 1);
+        EXPECT_LE(glyphs.right, static_cast<int>(rect.x + rect.w) + 1);
+        EXPECT_GE(glyphs.top, static_cast<int>(rect.y) - 1);
+        EXPECT_LE(glyphs.bottom, static_cast<int>(rect.y + rect.h) + 1);
+    }
+}
+
+// A line as long as the chat input takes stays one line inside the input,
+// its letters whole in height, scrolled so that the cursor stays in sight:
+// at the end after typing, at the start after Home.
+TEST_F(HudChatInGame, ALongTypedLineStaysOnOneLineInsideTheInputAndScrollsToTheCursor)
+{
+    DialogTextField* field = Input();
+    engine::TextFieldTTF* input = field->GetInput();
+    const DialogRect rect = field->GetScreenRect();
+    FocusHudChatInput();
+    ASSERT_EQ(dialogs().focusedId, field->id);
+    // The input takes one character less than its bound.
+    std::string typed;
+    for (int i = 0; i < field->maxLength - 1; ++i)
+        typed += static_cast<char>('a' + i % 26);
+    input->insertText(typed.c_str(), typed.size());
+    ASSERT_EQ(field->GetText(), typed);
+    Frame();
+
+    auto* node = new OneItemNode;
+    node->autorelease();
+    const auto cursorX = [&] {
+        engine::Sprite* cursor = input->getLetter(input->getCursorPosition() + 1);
+        return cursor ? input->getPosition().x + cursor->getPosition().x : -1.0f;
+    };
+    for (const bool home : {false, true}) {
+        SCOPED_TRACE(home ? "after Home" : "after typing");
+        if (home)
+            input->controlKey(KeyCode::KEY_HOME);
+        node->item = field;
+        DrawAlone(*node, home ? "chat-input-home.png" : "chat-input-typed.png");
+        node->item = nullptr;
+        EXPECT_EQ(input->getStringNumLines(), 1);
+        const float at = cursorX();
+        EXPECT_GE(at, rect.x);
+        EXPECT_LE(at, rect.x + rect.w);
+        // Unclipped, the letters run past the field's sides but stay
+        // between its top and bottom.
+        node->input = input;
+        const DrawnBox glyphs = DrawAlone(*node);
+        node->input = nullptr;
+        ASSERT_FALSE(glyphs.Empty());
+        EXPECT_GE(glyphs.top, static_cast<int>(rect.y));
+        EXPECT_LE(glyphs.bottom, static_cast<int>(rect.y + rect.h));
+        EXPECT_GT(glyphs.right - glyphs.left, static_cast<int>(rect.w));
+        if (home)
+            EXPECT_EQ(field->GetScroll(), 0.0f);
+        else
+            EXPECT_GT(field->GetScroll(), 0.0f);
+    }
 }

@@ -40,6 +40,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -502,4 +503,54 @@ TEST_F(LoginScreenGL, TruncatedAndGarbageAnswersFailCleanly)
         frame();
     EXPECT_NE(GlobalClient->connectionState, 3);
     EXPECT_FALSE(screen().enteringGame);
+}
+
+// The registration panel shows the chosen hero's portrait, and its arrows
+// change what is drawn there: each step another picture, round the list
+// back to the first. The screenshot stays with the test output.
+TEST_F(LoginScreenGL, TheRegistrationShowsAPortraitThatItsArrowsChange)
+{
+    login.loginResponse.kind = LoginResponse::kNoHero;
+    login.loginResponse.entries.clear();
+    openLogin();
+    enter("newcomer", "secret1");
+    ASSERT_TRUE(framesUntil([&] { return screen().regPanelOpen; }));
+    const size_t count = screen().avatars.size();
+    ASSERT_GE(count, 2u);
+    DialogItem* icon = item(screen().items.iconHero);
+    ASSERT_NE(icon, nullptr);
+    // The pixels of the portrait's place, row by row from the top.
+    const auto portrait = [&](const std::vector<uint8_t>& pixels) {
+        const DialogRect rect = icon->GetScreenRect();
+        std::vector<uint8_t> picture;
+        for (int y = static_cast<int>(rect.y); y < static_cast<int>(rect.y + rect.h); ++y) {
+            for (int x = static_cast<int>(rect.x); x < static_cast<int>(rect.x + rect.w); ++x) {
+                const std::vector<uint8_t> pixel = fixture.pixelAt(pixels, x, kHeight - 1 - y);
+                picture.insert(picture.end(), pixel.begin(), pixel.begin() + 3);
+            }
+        }
+        return picture;
+    };
+    const std::vector<uint8_t> shown = frame();
+    game::testing::SaveFramePng(shown, kWidth, kHeight, std::string(KORVANT_TEST_OUTPUT) + "login-registration.png");
+    const std::vector<uint8_t> first = portrait(shown);
+    ASSERT_FALSE(first.empty());
+    // A picture, not the panel behind it: many colours.
+    std::set<std::vector<uint8_t>> colours;
+    for (size_t at = 0; at + 2 < first.size(); at += 3)
+        colours.insert({first[at], first[at + 1], first[at + 2]});
+    EXPECT_GT(colours.size(), 8u);
+
+    std::vector<std::vector<uint8_t>> seen{first};
+    for (size_t step = 1; step < count; ++step) {
+        clickItem(item(screen().items.avatarNext));
+        const std::vector<uint8_t> next = portrait(frame());
+        for (const std::vector<uint8_t>& before : seen)
+            EXPECT_NE(next, before) << "step " << step;
+        seen.push_back(next);
+    }
+    clickItem(item(screen().items.avatarNext));
+    EXPECT_EQ(portrait(frame()), first);
+    clickItem(item(screen().items.avatarPrev));
+    EXPECT_EQ(portrait(frame()), seen.back());
 }

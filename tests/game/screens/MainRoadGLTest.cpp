@@ -10,6 +10,9 @@
 #include "game/screens/Minimap.h"
 #include "game/ui/DialogButton.h"
 #include "game/ui/DialogList.h"
+#include "game/ui/DialogAnimation.h"
+#include "game/ui/DialogTextField.h"
+#include "game/screens/MenuDataGameMain.h"
 #include "game/client/Interface.h"
 #include "game/world/ViewCamera.h"
 #include "game/model/GameSettings.h"
@@ -72,6 +75,12 @@ constexpr int kRobotPixels = 60;
 
 using Cell = SampleGame::Cell;
 
+// The HUD's buttons that open a window. The action button shows only beside
+// something to act on, which the open world of the sample game lacks.
+constexpr const char* kHudButtons[] = {"OpenInvCrg", "OpenInvInst", "OpenWorldMap", "HeroParams", "RobotParams",
+                                       "Quests",     "Help",        "Poll",         "QueryOpen",  "ClanOpen",
+                                       "PartyOpen",  "TradeOpen",   "OpenHistory",  "Options"};
+
 // The main road as a player takes it, at the shipped settings: the client
 // on the sample resources in a real, mapped window, the sample game's
 // server on loopback, and every pointer and key event a real X event sent
@@ -113,12 +122,17 @@ protected:
     void enterTheWorld(std::vector<uint8_t>& picture)
     {
         ASSERT_NO_FATAL_FAILURE(logIn(SampleGame::kLogin));
+        ASSERT_NO_FATAL_FAILURE(chooseTheHero(picture));
+    }
 
-        // The hero list; a click on the hero sends the choice (150).
+    // The hero list after the login; a click on the hero sends the choice
+    // (150), and the world shows.
+    void chooseTheHero(std::vector<uint8_t>& picture)
+    {
         ASSERT_TRUE(framesUntil([&] { return userList()->GetRowCount() == 1 && !screen().authPanelOpen; }));
         frame();
         ASSERT_TRUE(clickItem(userList()->GetRowButton(0)));
-        ASSERT_TRUE(framesUntil([&] { return server.WaitForMessage(kMsgLoginHero, nullptr, 0, std::chrono::milliseconds(1)); }));
+        ASSERT_TRUE(framesUntil([&] { return playing->WaitForMessage(kMsgLoginHero, nullptr, 0, std::chrono::milliseconds(1)); }));
         ASSERT_NO_FATAL_FAILURE(enterGame());
 
         // The terrain fills the view, the camera comes to rest over the
@@ -140,13 +154,22 @@ protected:
     {
         ASSERT_NE(gated.start(fixture), nullptr);
         ASSERT_TRUE(gated.runClient(fixture));
+        ASSERT_NO_FATAL_FAILURE(logInFromTheStartMenu(login));
+    }
+
+    // "Play" on the open start menu, then the login to the server played
+    // on; the login field is typed into unless it shows the login already,
+    // as it does for the one last used.
+    void logInFromTheStartMenu(const char* login)
+    {
         ClientConfig& config = GlobalClient->config;
         std::strcpy(config.address, "127.0.0.1");
-        config.port = server.Port();
+        config.port = playing->Port();
         config.connectionPassword = kMainRoadPassword;
         frame();
 
         // "Play" on the start menu opens "Login", which connects.
+        ASSERT_TRUE(framesUntil([&] { return manager().IsOpen("StartMenu"); }));
         ASSERT_TRUE(clickItem(manager().GetDialogInfo("StartMenu")->openRoot->FindChild("Play")));
         ASSERT_TRUE(framesUntil([&] { return manager().IsOpen("Login"); }));
         ASSERT_TRUE(framesUntil([&] { return screen().authPanelOpen && !GlobalClient->serverText.empty(); }));
@@ -154,14 +177,19 @@ protected:
 
         // Login and password typed into their fields, then Enter.
         const MenuDataLogin::Items& items = screen().items;
-        ASSERT_TRUE(clickItem(item(items.login)));
-        ASSERT_TRUE(xdotool(std::string("type --delay 1 ") + login));
+        auto* loginField = dynamic_cast<DialogTextField*>(item(items.login));
+        ASSERT_NE(loginField, nullptr);
+        if (loginField->GetText() != login) {
+            ASSERT_EQ(loginField->GetText(), "");
+            ASSERT_TRUE(clickItem(loginField));
+            ASSERT_TRUE(xdotool(std::string("type --delay 1 ") + login));
+        }
         ASSERT_TRUE(clickItem(item(items.password)));
         ASSERT_TRUE(xdotool(std::string("type --delay 1 ") + SampleGame::kPassword));
         ASSERT_TRUE(xdotool("key Return"));
         // Frames go on while the server waits: a loaded machine may hand the
         // client the typed keys a few frames late.
-        ASSERT_TRUE(framesUntil([&] { return server.WaitForMessage(kMsgLoginRequest, nullptr, 0, std::chrono::milliseconds(1)); }));
+        ASSERT_TRUE(framesUntil([&] { return playing->WaitForMessage(kMsgLoginRequest, nullptr, 0, std::chrono::milliseconds(1)); }));
         EXPECT_EQ(GlobalClient->account.login, login);
     }
 
@@ -170,7 +198,7 @@ protected:
     void enterGame()
     {
         // The world loads and the game enter (200) goes out; 100 opens "Game".
-        ASSERT_TRUE(framesUntil([&] { return !server.MessagesWithId(kMsgGameEnter).empty(); }));
+        ASSERT_TRUE(framesUntil([&] { return !playing->MessagesWithId(kMsgGameEnter).empty(); }));
         ASSERT_TRUE(framesUntil([&] { return GlobalClient->connectionState == 4 && manager().IsOpen("Game"); }));
         Interface& view = GlobalClient->interface;
         Entity* robot = GlobalClient->worldManager.FindEntityById(SampleGame::kRobot);
@@ -243,6 +271,67 @@ protected:
     }
 
     DialogManager& manager() { return GlobalClient->dialogManager; }
+    // The shown item of the name under the root, or null.
+    DialogItem* shownItem(DialogItem* root, const std::string& name)
+    {
+        for (DialogItem* shown : game::testing::ShownItems(manager(), root)) {
+            if (shown->name == name)
+                return shown;
+        }
+        return nullptr;
+    }
+    // A walk of the robot to the cell, which the client asks for and the
+    // server walks; the picture there.
+    void walkTo(Cell target, std::vector<uint8_t>& picture)
+    {
+        ASSERT_NO_FATAL_FAILURE(clickCell(target));
+        ASSERT_TRUE(arrivesIn(target, picture));
+    }
+    // The open dialogs and the HUD's shown invitation panels.
+    std::string openWindows()
+    {
+        std::string open = openDialogs();
+        DialogItem* game = manager().IsOpen("Game") ? manager().GetDialogInfo("Game")->openRoot : nullptr;
+        for (const char* panel : {"QueryPanel", "ClanPanel", "PartyPanel", "TradePanel"}) {
+            if (game && shownItem(game, panel))
+                open += std::string(panel) + " ";
+        }
+        return open;
+    }
+    static bool panelSliding()
+    {
+        const DlgWrk::MenuDataGameMain* hud = DlgWrk::MenuDataGameMainInstance;
+        return hud && hud->data.commands.GetCurrentFrame();
+    }
+    // Each HUD button opens its window, which is drawn, and closes it again:
+    // a second press, or the options' own "Close". What each opened.
+    std::vector<std::string> openEveryHudWindow()
+    {
+        std::vector<std::string> opened;
+        DialogItem* game = manager().GetDialogInfo("Game")->openRoot;
+        EXPECT_NE(game, nullptr);
+        const std::string before = openWindows();
+        for (const char* button : kHudButtons) {
+            SCOPED_TRACE(button);
+            DialogItem* item = game ? shownItem(game, button) : nullptr;
+            if (!item || !clickItem(item)) {
+                ADD_FAILURE() << "no button";
+                return opened;
+            }
+            // A panel slides in over its button, which takes clicks again
+            // once the panel stands; each window is drawn a few times.
+            EXPECT_TRUE(framesUntil([&] { return openWindows() != before && !panelSliding(); }, 30));
+            for (int i = 0; i < 3; ++i)
+                frame();
+            opened.push_back(openWindows());
+            if (manager().IsOpen("Options"))
+                EXPECT_TRUE(clickItem(shownItem(manager().GetDialogInfo("Options")->openRoot, "Close")));
+            else
+                EXPECT_TRUE(clickItem(item));
+            EXPECT_TRUE(framesUntil([&] { return openWindows() == before; }, 20)) << openWindows();
+        }
+        return opened;
+    }
     // The names of the open dialogs, in the manager's order.
     std::string openDialogs()
     {
@@ -346,6 +435,8 @@ protected:
     WorkingFolder working;
     GameTestServer server{kMainRoadPassword};
     SampleGame game{server};
+    // The server the client logs in to.
+    GameTestServer* playing = &server;
     game::testing::GatedMainScreen gated;
     unsigned long window = 0;
     const Person* person = nullptr;
@@ -444,16 +535,8 @@ TEST_F(MainRoadGL, AnEnglishSessionDrawsNoCyrillicInTheChatTheHudOrTheScreensOfI
         << chat->GetShownText();
     expectEnglish("after a chat line");
 
-    // The action button shows only beside something to act on, which the
-    // open world of the sample game lacks.
-    for (const char* button : {"OpenInvCrg", "OpenInvInst", "OpenWorldMap", "HeroParams", "RobotParams", "Quests",
-                               "Help", "Poll", "QueryOpen", "ClanOpen", "PartyOpen", "TradeOpen", "OpenHistory",
-                               "Options"}) {
-        DialogItem* item = nullptr;
-        for (DialogItem* shown : game::testing::ShownItems(manager(), game)) {
-            if (shown->name == button)
-                item = shown;
-        }
+    for (const char* button : kHudButtons) {
+        DialogItem* item = shownItem(game, button);
         ASSERT_NE(item, nullptr) << button;
         const std::string before = openDialogs();
         for (int press = 1; press <= 2; ++press) {
@@ -569,4 +652,62 @@ TEST_F(MainRoadGL, TheHudDrawsTheRobotsBarsFilledInProportionToItsValues)
             EXPECT_FALSE(picture->IsVisible()) << i;
         }
     }
+}
+
+// A player who loses the server and logs in again plays a second session in
+// the same process, with the same client: in each session the robot walks
+// and every HUD window opens and closes; in between the server stops, the
+// notice of the ended connection leaves the game for the start menu, and
+// the login field offers the login last used. The sanitizers watch what
+// the first session leaves behind.
+TEST_F(MainRoadGL, APlayerWhoLosesTheServerLogsInAgainAndPlaysASecondSession)
+{
+    const Cell target{static_cast<uint16_t>(kStartX + 2), kStartY};
+    std::vector<uint8_t> picture;
+    enterTheWorld(picture);
+    if (HasFatalFailure())
+        return;
+    const std::vector<uint8_t> firstEntry = picture;
+    // The help pages are asked of a port where nothing answers.
+    GlobalClient->config.helpAddress = "https://127.0.0.1:1/faq/";
+    ASSERT_NO_FATAL_FAILURE(walkTo(target, picture));
+    const std::vector<std::string> windows = openEveryHudWindow();
+    ASSERT_EQ(windows.size(), std::size(kHudButtons));
+
+    // The server goes; its notice comes up over the world, and its button
+    // leaves the game for the start menu.
+    Client* client = GlobalClient;
+    server.Stop();
+    ASSERT_TRUE(framesUntil([&] { return manager().IsOpen("Disconnect"); }));
+    save(frame(), "main-road-disconnected.png");
+    EXPECT_EQ(client->connectionState, 0);
+    ASSERT_TRUE(clickItem(shownItem(manager().GetDialogInfo("Disconnect")->openRoot, "Ok")));
+    ASSERT_TRUE(framesUntil([&] { return manager().IsOpen("StartMenu") && !manager().IsOpen("Disconnect"); }));
+    EXPECT_FALSE(manager().IsOpen("Game"));
+    EXPECT_EQ(client->worldManager.GetCurrentWorld(), nullptr);
+
+    // The server is back, on a port of its own; the same player logs in
+    // with the same client and enters the world again.
+    GameTestServer again{kMainRoadPassword};
+    SampleGame gameAgain{again};
+    gameAgain.Play();
+    ASSERT_TRUE(again.Start());
+    playing = &again;
+    ASSERT_NO_FATAL_FAILURE(logInFromTheStartMenu(SampleGame::kLogin));
+    ASSERT_NO_FATAL_FAILURE(chooseTheHero(picture));
+    EXPECT_EQ(GlobalClient, client);
+    save(picture, "main-road-second-session.png");
+    // The world looks as it did at the first entry: nothing of the first
+    // session shows (a marker, a chat line, a window), give or take the
+    // robot's idle motion.
+    int changed = 0;
+    for (size_t i = 0; i + 3 < picture.size() && i + 3 < firstEntry.size(); i += 4)
+        changed += std::memcmp(&picture[i], &firstEntry[i], 3) != 0 ? 1 : 0;
+    EXPECT_LT(changed, kMainRoadWidth * kMainRoadHeight / 200);
+    std::vector<uint8_t> walked;
+    ASSERT_NO_FATAL_FAILURE(walkTo(target, walked));
+    expectWalkedPicture(picture, walked);
+    EXPECT_EQ(openEveryHudWindow(), windows);
+    again.Stop();
+    playing = &server;
 }

@@ -13,6 +13,7 @@
 #include "tests/support/GLTestContext.h"
 
 #include "engine/base/EventKeyboard.h"
+#include "engine/renderer/SpriteFrameCache.h"
 
 #include <gtest/gtest.h>
 
@@ -233,4 +234,23 @@ TEST_F(ServiceBoxesInWindow, TheLoadingScreenFreesStepByStepAndEntersTheGameNoSo
     EXPECT_FALSE(GetLoadingSplash()->HoldsFrameInterval());
     EXPECT_FLOAT_EQ(director->getAnimationInterval(), 1.0f / 60.0f);
     EXPECT_NE(Find(kRobot), nullptr);
+}
+
+// The game may shut down with the loading screen open, after the splash went
+// with the main screen: the screen closing then makes no splash, which would
+// outlive the window whose director its sprites draw with.
+TEST_F(ServiceBoxesInWindow, TheLoadingScreenClosingAfterTheSplashWentMakesNoSplash)
+{
+    ASSERT_TRUE(EnterGame());
+    engine::Director* director = engine::Director::getInstance();
+    const float interval = director->getAnimationInterval();
+    ASSERT_TRUE(dialogs().OpenDialog("Teleportation"));
+    EXPECT_TRUE(GetLoadingSplash()->HoldsFrameInterval());
+    DestroyLoadingSplash();
+    EXPECT_FLOAT_EQ(director->getAnimationInterval(), interval);
+
+    ASSERT_TRUE(dialogs().CloseDialog("Teleportation"));
+    // A splash registers its sheet's frames as it loads.
+    EXPECT_EQ(engine::SpriteFrameCache::getInstance()->getSpriteFrameByName("begin/background"), nullptr);
+    EXPECT_FLOAT_EQ(director->getAnimationInterval(), interval);
 }

@@ -5,6 +5,7 @@
 #include "game/ui/DialogButton.h"
 #include "game/ui/DialogList.h"
 #include "tests/game/ui/UiFixture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/TempDir.h"
 
@@ -12,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -219,6 +222,47 @@ TEST_F(ChatHistoryTest, ASaveThatCannotWriteLeavesTheOldLogWhole)
     history.AddLine("elsewhere", 1);
     history.Save();
     EXPECT_EQ(Load(readFile(LogFile(1))).size(), 2u);
+}
+
+TEST_F(ChatHistoryTest, AFolderThatCannotBeWrittenIsFoundOutAndEveryLostLogIsLogged)
+{
+    const struct {
+        const char* name;
+        std::function<void()> spoil;
+        bool writable;
+        size_t lostLogs;
+    } cases[] = {
+        {"writable", [] {}, true, 0},
+        // No folder can be made where a file stands.
+        {"no folder", [this] { dir.write("Data/7", "x"); }, false, ChatHistory::kChannels},
+        {"full disk",
+         [this] {
+             std::filesystem::create_directories(dir.path() + "Data/7");
+             for (int channel = 0; channel < ChatHistory::kChannels; ++channel)
+                 std::filesystem::create_symlink("/dev/full", LogFile(channel) + ".tmp");
+         },
+         // An empty log takes no room.
+         false, 1},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(dir.path() + "Data");
+        c.spoil();
+        ChatHistory history;
+        history.Open("7", "Ann");
+        history.AddLine("kept?", 3);
+        EXPECT_EQ(history.CanSave(), c.writable) << c.name;
+        // Afresh: the look took its file away.
+        std::filesystem::remove_all(dir.path() + "Data");
+        c.spoil();
+        engine::testing::LogCapture log;
+        EXPECT_EQ(history.Save(), c.writable) << c.name;
+        EXPECT_EQ(log.lines().size(), c.lostLogs) << c.name;
+        EXPECT_EQ(std::count_if(log.lines().begin(), log.lines().end(),
+                                [](const std::string& line) { return line.find("/ch_3.log") != std::string::npos; }),
+                  c.writable ? 0 : 1)
+            << c.name;
+        EXPECT_EQ(std::filesystem::exists(LogFile(3)), c.writable) << c.name;
+    }
 }
 
 TEST_F(ChatHistoryTest, NothingIsSavedWhileNoAccountIsOpen)

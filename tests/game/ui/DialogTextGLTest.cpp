@@ -87,6 +87,36 @@ TEST_F(DialogTextGL, WrappingBreaksBeforeTheFirstPieceThatNoLongerFits)
     EXPECT_EQ(text->GetSourceText(), "a \\nExtraordinary");
 }
 
+// With BreakWords a piece wider than the box goes in as heads that fit
+// their lines, every letter kept in order; a link stays whole, since a cut
+// one would open another address.
+TEST_F(DialogTextGL, BreakWordsBreaksAWordWiderThanTheBoxBetweenLettersButNotALink)
+{
+    const int32_t width = 100;
+    DialogText* text = OpenText(R"(X="10" Y="10" W="100" H="400" WordWrap="1" BreakWords="1" Align="LEFT" VAlign="TOP")");
+    ASSERT_NE(text, nullptr);
+    for (const std::string& shown : {std::string("Extraordinarily_unbroken_words_of_a_long_talk"),
+                                     std::string("a Extraordinarily_unbroken_words_of_a_long_talk, and more")}) {
+        SCOPED_TRACE(shown);
+        text->SetReadyText(shown);
+        text->Relayout();
+        const DialogTextRuns& runs = text->GetRuns();
+        EXPECT_GE(runs.GetRunCount(), 3u);
+        std::string joined;
+        for (size_t line = 0; line < runs.GetRunCount(); ++line) {
+            joined += runs.GetRunText(line);
+            EXPECT_LE(runs.GetRunLabel(line)->getContentSize().width, static_cast<float>(width))
+                << runs.GetRunText(line);
+        }
+        EXPECT_EQ(joined, shown);
+    }
+    const std::string link = "http://korvant.example/a/long/path/that/goes/on";
+    ASSERT_GT(widthOf(link), width);
+    text->SetReadyText(link);
+    text->Relayout();
+    EXPECT_EQ(runTexts(text->GetRuns()), link);
+}
+
 // A wrapped line is one label: what that label draws must fit the box, and
 // the line must not have had room for the next line's first word. Counting
 // a piece by where its letters end left out every blank, so lines came out

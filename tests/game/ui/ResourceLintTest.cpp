@@ -16,10 +16,15 @@
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -197,6 +202,73 @@ TEST_F(ResourceLint, TheLanguagesHoldTheSameKeysAndConversions)
     }
     for (const auto& [key, text] : english)
         EXPECT_TRUE(russian.count(key)) << "ru.xml lacks " << key;
+}
+
+// The hero's money (parameter 0x400) is credits, its second currency
+// (0x1000000) regls: a text that shows or names an amount of one calls it
+// by its own word and never by the other's.
+TEST_F(ResourceLint, EachCurrencyIsCalledByItsOwnWord)
+{
+    struct Language {
+        const char* file;
+        std::vector<std::string> money;
+        std::vector<std::string> regls;
+    };
+    const Language languages[] = {
+        {"en", {"credit", "Money", "money"}, {"regl", "Regl"}},
+        {"ru", {"кредит", "Деньги", "денег", "деньги"}, {"регл", "Регл"}},
+    };
+    const char* const moneyKeys[] = {"clan_enter_name", "clan_create_cant_no_money", "loc_money", "craft_money",
+                                     "research_money", "trade_money", "trade_offer_money", "trade_offer_money_title",
+                                     "params_hero_money", "chat_entity_changes_hero_money", "chat_no_money"};
+    const char* const reglKeys[] = {"craft_money1", "research_money1", "robot_price1", "teleport_price1",
+                                    "trade_money1", "trade_offer_money1", "trade_offer_money1_title",
+                                    "params_hero_money_ex", "params_hero_no_regls", "params_hero_change_price",
+                                    "premium_price", "chat_not_enough_jets", "chat_entity_changes_hero_money_1",
+                                    "game_item_cost_jet"};
+    const auto holds = [](const std::string& text, const std::vector<std::string>& words) {
+        return std::any_of(words.begin(), words.end(),
+                           [&](const std::string& word) { return text.find(word) != std::string::npos; });
+    };
+    for (const Language& language : languages) {
+        const auto texts = readTexts(std::string(KORVANT_RESOURCES) + "ui/localization/" + language.file + ".xml");
+        for (const auto& [keys, own, other] :
+             {std::tuple(std::vector<const char*>(std::begin(moneyKeys), std::end(moneyKeys)), &language.money,
+                         &language.regls),
+              std::tuple(std::vector<const char*>(std::begin(reglKeys), std::end(reglKeys)), &language.regls,
+                         &language.money)}) {
+            for (const char* key : keys) {
+                const auto text = texts.find(key);
+                ASSERT_NE(text, texts.end()) << language.file << ": " << key;
+                EXPECT_TRUE(holds(text->second, *own)) << language.file << ": " << key << " \"" << text->second << "\"";
+                EXPECT_FALSE(holds(text->second, *other))
+                    << language.file << ": " << key << " \"" << text->second << "\"";
+            }
+        }
+    }
+}
+
+// What Ctrl+T prints names the move type as the options do: their caption
+// and the type's own word.
+TEST_F(ResourceLint, TheMoveTypeNoticeNamesTheTypeAsTheOptionsDo)
+{
+    // The first letter of a word as a capital would begin it in either
+    // language: one byte of ASCII or two of Cyrillic.
+    const auto withoutFirstLetter = [](const std::string& word) {
+        const size_t letter = !word.empty() && (static_cast<unsigned char>(word[0]) & 0x80) != 0 ? 2 : 1;
+        return word.size() > letter ? word.substr(letter) : std::string();
+    };
+    for (const char* language : {"en", "ru"}) {
+        const auto texts = readTexts(std::string(KORVANT_RESOURCES) + "ui/localization/" + language + ".xml");
+        const std::string caption = texts.at("options_move_type");
+        for (const auto& [notice, option] : {std::pair("interface_change_move_type_speed", "options_move_speed"),
+                                             std::pair("interface_change_move_type_precision", "options_move_precise")}) {
+            const std::string said = texts.at(notice);
+            EXPECT_EQ(said.rfind(caption, 0), 0u) << language << ": " << said << " / " << caption;
+            EXPECT_NE(said.find(withoutFirstLetter(texts.at(option))), std::string::npos)
+                << language << ": " << said << " / " << texts.at(option);
+        }
+    }
 }
 
 TEST_F(ResourceLint, EveryListedPictureSoundAndFontExists)
