@@ -110,11 +110,18 @@ sed -e "s|<Address Value=\"[^\"]*\"/>|<Address Value=\"$address\"/>|" \
     -e "s|<Port Value=\"[^\"]*\"/>|<Port Value=\"$port\"/>|" \
     "$root/resources/ClientConfig.xml" > "$work/game/platforms/user/ClientConfig.xml"
 
-# Without a display, an Xvfb of the script's own: it picks a free display
-# itself (-displayfd) and goes with the script.
+# Without a display, an Xvfb of the script's own, started here rather than
+# through xvfb-run so that it goes with the script: it picks a free display
+# itself (-displayfd) and, as under xvfb-run, takes only clients that hold
+# its cookie. The server takes every cookie of its file whatever display
+# the entry names; the client needs one under the display's number.
 if [ -z "${DISPLAY:-}" ]; then
   xvfb_dir=$(mktemp -d)
-  "${child[@]}" Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$xvfb_dir/display" 2>"$xvfb_dir/log" &
+  cookie=$(mcookie)
+  touch "$xvfb_dir/auth"
+  xauth -q -f "$xvfb_dir/auth" add :0 . "$cookie"
+  "${child[@]}" Xvfb -displayfd 3 -auth "$xvfb_dir/auth" -screen 0 1280x1024x24 -nolisten tcp \
+    3>"$xvfb_dir/display" 2>"$xvfb_dir/log" &
   xvfb_pid=$!
   for _ in $(seq 200); do
     if grep -q '^[0-9][0-9]*$' "$xvfb_dir/display" || ! kill -0 "$xvfb_pid" 2>/dev/null; then
@@ -128,6 +135,8 @@ if [ -z "${DISPLAY:-}" ]; then
     exit 1
   fi
   export DISPLAY=":$(cat "$xvfb_dir/display")"
+  xauth -q -f "$xvfb_dir/auth" add "$DISPLAY" . "$cookie"
+  export XAUTHORITY="$xvfb_dir/auth"
 fi
 
 # In the background, so that a signal to the script is handled at once

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,6 +21,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+// Last: its macros (None, Success, ...) clash with other headers.
+#include <X11/Xlib.h>
 
 namespace fs = std::filesystem;
 using game::testing::ClientProcess;
@@ -63,6 +67,48 @@ bool Ended(pid_t pid)
     return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z' || stat[close + 2] == 'X';
 }
 
+// A variable of a process's environment; empty when it has none.
+std::string EnvironmentOf(pid_t pid, const std::string& name)
+{
+    std::istringstream variables(ReadText("/proc/" + std::to_string(pid) + "/environ"));
+    for (std::string variable; std::getline(variables, variable, '\0');) {
+        if (variable.rfind(name + "=", 0) == 0)
+            return variable.substr(name.size() + 1);
+    }
+    return {};
+}
+
+// The windows shown on the display for a client with the authority file;
+// -1 when the X server refuses the connection.
+int ShownWindows(const std::string& display, const std::string& authority)
+{
+    const char* before = std::getenv("XAUTHORITY");
+    const std::string kept = before ? before : "";
+    setenv("XAUTHORITY", authority.c_str(), 1);
+    Display* x11 = XOpenDisplay(display.c_str());
+    if (before)
+        setenv("XAUTHORITY", kept.c_str(), 1);
+    else
+        unsetenv("XAUTHORITY");
+    if (!x11)
+        return -1;
+    int shown = 0;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(x11, DefaultRootWindow(x11), &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(x11, children[i], &attributes) && attributes.map_state == IsViewable)
+                ++shown;
+        }
+        XFree(children);
+    }
+    XCloseDisplay(x11);
+    return shown;
+}
+
 // scripts/run-client.sh with the test build in a run folder of the test's,
 // on the test's display: it starts the sample server and the client, each
 // a child of its own.
@@ -83,7 +129,7 @@ protected:
     void TearDown() override
     {
         // What a failed case left running.
-        for (pid_t pid : {client, server}) {
+        for (pid_t pid : {client, server, xvfb}) {
             if (pid > 0 && !Ended(pid)) {
                 kill(pid, SIGKILL);
                 waitpid(pid, nullptr, 0);
@@ -95,15 +141,18 @@ protected:
     fs::path root() const { return working.path(); }
     fs::path run() const { return root() / "run"; }
 
-    // Starts the script and waits for its server and its client.
-    void start()
+    // Starts the script, with the variables given in place of the test's,
+    // and waits for its server and its client.
+    void start(const std::vector<std::string>& overrides = {})
     {
-        const std::vector<std::string> environment = ClientProcess::environment({
+        std::vector<std::string> variables = {
             "KORVANT_RUN_FOLDER=" + run().string(),
             "XDG_DATA_HOME=" + (root() / "data").string(),
             "XDG_CONFIG_HOME=" + (root() / "home/.config").string(),
             "HOME=" + (root() / "home").string(),
-        });
+        };
+        variables.insert(variables.end(), overrides.begin(), overrides.end());
+        const std::vector<std::string> environment = ClientProcess::environment(variables);
         script = std::make_unique<ClientProcess>();
         ASSERT_TRUE(script->start("/bin/bash", {KORVANT_SOURCE_DIR "/scripts/run-client.sh", KORVANT_BUILD_DIR},
                                  environment, KORVANT_SOURCE_DIR, (root() / "script.txt").string()));
@@ -117,6 +166,7 @@ protected:
     std::unique_ptr<ClientProcess> script;
     pid_t server = -1;
     pid_t client = -1;
+    pid_t xvfb = -1;
 };
 
 } // namespace
@@ -170,4 +220,24 @@ TEST_F(RunClientScript, AFileOfTheRunFolderIsWrittenAnewNotThroughALinkInItsPlac
         TearDown();
         SetUp();
     }
+}
+
+// Without a display the script gives the client an Xvfb of its own, which
+// takes only clients that hold its cookie, as xvfb-run's does; the Xvfb
+// ends with the script, killed or not.
+TEST_F(RunClientScript, WithoutADisplayTheClientRunsOnAnXvfbThatEndsWithTheScript)
+{
+    ASSERT_NO_FATAL_FAILURE(start({"DISPLAY="}));
+    xvfb = game::testing::WaitForChildRunning("Xvfb", script->pid());
+    ASSERT_GT(xvfb, 0) << ReadText(root() / "script.txt");
+    const std::string display = EnvironmentOf(client, "DISPLAY");
+    const std::string authority = EnvironmentOf(client, "XAUTHORITY");
+    ASSERT_FALSE(display.empty());
+    EXPECT_TRUE(WaitUntil([&] { return ShownWindows(display, authority) > 0; })) << "no window of the client";
+    EXPECT_EQ(ShownWindows(display, (root() / "no-cookie").string()), -1) << "the display takes anyone";
+    ASSERT_EQ(kill(script->pid(), SIGKILL), 0);
+    script->waitForExit();
+    EXPECT_TRUE(WaitUntil([&] { return Ended(client); })) << "the client still runs";
+    EXPECT_TRUE(WaitUntil([&] { return Ended(server); })) << "the sample server still runs";
+    EXPECT_TRUE(WaitUntil([&] { return Ended(xvfb); })) << "the Xvfb still runs";
 }
