@@ -363,7 +363,7 @@ TEST_F(HostileServer, AChatBurstCostsTheClientOnlyTheLinesItKeeps)
         burst.push_back(Written(line));
     }
     ASSERT_TRUE(deliver(burst));
-    ASSERT_TRUE(settled("burst"));
+    ASSERT_TRUE(settled("burst")) << "peak RSS " << peakKb() << " kB";
     const long peakAfter = peakKb();
     RecordProperty("peak_before_kb", static_cast<int>(peakBefore));
     RecordProperty("peak_after_kb", static_cast<int>(peakAfter));
