@@ -2,8 +2,10 @@
 # Starts the client on resources/, under Xvfb when there is no display,
 # against the sample server it starts on a free loopback port; with
 # SERVER=host:port it starts none and connects there. It stops the sample
-# server when the client ends (also on Ctrl-C) and ends with the client's
-# exit code.
+# server when the client ends and ends with the client's exit code. Ended
+# itself (Ctrl-C, TERM, HUP) it stops the client and the server first; its
+# children also get TERM when it dies without a word (KILL), through their
+# parent-death signal.
 #
 # The client runs in a working folder of the build ("run/", or
 # KORVANT_RUN_FOLDER) that holds the marker ".skip-update" and "game/", its
@@ -12,6 +14,9 @@
 # which the client finds before resources/ClientConfig.xml. Its logs stay out
 # of the source tree.
 set -euo pipefail
+# Every file the script writes in the run folder is removed first and made
+# anew (never overwritten): a link put in its place is not followed.
+set -o noclobber
 build=${1:?usage: run-client.sh <build-dir> [client arguments]}
 shift
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -38,17 +43,32 @@ for entry in "$root"/resources/*; do
   ln -sfn "$entry" "$work/game/$(basename "$entry")"
 done
 
+# Each child is started through setpriv, which gives it TERM when the
+# script dies, however it dies.
+child=(setpriv --pdeathsig TERM)
+client_pid=
 server_pid=
-stop_server() {
-  if [ -n "$server_pid" ]; then
-    kill "$server_pid" 2>/dev/null || true
-    wait "$server_pid" 2>/dev/null || true
-    server_pid=
+xvfb_pid=
+xvfb_dir=
+# The client first: the server then sees it leave.
+stop_children() {
+  for pid in "$client_pid" "$server_pid" "$xvfb_pid"; do
+    if [ -n "$pid" ]; then
+      kill "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+    fi
+  done
+  client_pid=
+  server_pid=
+  xvfb_pid=
+  if [ -n "$xvfb_dir" ]; then
+    rm -rf "$xvfb_dir"
   fi
 }
-trap stop_server EXIT
-trap 'stop_server; exit 130' INT
-trap 'stop_server; exit 143' TERM
+trap stop_children EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 if [ -n "${SERVER:-}" ]; then
   address=${SERVER%:*}
@@ -65,8 +85,8 @@ else
   # It prints "listening 127.0.0.1:<port>" once it takes clients, then one
   # line per request it receives.
   log="$work/sample-server.log"
-  : > "$log"
-  "$sample_server" --resources "$root/resources" >> "$log" 2>&1 &
+  rm -f -- "$log"
+  "${child[@]}" "$sample_server" --resources "$root/resources" > "$log" 2>&1 &
   server_pid=$!
   port=
   for _ in $(seq 200); do
@@ -85,15 +105,46 @@ else
 fi
 
 # The shipped configuration with the server's address and port.
+rm -f -- "$work/game/platforms/user/ClientConfig.xml"
 sed -e "s|<Address Value=\"[^\"]*\"/>|<Address Value=\"$address\"/>|" \
     -e "s|<Port Value=\"[^\"]*\"/>|<Port Value=\"$port\"/>|" \
     "$root/resources/ClientConfig.xml" > "$work/game/platforms/user/ClientConfig.xml"
 
-cd "$work"
-status=0
+# Without a display, an Xvfb of the script's own, started here rather than
+# through xvfb-run so that it goes with the script: it picks a free display
+# itself (-displayfd) and, as under xvfb-run, takes only clients that hold
+# its cookie. The server takes every cookie of its file whatever display
+# the entry names; the client needs one under the display's number.
 if [ -z "${DISPLAY:-}" ]; then
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$client" "$@" || status=$?
-else
-  "$client" "$@" || status=$?
+  xvfb_dir=$(mktemp -d)
+  cookie=$(mcookie)
+  touch "$xvfb_dir/auth"
+  xauth -q -f "$xvfb_dir/auth" add :0 . "$cookie"
+  "${child[@]}" Xvfb -displayfd 3 -auth "$xvfb_dir/auth" -screen 0 1280x1024x24 -nolisten tcp \
+    3>"$xvfb_dir/display" 2>"$xvfb_dir/log" &
+  xvfb_pid=$!
+  for _ in $(seq 200); do
+    if grep -q '^[0-9][0-9]*$' "$xvfb_dir/display" || ! kill -0 "$xvfb_pid" 2>/dev/null; then
+      break
+    fi
+    sleep 0.05
+  done
+  if ! grep -q '^[0-9][0-9]*$' "$xvfb_dir/display"; then
+    echo "Xvfb did not start:" >&2
+    cat "$xvfb_dir/log" >&2
+    exit 1
+  fi
+  export DISPLAY=":$(cat "$xvfb_dir/display")"
+  xauth -q -f "$xvfb_dir/auth" add "$DISPLAY" . "$cookie"
+  export XAUTHORITY="$xvfb_dir/auth"
 fi
+
+# In the background, so that a signal to the script is handled at once
+# rather than when the client ends.
+cd "$work"
+"${child[@]}" "$client" "$@" &
+client_pid=$!
+status=0
+wait "$client_pid" || status=$?
+client_pid=
 exit "$status"

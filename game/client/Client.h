@@ -99,8 +99,10 @@ public:
     // One pass over the receive queue in order of arrival: each message goes
     // to the action of its id (MessageHandlers.h); a done one is counted and
     // reported to the observers (event 41), one that waits is kept for the
-    // next frame ahead of newer ones. A pass that finds the stop flag set
-    // (a handler disconnected or left the world) drops everything queued.
+    // next frame ahead of newer ones: for 60 s of the game clock at most,
+    // and at most 2048 of them, the oldest dropped past that (one log line
+    // a pass). A pass that finds the stop flag set (a handler disconnected
+    // or left the world) drops everything queued.
     void DispatchPackets();
     // Sends one message to the server, reliable and ordered, while connected
     // and when the stream is not empty; counted as sent.

@@ -33,6 +33,12 @@ constexpr uint32_t kMaxSpareMessageBytes = 64;
 // fields are brought into the cache: in a large world the entities of a
 // batch lie far apart in memory.
 constexpr size_t kHolderAhead = 8;
+// Bounds of the messages kept for a later frame (an entity not yet here, one
+// still playing out its action): far beyond what a game keeps waiting, near
+// enough that messages for entities that never come cost neither memory nor
+// a frame's time. Past them the oldest go.
+constexpr size_t kRetainedLimit = 2048;
+constexpr int32_t kRetainedAgeMs = 60000;
 
 // Ends the kit's side: tells the server, waits briefly, frees the peer.
 void ClosePeer(netkit::PeerInterface*& peer)
@@ -181,6 +187,7 @@ void Client::DispatchPackets()
     }
     [[maybe_unused]] static volatile uintptr_t s_read;
     s_read = read;
+    size_t tooOld = 0;
     for (size_t i = 0; i < _dispatching.size(); ++i) {
         if (i + kHolderAhead < _addressed.size()) {
             entities.PrefetchIdSlot(_addressed[i + kHolderAhead].serverId);
@@ -224,11 +231,25 @@ void Client::DispatchPackets()
                 DropDispatchPass();
                 return;
             }
+        } else if (entry.attempts > 1 && gameClock - entry.retainedSince > kRetainedAgeMs) {
+            ++tooOld;
+            ReturnEntry(_dispatching[i]);
         } else {
+            if (entry.attempts == 1)
+                entry.retainedSince = gameClock;
             _retained.push_back(std::move(_dispatching[i]));
         }
     }
     _dispatching.clear();
+    const size_t tooMany = _retained.size() > kRetainedLimit ? _retained.size() - kRetainedLimit : 0;
+    if (tooMany > 0) {
+        for (size_t i = 0; i < tooMany; ++i)
+            ReturnEntry(_retained[i]);
+        _retained.erase(_retained.begin(), _retained.begin() + static_cast<std::ptrdiff_t>(tooMany));
+    }
+    if (tooOld > 0 || tooMany > 0)
+        engine::log("%zu waiting messages dropped: %zu waited over %d s, %zu more than %zu waited", tooOld + tooMany,
+                    tooOld, kRetainedAgeMs / 1000, tooMany, kRetainedLimit);
     // The kept messages go first in the next frame, before those received then.
     for (auto& later : receiveQueue)
         _retained.push_back(std::move(later));

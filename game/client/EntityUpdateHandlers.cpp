@@ -19,6 +19,8 @@
 
 #include "netkit/PeerInterface.h"
 
+#include "engine/base/Log.h"
+
 #include "engine/math/Vec2.h"
 
 #include <cstring>
@@ -143,15 +145,29 @@ int32_t Client::GetServerPing() const
 bool Client::OnEnteredGame(PacketQueueEntry& entry)
 {
     EnteredGameMessage message;
-    if (!message.Read(entry.stream))
+    if (!message.Read(entry.stream)) {
+        engine::log("Game entered refused: the message is empty");
         return true;
+    }
     WriteLog(kClientLogFile, "<< Update: EnteredGame HeroId %d, size %4d\n", static_cast<int32_t>(message.heroId),
              SizeInBytes(entry));
+    // The game opens only on what it needs: settings read whole and a hero
+    // in its robot. Without them the game view would have no player to
+    // follow and the chat no robot to speak for: the keyboard would be lost.
+    GameSettings settings = worldManager.GetGameSettings();
+    if (!settings.ReadFromStream(entry.stream)) {
+        engine::log("Game entered refused: its game settings are cut short");
+        return true;
+    }
+    Entity* named = worldManager.FindEntityById(static_cast<int32_t>(message.heroId));
+    if (!named || !named->IsA(Kind::kHero) || !interface.GetRobot(named)) {
+        engine::log("Game entered refused: hero %u is not here in a robot", message.heroId);
+        return true;
+    }
     connectionState = 4;
-    worldManager.GetGameSettings().ReadFromStream(entry.stream);
+    worldManager.GetGameSettings() = std::move(settings);
     interface.heroServerId = static_cast<int32_t>(message.heroId);
-    if (Entity* hero = worldManager.FindEntityById(interface.heroServerId))
-        interface.SetHeroHandle(hero->GetHandle());
+    interface.SetHeroHandle(named->GetHandle());
     interface.OnEnteredGame();
 
     Entity* hero = interface.GetHero();

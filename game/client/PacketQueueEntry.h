@@ -19,6 +19,7 @@ struct PacketQueueEntry {
         attempts = 0;
         scratch = 0;
         addressedId = 0;
+        retainedSince = 0;
     }
 
     // Ahead of the stream, so that what a pass reads and writes of a small
@@ -31,5 +32,7 @@ struct PacketQueueEntry {
     uint32_t addressedId = 0;
     // Kept by a handler between attempts (the entity it resolved on the first).
     intptr_t scratch = 0;
+    // The game clock when its first attempt left it waiting.
+    int32_t retainedSince = 0;
     netkit::BitStream stream;
 };

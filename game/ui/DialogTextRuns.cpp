@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <unordered_map>
 
 namespace {
 
@@ -64,25 +65,14 @@ void DialogTextRuns::Release()
 
 void DialogTextRuns::ReleaseKept()
 {
-    for (size_t i = _nextKept; i < _kept.size(); ++i)
-        _kept[i]->release();
+    for (engine::Label* label : _kept)
+        label->release();
     _kept.clear();
-    _nextKept = 0;
 }
 
-engine::Label* DialogTextRuns::TakeLabel(const TextFont& font)
-{
-    if (_nextKept < _kept.size())
-        return _kept[_nextKept++];
-    return createLabel(font);
-}
-
-void DialogTextRuns::AddRun(const std::string& text, const engine::Color4F& color, const TextFont& font,
+void DialogTextRuns::AddRun(engine::Label* label, const std::string& text, const engine::Color4F& color,
                             engine::Vec2& pen)
 {
-    if (text.empty())
-        return;
-    engine::Label* label = TakeLabel(font);
     if (!label)
         return;
     label->setAlignment(engine::TextHAlignment::LEFT, engine::TextVAlignment::TOP);
@@ -95,30 +85,18 @@ void DialogTextRuns::AddRun(const std::string& text, const engine::Color4F& colo
     pen.x += label->getAdvanceWidth();
 }
 
-void DialogTextRuns::Build(std::string_view shown, const engine::Color4F& base, const TextFont& font,
-                           float lineStep, float scale)
+void DialogTextRuns::Cut(std::string_view shown, const engine::Color4F& base)
 {
-    // The last layout's labels are taken again in order while the font
-    // stays; a new font needs new labels.
-    ReleaseKept();
-    if (font == _builtFont) {
-        for (const Run& run : _runs)
-            _kept.push_back(run.label);
-    } else {
-        for (const Run& run : _runs)
-            run.label->release();
-        if (_measure) {
-            _measure->release();
-            _measure = nullptr;
-        }
-        _builtFont = font;
-    }
-    _runs.clear();
-
     using TextMarkup::kEscape;
+    _pieces.clear();
     std::vector<engine::Color4F> colors{base};
-    engine::Vec2 pen(0.0f, 0.0f);
+    int32_t line = 0;
     std::string pending;
+    const auto endPiece = [&](const engine::Color4F& color) {
+        if (!pending.empty())
+            _pieces.push_back(Piece{pending, color, line});
+        pending.clear();
+    };
     size_t i = 0;
     while (i < shown.size()) {
         const char c = shown[i];
@@ -126,10 +104,8 @@ void DialogTextRuns::Build(std::string_view shown, const engine::Color4F& base, 
             if (i + 1 >= shown.size())
                 break;
             const char code = shown[i + 1];
-            if (code == 'c' || code == 'b' || code == 'n') {
-                AddRun(pending, colors.back(), font, pen);
-                pending.clear();
-            }
+            if (code == 'c' || code == 'b' || code == 'n')
+                endPiece(colors.back());
             if (code == 'c') {
                 const size_t end = TextMarkup::ColorEscapeEnd(shown, i);
                 const engine::Color4F pushed = TextMarkup::ParseColorEscape(shown.substr(i + 2, end - i - 2));
@@ -143,7 +119,7 @@ void DialogTextRuns::Build(std::string_view shown, const engine::Color4F& base, 
                     colors.pop_back();
                 i += 2;
             } else if (code == 'n') {
-                pen = engine::Vec2(0.0f, pen.y + lineStep);
+                ++line;
                 i += 2;
             } else if (code == kEscape) {
                 // The second backslash begins an escape of its own.
@@ -155,18 +131,94 @@ void DialogTextRuns::Build(std::string_view shown, const engine::Color4F& base, 
             continue;
         }
         if (TextMarkup::IsLinkAt(shown, i)) {
-            AddRun(pending, colors.back(), font, pen);
-            pending.clear();
+            endPiece(colors.back());
             const size_t end = TextMarkup::LinkEnd(shown, i);
-            AddRun(std::string(shown.substr(i, end - i)), TextMarkup::kLinkColor, font, pen);
+            pending.assign(shown.substr(i, end - i));
+            endPiece(TextMarkup::kLinkColor);
             i = end;
             continue;
         }
         pending += c;
         ++i;
     }
-    AddRun(pending, colors.back(), font, pen);
-    ReleaseKept();
+    endPiece(colors.back());
+}
+
+void DialogTextRuns::Build(std::string_view shown, const engine::Color4F& base, const TextFont& font,
+                           float lineStep, float scale)
+{
+    // The last layout's labels serve again while the font stays, and so do
+    // the spares; a new font needs new labels.
+    if (font == _builtFont) {
+        for (const Run& run : _runs)
+            _kept.push_back(run.label);
+    } else {
+        for (const Run& run : _runs)
+            run.label->release();
+        ReleaseKept();
+        if (_measure) {
+            _measure->release();
+            _measure = nullptr;
+        }
+        _builtFont = font;
+    }
+    _runs.clear();
+    Cut(shown, base);
+
+    // A label that shows a piece's text already takes that piece, so that a
+    // text laid out again after a line came or went (the chat) sets the
+    // strings of its new pieces only. The other pieces take the other
+    // labels in order, and new ones past them.
+    std::vector<engine::Label*> labels(_pieces.size(), nullptr);
+    std::unordered_multimap<std::string_view, size_t> byText;
+    for (size_t k = 0; k < _kept.size(); ++k)
+        byText.emplace(_kept[k]->getString(), k);
+    std::vector<bool> taken(_kept.size(), false);
+    for (size_t p = 0; p < _pieces.size(); ++p) {
+        const auto same = byText.find(_pieces[p].text);
+        if (same == byText.end())
+            continue;
+        labels[p] = _kept[same->second];
+        taken[same->second] = true;
+        byText.erase(same);
+    }
+    size_t next = 0;
+    for (size_t p = 0; p < _pieces.size(); ++p) {
+        if (labels[p])
+            continue;
+        while (next < _kept.size() && taken[next])
+            ++next;
+        if (next < _kept.size()) {
+            labels[p] = _kept[next];
+            taken[next] = true;
+        } else {
+            labels[p] = createLabel(font);
+        }
+    }
+    // A few labels left over wait for the next layout: a label made lives
+    // until the end of the frame whatever happens to it, so a text that
+    // gains and loses a line at every layout would otherwise leave labels
+    // behind in proportion to its layouts.
+    size_t spares = 0;
+    for (size_t k = 0; k < _kept.size(); ++k) {
+        if (taken[k])
+            continue;
+        if (spares < kSpareLabels)
+            _kept[spares++] = _kept[k];
+        else
+            _kept[k]->release();
+    }
+    _kept.resize(spares);
+
+    engine::Vec2 pen(0.0f, 0.0f);
+    int32_t penLine = 0;
+    for (size_t p = 0; p < _pieces.size(); ++p) {
+        if (_pieces[p].line != penLine) {
+            penLine = _pieces[p].line;
+            pen = engine::Vec2(0.0f, static_cast<float>(penLine) * lineStep);
+        }
+        AddRun(labels[p], _pieces[p].text, _pieces[p].color, pen);
+    }
 
     float left = 0.0f;
     float right = 0.0f;

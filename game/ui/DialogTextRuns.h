@@ -33,9 +33,10 @@ struct PieceSize {
 
 // A text laid out as runs: one engine label per piece of one colour on one
 // line, placed by a pen that moves right along the line and down at a line
-// break. Labels are costly to make, so a new layout in the same font takes
-// the labels of the last one in order, and one measuring label serves every
-// measurement of appended pieces.
+// break. Labels are costly to make and to fill, so a new layout in the same
+// font takes the labels of the last one (a piece the label that shows its
+// text, when one does) and a few spare ones, and one measuring label serves
+// every measurement of appended pieces.
 class DialogTextRuns {
 public:
     // Colours pushed on top of the base colour; a push beyond replaces the top.
@@ -84,16 +85,24 @@ private:
         engine::Label* label = nullptr;
         engine::Vec2 pen;
     };
+    // A piece of one colour on one line, before it has a label.
+    struct Piece {
+        std::string text;
+        engine::Color4F color;
+        int32_t line = 0;
+    };
+    // Unused labels kept for the next layout at most.
+    static constexpr size_t kSpareLabels = 16;
 
-    // The next kept label, else a new one; null without a usable font.
-    engine::Label* TakeLabel(const TextFont& font);
-    void AddRun(const std::string& text, const engine::Color4F& color, const TextFont& font, engine::Vec2& pen);
+    // Cuts the shown text into its pieces.
+    void Cut(std::string_view shown, const engine::Color4F& base);
+    void AddRun(engine::Label* label, const std::string& text, const engine::Color4F& color, engine::Vec2& pen);
     void ReleaseKept();
 
     std::vector<Run> _runs;
-    // Labels of the last layout waiting to be taken again, in order.
+    // Labels of the last layout not in use, waiting to be taken again.
     std::vector<engine::Label*> _kept;
-    size_t _nextKept = 0;
+    std::vector<Piece> _pieces;
     TextFont _builtFont;
     engine::Label* _measure = nullptr;
     TextFont _measureFont;

@@ -74,4 +74,40 @@ TEST(GameTestServer, RepliesByScriptAndRecordsEveryMessage)
     EXPECT_EQ(server.Clients().size(), 1u);
 }
 
+// A server that runs for long keeps the newest part of its record; a reader
+// that takes what came since it last looked learns how much it missed.
+TEST(GameTestServer, UnderARecordLimitTheNewestAreKeptAndWhatWentIsCounted)
+{
+    GameTestServer server(kPassword);
+    server.SetRecordLimit(2);
+    ASSERT_TRUE(server.Start());
+    auto client = startClient();
+    ASSERT_TRUE(client);
+    ASSERT_EQ(connectTo(*client, server.Port()), CONNECTION_ATTEMPT_STARTED);
+    ASSERT_EQ(nextId(*client), ID_CONNECTION_REQUEST_ACCEPTED);
+    for (uint8_t i = 1; i <= 5; ++i)
+        sendTo(*client, {152, i});
+    // The connection and five messages.
+    ASSERT_TRUE(server.WaitForMoreThan(5));
+    EXPECT_FALSE(server.WaitForMoreThan(6, std::chrono::milliseconds(0)));
+
+    size_t seen = 0;
+    size_t missed = 0;
+    std::vector<GameTestServer::Message> after = server.MessagesAfter(seen, &missed);
+    EXPECT_EQ(seen, 6u);
+    EXPECT_EQ(missed, 4u);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0].bytes, (Bytes{152, 4}));
+    EXPECT_EQ(after[1].bytes, (Bytes{152, 5}));
+    EXPECT_EQ(server.Messages().size(), 2u);
+
+    sendTo(*client, {152, 6});
+    ASSERT_TRUE(server.WaitForMoreThan(seen));
+    after = server.MessagesAfter(seen, &missed);
+    EXPECT_EQ(missed, 0u);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].bytes, (Bytes{152, 6}));
+    EXPECT_TRUE(server.MessagesAfter(seen).empty());
+}
+
 } // namespace

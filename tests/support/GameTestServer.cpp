@@ -71,6 +71,31 @@ std::vector<GameTestServer::Message> GameTestServer::Messages() const
     return _messages;
 }
 
+void GameTestServer::SetRecordLimit(size_t limit)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    _recordLimit = limit;
+}
+
+std::vector<GameTestServer::Message> GameTestServer::MessagesAfter(size_t& seen, size_t* missed) const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    const size_t first = std::max(seen, _forgotten);
+    if (missed)
+        *missed = first - std::min(seen, first);
+    std::vector<Message> after;
+    if (first < _received)
+        after.assign(_messages.begin() + static_cast<std::ptrdiff_t>(first - _forgotten), _messages.end());
+    seen = _received;
+    return after;
+}
+
+bool GameTestServer::WaitForMoreThan(size_t seen, std::chrono::milliseconds deadline) const
+{
+    std::unique_lock<std::mutex> lock(_mutex);
+    return _changed.wait_for(lock, engine::testing::scaled(deadline), [&] { return _received > seen; });
+}
+
 std::vector<GameTestServer::Message> GameTestServer::MessagesWithId(uint8_t id) const
 {
     std::lock_guard<std::mutex> lock(_mutex);
@@ -222,6 +247,14 @@ void GameTestServer::Pump()
         {
             std::lock_guard<std::mutex> lock(_mutex);
             _messages.push_back(std::move(message));
+            ++_received;
+            // The oldest half at once, so that a long run moves each message
+            // once at most.
+            if (_recordLimit > 0 && _messages.size() >= 2 * _recordLimit) {
+                const size_t gone = _messages.size() - _recordLimit;
+                _messages.erase(_messages.begin(), _messages.begin() + static_cast<std::ptrdiff_t>(gone));
+                _forgotten += gone;
+            }
         }
         _changed.notify_all();
     }

@@ -69,8 +69,20 @@ public:
     // The reply to every later message with this id; an empty one removes it.
     void OnMessage(uint8_t id, Reply reply);
 
-    // Everything received so far, in order of arrival.
+    // Everything received so far, in order of arrival (the newest part of it
+    // under a record limit).
     std::vector<Message> Messages() const;
+    // From now on the record holds the newest `limit` messages at least and
+    // twice as many at most, for a server that runs for long (0, the start:
+    // every message).
+    void SetRecordLimit(size_t limit);
+    // The messages received after the first `seen` of all received since
+    // the start; `seen` becomes the number received. Those the record no
+    // longer holds are counted in `missed`.
+    std::vector<Message> MessagesAfter(size_t& seen, size_t* missed = nullptr) const;
+    // True as soon as more than `seen` messages have been received since
+    // the start, false when the deadline (scaled) passes first.
+    bool WaitForMoreThan(size_t seen, std::chrono::milliseconds deadline = kDefaultWait) const;
     std::vector<Message> MessagesWithId(uint8_t id) const;
     // True as soon as the condition holds for the record, false when the
     // deadline (scaled by the run's factor) passes first.
@@ -120,6 +132,11 @@ private:
     mutable std::mutex _mutex;
     mutable std::condition_variable _changed;
     std::vector<Message> _messages;
+    // Messages received since the start, those gone from the record among
+    // them, and how many the record keeps at least (0: all).
+    size_t _received = 0;
+    size_t _forgotten = 0;
+    size_t _recordLimit = 0;
     std::vector<netkit::SystemAddress> _clients;
     std::map<uint8_t, Reply> _replies;
     bool _stop = false;

@@ -6,7 +6,8 @@
 //   connected <client>, login <name>, hero <id>, create hero <name>, game enter,
 //   walk to <x> <y>, walk step <direction>, robot <x> <y>, refused <x> <y>,
 //   refused step <direction>, chat <channel> <text>, disconnected <client>,
-//   message <id>
+//   message <id>; and "not recorded <count>" for requests that came faster
+//   than it printed them and were not kept.
 // It stops on SIGINT or SIGTERM, closing every client politely.
 
 #include "game/client/ClientConfig.h"
@@ -30,6 +31,10 @@
 #include <thread>
 
 namespace {
+
+// Messages the record keeps for printing: far more than arrive between two
+// looks at it.
+constexpr size_t kRecordKept = 16384;
 
 std::atomic<bool> g_stop{false};
 
@@ -149,13 +154,22 @@ int main(int argc, char** argv)
     }
     Print("listening 127.0.0.1:" + std::to_string(server.Port()));
 
+    // Only what is not printed yet is needed: a flood of messages costs the
+    // record's limit at most, and a quiet server does nothing.
+    server.SetRecordLimit(kRecordKept);
     size_t printed = 0;
     while (!g_stop) {
-        server.WaitUntil([&](const std::vector<GameTestServer::Message>& messages) { return messages.size() > printed; },
-                         std::chrono::milliseconds(50));
-        const std::vector<GameTestServer::Message> messages = server.Messages();
-        for (; printed < messages.size(); ++printed)
-            Print(Describe(messages[printed]));
+        server.WaitForMoreThan(printed, std::chrono::milliseconds(50));
+        size_t missed = 0;
+        const std::vector<GameTestServer::Message> messages = server.MessagesAfter(printed, &missed);
+        if (missed > 0)
+            Print("not recorded " + std::to_string(missed));
+        // One write for all that came together.
+        std::string lines;
+        for (const GameTestServer::Message& message : messages)
+            lines += (lines.empty() ? "" : "\n") + Describe(message);
+        if (!messages.empty())
+            Print(lines);
     }
     server.Stop();
     Print("stopped");

@@ -1,6 +1,7 @@
 #include "game/base/BitStreamStrings.h"
 #include "game/client/ClanMessages.h"
 #include "game/client/Client.h"
+#include "game/client/EntityMessages.h"
 #include "game/client/EnvironmentUpdate.h"
 #include "game/client/MessageHandlers.h"
 #include "game/screens/MenuDataGameMain.h"
@@ -246,6 +247,74 @@ TEST_F(ClientDispatch, AHandlerThatThrowsLosesOnlyItsMessage)
     for (const std::string& line : log.lines())
         reports += line.find("Message 105 dropped: broken field") != std::string::npos;
     EXPECT_EQ(reports, 1u);
+}
+
+// A "modifier erased" for an item that never comes waits for it, frame
+// after frame; messages like it are kept up to a bound in count and in age.
+class WaitingMessages : public ClientDispatch {
+protected:
+    // One "modifier erased" per item id, queued as received.
+    void queueErased(uint32_t firstItem, uint32_t count)
+    {
+        for (uint32_t item = firstItem; item < firstItem + count; ++item) {
+            ModifierErasedMessage erased;
+            erased.modifierId = 3;
+            erased.levels = 1;
+            erased.itemId = item;
+            netkit::BitStream out;
+            erased.Write(out);
+            client().receiveQueue.push_back(std::make_unique<PacketQueueEntry>(out.GetData(), out.GetNumberOfBytesUsed()));
+        }
+    }
+    uint32_t queuedItem(size_t index)
+    {
+        ModifierErasedMessage erased;
+        netkit::BitStream& stream = client().receiveQueue.at(index)->stream;
+        stream.SetReadOffset(8);
+        return erased.Read(stream) ? erased.itemId : 0;
+    }
+    size_t linesWith(const engine::testing::LogCapture& log, const std::string& text)
+    {
+        size_t count = 0;
+        for (const std::string& line : log.lines())
+            count += line.find(text) != std::string::npos ? 1 : 0;
+        return count;
+    }
+};
+
+TEST_F(WaitingMessages, PastTwoThousandAndFortyEightTheOldestGoWithOneLogLine)
+{
+    engine::testing::LogCapture log;
+    queueErased(1, 2048 + 100);
+    client().DispatchPackets();
+    ASSERT_EQ(client().receiveQueue.size(), 2048u);
+    EXPECT_EQ(queuedItem(0), 101u);
+    EXPECT_EQ(queuedItem(2047), 2148u);
+    EXPECT_EQ(linesWith(log, "100 waiting messages dropped"), 1u);
+
+    // Held at the bound, they are tried again and nothing more goes.
+    client().DispatchPackets();
+    EXPECT_EQ(client().receiveQueue.size(), 2048u);
+    EXPECT_EQ(linesWith(log, "waiting messages dropped"), 1u);
+}
+
+TEST_F(WaitingMessages, AMessageThatWaitedOverSixtySecondsOfTheGameClockGoes)
+{
+    engine::testing::LogCapture log;
+    client().gameClock = 1000;
+    queueErased(1, 1);
+    client().DispatchPackets();
+    client().gameClock += 60000;
+    queueErased(2, 1);
+    client().DispatchPackets();
+    ASSERT_EQ(client().receiveQueue.size(), 2u);
+    EXPECT_EQ(linesWith(log, "waiting messages dropped"), 0u);
+
+    client().gameClock += 1;
+    client().DispatchPackets();
+    ASSERT_EQ(client().receiveQueue.size(), 1u);
+    EXPECT_EQ(queuedItem(0), 2u);
+    EXPECT_EQ(linesWith(log, "1 waiting messages dropped: 1 waited over 60 s"), 1u);
 }
 
 TEST_F(ClientDispatch, EnvironmentUpdatesReachTheNightAndTheInterfacesSky)

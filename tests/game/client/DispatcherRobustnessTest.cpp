@@ -102,19 +102,18 @@ TEST_F(DispatcherRobustness, AnnouncedCountsAllocateNothingTheMessageCannotHold)
     }
 }
 
-// Entering the game under a hero the scene lacks loses the player's robot,
-// so that the scene loads its world again for every message: each load
-// starts a mesh job of the terrain whose completion, run by the next
-// frame, lets go of the mesh. Nothing may pile up over the messages.
-TEST_F(DispatcherRobustness, EnteringTheGameOverAndOverKeepsNoMemory)
+// Deleting the player's robot loses it, so that the scene loads its world
+// again for every message: each load starts a mesh job of the terrain whose
+// completion, run by the next frame, lets go of the mesh. Nothing may pile
+// up over the messages. (A game entered under a hero the scene lacks is
+// refused and no longer loses the robot.)
+TEST_F(DispatcherRobustness, LosingThePlayersRobotOverAndOverKeepsNoMemory)
 {
     if (!engine::testing::AllocationWatch::available())
         GTEST_SKIP() << "the count needs AddressSanitizer";
-    EnteredGameMessage entered;
-    entered.heroId = 999999;
-    netkit::BitStream stream;
-    entered.Write(stream);
-    const MessageBytes message = BytesOf(stream);
+    EntityDeletedMessage deleted;
+    deleted.entityId = kScenePlayerRobot;
+    const MessageBytes message = BytesOf(deleted);
     const auto send = [&](int times) {
         for (int i = 0; i < times; ++i)
             scene->Send(message.data(), message.size());

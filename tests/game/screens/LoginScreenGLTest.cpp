@@ -26,6 +26,7 @@
 #include "tests/support/SampleClientSetup.h"
 #include "tests/support/GameTestLogin.h"
 #include "tests/support/GameTestServer.h"
+#include "tests/support/ServerMessageScript.h"
 
 #include "engine/base/UserDefault.h"
 #include "engine/platform/FileUtils.h"
@@ -444,6 +445,19 @@ TEST_F(LoginScreenGL, ANewHeroIsWelcomedOnceWhenItFirstEntersTheGame)
     login.loginResponse.kind = LoginResponse::kNoHero;
     login.loginResponse.entries.clear();
     login.createdResponse = login.heroResponse;
+    // The new hero in its robot, then the game entered.
+    using namespace game::testing;
+    NewPlace robotPlace;
+    robotPlace.cellX = 12;
+    robotPlace.cellY = 8;
+    const MessageBytes robot =
+        Created(7, kScout, [&](netkit::BitStream& out) { WriteRobotState(out, "Scout", robotPlace); });
+    login.afterGameEnter.emplace_back(robot.data(), static_cast<uint32_t>(robot.size()));
+    NewPlace inRobot;
+    inRobot.inWorld = false;
+    inRobot.holderId = 7;
+    const MessageBytes hero = Created(1007, kPilot, [&](netkit::BitStream& out) { WriteHeroState(out, inRobot, 1000); });
+    login.afterGameEnter.emplace_back(hero.data(), static_cast<uint32_t>(hero.size()));
     EnteredGameMessage entered;
     entered.heroId = 1007;
     netkit::BitStream out;

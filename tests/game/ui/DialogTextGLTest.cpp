@@ -437,6 +437,36 @@ TEST_F(DialogTextGL, DropLinesToFitKeepsTheNewestLines)
     EXPECT_LE(text->GetTextExtent().height, 50.0f);
 }
 
+// The chat display's round at every line: appended, laid out, the oldest
+// dropped until the rest fits. A label made lives until the end of the
+// frame whatever happens to it, so a burst of lines in one frame may not
+// make labels in proportion to the lines.
+TEST_F(DialogTextGL, ALineAddedAndTheOldestDroppedAtEveryLayoutMakeNoLabelPerLine)
+{
+    DialogText* text = OpenText(R"(X="10" Y="10" W="400" H="70" Align="LEFT" VAlign="TOP")");
+    ASSERT_NE(text, nullptr);
+    const auto add = [&](int n) {
+        if (text->GetCharCount(true) > 0)
+            text->AppendNewLine();
+        text->AppendReadyText("\\c<255 200 0>Ann: \\bline " + std::to_string(n));
+        text->Relayout();
+        text->DropLinesToFit();
+    };
+    for (int n = 0; n < 10; ++n)
+        add(n);
+    const uint64_t made = DialogTextRuns::LabelsCreated();
+    for (int n = 10; n < 1000; ++n)
+        add(n);
+    EXPECT_LE(DialogTextRuns::LabelsCreated() - made, 16u);
+    // The newest lines, each piece in its colour on its own line.
+    const DialogTextRuns& runs = text->GetRuns();
+    EXPECT_EQ(runTexts(runs), "Ann: |line 997|Ann: |line 998|Ann: |line 999");
+    for (size_t run = 0; run < runs.GetRunCount(); ++run) {
+        EXPECT_EQ(colorOf(runs, run), run % 2 == 0 ? "255 200 0 255" : "255 255 255 255") << run;
+        EXPECT_EQ(runs.GetRunOffset(run).y, static_cast<float>(kPixels * static_cast<int>(run / 2))) << run;
+    }
+}
+
 TEST_F(DialogTextGL, TheMarkupsColoursReachTheScreen)
 {
     DialogText* text = OpenText(R"(X="100" Y="100" W="600" H="100" Size="40" Align="LEFT")");

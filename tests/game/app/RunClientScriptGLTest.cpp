@@ -1,0 +1,243 @@
+#include "tests/game/app/ClientProcess.h"
+
+#include "tests/support/GLTestContext.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestTime.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Last: its macros (None, Success, ...) clash with other headers.
+#include <X11/Xlib.h>
+
+namespace fs = std::filesystem;
+using game::testing::ClientProcess;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Generous: only a program that does not end runs into it.
+constexpr auto kLongWait = std::chrono::seconds(60);
+constexpr auto kPollStep = std::chrono::milliseconds(50);
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool WaitUntil(const std::function<bool()>& done)
+{
+    const auto deadline = Clock::now() + engine::testing::scaled(kLongWait);
+    while (!done()) {
+        if (Clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(kPollStep);
+    }
+    return true;
+}
+
+// Gone, or ended and waiting to be reaped (by this process, which takes in
+// the orphans while the test runs).
+bool Ended(pid_t pid)
+{
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid)
+        return true;
+    const std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z' || stat[close + 2] == 'X';
+}
+
+// A variable of a process's environment; empty when it has none.
+std::string EnvironmentOf(pid_t pid, const std::string& name)
+{
+    std::istringstream variables(ReadText("/proc/" + std::to_string(pid) + "/environ"));
+    for (std::string variable; std::getline(variables, variable, '\0');) {
+        if (variable.rfind(name + "=", 0) == 0)
+            return variable.substr(name.size() + 1);
+    }
+    return {};
+}
+
+// The windows shown on the display for a client with the authority file;
+// -1 when the X server refuses the connection.
+int ShownWindows(const std::string& display, const std::string& authority)
+{
+    const char* before = std::getenv("XAUTHORITY");
+    const std::string kept = before ? before : "";
+    setenv("XAUTHORITY", authority.c_str(), 1);
+    Display* x11 = XOpenDisplay(display.c_str());
+    if (before)
+        setenv("XAUTHORITY", kept.c_str(), 1);
+    else
+        unsetenv("XAUTHORITY");
+    if (!x11)
+        return -1;
+    int shown = 0;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(x11, DefaultRootWindow(x11), &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(x11, children[i], &attributes) && attributes.map_state == IsViewable)
+                ++shown;
+        }
+        XFree(children);
+    }
+    XCloseDisplay(x11);
+    return shown;
+}
+
+// scripts/run-client.sh with the test build in a run folder of the test's,
+// on the test's display: it starts the sample server and the client, each
+// a child of its own.
+class RunClientScript : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!game::testing::HasDisplay()) {
+            if (engine::testing::GLTestContext::required())
+                FAIL() << "no display";
+            GTEST_SKIP() << "no display";
+        }
+        // The children the script leaves behind come to this process.
+        ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+        for (const char* folder : {"run", "data", "home/.config", "outside"})
+            fs::create_directories(root() / folder);
+    }
+    void TearDown() override
+    {
+        // What a failed case left running.
+        for (pid_t pid : {client, server, xvfb}) {
+            if (pid > 0 && !Ended(pid)) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+        prctl(PR_SET_CHILD_SUBREAPER, 0);
+    }
+
+    fs::path root() const { return working.path(); }
+    fs::path run() const { return root() / "run"; }
+
+    // Starts the script, with the variables given in place of the test's,
+    // and waits for its server and its client.
+    void start(const std::vector<std::string>& overrides = {})
+    {
+        std::vector<std::string> variables = {
+            "KORVANT_RUN_FOLDER=" + run().string(),
+            "XDG_DATA_HOME=" + (root() / "data").string(),
+            "XDG_CONFIG_HOME=" + (root() / "home/.config").string(),
+            "HOME=" + (root() / "home").string(),
+        };
+        variables.insert(variables.end(), overrides.begin(), overrides.end());
+        const std::vector<std::string> environment = ClientProcess::environment(variables);
+        script = std::make_unique<ClientProcess>();
+        ASSERT_TRUE(script->start("/bin/bash", {KORVANT_SOURCE_DIR "/scripts/run-client.sh", KORVANT_BUILD_DIR},
+                                 environment, KORVANT_SOURCE_DIR, (root() / "script.txt").string()));
+        server = game::testing::WaitForChildRunning(KORVANT_SAMPLE_SERVER_PATH, script->pid());
+        ASSERT_GT(server, 0) << ReadText(root() / "script.txt");
+        client = game::testing::WaitForChildRunning(KORVANT_CLIENT_PATH, script->pid());
+        ASSERT_GT(client, 0) << ReadText(root() / "script.txt");
+    }
+
+    engine::testing::TempDir working;
+    std::unique_ptr<ClientProcess> script;
+    pid_t server = -1;
+    pid_t client = -1;
+    pid_t xvfb = -1;
+};
+
+} // namespace
+
+// However the script ends, its server and its client end with it; the
+// server stops politely (its record ends in "stopped").
+TEST_F(RunClientScript, TheServerAndTheClientEndWithTheScriptWhateverEndsIt)
+{
+    struct Case {
+        const char* what;
+        int signal;
+    };
+    for (const Case& test : {Case{"Ctrl-C", SIGINT}, Case{"terminated", SIGTERM}, Case{"hung up", SIGHUP},
+                             Case{"killed", SIGKILL}}) {
+        SCOPED_TRACE(test.what);
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_TRUE(WaitUntil([&] { return ReadText(run() / "sample-server.log").find("listening") != std::string::npos; }));
+        ASSERT_EQ(kill(script->pid(), test.signal), 0);
+        EXPECT_TRUE(WaitUntil([&] { return Ended(client); })) << "the client still runs";
+        EXPECT_TRUE(WaitUntil([&] { return Ended(server); })) << "the sample server still runs";
+        if (test.signal != SIGKILL)
+            EXPECT_EQ(script->waitForExit(), 128 + test.signal) << ReadText(root() / "script.txt");
+        else
+            script->waitForExit();
+        const std::string record = ReadText(run() / "sample-server.log");
+        EXPECT_EQ(record.substr(record.rfind('\n', record.size() - 2) + 1), "stopped\n") << record;
+        TearDown();
+        SetUp();
+    }
+}
+
+// A link put in the run folder in place of a file the script writes is
+// replaced, its target left as it was.
+TEST_F(RunClientScript, AFileOfTheRunFolderIsWrittenAnewNotThroughALinkInItsPlace)
+{
+    const fs::path victim = root() / "outside/victim.txt";
+    std::ofstream(victim) << "keep me";
+    for (const char* planted : {"sample-server.log", "game/platforms/user/ClientConfig.xml"}) {
+        SCOPED_TRACE(planted);
+        fs::create_directories((run() / planted).parent_path());
+        fs::remove(run() / planted);
+        fs::create_symlink(victim, run() / planted);
+        ASSERT_NO_FATAL_FAILURE(start());
+        ASSERT_TRUE(WaitUntil([&] { return ReadText(run() / "sample-server.log").find("listening") != std::string::npos; }));
+        kill(script->pid(), SIGTERM);
+        script->waitForExit();
+        EXPECT_TRUE(WaitUntil([&] { return Ended(client) && Ended(server); }));
+        EXPECT_EQ(ReadText(victim), "keep me");
+        EXPECT_FALSE(fs::is_symlink(run() / planted));
+        EXPECT_NE(ReadText(run() / planted), "keep me");
+        TearDown();
+        SetUp();
+    }
+}
+
+// Without a display the script gives the client an Xvfb of its own, which
+// takes only clients that hold its cookie, as xvfb-run's does; the Xvfb
+// ends with the script, killed or not.
+TEST_F(RunClientScript, WithoutADisplayTheClientRunsOnAnXvfbThatEndsWithTheScript)
+{
+    ASSERT_NO_FATAL_FAILURE(start({"DISPLAY="}));
+    xvfb = game::testing::WaitForChildRunning("Xvfb", script->pid());
+    ASSERT_GT(xvfb, 0) << ReadText(root() / "script.txt");
+    const std::string display = EnvironmentOf(client, "DISPLAY");
+    const std::string authority = EnvironmentOf(client, "XAUTHORITY");
+    ASSERT_FALSE(display.empty());
+    EXPECT_TRUE(WaitUntil([&] { return ShownWindows(display, authority) > 0; })) << "no window of the client";
+    EXPECT_EQ(ShownWindows(display, (root() / "no-cookie").string()), -1) << "the display takes anyone";
+    ASSERT_EQ(kill(script->pid(), SIGKILL), 0);
+    script->waitForExit();
+    EXPECT_TRUE(WaitUntil([&] { return Ended(client); })) << "the client still runs";
+    EXPECT_TRUE(WaitUntil([&] { return Ended(server); })) << "the sample server still runs";
+    EXPECT_TRUE(WaitUntil([&] { return Ended(xvfb); })) << "the Xvfb still runs";
+}

@@ -1,0 +1,218 @@
+#include "game/client/ClientConfig.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestTime.h"
+
+#include "engine/platform/FileUtils.h"
+
+#include "netkit/BitStream.h"
+#include "netkit/MessageIdentifiers.h"
+#include "netkit/PeerInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using ServerClock = std::chrono::steady_clock;
+
+// Generous: only a server that does not do its part runs into it.
+constexpr auto kSampleServerDeadline = std::chrono::seconds(120);
+constexpr auto kSampleServerPollStep = std::chrono::milliseconds(50);
+
+std::string ReadServerText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool WaitForServer(const std::function<bool()>& done)
+{
+    const auto deadline = ServerClock::now() + engine::testing::scaled(kSampleServerDeadline);
+    while (!done()) {
+        if (ServerClock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(kSampleServerPollStep);
+    }
+    return true;
+}
+
+long ServerRssKb(pid_t pid)
+{
+    std::istringstream status(ReadServerText("/proc/" + std::to_string(pid) + "/status"));
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    }
+    return -1;
+}
+
+// The sample server program on a free port, its output in a file; stopped
+// as Ctrl-C stops it.
+class SampleServerProgram {
+public:
+    explicit SampleServerProgram(const std::string& output)
+        : _output(output)
+    {
+        // Freed blocks go back to the heap at once, so that the process's
+        // size shows what the server keeps, not the sanitizer's quarantine.
+        std::vector<std::string> variables;
+        std::string asan = "ASAN_OPTIONS=quarantine_size_mb=0";
+        for (char** entry = environ; *entry; ++entry) {
+            const std::string variable = *entry;
+            if (variable.rfind("ASAN_OPTIONS=", 0) == 0)
+                asan = variable + ":quarantine_size_mb=0";
+            else
+                variables.push_back(variable);
+        }
+        variables.push_back(asan);
+        std::vector<char*> envp;
+        for (std::string& variable : variables)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        std::vector<std::string> words = {KORVANT_SAMPLE_SERVER_PATH, "--resources", KORVANT_RESOURCES};
+        std::vector<char*> argv;
+        for (std::string& word : words)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        if (posix_spawn(&_pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+            _pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~SampleServerProgram() { stop(); }
+
+    pid_t pid() const { return _pid; }
+    // The port it listens on, 0 until it says.
+    uint16_t port() const
+    {
+        std::smatch found;
+        const std::string said = ReadServerText(_output);
+        if (!std::regex_search(said, found, std::regex("listening 127\\.0\\.0\\.1:([0-9]+)")))
+            return 0;
+        return static_cast<uint16_t>(std::stoi(found[1]));
+    }
+    // Its exit status after SIGINT, -1 when it did not end normally.
+    int stop()
+    {
+        if (_pid <= 0)
+            return -1;
+        kill(_pid, SIGINT);
+        int status = 0;
+        waitpid(_pid, &status, 0);
+        _pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    std::string _output;
+    pid_t _pid = -1;
+};
+
+// How many lines of the text begin with the prefix, and the counts that
+// follow the other prefix summed.
+size_t CountServerLines(const std::string& text, const std::string& prefix)
+{
+    size_t count = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        count += line.rfind(prefix, 0) == 0 ? 1 : 0;
+    return count;
+}
+
+size_t SumServerCounts(const std::string& text, const std::string& prefix)
+{
+    size_t sum = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind(prefix, 0) == 0)
+            sum += std::strtoul(line.c_str() + prefix.size(), nullptr, 10);
+    }
+    return sum;
+}
+
+} // namespace
+
+// A client floods the sample server with messages it only prints. It used
+// to keep every message it received and to copy the whole record every
+// 50 ms: the more messages, the more memory and time, for ever. The first
+// flood brings its heap to its working size (the messages pass through the
+// network's queues too); a second may not add to it.
+TEST(SampleServer, AFloodOfMessagesCostsItNoMoreThanItsRecordsLimit)
+{
+    constexpr size_t kFlood = 100000;
+    constexpr uint8_t kFloodId = 240;
+    constexpr long kAllowedKb = 16 * 1024;
+
+    engine::FileUtils::getInstance()->setSearchPaths({KORVANT_RESOURCES});
+    ClientConfig config;
+    ASSERT_TRUE(ReadClientConfig(config));
+    engine::testing::TempDir folder;
+    const std::string output = folder.path() + "server.txt";
+    SampleServerProgram server(output);
+    ASSERT_GT(server.pid(), 0);
+    ASSERT_TRUE(WaitForServer([&] { return server.port() != 0; })) << ReadServerText(output);
+
+    netkit::PeerInterface client;
+    ASSERT_EQ(client.Startup(1, netkit::SocketDescriptor()), netkit::STARTED);
+    ASSERT_EQ(client.Connect("127.0.0.1", server.port(), config.connectionPassword.data(),
+                             static_cast<int>(config.connectionPassword.size()), 0, 12, 500),
+              netkit::CONNECTION_ATTEMPT_STARTED);
+    ASSERT_TRUE(WaitForServer([&] { return CountServerLines(ReadServerText(output), "connected ") == 1; }))
+        << ReadServerText(output);
+
+    netkit::BitStream message;
+    message.Write(kFloodId);
+    const std::string body(63, 'x');
+    message.Write(body.data(), static_cast<uint32_t>(body.size()));
+    const std::string printed = "message " + std::to_string(kFloodId);
+    // Sends a flood; true once every message is printed or counted as not
+    // recorded.
+    const auto flood = [&](size_t total) {
+        for (size_t i = 0; i < kFlood; ++i) {
+            if (client.Send(&message, netkit::HIGH_PRIORITY, netkit::RELIABLE_ORDERED, 0,
+                            netkit::UNASSIGNED_SYSTEM_ADDRESS, true)
+                == 0)
+                return false;
+        }
+        return WaitForServer([&] {
+            // Its answers (the server text) are not needed.
+            while (netkit::Packet* packet = client.Receive())
+                client.DeallocatePacket(packet);
+            const std::string said = ReadServerText(output);
+            return CountServerLines(said, printed) + SumServerCounts(said, "not recorded ") >= total;
+        });
+    };
+    ASSERT_TRUE(flood(kFlood));
+    const long first = ServerRssKb(server.pid());
+    ASSERT_TRUE(flood(2 * kFlood));
+    const long second = ServerRssKb(server.pid());
+    std::printf("Sample server RSS after the first flood %ld kB, after the second %ld kB\n", first, second);
+    EXPECT_LT(second, first + kAllowedKb);
+
+    client.Shutdown(300);
+    EXPECT_EQ(server.stop(), 0);
+    const std::string said = ReadServerText(output);
+    EXPECT_EQ(said.substr(said.rfind('\n', said.size() - 2) + 1), "stopped\n");
+}
