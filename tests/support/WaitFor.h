@@ -3,6 +3,7 @@
 #include "tests/support/TestTime.h"
 
 #include <chrono>
+#include <thread>
 
 namespace engine::testing {
 
@@ -20,6 +21,15 @@ bool waitFor(Done done, Step step, std::chrono::milliseconds deadline = std::chr
         step();
     }
     return true;
+}
+
+// waitFor with a pause between looks: for what another process brings
+// about.
+template <class Done>
+bool waitPolling(Done done, std::chrono::milliseconds deadline,
+                 std::chrono::milliseconds pause = std::chrono::milliseconds(50))
+{
+    return waitFor(done, [pause] { std::this_thread::sleep_for(pause); }, deadline);
 }
 
 } // namespace engine::testing

@@ -49,6 +49,21 @@ private:
     bool _ended = false;
 };
 
+// Where the player's pointer goes in the client's window of the shipped size
+// (1024 x 768): the start menu's "Play", the login panel's two fields (the
+// login field's white top line marks the panel in place), the first row of
+// the hero list.
+namespace shipped_window {
+constexpr int kPlayX = 512;
+constexpr int kPlayY = 686;
+constexpr int kLoginX = 525;
+constexpr int kLoginY = 422;
+constexpr int kLoginLineY = 406;
+constexpr int kPasswordY = 473;
+constexpr int kHeroX = 500;
+constexpr int kHeroY = 406;
+} // namespace shipped_window
+
 // True when a display can be opened.
 bool HasDisplay();
 

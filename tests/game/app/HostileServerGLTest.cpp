@@ -9,9 +9,12 @@
 #include "tests/support/GLTestContext.h"
 #include "tests/support/GameTestServer.h"
 #include "tests/support/OwnXDisplay.h"
+#include "tests/support/ProcessStatus.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/SampleGame.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestTime.h"
+#include "tests/support/WaitFor.h"
 
 #include "engine/platform/FileUtils.h"
 
@@ -41,54 +44,20 @@ using game::testing::ClientProcess;
 
 namespace {
 
+using engine::testing::processStatusKb;
+using engine::testing::readFile;
+
 using Clock = std::chrono::steady_clock;
 
 // Generous bounds: only a program that does not do its part runs into them.
 constexpr auto kLongWait = std::chrono::seconds(90);
 constexpr auto kAnswerWait = std::chrono::seconds(8);
-constexpr auto kPollStep = std::chrono::milliseconds(50);
 
-// Where the player's pointer goes in the window of the shipped size
-// (1024 x 768): the start menu's "Play", the login panel's two fields (the
-// login field's white top line marks the panel in place), the first row of
-// the hero list.
-constexpr int kPlayX = 512;
-constexpr int kPlayY = 686;
-constexpr int kLoginX = 525;
-constexpr int kLoginY = 422;
-constexpr int kLoginLineY = 406;
-constexpr int kPasswordY = 473;
-constexpr int kHeroX = 500;
-constexpr int kHeroY = 406;
-
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using namespace game::testing::shipped_window;
 
 bool WaitUntil(const std::function<bool()>& done, Clock::duration bound = kLongWait)
 {
-    const auto deadline = Clock::now() + engine::testing::scaled(bound);
-    while (!done()) {
-        if (Clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(kPollStep);
-    }
-    return true;
-}
-
-// A figure of /proc/<pid>/status in kB ("VmRSS", "VmHWM"); -1 when absent.
-long StatusKb(pid_t pid, const std::string& name)
-{
-    std::istringstream status(ReadText("/proc/" + std::to_string(pid) + "/status"));
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind(name + ":", 0) == 0)
-            return std::strtol(line.c_str() + name.size() + 1, nullptr, 10);
-    }
-    return -1;
+    return engine::testing::waitPolling(done, std::chrono::duration_cast<std::chrono::milliseconds>(bound));
 }
 
 netkit::BitStream StreamOf(const std::vector<uint8_t>& bytes)
@@ -134,7 +103,7 @@ protected:
         fs::create_directories(root / "game/platforms/user");
         for (const auto& entry : fs::directory_iterator(KORVANT_RESOURCES))
             fs::create_directory_symlink(entry.path(), root / "game" / entry.path().filename());
-        const std::string shipped = ReadText(fs::path(KORVANT_RESOURCES) / "ClientConfig.xml");
+        const std::string shipped = readFile(fs::path(KORVANT_RESOURCES) / "ClientConfig.xml");
         working.write("game/platforms/user/ClientConfig.xml",
                       std::regex_replace(shipped, std::regex("<Port Value=\"[0-9]*\"/>"),
                                          "<Port Value=\"" + std::to_string(server->Port()) + "\"/>"));
@@ -154,7 +123,7 @@ protected:
                                      "ASAN_OPTIONS=" + asanOptions,
                                  }),
                                  root.string(), output().string()));
-        ASSERT_TRUE(client.waitForWindow()) << ReadText(output());
+        ASSERT_TRUE(client.waitForWindow()) << readFile(output());
         ASSERT_NO_FATAL_FAILURE(enterTheGame());
     }
 
@@ -261,7 +230,7 @@ protected:
         // the game enter goes out; the server answers with the game entered.
         ASSERT_TRUE(retried([&] { return clickAt(kHeroX, kHeroY); }, [&] { return received(kMsgLoginHero); }));
         ASSERT_TRUE(WaitUntil([&] { return received(kMsgGameEnter); }));
-        ASSERT_TRUE(chatReaches("ready")) << ReadText(output());
+        ASSERT_TRUE(chatReaches("ready")) << readFile(output());
     }
 
     // Sends the messages to the player; true once the client's side of the
@@ -286,8 +255,8 @@ protected:
         return chatReaches(tag + "1") && chatReaches(tag + "2");
     }
 
-    long rssKb() const { return StatusKb(client.pid(), "VmRSS"); }
-    long peakKb() const { return StatusKb(client.pid(), "VmHWM"); }
+    long rssKb() const { return processStatusKb(client.pid(), "VmRSS"); }
+    long peakKb() const { return processStatusKb(client.pid(), "VmHWM"); }
 
     // First: the client's environment names it.
     engine::testing::OwnXDisplay display;
@@ -333,7 +302,7 @@ TEST_F(HostileServer, AnUnusableGameEnteredIsRefusedAndTheKeyboardStillReachesTh
         ASSERT_TRUE(deliver({test.message}));
         EXPECT_TRUE(chatReaches("typed" + std::to_string(++round))) << "the chat no longer takes the keyboard";
     }
-    const std::string said = ReadText(output());
+    const std::string said = readFile(output());
     size_t refused = 0;
     for (size_t at = said.find("Game entered refused"); at != std::string::npos;
          at = said.find("Game entered refused", at + 1))
@@ -399,7 +368,7 @@ TEST_F(HostileServer, MessagesForItemsThatNeverComeAreDroppedPastTheBound)
     std::printf("Client RSS before the flood %ld kB, after %ld kB\n", before, after);
 
     long dropped = 0;
-    std::istringstream said(ReadText(output()));
+    std::istringstream said(readFile(output()));
     for (std::string line; std::getline(said, line);) {
         const size_t at = line.find(" waiting messages dropped");
         if (at != std::string::npos)

@@ -1,7 +1,10 @@
 #include "tests/game/app/ClientProcess.h"
 
 #include "tests/support/GLTestContext.h"
+#include "tests/support/ReadFile.h"
+#include "tests/support/SampleGround.h"
 #include "tests/support/TestTime.h"
+#include "tests/support/WaitFor.h"
 
 #include "engine/renderer/Image.h"
 
@@ -30,27 +33,19 @@ using game::testing::ClientProcess;
 
 namespace {
 
+using engine::testing::readFile;
+
 using Clock = std::chrono::steady_clock;
 
 // Generous bounds: only a program that does not do its part runs into them.
 constexpr auto kLongWait = std::chrono::seconds(90);
 constexpr auto kAnswerWait = std::chrono::seconds(8);
-constexpr auto kPollStep = std::chrono::milliseconds(50);
 // Longer than a step of the robot takes.
 constexpr auto kQuiet = std::chrono::seconds(5);
 
-// Where the newcomer's pointer goes in the window of the shipped size
-// (1024 x 768): the start menu's "Play", the login panel's two fields, the
-// first row of the hero list, and the ground two cells to the right of the
-// robot, which the camera keeps in the middle.
-constexpr int kPlayX = 512;
-constexpr int kPlayY = 686;
-constexpr int kLoginX = 525;
-constexpr int kLoginY = 422;
-constexpr int kLoginLineY = 406;
-constexpr int kPasswordY = 473;
-constexpr int kHeroX = 500;
-constexpr int kHeroY = 406;
+using namespace game::testing::shipped_window;
+// The ground two cells to the right of the robot, which the camera keeps in
+// the middle of the window.
 constexpr int kGroundX = 512 + 160;
 constexpr int kGroundY = 384 + 20;
 constexpr const char* kChatLine = "hello sample";
@@ -86,18 +81,10 @@ constexpr Area kRobotLabel{470, 340, 555, 366};
 // How far the mean colour of a patch of grass may lie from the texture's.
 constexpr float kGroundTolerance = 16.0f;
 
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::vector<std::string> Lines(const fs::path& path)
 {
     std::vector<std::string> lines;
-    std::istringstream in(ReadText(path));
+    std::istringstream in(readFile(path));
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
@@ -113,13 +100,7 @@ size_t CountStartingWith(const std::vector<std::string>& lines, const std::strin
 
 bool WaitUntil(const std::function<bool()>& done, Clock::duration bound = kLongWait)
 {
-    const auto deadline = Clock::now() + engine::testing::scaled(bound);
-    while (!done()) {
-        if (Clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(kPollStep);
-    }
-    return true;
+    return engine::testing::waitPolling(done, std::chrono::duration_cast<std::chrono::milliseconds>(bound));
 }
 
 bool Running(pid_t pid)
@@ -127,53 +108,18 @@ bool Running(pid_t pid)
     return kill(pid, 0) == 0;
 }
 
-using Rgb = std::array<float, 3>;
-
-// A toolkit texture of the sample resources as GL holds it (rows bottom up:
-// a TGA's as stored, any other picture's turned over) and its colour at
-// (u, v).
-bool LoadTexture(const std::string& name, engine::Image& picture)
-{
-    const std::string path = std::string(KORVANT_SOURCE_DIR) + "/resources/textures/" + name;
-    return picture.initWithImageFile(path + ".jpg") || picture.initWithImageFile(path + ".tga");
-}
-Rgb Texel(const engine::Image& picture, float u, float v)
-{
-    const int width = picture.getWidth();
-    const int height = picture.getHeight();
-    const int column = std::clamp(static_cast<int>(u * static_cast<float>(width)), 0, width - 1);
-    int row = std::clamp(static_cast<int>(v * static_cast<float>(height)), 0, height - 1);
-    if (picture.getFileType() != engine::Image::Format::TGA)
-        row = height - 1 - row;
-    const size_t bytes = static_cast<size_t>(picture.getDataLen()) / (static_cast<size_t>(width) * height);
-    const unsigned char* p = picture.getData() + (static_cast<size_t>(row) * width + column) * bytes;
-    return {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
-}
+using engine::testing::Rgb;
 
 // The terrain's colour at a world point of the sample island near the
 // camera: its texture spread once over the heightmap (144 samples of 500
-// from -65400, worlds/Sample/World.xml), times the samples' light of 1,
-// plus the three detail layers' mean less a half each.
+// from -65400, worlds/Sample/World.xml).
 Rgb GroundColour(float x, float y)
 {
-    engine::Image ground;
-    engine::Image detail;
-    if (!LoadTexture("ground", ground) || !LoadTexture("ground_detail", detail))
-        return {-1000.0f, -1000.0f, -1000.0f};
     constexpr float kOrigin = -65400.0f;
     constexpr float kSpan = 144.0f * 500.0f;
-    Rgb colour = Texel(ground, (x - kOrigin) / kSpan, (y - kOrigin) / kSpan);
-    Rgb mean{};
-    const int texels = detail.getWidth() * detail.getHeight();
-    for (int i = 0; i < texels; ++i) {
-        const Rgb t = Texel(detail, static_cast<float>(i % detail.getWidth()) / detail.getWidth(),
-                            static_cast<float>(i / detail.getWidth()) / detail.getHeight());
-        for (int c = 0; c < 3; ++c)
-            mean[c] += t[c] / static_cast<float>(texels);
-    }
-    for (int c = 0; c < 3; ++c)
-        colour[c] = std::clamp(colour[c] + 3.0f * (mean[c] - 127.5f), 0.0f, 255.0f);
-    return colour;
+    return engine::testing::sampleGroundColour(KORVANT_SOURCE_DIR "/resources", (x - kOrigin) / kSpan,
+                                               (y - kOrigin) / kSpan)
+        .value_or(Rgb{-1000.0f, -1000.0f, -1000.0f});
 }
 
 // `make run` in a folder of the test's: scripts/run-client.sh with the
@@ -375,7 +321,7 @@ TEST_F(MakeRun, TheNewcomerLogsInWalksChatsAndClosesTheWindow)
     ASSERT_TRUE(script.start("/bin/bash", {KORVANT_SOURCE_DIR "/scripts/run-client.sh", KORVANT_BUILD_DIR},
                              environment, KORVANT_SOURCE_DIR, (out / "make-run.log").string()));
     client = game::testing::WaitForChildRunning(KORVANT_CLIENT_PATH, script.pid());
-    ASSERT_GT(client, 0) << ReadText(out / "make-run.log");
+    ASSERT_GT(client, 0) << readFile(out / "make-run.log");
     ASSERT_TRUE(script.waitForWindow(client));
     ASSERT_TRUE(serverRecords("listening"));
 
@@ -486,15 +432,15 @@ TEST_F(MakeRun, TheNewcomerLogsInWalksChatsAndClosesTheWindow)
     EXPECT_LE(left, std::chrono::seconds(2)) << leftMs << " ms";
     RecordProperty("close_to_disconnect_ms", static_cast<int>(leftMs));
     std::printf("From the close request to the client's leaving: %lld ms\n", static_cast<long long>(leftMs));
-    EXPECT_EQ(script.waitForExit(), 0) << ReadText(out / "make-run.log");
+    EXPECT_EQ(script.waitForExit(), 0) << readFile(out / "make-run.log");
     EXPECT_FALSE(Running(client));
     EXPECT_EQ(serverRecord().back(), "stopped");
 
-    const std::string settings = ReadText(out / "data/korvant/UserDefault.xml");
+    const std::string settings = readFile(out / "data/korvant/UserDefault.xml");
     EXPECT_NE(settings.find("<LastEmail type=\"str\">player1</LastEmail>"), std::string::npos) << settings;
     std::string chat;
     for (const auto& entry : fs::recursive_directory_iterator(out / "data"))
         if (entry.path().filename() == "ch_2.log")
-            chat += ReadText(entry.path());
+            chat += readFile(entry.path());
     EXPECT_NE(chat.find(kChatLine), std::string::npos) << "the line did not come back into the chat";
 }

@@ -1,8 +1,10 @@
 #include "tests/game/app/ClientProcess.h"
 
 #include "tests/support/GLTestContext.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestTime.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -30,29 +32,14 @@ using game::testing::ClientProcess;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using engine::testing::readFile;
 
 // Generous: only a program that does not end runs into it.
 constexpr auto kLongWait = std::chrono::seconds(60);
-constexpr auto kPollStep = std::chrono::milliseconds(50);
-
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 bool WaitUntil(const std::function<bool()>& done)
 {
-    const auto deadline = Clock::now() + engine::testing::scaled(kLongWait);
-    while (!done()) {
-        if (Clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(kPollStep);
-    }
-    return true;
+    return engine::testing::waitPolling(done, kLongWait);
 }
 
 // Gone, or ended and waiting to be reaped (by this process, which takes in
@@ -62,7 +49,7 @@ bool Ended(pid_t pid)
     int status = 0;
     if (waitpid(pid, &status, WNOHANG) == pid)
         return true;
-    const std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
     const size_t close = stat.rfind(')');
     return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z' || stat[close + 2] == 'X';
 }
@@ -70,7 +57,7 @@ bool Ended(pid_t pid)
 // A variable of a process's environment; empty when it has none.
 std::string EnvironmentOf(pid_t pid, const std::string& name)
 {
-    std::istringstream variables(ReadText("/proc/" + std::to_string(pid) + "/environ"));
+    std::istringstream variables(readFile("/proc/" + std::to_string(pid) + "/environ"));
     for (std::string variable; std::getline(variables, variable, '\0');) {
         if (variable.rfind(name + "=", 0) == 0)
             return variable.substr(name.size() + 1);
@@ -157,9 +144,9 @@ protected:
         ASSERT_TRUE(script->start("/bin/bash", {KORVANT_SOURCE_DIR "/scripts/run-client.sh", KORVANT_BUILD_DIR},
                                  environment, KORVANT_SOURCE_DIR, (root() / "script.txt").string()));
         server = game::testing::WaitForChildRunning(KORVANT_SAMPLE_SERVER_PATH, script->pid());
-        ASSERT_GT(server, 0) << ReadText(root() / "script.txt");
+        ASSERT_GT(server, 0) << readFile(root() / "script.txt");
         client = game::testing::WaitForChildRunning(KORVANT_CLIENT_PATH, script->pid());
-        ASSERT_GT(client, 0) << ReadText(root() / "script.txt");
+        ASSERT_GT(client, 0) << readFile(root() / "script.txt");
     }
 
     engine::testing::TempDir working;
@@ -183,15 +170,15 @@ TEST_F(RunClientScript, TheServerAndTheClientEndWithTheScriptWhateverEndsIt)
                              Case{"killed", SIGKILL}}) {
         SCOPED_TRACE(test.what);
         ASSERT_NO_FATAL_FAILURE(start());
-        ASSERT_TRUE(WaitUntil([&] { return ReadText(run() / "sample-server.log").find("listening") != std::string::npos; }));
+        ASSERT_TRUE(WaitUntil([&] { return readFile(run() / "sample-server.log").find("listening") != std::string::npos; }));
         ASSERT_EQ(kill(script->pid(), test.signal), 0);
         EXPECT_TRUE(WaitUntil([&] { return Ended(client); })) << "the client still runs";
         EXPECT_TRUE(WaitUntil([&] { return Ended(server); })) << "the sample server still runs";
         if (test.signal != SIGKILL)
-            EXPECT_EQ(script->waitForExit(), 128 + test.signal) << ReadText(root() / "script.txt");
+            EXPECT_EQ(script->waitForExit(), 128 + test.signal) << readFile(root() / "script.txt");
         else
             script->waitForExit();
-        const std::string record = ReadText(run() / "sample-server.log");
+        const std::string record = readFile(run() / "sample-server.log");
         EXPECT_EQ(record.substr(record.rfind('\n', record.size() - 2) + 1), "stopped\n") << record;
         TearDown();
         SetUp();
@@ -210,13 +197,13 @@ TEST_F(RunClientScript, AFileOfTheRunFolderIsWrittenAnewNotThroughALinkInItsPlac
         fs::remove(run() / planted);
         fs::create_symlink(victim, run() / planted);
         ASSERT_NO_FATAL_FAILURE(start());
-        ASSERT_TRUE(WaitUntil([&] { return ReadText(run() / "sample-server.log").find("listening") != std::string::npos; }));
+        ASSERT_TRUE(WaitUntil([&] { return readFile(run() / "sample-server.log").find("listening") != std::string::npos; }));
         kill(script->pid(), SIGTERM);
         script->waitForExit();
         EXPECT_TRUE(WaitUntil([&] { return Ended(client) && Ended(server); }));
-        EXPECT_EQ(ReadText(victim), "keep me");
+        EXPECT_EQ(readFile(victim), "keep me");
         EXPECT_FALSE(fs::is_symlink(run() / planted));
-        EXPECT_NE(ReadText(run() / planted), "keep me");
+        EXPECT_NE(readFile(run() / planted), "keep me");
         TearDown();
         SetUp();
     }
@@ -229,7 +216,7 @@ TEST_F(RunClientScript, WithoutADisplayTheClientRunsOnAnXvfbThatEndsWithTheScrip
 {
     ASSERT_NO_FATAL_FAILURE(start({"DISPLAY="}));
     xvfb = game::testing::WaitForChildRunning("Xvfb", script->pid());
-    ASSERT_GT(xvfb, 0) << ReadText(root() / "script.txt");
+    ASSERT_GT(xvfb, 0) << readFile(root() / "script.txt");
     const std::string display = EnvironmentOf(client, "DISPLAY");
     const std::string authority = EnvironmentOf(client, "XAUTHORITY");
     ASSERT_FALSE(display.empty());

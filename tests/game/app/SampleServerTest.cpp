@@ -1,6 +1,9 @@
 #include "game/client/ClientConfig.h"
+#include "tests/support/ProcessStatus.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestTime.h"
+#include "tests/support/WaitFor.h"
 
 #include "engine/platform/FileUtils.h"
 
@@ -30,39 +33,15 @@ extern char** environ;
 
 namespace {
 
-using ServerClock = std::chrono::steady_clock;
+using engine::testing::processStatusKb;
+using engine::testing::readFile;
 
 // Generous: only a server that does not do its part runs into it.
 constexpr auto kSampleServerDeadline = std::chrono::seconds(120);
-constexpr auto kSampleServerPollStep = std::chrono::milliseconds(50);
-
-std::string ReadServerText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 bool WaitForServer(const std::function<bool()>& done)
 {
-    const auto deadline = ServerClock::now() + engine::testing::scaled(kSampleServerDeadline);
-    while (!done()) {
-        if (ServerClock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(kSampleServerPollStep);
-    }
-    return true;
-}
-
-long ServerRssKb(pid_t pid)
-{
-    std::istringstream status(ReadServerText("/proc/" + std::to_string(pid) + "/status"));
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-    }
-    return -1;
+    return engine::testing::waitPolling(done, kSampleServerDeadline);
 }
 
 // The sample server program on a free port, its output in a file; stopped
@@ -108,7 +87,7 @@ public:
     uint16_t port() const
     {
         std::smatch found;
-        const std::string said = ReadServerText(_output);
+        const std::string said = readFile(_output);
         if (!std::regex_search(said, found, std::regex("listening 127\\.0\\.0\\.1:([0-9]+)")))
             return 0;
         return static_cast<uint16_t>(std::stoi(found[1]));
@@ -172,15 +151,15 @@ TEST(SampleServer, AFloodOfMessagesCostsItNoMoreThanItsRecordsLimit)
     const std::string output = folder.path() + "server.txt";
     SampleServerProgram server(output);
     ASSERT_GT(server.pid(), 0);
-    ASSERT_TRUE(WaitForServer([&] { return server.port() != 0; })) << ReadServerText(output);
+    ASSERT_TRUE(WaitForServer([&] { return server.port() != 0; })) << readFile(output);
 
     netkit::PeerInterface client;
     ASSERT_EQ(client.Startup(1, netkit::SocketDescriptor()), netkit::STARTED);
     ASSERT_EQ(client.Connect("127.0.0.1", server.port(), config.connectionPassword.data(),
                              static_cast<int>(config.connectionPassword.size()), 0, 12, 500),
               netkit::CONNECTION_ATTEMPT_STARTED);
-    ASSERT_TRUE(WaitForServer([&] { return CountServerLines(ReadServerText(output), "connected ") == 1; }))
-        << ReadServerText(output);
+    ASSERT_TRUE(WaitForServer([&] { return CountServerLines(readFile(output), "connected ") == 1; }))
+        << readFile(output);
 
     netkit::BitStream message;
     message.Write(kFloodId);
@@ -200,19 +179,19 @@ TEST(SampleServer, AFloodOfMessagesCostsItNoMoreThanItsRecordsLimit)
             // Its answers (the server text) are not needed.
             while (netkit::Packet* packet = client.Receive())
                 client.DeallocatePacket(packet);
-            const std::string said = ReadServerText(output);
+            const std::string said = readFile(output);
             return CountServerLines(said, printed) + SumServerCounts(said, "not recorded ") >= total;
         });
     };
     ASSERT_TRUE(flood(kFlood));
-    const long first = ServerRssKb(server.pid());
+    const long first = processStatusKb(server.pid(), "VmRSS");
     ASSERT_TRUE(flood(2 * kFlood));
-    const long second = ServerRssKb(server.pid());
+    const long second = processStatusKb(server.pid(), "VmRSS");
     std::printf("Sample server RSS after the first flood %ld kB, after the second %ld kB\n", first, second);
     EXPECT_LT(second, first + kAllowedKb);
 
     client.Shutdown(300);
     EXPECT_EQ(server.stop(), 0);
-    const std::string said = ReadServerText(output);
+    const std::string said = readFile(output);
     EXPECT_EQ(said.substr(said.rfind('\n', said.size() - 2) + 1), "stopped\n");
 }

@@ -30,6 +30,7 @@
 #include "tests/game/screens/ItemPixels.h"
 #include "tests/game/screens/SampleRobotPaint.h"
 #include "tests/game/screens/WindowFrames.h"
+#include "tests/support/SampleGround.h"
 #include "tests/support/DirectorGLFixture.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/GLTestContext.h"
@@ -436,56 +437,17 @@ protected:
         return std::hypot(centre.x - robot.GetPosition().x, centre.y - robot.GetPosition().y);
     }
 
-    // A picture of the sample textures as the toolkit reads it: the JPEG
-    // before the TGA of a name.
-    static bool loadTexture(const std::string& name, engine::Image& picture)
-    {
-        const std::string path = std::string(KORVANT_RESOURCES) + "/textures/" + name;
-        return picture.initWithImageFile(path + ".jpg") || picture.initWithImageFile(path + ".tga");
-    }
-    // The picture's colour at (u, v), v counted from its bottom row as GL
-    // holds the toolkit's textures: a TGA's rows are kept as stored (bottom
-    // up), the rows of any other picture turned over.
-    static std::array<float, 3> texel(const engine::Image& picture, float u, float v)
-    {
-        const int width = picture.getWidth();
-        const int height = picture.getHeight();
-        const int column = std::clamp(static_cast<int>(u * static_cast<float>(width)), 0, width - 1);
-        int row = std::clamp(static_cast<int>(v * static_cast<float>(height)), 0, height - 1);
-        if (picture.getFileType() != engine::Image::Format::TGA)
-            row = height - 1 - row;
-        const size_t bytes = static_cast<size_t>(picture.getDataLen()) / (static_cast<size_t>(width) * height);
-        const unsigned char* p = picture.getData() + (static_cast<size_t>(row) * width + column) * bytes;
-        return {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
-    }
-    // What the terrain draws at a world point near the camera, unfogged: the
-    // ground texture spread once over the whole heightmap, times the
-    // samples' light of 1, plus the three detail layers' mean less a half
-    // each.
+    // What the terrain draws at a world point near the camera, unfogged.
     std::array<float, 3> groundColour(float x, float y)
     {
-        engine::Image ground;
-        engine::Image detail;
-        if (!loadTexture("ground", ground) || !loadTexture("ground_detail", detail)) {
-            ADD_FAILURE() << "the ground textures do not read";
-            return {};
-        }
-        std::array<float, 3> mean{};
-        const int texels = detail.getWidth() * detail.getHeight();
-        for (int i = 0; i < texels; ++i) {
-            const std::array<float, 3> t = texel(detail, static_cast<float>(i % detail.getWidth()) / detail.getWidth(),
-                                                 static_cast<float>(i / detail.getWidth()) / detail.getHeight());
-            for (int c = 0; c < 3; ++c)
-                mean[c] += t[c] / static_cast<float>(texels);
-        }
         const Terrain& terrain = GlobalClient->worldManager.GetCurrentWorld()->GetTerrain();
         const float cell = static_cast<float>(terrain.GetCellSize());
         const float u = (x - Terrain::kOrigin) / cell / static_cast<float>(terrain.GetSizeY());
         const float v = (y - Terrain::kOrigin) / cell / static_cast<float>(terrain.GetSizeX());
-        std::array<float, 3> colour = texel(ground, u, v);
-        for (int c = 0; c < 3; ++c)
-            colour[c] = std::clamp(colour[c] + 3.0f * (mean[c] - 127.5f), 0.0f, 255.0f);
-        return colour;
+        const std::optional<engine::testing::Rgb> colour = engine::testing::sampleGroundColour(KORVANT_RESOURCES, u, v);
+        if (!colour)
+            ADD_FAILURE() << "the ground textures do not read";
+        return colour.value_or(engine::testing::Rgb{});
     }
     // The mean colour of a square of the picture around (x, y) (window rows
     // from the top).
