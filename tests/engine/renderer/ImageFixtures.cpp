@@ -86,7 +86,12 @@ Bytes ninePatchPng(int side)
     return makePng(spec);
 }
 
-Bytes makeJpeg(int width, int height, int components, const Bytes& pixels, int quality)
+namespace {
+
+// Encodes the rows with the library's defaults, adjusted by `tune` before
+// the compression starts.
+template <class Tune>
+Bytes encodeJpeg(int width, int height, int components, const Bytes& pixels, Tune tune)
 {
     jpeg_compress_struct info{};
     jpeg_error_mgr error{};
@@ -100,9 +105,7 @@ Bytes makeJpeg(int width, int height, int components, const Bytes& pixels, int q
     info.input_components = components;
     info.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
     jpeg_set_defaults(&info);
-    if (components == 4)
-        jpeg_set_colorspace(&info, JCS_CMYK);
-    jpeg_set_quality(&info, quality, TRUE);
+    tune(info);
     jpeg_start_compress(&info, TRUE);
     const size_t rowBytes = static_cast<size_t>(width) * components;
     while (info.next_scanline < info.image_height) {
@@ -116,34 +119,25 @@ Bytes makeJpeg(int width, int height, int components, const Bytes& pixels, int q
     return out;
 }
 
+} // namespace
+
+Bytes makeJpeg(int width, int height, int components, const Bytes& pixels, int quality)
+{
+    return encodeJpeg(width, height, components, pixels, [&](jpeg_compress_struct& info) {
+        if (components == 4)
+            jpeg_set_colorspace(&info, JCS_CMYK);
+        jpeg_set_quality(&info, quality, TRUE);
+    });
+}
+
 Bytes makeLeanJpeg(int width, int height, const Bytes& grey)
 {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr error{};
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = width;
-    info.image_height = height;
-    info.input_components = 1;
-    info.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&info);
-    info.optimize_coding = TRUE;
     const jpeg_scan_info scans[2] = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}};
-    info.scan_info = scans;
-    info.num_scans = 2;
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<unsigned char*>(grey.data()) + static_cast<size_t>(info.next_scanline) * width;
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    Bytes out(buffer, buffer + size);
-    std::free(buffer);
-    return out;
+    return encodeJpeg(width, height, 1, grey, [&](jpeg_compress_struct& info) {
+        info.optimize_coding = TRUE;
+        info.scan_info = scans;
+        info.num_scans = 2;
+    });
 }
 
 Bytes withJpegFrameSize(Bytes jpeg, uint16_t width, uint16_t height)
