@@ -62,6 +62,9 @@ TEST(GameTestServer, RepliesByScriptAndRecordsEveryMessage)
     sendTo(*client, {200, 4});
     EXPECT_EQ(nextPacket(*client), (Bytes{100, 4}));
     ASSERT_TRUE(server.WaitForCount(152, 3));
+    // A message is recorded after its reply is out, so its reply may come
+    // before it is in the record.
+    ASSERT_TRUE(server.WaitForCount(200, 1));
 
     BitStream broadcast;
     broadcast.Write(uint8_t{60});
