@@ -310,16 +310,17 @@ TEST_F(HostileServer, AnUnusableGameEnteredIsRefusedAndTheKeyboardStillReachesTh
     EXPECT_EQ(refused, cases.size()) << said;
 }
 
-// 100,000 chat lines arriving together: the client keeps 999 of them, and
+// 30,000 chat lines arriving together: the client keeps 999 of them, and
 // its chat display shows the few that fit. Before the display made labels
-// for every line that lived to the end of the frame, 2 GB in all (several
-// times that under the sanitizer); what remains is the messages' own
-// passage through the network and the queue (20 MB here, some 200 MB under
-// the sanitizer, whose blocks are larger).
+// for every line that lived to the end of the frame: 775 MB more here under
+// the sanitizer (2 GB for 100,000 lines in a release build); what remains
+// is the messages' own passage through the network and the queue (some
+// 150 MB under the sanitizer, whose blocks are larger). The burst is no
+// larger so that the sanitized client digests it in seconds, not minutes.
 TEST_F(HostileServer, AChatBurstCostsTheClientOnlyTheLinesItKeeps)
 {
-    constexpr int kBurst = 100000;
-    constexpr long kAllowedKb = 512 * 1024;
+    constexpr int kBurst = 30000;
+    constexpr long kAllowedKb = 384 * 1024;
     const long peakBefore = peakKb();
     std::vector<netkit::BitStream> burst;
     burst.reserve(kBurst);
