@@ -35,8 +35,11 @@ if grep -q '^KORVANT_SANITIZE:[A-Z]*=thread$' "$build/CMakeCache.txt" 2>/dev/nul
   scale=$(awk -v s="$scale" 'BEGIN { printf "%.1f", s * 4 }')
 fi
 export KORVANT_TEST_TIME_SCALE=$scale
-# The limit of a test on a quiet machine; a test that passes stays far below.
-timeout=$(awk -v s="$scale" 'BEGIN { printf "%d", 180 * s + 0.5 }')
+# The limit of a test on a quiet machine. The longest, whole client sessions
+# drawn by the software renderer, take up to 100 s alone under the sanitizer
+# and up to three times that among the suite's own load, which the scale
+# measured before the tests does not see; a hung test still ends.
+timeout=$(awk -v s="$scale" 'BEGIN { printf "%d", 360 * s + 0.5 }')
 echo "tests: $(nproc) cores, $jobs at once, time scale $scale (test limit ${timeout} s), load $(cut -d' ' -f1-3 /proc/loadavg)"
 
 # One Xvfb of our own for the whole run. It picks a free display itself
