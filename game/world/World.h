@@ -177,10 +177,9 @@ public:
     static constexpr float kDefaultSkyColor[3] = {0.67999f, 0.67999f, 0.67999f};
 
     // Breadth-first path over the layer grid inside a window of 61 x 61
-    // cells around the start. Appends the cell centres (z 0) from the
-    // target back towards the start, the start cell left out; nothing when
-    // the target lies outside the window or cannot be reached. One distance
-    // table serves every search: main thread only.
+    // cells around the start (FindGridPath). Appends the cell centres (z 0)
+    // from the target back towards the start, the start cell left out;
+    // nothing when the target lies outside the window or cannot be reached.
     void FindPath(const engine::Vec3& start, const engine::Vec3& target, std::vector<engine::Vec3>& path);
     // The direction code from a's cell to b's (8 when not neighbours).
     int32_t GetGridDirection(const engine::Vec3& a, const engine::Vec3& b) const;

@@ -6,25 +6,18 @@
 #include "game/model/Kind.h"
 #include "game/model/Object.h"
 #include "game/model/ObjectPrototype.h"
+#include "game/world/GridPath.h"
 #include "game/world/GridSteps.h"
 #include "game/render3d/ToolkitMath.h"
 
 #include <algorithm>
-#include <array>
 #include <cfloat>
 #include <cmath>
-#include <deque>
 
 namespace {
 
-constexpr int32_t kWindowReach = 30;
-constexpr int32_t kWindowSide = 2 * kWindowReach + 1;
 constexpr uint32_t kPassable = LayerGrid::kGround | LayerGrid::kFree;
 constexpr float kTinySquaredLength = 2e-37f;
-
-// One table for every search, cleared by each: searches never overlap (main
-// thread only) and need no allocation.
-std::array<int32_t, kWindowSide * kWindowSide> s_distances;
 
 struct Cell {
     uint32_t x = 0;
@@ -84,83 +77,10 @@ void World::FindPath(const engine::Vec3& start, const engine::Vec3& target, std:
 {
     const Cell from = CellOf(_layerGrid, start);
     const Cell to = CellOf(_layerGrid, target);
-    if (to.x - from.x + kWindowReach > 2u * kWindowReach || to.y - from.y + kWindowReach > 2u * kWindowReach)
-        return;
-
-    // Window coordinates: the start cell is (30, 30).
-    const int64_t baseX = static_cast<int64_t>(from.x) - kWindowReach;
-    const int64_t baseY = static_cast<int64_t>(from.y) - kWindowReach;
-    const auto slot = [](int32_t wx, int32_t wy) -> int32_t& {
-        return s_distances[static_cast<size_t>(wx + wy * kWindowSide)];
-    };
-    const auto inWindow = [](int32_t wx, int32_t wy) {
-        return wx >= 0 && wy >= 0 && wx < kWindowSide && wy < kWindowSide;
-    };
-    const int32_t targetX = static_cast<int32_t>(to.x - from.x) + kWindowReach;
-    const int32_t targetY = static_cast<int32_t>(to.y - from.y) + kWindowReach;
-
-    struct Entry {
-        int32_t x;
-        int32_t y;
-        int32_t distance;
-    };
-    constexpr int32_t kExpandX[8] = {1, 1, 0, -1, -1, -1, 0, 1};
-    constexpr int32_t kExpandY[8] = {0, 1, 1, 1, 0, -1, -1, -1};
-
-    s_distances.fill(0);
-    std::deque<Entry> queue;
-    queue.push_back({kWindowReach, kWindowReach, 1});
-    bool reached = false;
-    while (!queue.empty()) {
-        const Entry entry = queue.front();
-        queue.pop_front();
-        if (slot(entry.x, entry.y) != 0)
-            continue;
-        const bool isStart = entry.x == kWindowReach && entry.y == kWindowReach;
-        if (!isStart && !Passable(_layerGrid, baseX + entry.x, baseY + entry.y))
-            continue;
-        slot(entry.x, entry.y) = entry.distance;
-        if (entry.x == targetX && entry.y == targetY) {
-            reached = true;
-            break;
-        }
-        for (int32_t i = 0; i < 8; ++i) {
-            const int32_t nx = entry.x + kExpandX[i];
-            const int32_t ny = entry.y + kExpandY[i];
-            if (inWindow(nx, ny) && InGrid(_layerGrid, baseX + nx, baseY + ny) && slot(nx, ny) == 0)
-                queue.push_back({nx, ny, entry.distance + 1});
-        }
-    }
-    if (!reached)
-        return;
-
-    constexpr int32_t kBackX[8] = {1, 0, -1, 0, 1, -1, -1, 1};
-    constexpr int32_t kBackY[8] = {0, 1, 0, -1, 1, 1, -1, -1};
-    int32_t x = targetX;
-    int32_t y = targetY;
-    while (slot(x, y) != 1) {
-        path.push_back(CellCentre(_layerGrid, baseX + x, baseY + y, 0.0f));
-        int32_t best = slot(x, y);
-        int32_t bestX = x;
-        int32_t bestY = y;
-        for (int32_t i = 0; i < 8; ++i) {
-            const int32_t nx = x + kBackX[i];
-            const int32_t ny = y + kBackY[i];
-            if (!inWindow(nx, ny))
-                continue;
-            const int32_t value = slot(nx, ny);
-            if (value != 0 && value < best) {
-                best = value;
-                bestX = nx;
-                bestY = ny;
-            }
-        }
-        // Every written cell but the start has a neighbour one step nearer.
-        if (bestX == x && bestY == y)
-            break;
-        x = bestX;
-        y = bestY;
-    }
+    std::vector<GridCell> cells;
+    FindGridPath(_layerGrid, {from.x, from.y}, {to.x, to.y}, cells);
+    for (const GridCell& cell : cells)
+        path.push_back(CellCentre(_layerGrid, cell.x, cell.y, 0.0f));
 }
 
 int32_t World::GetGridDirection(const engine::Vec3& a, const engine::Vec3& b) const

@@ -3,18 +3,14 @@
 #include "game/client/EntityMessages.h"
 #include "game/client/MessageIds.h"
 #include "game/client/RequestRecords.h"
+#include "game/world/GridPath.h"
 #include "tests/support/ServerMessageScript.h"
 
-#include <cstdlib>
-#include <deque>
 #include <vector>
 
 namespace {
 
 constexpr uint32_t kRobotSpeed = 100;
-// The client finds its paths in a window of 61 by 61 cells round the
-// robot: a target farther away is refused.
-constexpr int kWindowReach = 30;
 constexpr const char* kWorldGrid = "worlds/Sample/Layer.mz";
 
 // The cell change of each direction code, as the layer grid counts them.
@@ -68,68 +64,16 @@ bool SampleGame::Walkable(int x, int y) const
     return (word & kPassable) == kPassable;
 }
 
-// The client's search: breadth first over walkable cells in the window
-// round the robot, neighbours taken in its order, the way back through the
-// nearest neighbour in its order, so that the robot walks the path the
-// client's route markers show.
+// The client's own search, so that the robot walks the path the client's
+// route markers show.
 std::vector<SampleGame::Cell> SampleGame::FindWalk(Cell from, Cell to) const
 {
-    constexpr int kSide = 2 * kWindowReach + 1;
-    const int dx = to.first - from.first;
-    const int dy = to.second - from.second;
-    if (std::abs(dx) > kWindowReach || std::abs(dy) > kWindowReach || !Walkable(to.first, to.second))
-        return {};
-    std::vector<int> distance(kSide * kSide, 0);
-    const auto slot = [&distance](int wx, int wy) -> int& { return distance[static_cast<size_t>(wx + wy * kSide)]; };
-    const int baseX = from.first - kWindowReach;
-    const int baseY = from.second - kWindowReach;
-    struct Entry {
-        int x;
-        int y;
-        int distance;
-    };
-    constexpr int kExpandX[8] = {1, 1, 0, -1, -1, -1, 0, 1};
-    constexpr int kExpandY[8] = {0, 1, 1, 1, 0, -1, -1, -1};
-    std::deque<Entry> queue{{kWindowReach, kWindowReach, 1}};
-    bool reached = false;
-    while (!queue.empty() && !reached) {
-        const Entry entry = queue.front();
-        queue.pop_front();
-        const bool start = entry.x == kWindowReach && entry.y == kWindowReach;
-        if (slot(entry.x, entry.y) != 0 || (!start && !Walkable(baseX + entry.x, baseY + entry.y)))
-            continue;
-        slot(entry.x, entry.y) = entry.distance;
-        reached = entry.x == kWindowReach + dx && entry.y == kWindowReach + dy;
-        for (int i = 0; i < 8 && !reached; ++i) {
-            const int nx = entry.x + kExpandX[i];
-            const int ny = entry.y + kExpandY[i];
-            if (nx >= 0 && ny >= 0 && nx < kSide && ny < kSide && slot(nx, ny) == 0)
-                queue.push_back({nx, ny, entry.distance + 1});
-        }
-    }
-    if (!reached)
-        return {};
-    constexpr int kBackX[8] = {1, 0, -1, 0, 1, -1, -1, 1};
-    constexpr int kBackY[8] = {0, 1, 0, -1, 1, 1, -1, -1};
+    std::vector<GridCell> back;
+    FindGridPath(_grid, {from.first, from.second}, {to.first, to.second}, back);
     std::vector<Cell> path;
-    int x = kWindowReach + dx;
-    int y = kWindowReach + dy;
-    while (slot(x, y) > 1) {
-        path.insert(path.begin(), Cell(static_cast<uint16_t>(baseX + x), static_cast<uint16_t>(baseY + y)));
-        int bestX = x;
-        int bestY = y;
-        for (int i = 0; i < 8; ++i) {
-            const int nx = x + kBackX[i];
-            const int ny = y + kBackY[i];
-            if (nx >= 0 && ny >= 0 && nx < kSide && ny < kSide && slot(nx, ny) != 0
-                && slot(nx, ny) < slot(bestX, bestY)) {
-                bestX = nx;
-                bestY = ny;
-            }
-        }
-        x = bestX;
-        y = bestY;
-    }
+    path.reserve(back.size());
+    for (auto cell = back.rbegin(); cell != back.rend(); ++cell)
+        path.emplace_back(static_cast<uint16_t>(cell->x), static_cast<uint16_t>(cell->y));
     return path;
 }
 
