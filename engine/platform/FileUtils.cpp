@@ -618,6 +618,11 @@ bool FileUtils::renameFile(const std::string&, const std::string&, const std::st
     return false;
 }
 
+bool FileUtils::renameFileIfFree(const std::string&, const std::string&)
+{
+    return false;
+}
+
 long FileUtils::getFileSize(const std::string&)
 {
     return 0;

@@ -97,6 +97,9 @@ public:
     // Replaces an existing file of the new name.
     virtual bool renameFile(const std::string& oldfullpath, const std::string& newfullpath);
     virtual bool renameFile(const std::string& path, const std::string& oldname, const std::string& name);
+    // Renames a file, folder, link or fifo only when nothing has the new
+    // name: false, and nothing changed, when something has.
+    virtual bool renameFileIfFree(const std::string& oldfullpath, const std::string& newfullpath);
     // The size of the file at exactly this path (no search); 0 when it is
     // missing or not a file.
     virtual long getFileSize(const std::string& filepath);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -92,11 +93,13 @@ bool readWithSystemCalls(const std::string& path, bool text, unsigned char** out
     *outSize = 0;
     if (path.empty())
         return false;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a fifo would wait for a writer before it could be
+    // refused. Only a regular file has a size to read.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat st {};
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || st.st_size < 0) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
         close(fd);
         return false;
     }
@@ -257,6 +260,20 @@ bool FileUtilsPosix::renameFile(const std::string& path, const std::string& oldn
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
     return renameFile(folder + oldname, folder + name);
+}
+
+bool FileUtilsPosix::renameFileIfFree(const std::string& oldfullpath, const std::string& newfullpath)
+{
+    if (oldfullpath.empty() || newfullpath.empty())
+        return false;
+    if (renameat2(AT_FDCWD, oldfullpath.c_str(), AT_FDCWD, newfullpath.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    struct stat st {};
+    if (lstat(newfullpath.c_str(), &st) == 0 || errno != ENOENT)
+        return false;
+    return rename(oldfullpath.c_str(), newfullpath.c_str()) == 0;
 }
 
 long FileUtilsPosix::getFileSize(const std::string& filepath)

@@ -23,6 +23,9 @@ public:
     // One rename(2): an existing target is replaced atomically.
     bool renameFile(const std::string& oldfullpath, const std::string& newfullpath) override;
     bool renameFile(const std::string& path, const std::string& oldname, const std::string& name) override;
+    // renameat2 without replacing; where the file system cannot do that,
+    // a look for the name before rename(2).
+    bool renameFileIfFree(const std::string& oldfullpath, const std::string& newfullpath) override;
     long getFileSize(const std::string& filepath) override;
 
 protected:

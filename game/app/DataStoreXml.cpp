@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace engine {
@@ -18,13 +19,20 @@ namespace engine {
 namespace {
 
 constexpr char kTempSuffix[] = ".tmp";
+// Damaged files kept beside the settings: ".bad", then ".bad.1" on, as many
+// as it takes.
 constexpr char kDamagedSuffix[] = ".bad";
-// Damaged files kept beside the settings: ".bad", then ".bad.1" on.
-constexpr int kMaxDamagedCopies = 100;
 
 std::string damagedCopyName(const std::string& path, int number)
 {
     return path + kDamagedSuffix + (number > 0 ? "." + std::to_string(number) : std::string());
+}
+
+// Anything at all under the name, a dangling link included.
+bool nameTaken(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
 }
 
 // Written only under a name nobody has taken: an earlier damaged file stays.
@@ -44,24 +52,50 @@ bool writeNewFile(const std::string& path, const std::string& bytes)
 // Debian's XML library drops the whole document on a parse error, so the
 // next flush would write only the defaults: the user's file is kept aside
 // first, byte for byte, under the first free numbered name (or where the
-// same bytes are kept already).
+// same bytes are kept already). Every damaged file is kept; only a folder
+// that takes no new file ends the search.
 void keepDamagedFile(const std::string& path, const std::string& bytes, const char* error)
 {
     FileUtils* files = FileUtils::getInstance();
     std::string kept;
-    for (int number = 0; number < kMaxDamagedCopies && kept.empty(); ++number) {
+    for (int number = 0; kept.empty(); ++number) {
         const std::string copy = damagedCopyName(path, number);
-        if (files->isFileExist(copy)) {
+        if (nameTaken(copy)) {
+            std::error_code statusError;
+            if (!std::filesystem::is_regular_file(copy, statusError))
+                continue;
             const Data earlier = files->getDataFromFile(copy);
             if (static_cast<size_t>(earlier.getSize()) == bytes.size()
                 && std::memcmp(earlier.getBytes(), bytes.data(), bytes.size()) == 0)
                 kept = copy;
         } else if (writeNewFile(copy, bytes)) {
             kept = copy;
+        } else if (!nameTaken(copy)) {
+            break;
         }
     }
     log("Settings: %s is damaged (%s); %s", path.c_str(), error ? error : "",
         !kept.empty() ? ("kept as " + kept).c_str() : "it could not be kept");
+}
+
+// A fifo would hold the start until someone wrote to it, and a folder would
+// refuse every save: what is no regular file is moved aside unopened, under
+// the first free numbered name.
+void keepAsideUnopened(const std::string& path)
+{
+    FileUtils* files = FileUtils::getInstance();
+    std::string kept;
+    for (int number = 0; kept.empty(); ++number) {
+        const std::string copy = damagedCopyName(path, number);
+        if (nameTaken(copy))
+            continue;
+        if (files->renameFileIfFree(path, copy))
+            kept = copy;
+        else if (!nameTaken(copy))
+            break;
+    }
+    log("Settings: %s is no regular file; %s", path.c_str(),
+        !kept.empty() ? ("kept as " + kept).c_str() : "it could not be moved aside");
 }
 
 Value valueFromText(const char* text, Value::Type type)
@@ -98,8 +132,14 @@ bool DataStoreXml::load(ValueMap& values)
 {
     FileUtils* files = FileUtils::getInstance();
     const std::string path = filePath();
-    if (!files->isFileExist(path))
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status))
         return false;
+    if (!std::filesystem::is_regular_file(status)) {
+        keepAsideUnopened(path);
+        return false;
+    }
     // As bytes: a zero byte would end the text early and hide the damage.
     const Data data = files->getDataFromFile(path);
     if (data.getSize() <= 0)

@@ -20,7 +20,8 @@ public:
     // A key occurring twice keeps its first value; an element without text
     // is skipped. A file that does not parse or holds a zero byte is kept
     // whole as "UserDefault.xml.bad" (".bad.1", ".bad.2", ... when that
-    // name is taken) before anything can replace it.
+    // name is taken) before anything can replace it; what is no regular
+    // file (a fifo, a device, a folder) is moved to such a name unopened.
     bool load(ValueMap& values) override;
     bool save(const ValueMap& values) override;
 

@@ -13,9 +13,12 @@
 void ActivePositionDispatcher::Bind(LayerGrid* grid)
 {
     _grid = grid;
-    _cells.clear();
-    if (grid)
-        _cells.resize(static_cast<size_t>(grid->GetCellsX()) * grid->GetCellsY());
+    // A table of its own size: one entry per cell the grid read, and none
+    // kept from a grid bound before.
+    const size_t cells = grid ? std::min(static_cast<size_t>(grid->GetCellsX()) * grid->GetCellsY(),
+                                         grid->GetCells().size())
+                              : 0;
+    _cells = std::vector<std::unique_ptr<Cell>>(cells);
 }
 
 void ActivePositionDispatcher::Clear()

@@ -40,11 +40,20 @@ bool ReadGrid(FileBuffer& file, Header& header, std::vector<uint32_t>& cells)
                     header.cellsY);
         return false;
     }
+    // The cells are made only once the file is seen to hold them all: a
+    // header alone must not size the grid, and cells the file lacks would be
+    // invented ground.
     const size_t count = static_cast<size_t>(header.cellsX) * static_cast<size_t>(header.cellsY);
+    const size_t held = file.GetRemaining() / sizeof(uint32_t);
+    if (held < count) {
+        engine::log("LayerGrid: the file holds %zu of its %d x %d cells; refused", held, header.cellsX,
+                    header.cellsY);
+        return false;
+    }
     cells.resize(count);
-    uint32_t word = kStartWord;
     for (size_t i = 0; i < count; ++i) {
-        file.Read(word); // an early end repeats the last word read
+        uint32_t word = 0;
+        file.Read(word);
         cells[i] = (word & LayerGrid::kGround) ? word | LayerGrid::kFree | LayerGrid::kClearLine
                                                : (word & ~(LayerGrid::kFree | LayerGrid::kClearLine)) | LayerGrid::kFree;
     }

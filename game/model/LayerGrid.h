@@ -23,9 +23,9 @@ public:
 
     LayerGrid();
 
-    // Reads the file. A missing file, or a header with a cell size <= 0, an
-    // axis outside 1 to 65,535 cells or more than 2^24 cells, leaves the grid
-    // as it was (logged). A file that ends early repeats its last word.
+    // Reads the file. A missing file, a header with a cell size <= 0, an
+    // axis outside 1 to 65,535 cells or more than 2^24 cells, or a file that
+    // ends before its last cell leaves the grid as it was (logged).
     bool Load(const std::string& fileName);
     // The same from bytes already in memory.
     bool LoadBytes(const void* bytes, size_t size);

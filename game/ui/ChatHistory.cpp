@@ -7,6 +7,7 @@
 #include "engine/base/Log.h"
 #include "engine/platform/FileUtils.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -87,15 +88,21 @@ void ChatHistory::Open(const std::string& accountFolder, const std::string& disp
 
 void ChatHistory::Load(int32_t channel)
 {
-    std::deque<Line>& lines = _channels[static_cast<size_t>(channel)];
-    lines.clear();
-    if (_folder.empty())
-        return;
+    const size_t index = static_cast<size_t>(channel);
+    _channels[index] = _folder.empty() ? std::deque<Line>() : ReadLog(LogPath(_folder, channel));
+    _logged[index] = _channels[index];
+    _added[index] = 0;
+    _removed[index].clear();
+}
+
+std::deque<ChatHistory::Line> ChatHistory::ReadLog(const std::string& logPath)
+{
+    std::deque<Line> lines;
     // Read only: a log is rewritten by Save alone.
-    const std::string path = engine::FileUtils::getInstance()->getSuitableFOpen(LogPath(_folder, channel));
+    const std::string path = engine::FileUtils::getInstance()->getSuitableFOpen(logPath);
     File file(std::fopen(path.c_str(), "rb"));
     if (!file)
-        return;
+        return lines;
     std::string text;
     for (;;) {
         const int flag = std::fgetc(file.get());
@@ -119,35 +126,67 @@ void ChatHistory::Load(int32_t channel)
     }
     while (lines.size() > kLineLimit)
         lines.pop_front();
+    return lines;
 }
 
-bool ChatHistory::Save() const
+bool ChatHistory::Save()
 {
     if (_folder.empty())
         return true;
     engine::FileUtils* files = engine::FileUtils::getInstance();
-    const std::string folder = FolderPath(_folder);
     files->createDirectory(files->getWritablePath() + "Data/");
-    files->createDirectory(folder);
+    files->createDirectory(FolderPath(_folder));
     bool saved = true;
-    for (int32_t channel = 0; channel < kChannels; ++channel) {
-        const std::string log = files->getSuitableFOpen(LogPath(_folder, channel));
-        const std::string temporary = log + kChatLogTemporarySuffix;
-        File file(std::fopen(temporary.c_str(), "wb"));
-        const bool opened = file != nullptr;
-        bool written = opened;
-        for (const Line& line : _channels[static_cast<size_t>(channel)])
-            written = written && WriteRecord(file.get(), line);
-        if (opened)
-            written = std::fclose(file.release()) == 0 && written;
-        if (!written || std::rename(temporary.c_str(), log.c_str()) != 0) {
-            if (opened)
-                std::remove(temporary.c_str());
-            engine::log("Chat history: %s cannot be written; the channel's log stays as it was", log.c_str());
-            saved = false;
-        }
-    }
+    for (int32_t channel = 0; channel < kChannels; ++channel)
+        saved = SaveChannel(channel) && saved;
     return saved;
+}
+
+bool ChatHistory::SaveChannel(int32_t channel)
+{
+    const size_t index = static_cast<size_t>(channel);
+    const std::string logPath = LogPath(_folder, channel);
+    std::deque<Line>& lines = _channels[index];
+    // Another client of the account may have written the log meanwhile:
+    // its lines stay, and only what this run changed is made in them.
+    std::deque<Line> records = ReadLog(logPath);
+    if (records == _logged[index]) {
+        records = lines;
+    } else {
+        for (const Line& removed : _removed[index]) {
+            const auto found = std::find(records.begin(), records.end(), removed);
+            if (found != records.end())
+                records.erase(found);
+        }
+        records.insert(records.end(), lines.end() - static_cast<std::ptrdiff_t>(_added[index]), lines.end());
+        while (records.size() > kLineLimit)
+            records.pop_front();
+    }
+
+    const std::string log = engine::FileUtils::getInstance()->getSuitableFOpen(logPath);
+    const std::string temporary = log + kChatLogTemporarySuffix;
+    File file(std::fopen(temporary.c_str(), "wb"));
+    const bool opened = file != nullptr;
+    bool written = opened;
+    for (const Line& line : records)
+        written = written && WriteRecord(file.get(), line);
+    if (opened)
+        written = std::fclose(file.release()) == 0 && written;
+    if (!written || std::rename(temporary.c_str(), log.c_str()) != 0) {
+        if (opened)
+            std::remove(temporary.c_str());
+        engine::log("Chat history: %s cannot be written; the channel's log stays as it was", log.c_str());
+        return false;
+    }
+    // As a later reading gives it back: a line too long to read ends it.
+    _logged[index] = records;
+    const auto unread = std::find_if(_logged[index].begin(), _logged[index].end(),
+                                     [](const Line& line) { return line.text.size() >= kTextBuffer; });
+    _logged[index].erase(unread, _logged[index].end());
+    lines = std::move(records);
+    _added[index] = 0;
+    _removed[index].clear();
+    return true;
 }
 
 bool ChatHistory::CanSave() const
@@ -173,10 +212,13 @@ bool ChatHistory::CanSave() const
 
 void ChatHistory::Append(int32_t channel, Line line)
 {
-    std::deque<Line>& lines = _channels[static_cast<size_t>(channel)];
+    const size_t index = static_cast<size_t>(channel);
+    std::deque<Line>& lines = _channels[index];
     lines.push_back(std::move(line));
+    ++_added[index];
     while (lines.size() > kLineLimit)
         lines.pop_front();
+    _added[index] = std::min(_added[index], lines.size());
     GetScreenSet().HistoryChatAddLine(lines.back().text, channel, lines.back().separator);
 }
 
@@ -184,17 +226,29 @@ bool ChatHistory::RemoveLine(int32_t channel, int32_t position)
 {
     if (!ValidChannel(channel))
         return false;
-    std::deque<Line>& lines = _channels[static_cast<size_t>(channel)];
+    const size_t index = static_cast<size_t>(channel);
+    std::deque<Line>& lines = _channels[index];
     if (position < 0 || static_cast<size_t>(position) >= lines.size())
         return false;
+    // The lines before this run's own came from the log.
+    if (static_cast<size_t>(position) < lines.size() - _added[index])
+        _removed[index].push_back(lines[static_cast<size_t>(position)]);
+    else
+        --_added[index];
     lines.erase(lines.begin() + position);
     return true;
 }
 
 void ChatHistory::ClearChannel(int32_t channel)
 {
-    if (ValidChannel(channel))
-        _channels[static_cast<size_t>(channel)].clear();
+    if (!ValidChannel(channel))
+        return;
+    const size_t index = static_cast<size_t>(channel);
+    std::deque<Line>& lines = _channels[index];
+    _removed[index].insert(_removed[index].end(), lines.begin(),
+                           lines.end() - static_cast<std::ptrdiff_t>(_added[index]));
+    _added[index] = 0;
+    lines.clear();
 }
 
 std::string ChatHistory::AddLine(const std::string& text, int32_t channel)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 class DialogList;
 
@@ -25,6 +26,8 @@ public:
     struct Line {
         std::string text;
         uint8_t separator = 0;
+
+        bool operator==(const Line&) const = default;
     };
 
     ChatHistory() = default;
@@ -35,10 +38,13 @@ public:
     // stay when it is the open account).
     void Open(const std::string& accountFolder, const std::string& displayName);
     // Writes every channel's log of the open account; nothing when none is
-    // open. Each log is written beside it and renamed over it, so a failed
-    // save leaves the old log whole; a log that cannot be written is
+    // open. A log that another client of the account wrote since this one
+    // read or wrote it keeps that client's lines: this run's removals are
+    // made in it and this run's new lines appended (and the channel shows
+    // the result). Each log is written beside it and renamed over it, so a
+    // failed save leaves the old log whole; a log that cannot be written is
     // skipped with a log line, and the answer is false.
-    bool Save() const;
+    bool Save();
     // Whether the open account's logs can be written now (a folder that
     // cannot be made, or a full or read-only disk, cannot): the folders are
     // made and a file of one byte is written beside the logs and removed.
@@ -73,10 +79,18 @@ private:
     }
     void Append(int32_t channel, Line line);
     void Load(int32_t channel);
+    bool SaveChannel(int32_t channel);
+    static std::deque<Line> ReadLog(const std::string& path);
 
     std::string _folder;
     std::string _displayName;
     std::array<std::deque<Line>, kChannels> _channels;
+    // What each log held, as read back, when this run last read or wrote
+    // it; the lines at the end of a channel added since; and the lines of
+    // the log removed since.
+    std::array<std::deque<Line>, kChannels> _logged;
+    std::array<size_t, kChannels> _added{};
+    std::array<std::vector<Line>, kChannels> _removed;
     // The local day of the year (0 for 1 January) of each channel's last
     // separator; -1 none yet, so that the first line of a run is dated on
     // 1 January too.

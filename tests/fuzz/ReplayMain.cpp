@@ -1,9 +1,9 @@
 // Replays inputs through a fuzz target's entry point without libFuzzer: every
 // file below the folders named on the command line (folders that do not
 // exist hold nothing), in name order. An input that crashes or trips a
-// sanitizer ends the program as it would end the fuzzer; an input under
-// 4 KiB that asks for a block of 64 MiB or more is reported and fails the
-// run, as libFuzzer's -malloc_limit_mb=64 fails it.
+// sanitizer ends the program as it would end the fuzzer; an input of any
+// size that asks for a block of 64 MiB or more fails the run, as
+// libFuzzer's -malloc_limit_mb=64 fails it.
 
 #include "tests/fuzz/FuzzEngine.h"
 #include "tests/support/AllocationWatch.h"
@@ -34,6 +34,14 @@ std::vector<std::filesystem::path> inputsBelow(const std::filesystem::path& fold
 
 } // namespace
 
+// The sanitizer refuses a larger block at the allocation itself, before it
+// is made; the watch below adds the block of exactly 64 MiB that libFuzzer
+// refuses too. (GCC's runtime knows no malloc_limit_mb.)
+extern "C" const char* __asan_default_options()
+{
+    return "max_allocation_size_mb=64";
+}
+
 int main(int argc, char** argv)
 {
     using engine::testing::AllocationWatch;
@@ -43,10 +51,9 @@ int main(int argc, char** argv)
         for (const std::filesystem::path& file : inputsBelow(argv[i])) {
             std::ifstream stream(file, std::ios::binary);
             const std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-            const bool small = bytes.size() < engine::testing::kSmallInputBytes;
             AllocationWatch watch;
             LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-            if (small && !watch.withinSmallInputLimit()) {
+            if (!watch.withinSmallInputLimit()) {
                 std::fprintf(stderr, "%s: %zu bytes asked for a block of %zu bytes\n", file.c_str(), bytes.size(),
                              watch.largest());
                 ++failures;

@@ -613,11 +613,13 @@ void writeGameData()
     // The sample world cut to its first 16 x 16 heights; empty tables are
     // the sample's.
     std::string xml = resource("worlds/Sample/World.xml");
-    xml.replace(xml.find("X=\"136\" Y=\"136\""), 16, "X=\"16\" Y=\"16\"");
+    const size_t side = std::stoul(xml.substr(xml.find("<Size X=\"") + 9));
+    const std::string sized = "X=\"" + std::to_string(side) + "\" Y=\"" + std::to_string(side) + "\"";
+    xml.replace(xml.find(sized), sized.size(), "X=\"16\" Y=\"16\"");
     std::string heights;
     const std::string terrain = resource("worlds/Sample/Terrain.mz");
     for (size_t row = 0; row < 16; ++row)
-        heights += terrain.substr(row * 136 * 2, 16 * 2);
+        heights += terrain.substr(row * side * 2, 16 * 2);
     write("corpus/world/sample.bin", parts({xml, resource("worlds/Sample/Layer.mz"), heights,
                                             resource("worlds/Sample/PassiveEntities.bin")}));
     write("corpus/world/tables.bin", parts({xml, "", "", "", resource("worlds/EntityPrototypes.bin"),
@@ -672,6 +674,22 @@ void writeGameData()
     putLittle32(origin, 0, 0x7FFFFF00u);
     putLittle32(origin, 4, 0x7FFFFF00u);
     write("regressions/world/layer-origin-near-int-max.bin", parts({"", std::string(origin.begin(), origin.end())}));
+    // The same origin in a whole file, as a short one is refused now.
+    Bytes nearMax(28 + 4 * 4);
+    const uint32_t nearMaxHeader[] = {0x7FFFFF00u, 0x7FFFFF00u, 400, 400, 200, 2, 2, 0x1, 0x1, 0x0, 0x1};
+    for (size_t i = 0; i < 11; ++i)
+        putLittle32(nearMax, i * 4, nearMaxHeader[i]);
+    write("regressions/world/layer-origin-near-int-max-whole.bin",
+          parts({"", std::string(nearMax.begin(), nearMax.end())}));
+    // A layer grid's header naming 4096 x 4096 cells of 200, alone (28
+    // bytes) and with one cell (32 bytes).
+    Bytes layer(32);
+    const uint32_t header[] = {0xFFFF0088u, 0xFFFF0088u, 819200, 819200, 200, 4096, 4096, 0x1};
+    for (size_t i = 0; i < 8; ++i)
+        putLittle32(layer, i * 4, header[i]);
+    write("regressions/world/layer-4096-squared-header-only.bin",
+          parts({"", std::string(layer.begin(), layer.begin() + 28)}));
+    write("regressions/world/layer-4096-squared-one-cell.bin", parts({"", std::string(layer.begin(), layer.end())}));
 }
 
 } // namespace

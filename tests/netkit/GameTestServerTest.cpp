@@ -113,4 +113,49 @@ TEST(GameTestServer, UnderARecordLimitTheNewestAreKeptAndWhatWentIsCounted)
     EXPECT_TRUE(server.MessagesAfter(seen).empty());
 }
 
+// Large messages are bounded by their bytes as well: however few they are,
+// the record holds no more than twice its bytes, the newest kept, and a
+// message larger than that is counted but not kept.
+TEST(GameTestServer, UnderAByteLimitTheRecordHoldsNoMoreThanTwiceItsBytes)
+{
+    constexpr size_t kBytes = 1000;
+    GameTestServer server(kPassword);
+    server.SetRecordLimit(0, kBytes);
+    ASSERT_TRUE(server.Start());
+    auto client = startClient();
+    ASSERT_TRUE(client);
+    ASSERT_EQ(connectTo(*client, server.Port()), CONNECTION_ATTEMPT_STARTED);
+    ASSERT_EQ(nextId(*client), ID_CONNECTION_REQUEST_ACCEPTED);
+    for (uint8_t i = 1; i <= 10; ++i) {
+        Bytes message(300, i);
+        message[0] = 152;
+        sendTo(*client, message);
+    }
+    ASSERT_TRUE(server.WaitForMoreThan(10));
+
+    const auto recordBytes = [&] {
+        size_t bytes = 0;
+        for (const GameTestServer::Message& message : server.Messages())
+            bytes += message.bytes.size();
+        return bytes;
+    };
+    EXPECT_LE(recordBytes(), 2 * kBytes);
+    size_t seen = 0;
+    size_t missed = 0;
+    std::vector<GameTestServer::Message> after = server.MessagesAfter(seen, &missed);
+    ASSERT_GE(after.size(), 3u);
+    EXPECT_EQ(missed + after.size(), 11u);
+    for (size_t i = 0; i < after.size(); ++i)
+        EXPECT_EQ(after[i].bytes[1], 11 - after.size() + i);
+
+    Bytes large(2 * kBytes + 1, 11);
+    large[0] = 152;
+    sendTo(*client, large);
+    ASSERT_TRUE(server.WaitForMoreThan(seen));
+    EXPECT_LE(recordBytes(), 2 * kBytes);
+    after = server.MessagesAfter(seen, &missed);
+    EXPECT_TRUE(after.empty());
+    EXPECT_EQ(missed, 1u);
+}
+
 } // namespace

@@ -71,10 +71,11 @@ std::vector<GameTestServer::Message> GameTestServer::Messages() const
     return _messages;
 }
 
-void GameTestServer::SetRecordLimit(size_t limit)
+void GameTestServer::SetRecordLimit(size_t limit, size_t bytes)
 {
     std::lock_guard<std::mutex> lock(_mutex);
     _recordLimit = limit;
+    _recordByteLimit = bytes;
 }
 
 std::vector<GameTestServer::Message> GameTestServer::MessagesAfter(size_t& seen, size_t* missed) const
@@ -246,12 +247,21 @@ void GameTestServer::Pump()
             reply(*this, message);
         {
             std::lock_guard<std::mutex> lock(_mutex);
+            _recordBytes += message.bytes.size();
             _messages.push_back(std::move(message));
             ++_received;
             // The oldest half at once, so that a long run moves each message
             // once at most.
-            if (_recordLimit > 0 && _messages.size() >= 2 * _recordLimit) {
-                const size_t gone = _messages.size() - _recordLimit;
+            const bool tooMany = _recordLimit > 0 && _messages.size() >= 2 * _recordLimit;
+            const bool tooLarge = _recordByteLimit > 0 && _recordBytes > 2 * _recordByteLimit;
+            if (tooMany || tooLarge) {
+                size_t gone = 0;
+                while (gone < _messages.size()
+                       && ((_recordLimit > 0 && _messages.size() - gone > _recordLimit)
+                           || (_recordByteLimit > 0 && _recordBytes > _recordByteLimit))) {
+                    _recordBytes -= _messages[gone].bytes.size();
+                    ++gone;
+                }
                 _messages.erase(_messages.begin(), _messages.begin() + static_cast<std::ptrdiff_t>(gone));
                 _forgotten += gone;
             }

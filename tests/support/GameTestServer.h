@@ -72,10 +72,11 @@ public:
     // Everything received so far, in order of arrival (the newest part of it
     // under a record limit).
     std::vector<Message> Messages() const;
-    // From now on the record holds the newest `limit` messages at least and
-    // twice as many at most, for a server that runs for long (0, the start:
-    // every message).
-    void SetRecordLimit(size_t limit);
+    // For a server that runs for long: from now on the record holds at most
+    // twice `limit` messages and twice `bytes` bytes of them; past either,
+    // the oldest go until it holds no more than `limit` and `bytes`. 0, the
+    // start, bounds nothing.
+    void SetRecordLimit(size_t limit, size_t bytes = 0);
     // The messages received after the first `seen` of all received since
     // the start; `seen` becomes the number received. Those the record no
     // longer holds are counted in `missed`.
@@ -133,10 +134,12 @@ private:
     mutable std::condition_variable _changed;
     std::vector<Message> _messages;
     // Messages received since the start, those gone from the record among
-    // them, and how many the record keeps at least (0: all).
+    // them, the record's bytes, and its bounds (0: none).
     size_t _received = 0;
     size_t _forgotten = 0;
+    size_t _recordBytes = 0;
     size_t _recordLimit = 0;
+    size_t _recordByteLimit = 0;
     std::vector<netkit::SystemAddress> _clients;
     std::map<uint8_t, Reply> _replies;
     bool _stop = false;

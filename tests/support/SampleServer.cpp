@@ -33,8 +33,10 @@
 namespace {
 
 // Messages the record keeps for printing: far more than arrive between two
-// looks at it.
+// looks at it, and, however large each is, no more than 4 MiB of them (twice
+// both before the oldest go).
 constexpr size_t kRecordKept = 16384;
+constexpr size_t kRecordBytes = 4 * 1024 * 1024;
 
 std::atomic<bool> g_stop{false};
 
@@ -156,7 +158,7 @@ int main(int argc, char** argv)
 
     // Only what is not printed yet is needed: a flood of messages costs the
     // record's limit at most, and a quiet server does nothing.
-    server.SetRecordLimit(kRecordKept);
+    server.SetRecordLimit(kRecordKept, kRecordBytes);
     size_t printed = 0;
     while (!g_stop) {
         server.WaitForMoreThan(printed, std::chrono::milliseconds(50));

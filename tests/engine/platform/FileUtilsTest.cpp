@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -244,12 +245,22 @@ TEST_F(FileUtilsTest, ReadsWholeFilesAsTextAndBytes)
     std::free(bytes);
 
     std::filesystem::create_directories(root.path() + "folder");
-    for (const char* name : {"missing.bin", "", "folder"}) {
+    // Only a regular file is read: not a fifo (here with a writer, so that
+    // a reader that opened it would not wait for ever) nor a device.
+    ASSERT_EQ(mkfifo((root.path() + "fifo").c_str(), 0600), 0);
+    const int writer = open((root.path() + "fifo").c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(write(writer, "abc", 3), 3);
+    std::filesystem::create_symlink("/dev/zero", root.path() + "device");
+    for (const char* name : {"missing.bin", "", "folder", "fifo", "device"}) {
         EXPECT_EQ(files->getStringFromFile(name), "") << name;
         EXPECT_EQ(files->getDataFromFile(name).getBytes(), nullptr) << name;
         EXPECT_EQ(files->getFileData(name, "rb", &size), nullptr) << name;
         EXPECT_EQ(size, 0);
     }
+    char left[4] = {};
+    EXPECT_EQ(read(writer, left, sizeof left), 3);
+    close(writer);
 }
 
 TEST_F(FileUtilsTest, ReadsOneZipEntryByItsExactName)
@@ -451,6 +462,25 @@ TEST_F(FileUtilsTest, RemoveAndRenameFiles)
     EXPECT_TRUE(files->removeFile(b));
     EXPECT_FALSE(exists(b));
     EXPECT_FALSE(files->removeFile(b));
+
+    // Only onto a free name: a taken one, even by a dangling link, is kept.
+    const std::string kept = root.write("kept.txt", "kept");
+    const std::string moving = root.write("moving.txt", "moving");
+    std::filesystem::create_symlink(root.path() + "nowhere", root.path() + "dangling");
+    for (const std::string& taken : {kept, root.path() + "dangling", root.path() + "dir"}) {
+        EXPECT_FALSE(files->renameFileIfFree(moving, taken)) << taken;
+        EXPECT_EQ(readFile(moving), "moving");
+    }
+    EXPECT_EQ(readFile(kept), "kept");
+    EXPECT_TRUE(files->renameFileIfFree(moving, root.path() + "moved.txt"));
+    EXPECT_EQ(readFile(root.path() + "moved.txt"), "moving");
+    EXPECT_FALSE(exists(moving));
+    // A fifo and a folder move as they are.
+    ASSERT_EQ(mkfifo((root.path() + "fifo").c_str(), 0600), 0);
+    EXPECT_TRUE(files->renameFileIfFree(root.path() + "fifo", root.path() + "fifo.moved"));
+    EXPECT_TRUE(files->renameFileIfFree(root.path() + "dir", root.path() + "dir.moved"));
+    EXPECT_EQ(readFile(root.path() + "dir.moved/d.txt"), "c");
+    EXPECT_FALSE(files->renameFileIfFree(root.path() + "missing", root.path() + "missing.moved"));
 }
 
 TEST_F(FileUtilsTest, FileSizeLooksAtThePathOnly)

@@ -131,6 +131,86 @@ size_t SumServerCounts(const std::string& text, const std::string& prefix)
     return sum;
 }
 
+// The sample server program with one client connected to it, which sends
+// it messages it only prints.
+class FloodedServer {
+public:
+    static constexpr uint8_t kFloodId = 240;
+
+    FloodedServer()
+        : _server(_folder.path() + "server.txt")
+    {
+    }
+
+    // False, with the reason added to the test's output, when the server
+    // does not start or take the client.
+    bool start()
+    {
+        engine::FileUtils::getInstance()->setSearchPaths({KORVANT_RESOURCES});
+        ClientConfig config;
+        if (!ReadClientConfig(config) || _server.pid() <= 0)
+            return false;
+        if (!WaitForServer([&] { return _server.port() != 0; })) {
+            ADD_FAILURE() << output();
+            return false;
+        }
+        if (_client.Startup(1, netkit::SocketDescriptor()) != netkit::STARTED
+            || _client.Connect("127.0.0.1", _server.port(), config.connectionPassword.data(),
+                               static_cast<int>(config.connectionPassword.size()), 0, 12, 500)
+                   != netkit::CONNECTION_ATTEMPT_STARTED)
+            return false;
+        if (!WaitForServer([&] { return CountServerLines(output(), "connected ") == 1; })) {
+            ADD_FAILURE() << output();
+            return false;
+        }
+        return true;
+    }
+
+    // Sends `count` messages of the flood's id with a body of `bodyBytes`;
+    // true once `total` messages, these among them, are printed or counted
+    // as not recorded.
+    bool flood(size_t count, size_t bodyBytes, size_t total)
+    {
+        netkit::BitStream message;
+        message.Write(kFloodId);
+        const std::string body(bodyBytes, 'x');
+        message.Write(body.data(), static_cast<uint32_t>(body.size()));
+        for (size_t i = 0; i < count; ++i) {
+            if (_client.Send(&message, netkit::HIGH_PRIORITY, netkit::RELIABLE_ORDERED, 0,
+                             netkit::UNASSIGNED_SYSTEM_ADDRESS, true)
+                == 0)
+                return false;
+        }
+        const std::string printed = "message " + std::to_string(kFloodId);
+        return WaitForServer([&] {
+            // Its answers (the server text) are not needed.
+            while (netkit::Packet* packet = _client.Receive())
+                _client.DeallocatePacket(packet);
+            const std::string said = output();
+            return CountServerLines(said, printed) + SumServerCounts(said, "not recorded ") >= total;
+        });
+    }
+
+    long residentKb() const { return processStatusKb(_server.pid(), "VmRSS"); }
+    std::string output() const { return readFile(_folder.path() + "server.txt"); }
+
+    // Ends the client, then the server as Ctrl-C ends it: true when it
+    // stopped cleanly and said so last.
+    bool stop()
+    {
+        _client.Shutdown(300);
+        if (_server.stop() != 0)
+            return false;
+        const std::string said = output();
+        return said.substr(said.rfind('\n', said.size() - 2) + 1) == "stopped\n";
+    }
+
+private:
+    engine::testing::TempDir _folder;
+    SampleServerProgram _server;
+    netkit::PeerInterface _client;
+};
+
 } // namespace
 
 // A client floods the sample server with messages it only prints. It used
@@ -141,57 +221,34 @@ size_t SumServerCounts(const std::string& text, const std::string& prefix)
 TEST(SampleServer, AFloodOfMessagesCostsItNoMoreThanItsRecordsLimit)
 {
     constexpr size_t kFlood = 100000;
-    constexpr uint8_t kFloodId = 240;
     constexpr long kAllowedKb = 16 * 1024;
 
-    engine::FileUtils::getInstance()->setSearchPaths({KORVANT_RESOURCES});
-    ClientConfig config;
-    ASSERT_TRUE(ReadClientConfig(config));
-    engine::testing::TempDir folder;
-    const std::string output = folder.path() + "server.txt";
-    SampleServerProgram server(output);
-    ASSERT_GT(server.pid(), 0);
-    ASSERT_TRUE(WaitForServer([&] { return server.port() != 0; })) << readFile(output);
-
-    netkit::PeerInterface client;
-    ASSERT_EQ(client.Startup(1, netkit::SocketDescriptor()), netkit::STARTED);
-    ASSERT_EQ(client.Connect("127.0.0.1", server.port(), config.connectionPassword.data(),
-                             static_cast<int>(config.connectionPassword.size()), 0, 12, 500),
-              netkit::CONNECTION_ATTEMPT_STARTED);
-    ASSERT_TRUE(WaitForServer([&] { return CountServerLines(readFile(output), "connected ") == 1; }))
-        << readFile(output);
-
-    netkit::BitStream message;
-    message.Write(kFloodId);
-    const std::string body(63, 'x');
-    message.Write(body.data(), static_cast<uint32_t>(body.size()));
-    const std::string printed = "message " + std::to_string(kFloodId);
-    // Sends a flood; true once every message is printed or counted as not
-    // recorded.
-    const auto flood = [&](size_t total) {
-        for (size_t i = 0; i < kFlood; ++i) {
-            if (client.Send(&message, netkit::HIGH_PRIORITY, netkit::RELIABLE_ORDERED, 0,
-                            netkit::UNASSIGNED_SYSTEM_ADDRESS, true)
-                == 0)
-                return false;
-        }
-        return WaitForServer([&] {
-            // Its answers (the server text) are not needed.
-            while (netkit::Packet* packet = client.Receive())
-                client.DeallocatePacket(packet);
-            const std::string said = readFile(output);
-            return CountServerLines(said, printed) + SumServerCounts(said, "not recorded ") >= total;
-        });
-    };
-    ASSERT_TRUE(flood(kFlood));
-    const long first = processStatusKb(server.pid(), "VmRSS");
-    ASSERT_TRUE(flood(2 * kFlood));
-    const long second = processStatusKb(server.pid(), "VmRSS");
+    FloodedServer server;
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server.flood(kFlood, 63, kFlood));
+    const long first = server.residentKb();
+    ASSERT_TRUE(server.flood(kFlood, 63, 2 * kFlood));
+    const long second = server.residentKb();
     std::printf("Sample server RSS after the first flood %ld kB, after the second %ld kB\n", first, second);
     EXPECT_LT(second, first + kAllowedKb);
+    EXPECT_TRUE(server.stop()) << server.output();
+}
 
-    client.Shutdown(300);
-    EXPECT_EQ(server.stop(), 0);
-    const std::string said = readFile(output);
-    EXPECT_EQ(said.substr(said.rfind('\n', said.size() - 2) + 1), "stopped\n");
+// Few but large messages: the record is bounded by its bytes as well (8 MiB
+// at most), where a bound by count alone kept every one of them.
+TEST(SampleServer, LargeMessagesCostItNoMoreThanItsRecordsBytes)
+{
+    constexpr size_t kMessages = 48;
+    constexpr size_t kMessageBytes = 1 << 20;
+    constexpr long kAllowedKb = 24 * 1024;
+
+    FloodedServer server;
+    ASSERT_TRUE(server.start());
+    const long before = server.residentKb();
+    ASSERT_TRUE(server.flood(kMessages, kMessageBytes, kMessages));
+    const long after = server.residentKb();
+    std::printf("Sample server RSS before %ld kB, after %zu messages of %zu bytes %ld kB\n", before, kMessages,
+                kMessageBytes, after);
+    EXPECT_LT(after, before + kAllowedKb);
+    EXPECT_TRUE(server.stop()) << server.output();
 }

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 
 using engine::UserDefault;
@@ -191,6 +194,66 @@ TEST_F(UserDefaultData, AFileWithAZeroByteIsKeptWholeUnderANameNoEarlierCopyHas)
     }
     EXPECT_EQ(readFile(dir.path() + "UserDefault.xml.bad"), cases[0].bytes);
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "UserDefault.xml.bad.3"));
+}
+
+// The hundred-and-first damaged file is kept like the first: none is lost.
+TEST_F(UserDefaultData, EveryDamagedFileIsKeptHoweverManyCameBefore)
+{
+    for (int number = 0; number < 100; ++number)
+        dir.write("UserDefault.xml.bad" + (number > 0 ? "." + std::to_string(number) : std::string()),
+                  "earlier " + std::to_string(number));
+    const std::string damaged = document("<Good type=\"int\">5</Good>\n<Broken type=\"int\">6</Brok");
+    writeFile(damaged);
+    restart();
+    engine::testing::LogCapture log;
+    settings()->getIntegerForKey("Good", 1);
+    ASSERT_TRUE(settings()->flush());
+    EXPECT_EQ(readFile(dir.path() + "UserDefault.xml.bad.100"), damaged);
+    EXPECT_EQ(readFile(dir.path() + "UserDefault.xml.bad.99"), "earlier 99");
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines().front().find("kept as " + dir.path() + "UserDefault.xml.bad.100"), std::string::npos)
+        << log.lines().front();
+}
+
+// Only a regular file is the store. A fifo would hold the start for ever (a
+// reader waits for a writer), a folder would refuse every save: each is
+// moved aside unopened, and the settings start afresh.
+TEST_F(UserDefaultData, WhatIsNoRegularFileIsMovedAsideUnopened)
+{
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        std::filesystem::file_type type;
+    } cases[] = {
+        {"fifo", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+         std::filesystem::file_type::fifo},
+        {"folder",
+         [](const std::string& path) { std::filesystem::create_directories(path + "/inside"); },
+         std::filesystem::file_type::directory},
+        {"link to a device", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
+         std::filesystem::file_type::symlink},
+    };
+    // A name taken by an earlier copy stays as it is.
+    dir.write("UserDefault.xml.bad", "earlier");
+    const std::string path = dir.path() + "UserDefault.xml";
+    int number = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make(path);
+        restart();
+        engine::testing::LogCapture log;
+        EXPECT_EQ(settings()->getIntegerForKey("Volume", 7), 7);
+        const std::string aside = path + ".bad." + std::to_string(number++);
+        EXPECT_EQ(std::filesystem::symlink_status(aside).type(), c.type);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines().front().find("kept as " + aside), std::string::npos) << log.lines().front();
+        settings()->setIntegerForKey("Volume", 8);
+        ASSERT_TRUE(settings()->flush());
+        restart();
+        EXPECT_EQ(settings()->getIntegerForKey("Volume", 7), 8);
+        std::filesystem::remove(path);
+    }
+    EXPECT_EQ(readFile(dir.path() + "UserDefault.xml.bad"), "earlier");
 }
 
 TEST_F(UserDefaultData, AWriteToAFullDiskLeavesNoTemporaryFileAndTheOldFileAsItWas)

@@ -1,5 +1,6 @@
 #include "game/model/LayerGrid.h"
 
+#include "tests/support/AllocationWatch.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -53,16 +54,46 @@ TEST(LayerGrid, WordsGainTheFreeBitAndTheClearLineFollowsTheGround)
     grid.CellToWorld(0, 1, x, y);
     EXPECT_EQ(x, -300.0f);
     EXPECT_EQ(y, 100.0f);
+}
 
-    // Header only: the start value 1 is repeated.
-    const std::vector<uint8_t> headerOnly = LayerFile({0, 0, 400, 400, 200, 2, 2}, {});
-    ASSERT_EQ(headerOnly.size(), 28u);
-    ASSERT_TRUE(grid.LoadBytes(headerOnly.data(), headerOnly.size()));
-    EXPECT_EQ(grid.GetCells(), (std::vector<uint32_t>(4, 0x1201)));
-    // A file that ends early repeats its last word.
-    const std::vector<uint8_t> shortFile = LayerFile({0, 0, 600, 200, 200, 3, 1}, {0x4});
-    ASSERT_TRUE(grid.LoadBytes(shortFile.data(), shortFile.size()));
-    EXPECT_EQ(grid.GetCells(), (std::vector<uint32_t>(3, 0x204)));
+// A header may name up to 2^24 cells: a file that does not hold them all is
+// refused before anything is made of the header, so that a file of a few
+// bytes cannot make a world load ask for hundreds of megabytes.
+TEST(LayerGrid, AFileThatEndsBeforeItsLastCellIsRefusedAndLeavesTheGridAsItWas)
+{
+    const std::vector<uint8_t> good = LayerFile({-400, -200, 800, 400, 200, 2, 2}, {0x1, 0x0, 0x1005, 0x1200});
+    const auto cut = [](std::vector<uint8_t> bytes, size_t size) {
+        bytes.resize(size);
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"header only", LayerFile({0, 0, 400, 400, 200, 2, 2}, {})},
+        {"one word of three", LayerFile({0, 0, 600, 200, 200, 3, 1}, {0x4})},
+        {"the last word cut", cut(LayerFile({0, 0, 400, 400, 200, 2, 2}, {1, 1, 1, 1}), 28 + 15)},
+        {"4096 x 4096, header only", LayerFile({0, 0, 819200, 819200, 200, 4096, 4096}, {})},
+        {"4096 x 4096, one word", LayerFile({0, 0, 819200, 819200, 200, 4096, 4096}, {0x1})},
+        // The cell counts stay the grid's own 2 x 2.
+        {"header cut before the cell counts", cut(LayerFile({0, 0, 400, 400, 200, 2, 2}, {}), 20)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LayerGrid grid;
+        ASSERT_TRUE(grid.LoadBytes(good.data(), good.size()));
+        const std::vector<uint32_t> before = grid.GetCells();
+        engine::testing::LogCapture capture;
+        {
+            engine::testing::AllocationWatch watch(engine::testing::AllocationWatch::Scope::ThisThread);
+            EXPECT_FALSE(grid.LoadBytes(c.bytes.data(), c.bytes.size()));
+            EXPECT_LT(watch.largest(), 1u << 20);
+        }
+        EXPECT_EQ(grid.GetCells(), before);
+        EXPECT_EQ(grid.GetCellsX(), 2u);
+        EXPECT_EQ(grid.GetOriginX(), -400);
+        EXPECT_EQ(capture.lines().size(), 1u);
+    }
 }
 
 TEST(LayerGrid, RefusedHeadersLeaveTheGridAsItWas)
@@ -86,9 +117,9 @@ TEST(LayerGrid, RefusedHeadersLeaveTheGridAsItWas)
         EXPECT_EQ(grid.GetCells(), std::vector<uint32_t>(655u * 655u, 1u));
         EXPECT_EQ(capture.lines().size(), 1u);
     }
-    // The largest grid the header allows loads.
+    // The largest grid the header allows loads when the file holds it.
     LayerGrid grid;
-    const std::vector<uint8_t> file = LayerFile({0, 0, 400, 400, 200, 65535, 256}, {});
+    const std::vector<uint8_t> file = LayerFile({0, 0, 400, 400, 200, 65535, 256}, std::vector<uint32_t>(65535u * 256u));
     EXPECT_TRUE(grid.LoadBytes(file.data(), file.size()));
     EXPECT_EQ(grid.GetCells().size(), 65535u * 256u);
 }

@@ -265,6 +265,78 @@ TEST_F(ChatHistoryTest, AFolderThatCannotBeWrittenIsFoundOutAndEveryLostLogIsLog
     }
 }
 
+// Two clients of one player on one writable folder: each save keeps what
+// the other wrote since, and saving again adds nothing twice.
+TEST_F(ChatHistoryTest, TwoClientsOfOnePlayerKeepEachOthersLines)
+{
+    dir.write("Data/7/ch_2.log", Record(0, "earlier"));
+    ChatHistory first;
+    ChatHistory second;
+    first.Open("7", "Ann");
+    second.Open("7", "Ann");
+    first.AddLine("a1", 2);
+    first.AddLine("a2", 2);
+    g_now.second = 5;
+    second.AddLine("b1", 2);
+    second.AddLine("b2", 2);
+    EXPECT_TRUE(first.Save());
+    EXPECT_TRUE(second.Save());
+
+    const std::string separator = Record(1, "----------------------------  2026.03.14");
+    const std::string both = Record(0, "earlier") + separator + Record(0, "12:00:00  a1") + Record(0, "12:00:00  a2")
+                             + separator + Record(0, "12:00:05  b1") + Record(0, "12:00:05  b2");
+    EXPECT_EQ(readFile(LogFile(2)), both);
+    // The interface saves once more as it goes.
+    EXPECT_TRUE(first.Save());
+    EXPECT_TRUE(second.Save());
+    EXPECT_EQ(readFile(LogFile(2)), both);
+    // The one that saved first shows the other's lines once it saves.
+    EXPECT_EQ(LinesOf(first, 2), LinesOf(second, 2));
+
+    g_now.second = 9;
+    second.AddLine("b3", 2);
+    first.AddLine("a3", 2);
+    EXPECT_TRUE(second.Save());
+    EXPECT_TRUE(first.Save());
+    EXPECT_EQ(readFile(LogFile(2)), both + Record(0, "12:00:09  b3") + Record(0, "12:00:09  a3"));
+    ChatHistory later;
+    later.Open("7", "Ann");
+    EXPECT_EQ(LinesOf(later, 2).size(), 9u);
+}
+
+// Lines a client removes leave the log, and only those: what another client
+// wrote meanwhile stays, and alone a client removes the very line it chose.
+TEST_F(ChatHistoryTest, RemovalsAreMadeInTheLogAsItIsNow)
+{
+    dir.write("Data/7/ch_0.log", Record(0, "x") + Record(0, "y") + Record(0, "x"));
+    ChatHistory alone;
+    alone.Open("7", "Ann");
+    ASSERT_TRUE(alone.RemoveLine(0, 2));
+    EXPECT_TRUE(alone.Save());
+    EXPECT_EQ(readFile(LogFile(0)), Record(0, "x") + Record(0, "y"));
+
+    dir.write("Data/7/ch_0.log", Record(0, "old1") + Record(0, "old2") + Record(0, "old3"));
+    ChatHistory first;
+    ChatHistory second;
+    first.Open("7", "Ann");
+    second.Open("7", "Ann");
+    first.AddLine("a1", 0);
+    EXPECT_TRUE(first.Save());
+    ASSERT_TRUE(second.RemoveLine(0, 1));
+    second.AddLine("b1", 0);
+    second.AddLine("b2", 0);
+    ASSERT_TRUE(second.RemoveLine(0, 3));
+    EXPECT_TRUE(second.Save());
+    EXPECT_EQ(readFile(LogFile(0)), Record(0, "old1") + Record(0, "old3") + Record(0, "a1") + Record(0, "b1"));
+    EXPECT_EQ(LinesOf(second, 0), (Texts{"old1", "old3", "a1", "b1"}));
+
+    // Clearing removes what this client saw, not the line it never saw.
+    first.ClearChannel(0);
+    first.AddLine("a2", 0);
+    EXPECT_TRUE(first.Save());
+    EXPECT_EQ(readFile(LogFile(0)), Record(0, "b1") + Record(0, "a2"));
+}
+
 TEST_F(ChatHistoryTest, NothingIsSavedWhileNoAccountIsOpen)
 {
     ChatHistory history;
