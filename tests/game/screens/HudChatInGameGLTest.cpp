@@ -56,7 +56,8 @@ constexpr int32_t kKeyC = static_cast<int32_t>(KeyCode::KEY_C);
 constexpr uint32_t kBob = 70;
 
 // Draws what it is set to alone: the runs of one text or the engine field
-// of one text input, each without a clip, or a whole item as it shows.
+// of one text input, each without a clip, a whole item as it shows, or
+// every dialog as the client draws them.
 class OneItemNode : public engine::Node {
 public:
     void draw(engine::Renderer*, const engine::Mat4&, uint32_t) override
@@ -67,10 +68,13 @@ public:
             input->visit();
         if (item && item->showWorker)
             item->showWorker(item);
+        if (dialogs)
+            dialogs->Draw();
     }
     DialogText* runs = nullptr;
     engine::Node* input = nullptr;
     DialogItem* item = nullptr;
+    DialogManager* dialogs = nullptr;
 };
 
 // A rectangle of window pixels, right and bottom exclusive.
@@ -693,4 +697,43 @@ TEST_F(HudChatInGame, ALongTypedLineStaysOnOneLineInsideTheInputAndScrollsToTheC
         else
             EXPECT_GT(field->GetScroll(), 0.0f);
     }
+}
+
+// A word longer than a row of the chat history breaks between letters, as
+// the chat display breaks it: every letter of it drawn, none past the sides
+// of its row.
+TEST_F(HudChatInGame, TheHistoryBreaksALongWordInsideItsRow)
+{
+    // The chat's colours, as the start menu reads them.
+    ASSERT_TRUE(client().renderSettings.Load());
+    Button({"Chat", "OpenHistory"})->Click(false);
+    ASSERT_TRUE(dialogs().IsOpen("HistoryChat"));
+    auto* list = static_cast<DialogList*>(DlgWrk::MenuDataHistoryChatMainInstance->messageList);
+    const std::string word = LongChatLine(false);
+    Say(word);
+    ASSERT_TRUE(Settle());
+    Frame();
+    ASSERT_GT(list->GetRowCount(), 0);
+    DialogButton* row = list->GetRowButton(list->GetRowCount() - 1);
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(StripTextMarkup(row->GetSourceText()).ends_with(word)) << row->GetSourceText();
+    std::string shown;
+    for (size_t run = 0; run < row->GetRuns().GetRunCount(); ++run)
+        shown += row->GetRuns().GetRunText(run);
+    EXPECT_NE(shown.find(word), std::string::npos) << shown;
+
+    auto* node = new OneItemNode;
+    node->autorelease();
+    node->runs = row;
+    const DrawnBox glyphs = DrawAlone(*node);
+    node->runs = nullptr;
+    const DialogRect rect = row->GetScreenRect();
+    ASSERT_FALSE(glyphs.Empty());
+    EXPECT_GE(glyphs.left, static_cast<int>(rect.x) - 1);
+    EXPECT_LE(glyphs.right, static_cast<int>(rect.x + rect.w) + 1);
+    EXPECT_GE(glyphs.top, static_cast<int>(rect.y) - 1);
+    EXPECT_LE(glyphs.bottom, static_cast<int>(rect.y + rect.h) + 1);
+    node->dialogs = &dialogs();
+    DrawAlone(*node, "history-long-word.png");
+    node->dialogs = nullptr;
 }
