@@ -430,7 +430,12 @@ void DialogText::DropLinesToFit()
         const size_t lineBreak = _source.find("\\n");
         if (lineBreak == std::string::npos)
             return;
-        _source.erase(0, lineBreak + 2);
+        // The colours the line leaves pushed go on with the rest: a message
+        // wrapped over lines keeps its colour on the lines still shown.
+        std::string rest = TextMarkup::OpenColorEscapes(std::string_view(_source).substr(0, lineBreak),
+                                                        DialogTextRuns::kColorStackDepth);
+        rest.append(_source, lineBreak + 2);
+        _source = std::move(rest);
         Relayout();
     }
 }
