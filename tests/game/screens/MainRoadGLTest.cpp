@@ -141,6 +141,15 @@ protected:
         ASSERT_NO_FATAL_FAILURE(chooseTheHero(picture));
     }
 
+    // Into the world, then Ctrl+T for the Fast move type, where every order
+    // reaches the server.
+    void enterTheWorldMovingFast(std::vector<uint8_t>& picture)
+    {
+        ASSERT_NO_FATAL_FAILURE(enterTheWorld(picture));
+        ASSERT_TRUE(xdotool("key ctrl+t"));
+        ASSERT_TRUE(framesUntil([&] { return GlobalClient->interface.speedMoveType == 1; }));
+    }
+
     // The hero list after the login; a click on the hero sends the choice
     // (150), and the world shows.
     void chooseTheHero(std::vector<uint8_t>& picture)
@@ -708,12 +717,9 @@ TEST_F(MainRoadGL, EveryClickOnTheWorldWalksOrStopsAndNoWalkLeavesTheLand)
 TEST_F(MainRoadGL, AClickWhereTheHudDrawsNothingReachesTheWorld)
 {
     std::vector<uint8_t> picture;
-    enterTheWorld(picture);
+    enterTheWorldMovingFast(picture);
     if (HasFatalFailure())
         return;
-    Interface& view = GlobalClient->interface;
-    ASSERT_TRUE(xdotool("key ctrl+t"));
-    ASSERT_TRUE(framesUntil([&] { return view.speedMoveType == 1; }));
     DialogItem* game = manager().GetDialogInfo("Game")->openRoot;
     DialogItem* worldView = game->FindChild("WorldView");
     ASSERT_NE(worldView, nullptr);
@@ -823,12 +829,10 @@ TEST_F(MainRoadGL, AClickWhereTheHudDrawsNothingReachesTheWorld)
 TEST_F(MainRoadGL, TheServerWalksTheRobotRoundTheHouseNotThroughIt)
 {
     std::vector<uint8_t> picture;
-    enterTheWorld(picture);
+    enterTheWorldMovingFast(picture);
     if (HasFatalFailure())
         return;
     Interface& view = GlobalClient->interface;
-    ASSERT_TRUE(xdotool("key ctrl+t"));
-    ASSERT_TRUE(framesUntil([&] { return view.speedMoveType == 1; }));
     LayerGrid& grid = GlobalClient->worldManager.GetCurrentWorld()->GetLayerGrid();
     // The house stands on columns 11 to 14 of rows 5 and 6.
     const Cell beyond{kStartX, 4};
