@@ -73,12 +73,24 @@ void bindRobot(DialogItem& item, WeaponItemState& s)
         s.observer = std::make_unique<ObserverDialog>(robot, item.id);
 }
 
+// An empty slot draws nothing, so it leaves the pointer to the world under
+// it; a slot that holds a weapon takes it, and a click selects the weapon.
+void takePointerWhileFilled(DialogItem& item, bool filled)
+{
+    std::vector<DialogItem*> parts;
+    item.manager->GetChildren(item.id, parts);
+    parts.push_back(&item);
+    for (DialogItem* part : parts)
+        part->flags = filled ? part->flags | DialogItem::kFlagEnabled : part->flags & ~DialogItem::kFlagEnabled;
+}
+
 void showWeapon(DialogItem& item, const WeaponItemState& s, int code)
 {
+    Item* weapon = slotWeapon(s);
+    takePointerWhileFilled(item, weapon != nullptr);
     DialogImage* picture = firstPicture(item);
     if (!picture)
         return;
-    Item* weapon = slotWeapon(s);
     if (code == kActiveContentLeft) {
         if (gameViewWeaponItems() && !weapon) {
             picture->userPointer = nullptr;
@@ -133,6 +145,7 @@ int32_t Item_Weapon(DialogItem* item, uint32_t event, intptr_t a, intptr_t p)
             s->index = a == 1 ? 1 : 0;
             bindRobot(*item, *s);
         }
+        takePointerWhileFilled(*item, slotWeapon(*s) != nullptr);
         break;
     case kEventRefresh:
         if (s)

@@ -75,6 +75,7 @@ void DialogList::InitRow(DialogButton& row, bool selectable, int32_t prototypeNu
     row.align = look.align;
     row.vAlign = look.vAlign;
     row.wordWrap = look.wordWrap;
+    row.breakWords = look.breakWords;
     if (look.replaceEnabled && look.GetReplace().GetLength() > 0)
         row.SetReplace(look.GetReplace());
     row.innerBorderW = look.innerBorderW;

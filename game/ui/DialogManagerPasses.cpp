@@ -13,6 +13,7 @@
 #include "engine/base/Director.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -33,6 +34,16 @@ const char* const kEscapeDialogs[] = {
     "Help",   "StartMsg",    "QuestionMsgSmall", "QuestionMsgMiddle", "QuestionMsgBig", "GlobalMap",
     "Quests", "Repair",      "ItemsAmount",      "RobotBuyConfirm",   "ParamsHero",
 };
+
+// The item is a tooltip or lies inside one.
+bool InToolTips(const DialogManager& manager, const DialogItem& item)
+{
+    for (const DialogItem* at = &item; at; at = at->parentId != 0 ? manager.FindItem(at->parentId) : nullptr) {
+        if (at->GetType() == DialogItem::kKindToolTips)
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -277,12 +288,21 @@ bool DialogManager::Draw()
             return true;
         }
     }
+    // Tooltips go over every dialog, also over a window their button opened
+    // after they were brought to the front.
+    std::vector<DialogItem*> tips;
     const size_t count = _drawOrder.size();
     for (size_t i = 0; i < count && i < _drawOrder.size(); ++i) {
         DialogItem* item = _drawOrder[i];
-        if (item->showWorker && item->IsVisible() && item->IsLive())
+        if (!item->showWorker || !item->IsVisible() || !item->IsLive())
+            continue;
+        if (InToolTips(*this, *item))
+            tips.push_back(item);
+        else
             item->showWorker(item);
     }
+    for (DialogItem* item : tips)
+        item->showWorker(item);
     DrawCursor();
     return true;
 }

@@ -85,6 +85,7 @@ void DialogText::Load(const tinyxml2::XMLElement* element)
     int32_t breaking = 0;
     ReadIntAttribute(element, "BreakWords", breaking);
     breakWords = breaking != 0;
+    ReadIntAttribute(element, "LineGap", lineGap);
     readWord(element, "Align", {"CENTER", "LEFT", "RIGHT"}, {kAlignCenter, kAlignLeft, kAlignRight}, align);
     readWord(element, "VAlign", {"CENTER", "TOP", "BOTTOM"}, {kVAlignCenter, kVAlignTop, kVAlignBottom}, vAlign);
 
@@ -375,7 +376,7 @@ void DialogText::Relayout()
         _replace.Apply(_shown);
     const float scale = manager->GetScale();
     const std::string_view laidOut = _source.empty() ? std::string_view() : std::string_view(_shown);
-    _runs.Build(laidOut, GetColor(), GetLabelFont(), static_cast<float>(size) * scale, scale);
+    _runs.Build(laidOut, GetColor(), GetLabelFont(), static_cast<float>(size + lineGap) * scale, scale);
     PlaceRuns();
 }
 
@@ -430,7 +431,12 @@ void DialogText::DropLinesToFit()
         const size_t lineBreak = _source.find("\\n");
         if (lineBreak == std::string::npos)
             return;
-        _source.erase(0, lineBreak + 2);
+        // The colours the line leaves pushed go on with the rest: a message
+        // wrapped over lines keeps its colour on the lines still shown.
+        std::string rest = TextMarkup::OpenColorEscapes(std::string_view(_source).substr(0, lineBreak),
+                                                        DialogTextRuns::kColorStackDepth);
+        rest.append(_source, lineBreak + 2);
+        _source = std::move(rest);
         Relayout();
     }
 }

@@ -153,6 +153,9 @@ public:
     // With word wrap, a piece wider than the box is broken between letters
     // instead of running past the box (a link stays whole).
     bool breakWords = false;
+    // UI units between the lines beyond the font size: the font's glyphs
+    // reach further than its size, so lines a size apart touch.
+    int32_t lineGap = 0;
     bool pass = false;
     bool replaceEnabled = false;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace TextMarkup {
 
@@ -41,6 +42,40 @@ engine::Color4F ParseColorEscape(std::string_view escape)
     }
     return engine::Color4F(static_cast<float>(values[0]) / 255.0f, static_cast<float>(values[1]) / 255.0f,
                            static_cast<float>(values[2]) / 255.0f, 1.0f);
+}
+
+std::string OpenColorEscapes(std::string_view text, size_t depth)
+{
+    std::vector<std::string_view> open;
+    size_t i = 0;
+    while (i + 1 < text.size()) {
+        if (text[i] != kEscape) {
+            ++i;
+            continue;
+        }
+        const char code = text[i + 1];
+        if (code == 'c') {
+            const size_t end = ColorEscapeEnd(text, i);
+            if (text[end - 1] != '>')
+                break;
+            if (open.size() >= depth && !open.empty())
+                open.back() = text.substr(i, end - i);
+            else
+                open.push_back(text.substr(i, end - i));
+            i = end;
+        } else if (code == 'b') {
+            if (!open.empty())
+                open.pop_back();
+            i += 2;
+        } else {
+            // A second backslash begins an escape of its own.
+            i += code == kEscape ? 1 : 2;
+        }
+    }
+    std::string pushed;
+    for (std::string_view escape : open)
+        pushed += escape;
+    return pushed;
 }
 
 } // namespace TextMarkup

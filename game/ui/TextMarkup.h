@@ -28,6 +28,10 @@ size_t ColorEscapeEnd(std::string_view text, size_t at);
 // The colour of the escape text between the backslash and its end: the
 // first three numbers (0 where fewer are given, at most 255), opaque.
 engine::Color4F ParseColorEscape(std::string_view escape);
+// The colour escapes still pushed at the end of the text, oldest first, as
+// a layout keeps them: at most `depth`, a push beyond replacing the top. An
+// escape the text does not close is left out.
+std::string OpenColorEscapes(std::string_view text, size_t depth);
 
 } // namespace TextMarkup
 

@@ -1637,6 +1637,75 @@ TEST_P(DialogFitInGame, EveryHudButtonAndBarHasATooltip)
     }
 }
 
+// A HUD button's tooltip, still shown after the press that opened its
+// window, is drawn over that window: where the window draws under the
+// tooltip's letters, the letters show in their colour.
+TEST_P(DialogFitInGame, ATooltipIsDrawnOverTheWindowItsButtonOpened)
+{
+    client().config.helpAddress = "https://127.0.0.1:1/faq/";
+    Steps(40);
+    DialogItem* tips = ItemOf("Game", {"ToolTips"});
+    ASSERT_NE(tips, nullptr);
+    DialogItem* sayItem = tips->FindChild("Say");
+    ASSERT_TRUE(tips->AsToolTips() && sayItem && sayItem->AsText());
+    DialogText& say = *sayItem->AsText();
+    int overlapping = 0;
+    for (const char* name : {"OpenInvCrg", "OpenInvInst", "OpenWorldMap", "HeroParams", "RobotParams", "Quests",
+                             "Help", "Poll"}) {
+        SCOPED_TRACE(name);
+        DialogItem* button = ItemOf("Game", {name});
+        ASSERT_NE(button, nullptr);
+        const DialogRect rect = button->GetScreenRect();
+        dialogs().OnMouseMove(static_cast<int32_t>(rect.x + rect.w / 2), static_cast<int32_t>(rect.y + rect.h / 2));
+        Steps(2);
+        std::set<std::string> before;
+        for (const auto& [dialog, info] : dialogs().GetDialogs()) {
+            if (info->openRoot)
+                before.insert(dialog);
+        }
+        Click(*button);
+        Steps(3);
+        DialogItem* window = nullptr;
+        std::string opened;
+        for (const auto& [dialog, info] : dialogs().GetDialogs()) {
+            if (info->openRoot && before.count(dialog) == 0) {
+                window = info->openRoot;
+                opened = dialog;
+            }
+        }
+        ASSERT_NE(window, nullptr) << "no window opened";
+        ASSERT_EQ(tips->AsToolTips()->describedId, button->id);
+
+        // The letters drawn alone, the window drawn alone, then everything.
+        Framed().onlyText = &say;
+        const std::vector<uint8_t> letters = DrawOver(kClearMagenta);
+        Framed().onlyText = nullptr;
+        Framed().onlyRoot = window->id;
+        const std::vector<uint8_t> windowAlone = DrawOver(kClearMagenta);
+        Framed().onlyRoot = 0;
+        const std::vector<uint8_t> all = Draw();
+        int under = 0;
+        int shown = 0;
+        for (size_t at = 0; at + 3 < all.size(); at += 4) {
+            if (!SameColour(&letters[at], say.GetTextColor()) || SameColour(&windowAlone[at], kClearMagenta))
+                continue;
+            ++under;
+            shown += SameColour(&all[at], say.GetTextColor()) ? 1 : 0;
+        }
+        if (under > 0) {
+            ++overlapping;
+            Save(all, "tooltip-over-" + opened);
+            EXPECT_GE(shown, under * 9 / 10) << "of the letters over " << opened;
+        }
+        // The parameter panels slide out before they close.
+        button->AsButton()->Click(false);
+        EXPECT_TRUE(FramesUntil([&] { return !dialogs().IsOpen(opened); }));
+        dialogs().OnMouseMove(GetParam().width / 2, GetParam().height / 3);
+        Steps(2);
+    }
+    EXPECT_GT(overlapping, 0);
+}
+
 // The robot's values start in one column: the lines whose text begins with
 // a blank and the plain ones alike.
 TEST_P(DialogFitInGame, TheRobotPanelsValuesStartInOneColumn)

@@ -8,6 +8,7 @@
 #include "game/screens/HudChat.h"
 #include "game/screens/MenuDataGameMain.h"
 #include "game/screens/MenuDataHistoryChatMain.h"
+#include "game/render3d/RenderSettings.h"
 #include "game/ui/ChatHistory.h"
 #include "game/ui/DialogList.h"
 #include "game/ui/ChatStore.h"
@@ -56,7 +57,8 @@ constexpr int32_t kKeyC = static_cast<int32_t>(KeyCode::KEY_C);
 constexpr uint32_t kBob = 70;
 
 // Draws what it is set to alone: the runs of one text or the engine field
-// of one text input, each without a clip, or a whole item as it shows.
+// of one text input, each without a clip, a whole item as it shows, or
+// every dialog as the client draws them.
 class OneItemNode : public engine::Node {
 public:
     void draw(engine::Renderer*, const engine::Mat4&, uint32_t) override
@@ -67,10 +69,13 @@ public:
             input->visit();
         if (item && item->showWorker)
             item->showWorker(item);
+        if (dialogs)
+            dialogs->Draw();
     }
     DialogText* runs = nullptr;
     engine::Node* input = nullptr;
     DialogItem* item = nullptr;
+    DialogManager* dialogs = nullptr;
 };
 
 // A rectangle of window pixels, right and bottom exclusive.
@@ -205,7 +210,8 @@ protected:
         director->getRenderer()->setClearColor(magenta);
         if (engine::experimental::FrameBuffer* window = engine::experimental::FrameBuffer::getDefaultFBO())
             window->setClearColor(magenta);
-        const std::vector<uint8_t> frame = gl->drawFrame();
+        lastFrame = gl->drawFrame();
+        const std::vector<uint8_t>& frame = lastFrame;
         if (!shot.empty())
             game::testing::SaveFramePng(frame, gl->width(), gl->height(), std::string(KORVANT_TEST_OUTPUT) + shot);
         DrawnBox box{gl->width(), gl->height(), 0, 0};
@@ -225,6 +231,16 @@ protected:
         return box.right > box.left ? box : DrawnBox{};
     }
 
+    // The colour of a pixel of the last frame drawn alone (origin top left).
+    bool DrawnIn(int x, int y, const engine::Color4B& colour) const
+    {
+        const size_t at = (static_cast<size_t>(gl->height() - 1 - y) * static_cast<size_t>(gl->width())
+                           + static_cast<size_t>(x)) * 4;
+        return at + 3 < lastFrame.size() && lastFrame[at] == colour.r && lastFrame[at + 1] == colour.g
+            && lastFrame[at + 2] == colour.b;
+    }
+
+    std::vector<uint8_t> lastFrame;
     size_t _linesRead = 0;
     bool _sceneRunning = false;
 };
@@ -693,4 +709,112 @@ TEST_F(HudChatInGame, ALongTypedLineStaysOnOneLineInsideTheInputAndScrollsToTheC
         else
             EXPECT_GT(field->GetScroll(), 0.0f);
     }
+}
+
+// A word longer than a row of the chat history breaks between letters, as
+// the chat display breaks it: every letter of it drawn, none past the sides
+// of its row.
+TEST_F(HudChatInGame, TheHistoryBreaksALongWordInsideItsRow)
+{
+    // The chat's colours, as the start menu reads them.
+    ASSERT_TRUE(client().renderSettings.Load());
+    Button({"Chat", "OpenHistory"})->Click(false);
+    ASSERT_TRUE(dialogs().IsOpen("HistoryChat"));
+    auto* list = static_cast<DialogList*>(DlgWrk::MenuDataHistoryChatMainInstance->messageList);
+    const std::string word = LongChatLine(false);
+    Say(word);
+    ASSERT_TRUE(Settle());
+    Frame();
+    ASSERT_GT(list->GetRowCount(), 0);
+    DialogButton* row = list->GetRowButton(list->GetRowCount() - 1);
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(StripTextMarkup(row->GetSourceText()).ends_with(word)) << row->GetSourceText();
+    std::string shown;
+    for (size_t run = 0; run < row->GetRuns().GetRunCount(); ++run)
+        shown += row->GetRuns().GetRunText(run);
+    EXPECT_NE(shown.find(word), std::string::npos) << shown;
+
+    auto* node = new OneItemNode;
+    node->autorelease();
+    node->runs = row;
+    const DrawnBox glyphs = DrawAlone(*node);
+    node->runs = nullptr;
+    const DialogRect rect = row->GetScreenRect();
+    ASSERT_FALSE(glyphs.Empty());
+    EXPECT_GE(glyphs.left, static_cast<int>(rect.x) - 1);
+    EXPECT_LE(glyphs.right, static_cast<int>(rect.x + rect.w) + 1);
+    EXPECT_GE(glyphs.top, static_cast<int>(rect.y) - 1);
+    EXPECT_LE(glyphs.bottom, static_cast<int>(rect.y + rect.h) + 1);
+    node->dialogs = &dialogs();
+    DrawAlone(*node, "history-long-word.png");
+    node->dialogs = nullptr;
+}
+
+// A line that wraps in the chat display keeps its channel's colour on every
+// line the display keeps of it, also once its first line, which holds the
+// colour's escape, has scrolled out at the top.
+TEST_F(HudChatInGame, AWrappedLineKeepsItsColourOnEveryLineTheDisplayKeeps)
+{
+    // The chat's colours, as the start menu reads them.
+    ASSERT_TRUE(client().renderSettings.Load());
+    constexpr uint8_t kClan = 3;
+    const SettingsColor& argb = client().renderSettings.chatChannels[kClan - 1].color;
+    const auto byte = [](float value) { return static_cast<uint8_t>(value * 255.0f); };
+    const engine::Color4B clan(byte(argb[1]), byte(argb[2]), byte(argb[3]), 255);
+    DialogText* display = ItemOf("Game", {"Chat", "ChatDisplay"})->AsText();
+    ASSERT_NE(display, nullptr);
+    const engine::Color4F& base = display->GetTextColor();
+    const engine::Color4B plain(byte(base.r), byte(base.g), byte(base.b), 255);
+    ASSERT_NE(clan, plain);
+
+    const std::string line = LongChatLine(true);
+    Say(line, kClan);
+    ASSERT_TRUE(Settle());
+    // Short lines after it until its first line has gone.
+    for (int said = 0; said < 12 && StripTextMarkup(display->GetSourceText()).find("Bob> Who") != std::string::npos;
+         ++said) {
+        Say("ok " + std::to_string(said), kClan);
+        ASSERT_TRUE(Settle());
+    }
+    // The lines the display keeps of it, the first one gone.
+    size_t kept = 0;
+    const std::vector<std::string> lines = Shown();
+    for (const std::string& shownLine : lines) {
+        if (shownLine.starts_with("Bob> "))
+            break;
+        ++kept;
+    }
+    ASSERT_GE(kept, 2u) << ::testing::PrintToString(lines);
+    ASSERT_NE(line.find(lines.front()), std::string::npos) << lines.front();
+
+    // Each of its runs in the channel's colour, and drawn so.
+    const float step = static_cast<float>(display->size) * dialogs().GetScale();
+    for (size_t run = 0; run < display->GetRuns().GetRunCount(); ++run) {
+        if (display->GetRuns().GetRunOffset(run).y < static_cast<float>(kept) * step) {
+            EXPECT_EQ(display->GetRuns().GetRunLabel(run)->getTextColor(), clan) << display->GetRuns().GetRunText(run);
+        }
+    }
+    auto* node = new OneItemNode;
+    node->autorelease();
+    node->runs = display;
+    DrawAlone(*node);
+    node->runs = nullptr;
+    const DialogRect rect = display->GetScreenRect();
+    const float top = dialogs().UiToScreen(display->GetOrigin().x, display->GetOrigin().y, 0, 0).y;
+    for (size_t k = 0; k < kept; ++k) {
+        int inColour = 0;
+        int inPlain = 0;
+        for (int y = static_cast<int>(top + static_cast<float>(k) * step);
+             y < static_cast<int>(top + static_cast<float>(k + 1) * step); ++y) {
+            for (int x = static_cast<int>(rect.x); x < static_cast<int>(rect.x + rect.w); ++x) {
+                inColour += DrawnIn(x, y, clan) ? 1 : 0;
+                inPlain += DrawnIn(x, y, plain) ? 1 : 0;
+            }
+        }
+        EXPECT_GT(inColour, 20) << "line " << k;
+        EXPECT_EQ(inPlain, 0) << "line " << k;
+    }
+    node->dialogs = &dialogs();
+    DrawAlone(*node, "chat-wrapped-scrolled.png");
+    node->dialogs = nullptr;
 }

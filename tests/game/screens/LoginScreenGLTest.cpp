@@ -285,6 +285,38 @@ TEST_F(LoginScreenGL, TheHeroRowIsDrawnLitUnderThePointerAndChosenWhereItIsDrawn
     EXPECT_EQ(request.id, 5u);
 }
 
+// The status log's lines stand apart: between the glyphs of one line (its
+// descenders too) and those of the next lies a row of the panel.
+TEST_F(LoginScreenGL, TheStatusLinesStandApart)
+{
+    openLogin();
+    login.loginResponse = LoginResponse();
+    login.loginResponse.kind = 10;
+    enter("abcdef", "123456");
+    ASSERT_TRUE(server.WaitForMessage(kMsgLoginRequest));
+    ASSERT_TRUE(framesUntil([&] { return !screen().requestPending; }));
+    const std::vector<uint8_t> pixels = frame();
+    game::testing::SaveFramePng(pixels, kWidth, kHeight, std::string(KORVANT_TEST_OUTPUT) + "login-status-lines.png");
+    DialogText* log = item(screen().items.console)->AsText();
+    const size_t lines = log->GetLineCount();
+    ASSERT_GE(lines, 3u) << console();
+
+    // Rows of the log with glyph pixels, in bands of rows that touch.
+    const DialogRect rect = log->GetScreenRect();
+    size_t bands = 0;
+    bool inBand = false;
+    for (int y = static_cast<int>(rect.y); y < static_cast<int>(rect.y + rect.h); ++y) {
+        bool glyph = false;
+        for (int x = static_cast<int>(rect.x); x < static_cast<int>(rect.x + rect.w) && !glyph; ++x) {
+            const std::vector<uint8_t> p = fixture.pixelAt(pixels, x, kHeight - 1 - y);
+            glyph = std::min({p[0], p[1], p[2]}) > 120;
+        }
+        bands += glyph && !inBand ? 1 : 0;
+        inBand = glyph;
+    }
+    EXPECT_EQ(bands, lines);
+}
+
 TEST_F(LoginScreenGL, TheLoginChecksItsFieldsAndShowsTheServersRefusals)
 {
     openLogin();

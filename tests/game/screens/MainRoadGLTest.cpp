@@ -55,6 +55,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -138,6 +139,15 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(logIn(SampleGame::kLogin));
         ASSERT_NO_FATAL_FAILURE(chooseTheHero(picture));
+    }
+
+    // Into the world, then Ctrl+T for the Fast move type, where every order
+    // reaches the server.
+    void enterTheWorldMovingFast(std::vector<uint8_t>& picture)
+    {
+        ASSERT_NO_FATAL_FAILURE(enterTheWorld(picture));
+        ASSERT_TRUE(xdotool("key ctrl+t"));
+        ASSERT_TRUE(framesUntil([&] { return GlobalClient->interface.speedMoveType == 1; }));
     }
 
     // The hero list after the login; a click on the hero sends the choice
@@ -698,18 +708,131 @@ TEST_F(MainRoadGL, EveryClickOnTheWorldWalksOrStopsAndNoWalkLeavesTheLand)
     RecordProperty("on_objects", onObjects);
 }
 
+// Where the HUD draws nothing the player sees the world, and a click there
+// is a click on the world: every point of the window whose picture is the
+// same with the HUD's items and without them finds the world view under the
+// pointer, also with a zone's name and the zone indicators shown. The
+// sample robot carries no weapon, so its two weapon slots at the bottom
+// left are such places: a click on each walks the robot there.
+TEST_F(MainRoadGL, AClickWhereTheHudDrawsNothingReachesTheWorld)
+{
+    std::vector<uint8_t> picture;
+    enterTheWorldMovingFast(picture);
+    if (HasFatalFailure())
+        return;
+    DialogItem* game = manager().GetDialogInfo("Game")->openRoot;
+    DialogItem* worldView = game->FindChild("WorldView");
+    ASSERT_NE(worldView, nullptr);
+    const Robot* robot = static_cast<const Robot*>(person);
+    ASSERT_EQ(robot->GetSlotItem(8), nullptr);
+    ASSERT_EQ(robot->GetSlotItem(9), nullptr);
+
+    // What the HUD also shows in play: a zone's name, and the zone
+    // indicators lit, each dropped in to its place.
+    DialogText* zoneName = game->FindChild("ZoneName")->AsText();
+    ASSERT_NE(zoneName, nullptr);
+    zoneName->SetReadyText("Old mine");
+    zoneName->Relayout();
+    SetItemVisible(zoneName, true);
+    std::vector<std::pair<DialogItem*, int32_t>> lit;
+    for (int i = 1; i <= 7; ++i) {
+        DialogItem* zone = game->FindChild("Zone0" + std::to_string(i));
+        ASSERT_NE(zone, nullptr);
+        if (zone->IsVisible())
+            continue;
+        lit.emplace_back(zone, zone->y);
+        zone->Show();
+        zone->MoveBy(0, -zone->y, false);
+    }
+
+    // The same frame twice, the clock standing: with the HUD, and with the
+    // world view alone.
+    const std::vector<uint8_t> withHud = fixture.drawFrame();
+    std::vector<std::pair<DialogItem*, uint32_t>> hidden;
+    for (DialogItem* item : manager().GetDrawOrder()) {
+        if (item != game && item != worldView && item->IsVisible() && manager().GetRootId(item->id) == game->id) {
+            hidden.emplace_back(item, item->flags);
+            item->flags &= ~DialogItem::kFlagVisible;
+        }
+    }
+    const std::vector<uint8_t> worldAlone = fixture.drawFrame();
+    for (const auto& [item, flags] : hidden)
+        item->flags = flags;
+    ASSERT_EQ(fixture.drawFrame(), withHud) << "the picture moves while the clock stands";
+    save(withHud, "main-road-hud-over-world.png");
+
+    // A point counts when the square round it is the world's alone.
+    constexpr int kStep = 4;
+    constexpr int kHalf = 2;
+    const auto bare = [&](int x, int y) {
+        for (int row = y - kHalf; row <= y + kHalf; ++row) {
+            for (int column = x - kHalf; column <= x + kHalf; ++column) {
+                const int bottomRow = kMainRoadHeight - 1 - row;
+                if (fixture.pixelAt(withHud, column, bottomRow) != fixture.pixelAt(worldAlone, column, bottomRow))
+                    return false;
+            }
+        }
+        return true;
+    };
+    const engine::Vec2 pointer = manager().pointerUiPosition;
+    int bareCount = 0;
+    std::map<std::string, std::string> swallowed;
+    for (int y = kHalf; y < kMainRoadHeight - kHalf; y += kStep) {
+        for (int x = kHalf; x < kMainRoadWidth - kHalf; x += kStep) {
+            if (!bare(x, y))
+                continue;
+            ++bareCount;
+            manager().pointerUiPosition = manager().ScreenToUi(static_cast<float>(x), static_cast<float>(y));
+            DialogItem* under = manager().FindItemAtCursor();
+            if (under != worldView && under)
+                swallowed.emplace(under->name, std::to_string(x) + " " + std::to_string(y));
+        }
+    }
+    manager().pointerUiPosition = pointer;
+    SetItemVisible(zoneName, false);
+    for (const auto& [zone, y] : lit) {
+        zone->MoveBy(0, y, false);
+        zone->Hide();
+    }
+    EXPECT_GT(bareCount, kMainRoadWidth * kMainRoadHeight / (kStep * kStep) / 2);
+    for (const auto& [name, at] : swallowed)
+        ADD_FAILURE() << name << " takes the pointer where nothing is drawn, first at " << at;
+
+    // A real click in the middle of each empty slot orders the walk to the
+    // grass under it.
+    LayerGrid& grid = GlobalClient->worldManager.GetCurrentWorld()->GetLayerGrid();
+    for (const char* slot : {"Weapon1", "Weapon2"}) {
+        SCOPED_TRACE(slot);
+        DialogItem* item = game->FindChild(slot);
+        ASSERT_NE(item, nullptr);
+        const DialogRect& rect = item->GetScreenRect();
+        const int x = static_cast<int>(rect.x + rect.w / 2);
+        const int y = static_cast<int>(rect.y + rect.h / 2);
+        engine::Vec3 hit;
+        ASSERT_TRUE(clickedGround(x, y, hit));
+        const Cell clicked = cellOf(hit.x, hit.y);
+        const uint32_t* word = grid.GetCell(clicked.first, clicked.second);
+        ASSERT_TRUE(word && (*word & LayerGrid::kGround) != 0) << "no grass under the slot";
+        const size_t orders = server.MessagesWithId(kMsgRobotWalk).size();
+        ASSERT_TRUE(clickAt(x, y));
+        ASSERT_TRUE(framesUntil([&] { return server.MessagesWithId(kMsgRobotWalk).size() > orders; }, 20));
+        RobotWalkRequest order;
+        ASSERT_TRUE(server.MessagesWithId(kMsgRobotWalk).back().Read(order));
+        EXPECT_EQ(Cell(order.cellX, order.cellY), clicked);
+        ASSERT_TRUE(arrivesIn(clicked, picture));
+    }
+}
+
 // In the Fast move type the server walks the path the client finds: an
 // order for the cell beyond the house south of the start goes round the
 // house, never through it.
 TEST_F(MainRoadGL, TheServerWalksTheRobotRoundTheHouseNotThroughIt)
 {
     std::vector<uint8_t> picture;
-    enterTheWorld(picture);
+    enterTheWorldMovingFast(picture);
     if (HasFatalFailure())
         return;
     Interface& view = GlobalClient->interface;
-    ASSERT_TRUE(xdotool("key ctrl+t"));
-    ASSERT_TRUE(framesUntil([&] { return view.speedMoveType == 1; }));
     LayerGrid& grid = GlobalClient->worldManager.GetCurrentWorld()->GetLayerGrid();
     // The house stands on columns 11 to 14 of rows 5 and 6.
     const Cell beyond{kStartX, 4};

@@ -437,6 +437,50 @@ TEST_F(DialogTextGL, DropLinesToFitKeepsTheNewestLines)
     EXPECT_LE(text->GetTextExtent().height, 50.0f);
 }
 
+// Dropping the oldest lines changes nothing of those kept: the last line
+// shows the same runs in the same colours, whatever colours the dropped
+// lines left pushed.
+TEST_F(DialogTextGL, DroppedLinesLeaveTheColoursOfTheKeptLines)
+{
+    DialogText* text = OpenText(R"(X="10" Y="10" W="400" H="30" Align="LEFT" VAlign="TOP")");
+    ASSERT_NE(text, nullptr);
+    std::string overflow;
+    for (int i = 1; i <= 65; ++i)
+        overflow += "\\c<" + std::to_string(i) + " " + std::to_string(i) + " " + std::to_string(i) + ">";
+    const std::string cases[] = {
+        // A message wrapped over lines, its colour set on the first.
+        "\\c<250 80 80>red and wrapped\\nstill red\\b",
+        // Nested colours, the inner one popped on the kept line.
+        "\\c<250 80 80>a\\c<80 250 80>b\\nc\\b d\\b",
+        // Popped before the break.
+        "\\c<250 80 80>a\\b\\nplain",
+        // Over two dropped lines.
+        "\\c<250 80 80>a\\n\\c<80 250 80>b\\nc\\b d",
+        // A backslash before the escape's backslash hides only itself.
+        "\\\\c<250 80 80>x\\ny",
+        // The sixty-fifth push replaces the top, the pop shows the 63rd.
+        overflow + "\\bx\\ny",
+    };
+    for (const std::string& source : cases) {
+        SCOPED_TRACE(source);
+        text->SetReadyText(source);
+        text->Relayout();
+        const DialogTextRuns& runs = text->GetRuns();
+        const float lastLine = runs.GetRunOffset(runs.GetRunCount() - 1).y;
+        std::vector<std::string> before;
+        for (size_t run = 0; run < runs.GetRunCount(); ++run) {
+            if (runs.GetRunOffset(run).y == lastLine)
+                before.push_back(runs.GetRunText(run) + ": " + colorOf(runs, run));
+        }
+        text->DropLinesToFit();
+        ASSERT_EQ(text->GetLineCount(), 1u) << text->GetSourceText();
+        std::vector<std::string> after;
+        for (size_t run = 0; run < runs.GetRunCount(); ++run)
+            after.push_back(runs.GetRunText(run) + ": " + colorOf(runs, run));
+        EXPECT_EQ(after, before);
+    }
+}
+
 // The chat display's round at every line: appended, laid out, the oldest
 // dropped until the rest fits. A label made lives until the end of the
 // frame whatever happens to it, so a burst of lines in one frame may not
