@@ -609,6 +609,13 @@ TEST_F(MainRoadGL, EveryClickOnTheWorldWalksOrStopsAndNoWalkLeavesTheLand)
     };
     DialogItem* worldView = manager().GetDialogInfo("Game")->openRoot->FindChild("WorldView");
     ASSERT_NE(worldView, nullptr);
+    // The island's beach reaches past the walk grid; the sea lies beyond it.
+    const float gridX0 = static_cast<float>(grid.GetOriginX());
+    const float gridY0 = static_cast<float>(grid.GetOriginY());
+    const float gridX1 = gridX0 + static_cast<float>(grid.GetWidth());
+    const float gridY1 = gridY0 + static_cast<float>(grid.GetHeight());
+    constexpr float kBeachBeyond = 250.0f;
+    constexpr float kSeaBeyond = 700.0f;
     // Standing in the cell, its walk answered.
     const auto standsIn = [&](Cell cell) {
         return framesUntil([&] {
@@ -658,11 +665,16 @@ TEST_F(MainRoadGL, EveryClickOnTheWorldWalksOrStopsAndNoWalkLeavesTheLand)
             ++stops;
             ASSERT_TRUE(answered) << "no stop for ground at " << hit.x << " " << hit.y;
             EXPECT_EQ(ordered, Cell(0, 0));
-            // Beyond the land the window shows the sea, no ground to walk on.
-            if (clicked != own) {
+            // Beyond the land the window shows the sea, no ground to walk on;
+            // on the beach round the walk grid, sand.
+            const float beyond = std::max({gridX0 - hit.x, hit.x - gridX1, gridY0 - hit.y, hit.y - gridY1});
+            if (clicked != own && beyond > kSeaBeyond) {
                 EXPECT_TRUE(shown[2] > shown[0] + 20.0f && shown[2] > shown[1])
                     << "ground drawn beyond the walk grid at " << hit.x << " " << hit.y << ": " << shown[0] << " "
                     << shown[1] << " " << shown[2];
+            } else if (clicked != own && beyond < kBeachBeyond) {
+                EXPECT_GT(shown[0], shown[2] + 20.0f) << "no sand beside the walk grid at " << hit.x << " " << hit.y
+                                                      << ": " << shown[0] << " " << shown[1] << " " << shown[2];
             }
         } else if (!walkable(clicked.first, clicked.second)) {
             ++onObjects;
@@ -735,6 +747,70 @@ TEST_F(MainRoadGL, TheServerWalksTheRobotRoundTheHouseNotThroughIt)
     }
     // Straight down it would take four steps.
     EXPECT_GT(steps, 4);
+}
+
+// On each corner cell of the walk grid the robot stands on the beach: the
+// ground the window shows round it, out to the far side of the cells beside
+// its own, is land, not the sea (blue over red and green), on the sides
+// beyond the grid too. The robot walks step by step (the Precise move
+// type), as a walk order to the cell (0, 0) would stop it.
+TEST_F(MainRoadGL, TheRobotStandsOnTheBeachAtEachCornerOfTheIsland)
+{
+    std::vector<uint8_t> picture;
+    enterTheWorld(picture);
+    if (HasFatalFailure())
+        return;
+    Interface& view = GlobalClient->interface;
+    LayerGrid& grid = GlobalClient->worldManager.GetCurrentWorld()->GetLayerGrid();
+    const auto lastX = static_cast<uint16_t>(grid.GetCellsX() - 1);
+    const auto lastY = static_cast<uint16_t>(grid.GetCellsY() - 1);
+    const float reach = 1.5f * static_cast<float>(grid.GetCellSize());
+    for (const Cell& corner : {Cell{0, 0}, Cell{lastX, 0}, Cell{lastX, lastY}, Cell{0, lastY}}) {
+        const std::string name = std::to_string(corner.first) + "-" + std::to_string(corner.second);
+        SCOPED_TRACE("corner " + name);
+        engine::Vec3 point;
+        grid.CellToWorld(corner.first, corner.second, point.x, point.y);
+        view.MoveToPoint(point);
+        ASSERT_TRUE(arrivesIn(corner, picture)) << "stands in " << cellOf(person->GetPosition().x, person->GetPosition().y).first
+                                                << " " << cellOf(person->GetPosition().x, person->GetPosition().y).second;
+        save(picture, ("main-road-corner-" + name + ".png").c_str());
+        // The robot's paint, and its name and bars drawn over it, stand in
+        // the ground's place round the robot's pixels.
+        int left = kMainRoadWidth;
+        int right = -1;
+        int top = kMainRoadHeight;
+        int bottom = -1;
+        for (int y = kMainRoadHeight / 2 - kRobotSearch; y <= kMainRoadHeight / 2 + kRobotSearch; ++y) {
+            for (int x = kMainRoadWidth / 2 - kRobotSearch; x <= kMainRoadWidth / 2 + kRobotSearch; ++x) {
+                if (game::testing::IsSampleRobotPaint(fixture.pixelAt(picture, x, kMainRoadHeight - 1 - y).data())) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        ASSERT_GE(right, left) << "no robot drawn";
+        const auto overRobot = [&](int x, int y) {
+            return x >= left - 24 && x <= right + 24 && y >= top - 32 && y <= bottom + 2;
+        };
+        int ground = 0;
+        int sea = 0;
+        for (int y = 0; y < kMainRoadHeight; y += 2) {
+            for (int x = 0; x < kMainRoadWidth; x += 2) {
+                engine::Vec3 at;
+                if (overRobot(x, y) || !groundAt(x, y, at) ||
+                    std::hypot(at.x - person->GetPosition().x, at.y - person->GetPosition().y) > reach)
+                    continue;
+                const std::vector<uint8_t> p = fixture.pixelAt(picture, x, kMainRoadHeight - 1 - y);
+                ++ground;
+                if (p[2] > p[0] + 20 && p[2] > p[1])
+                    ++sea;
+            }
+        }
+        EXPECT_GT(ground, 1000);
+        EXPECT_EQ(sea, 0) << "of " << ground;
+    }
 }
 
 TEST_F(MainRoadGL, AClickOnTheGroundWalksTheRobotInTheFastMoveType)
