@@ -5,6 +5,7 @@
 #include "game/client/EntityMessages.h"
 #include "game/client/LoginMessages.h"
 #include "game/client/MessageIds.h"
+#include "game/model/Deposit.h"
 #include "game/model/Person.h"
 #include "game/model/Robot.h"
 #include "game/model/RobotOverlay.h"
@@ -36,6 +37,7 @@
 #include "tests/support/GLTestContext.h"
 #include "tests/support/GameTestServer.h"
 #include "tests/support/OwnXDisplay.h"
+#include "tests/support/PlayersName.h"
 #include "tests/support/SampleGame.h"
 #include "tests/support/SampleClientSetup.h"
 #include "tests/support/X11WindowTitle.h"
@@ -811,6 +813,60 @@ TEST_F(MainRoadGL, TheRobotStandsOnTheBeachAtEachCornerOfTheIsland)
         EXPECT_GT(ground, 1000);
         EXPECT_EQ(sea, 0) << "of " << ground;
     }
+}
+
+// The ore vein east of the town, under the pointer of a robot that stands
+// beside it: its label is drawn over it and names it as a player would,
+// not by its prototype's identifier.
+TEST_F(MainRoadGL, TheOreVeinUnderThePointerIsLabelledWithAPlayersName)
+{
+    std::vector<uint8_t> picture;
+    enterTheWorld(picture);
+    if (HasFatalFailure())
+        return;
+    Interface& view = GlobalClient->interface;
+    ASSERT_TRUE(xdotool("key ctrl+t"));
+    ASSERT_TRUE(framesUntil([&] { return view.speedMoveType == 1; }));
+    World* world = GlobalClient->worldManager.GetCurrentWorld();
+    const Deposit* vein = nullptr;
+    for (size_t i = 0; i < world->GetEntities().GetSize() && !vein; ++i) {
+        const Entity* entity = world->GetEntities().GetAt(i);
+        if (entity && entity->IsA(Kind::kDeposit))
+            vein = static_cast<const Deposit*>(entity);
+    }
+    ASSERT_NE(vein, nullptr);
+    // Two cells west of it.
+    const Cell at = cellOf(vein->GetPosition().x, vein->GetPosition().y);
+    const Cell beside{static_cast<uint16_t>(at.first - 2), at.second};
+    engine::Vec3 point;
+    world->GetLayerGrid().CellToWorld(beside.first, beside.second, point.x, point.y);
+    view.MoveToPoint(point);
+    ASSERT_TRUE(arrivesIn(beside, picture));
+
+    float x = 0.0f;
+    float y = 0.0f;
+    float depth = 0.0f;
+    ASSERT_TRUE(view.ProjectToScreen(vein->GetAbsolutePosition(), x, y, depth));
+    ASSERT_TRUE(xdotool("mousemove --window " + std::to_string(window) + " " + std::to_string(static_cast<int>(x)) +
+                        " " + std::to_string(static_cast<int>(y))));
+    picture = frame();
+    save(picture, "main-road-ore-vein.png");
+    ASSERT_TRUE(vein->IsLabelDrawn());
+    const std::string& name = vein->GetDisplayName();
+    EXPECT_EQ(vein->GetLabelText().rfind(name + " ", 0), 0u) << vein->GetLabelText();
+    EXPECT_TRUE(game::testing::IsPlayersName(name)) << name;
+    // The label's white letters over the vein.
+    engine::Vec3 top = vein->GetAbsolutePosition();
+    top.z += Deposit::kLabelHeight;
+    ASSERT_TRUE(view.ProjectToScreen(top, x, y, depth));
+    int letters = 0;
+    for (int row = static_cast<int>(y) - 10; row <= static_cast<int>(y) + 10; ++row) {
+        for (int column = static_cast<int>(x) - 60; column <= static_cast<int>(x) + 60; ++column) {
+            const std::vector<uint8_t> p = fixture.pixelAt(picture, column, kMainRoadHeight - 1 - row);
+            letters += std::min({p[0], p[1], p[2]}) > 220 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(letters, 30);
 }
 
 TEST_F(MainRoadGL, AClickOnTheGroundWalksTheRobotInTheFastMoveType)

@@ -1,5 +1,7 @@
+#include "game/model/DepositPrototype.h"
 #include "game/model/Effect.h"
 #include "game/model/Flare.h"
+#include "game/model/LocationPrototype.h"
 #include "game/model/ObjectCompositePrototype.h"
 #include "game/model/ObjectPrototype.h"
 #include "game/model/Robot.h"
@@ -18,6 +20,7 @@
 
 #include "tests/game/model/ObjectModelFixture.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/PlayersName.h"
 #include "tests/support/RecordingEntity.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WorldIndex.h"
@@ -452,6 +455,37 @@ TEST_F(SampleWorldData, EveryBlockedCellIsUnderADrawnObjectAndEveryPlacedObjectI
         }
     }
     EXPECT_GT(blocked, 20);
+}
+
+// Whatever the world draws a name over (a deposit's label, a city's, a
+// robot's) shows a name a player reads, not an identifier: the thing's own
+// name, else its prototype's, so every prototype of those kinds too, as a
+// server places them without names of their own.
+TEST_F(SampleWorldData, EveryPlacedThingThatShowsItsNameShowsAPlayersName)
+{
+    const auto named = [](const EntityPrototype& prototype) {
+        return prototype.IsA(DepositPrototype::kCode) || prototype.IsA(RobotPrototype::kCode) ||
+               (prototype.IsA(LocationPrototype::kCode) &&
+                static_cast<const LocationPrototype&>(prototype).GetLocationType() == LocationPrototype::kTypeCity);
+    };
+    int shown = 0;
+    EntityStorage& table = world->GetEntities();
+    for (size_t i = 0; i < table.GetSize(); ++i) {
+        const Entity* entity = table.GetAt(i);
+        if (!entity || !entity->GetPrototype() || !named(*entity->GetPrototype()))
+            continue;
+        ++shown;
+        EXPECT_TRUE(game::testing::IsPlayersName(entity->GetDisplayName())) << "handle " << entity->GetHandle() << ": \""
+                                                        << entity->GetDisplayName() << "\"";
+    }
+    EXPECT_GT(shown, 0);
+    std::vector<const EntityPrototype*> prototypes;
+    manager.GetPrototypes().CollectAll(prototypes);
+    for (const EntityPrototype* prototype : prototypes) {
+        if (named(*prototype)) {
+            EXPECT_TRUE(game::testing::IsPlayersName(prototype->GetName())) << prototype->GetId() << ": \"" << prototype->GetName() << "\"";
+        }
+    }
 }
 
 TEST(SampleWorld, LoadsWithHillsAWalkableTownAndEveryPassiveEntityIndexed)
