@@ -12,6 +12,7 @@
 #include "game/ui/XmlAttributes.h"
 
 #include "engine/platform/FileUtils.h"
+#include "engine/renderer/Image.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
@@ -246,6 +247,19 @@ TEST_F(ResourceLint, EachCurrencyIsCalledByItsOwnWord)
             }
         }
     }
+}
+
+// Without a clan the clan screens show Shaders entry 1 in the emblem's
+// place: it is one picture of a clan emblem's size, 32 by 32.
+TEST_F(ResourceLint, TheEmblemOfNoClanIsAPictureOfAnEmblemsSize)
+{
+    const std::string name = manager.GetShaders().GetName(1) ? manager.GetShaders().GetName(1) : "";
+    ASSERT_FALSE(name.empty());
+    EXPECT_EQ(name.find(';'), std::string::npos) << name;
+    engine::Image picture;
+    ASSERT_TRUE(picture.initWithImageFile(std::string(KORVANT_RESOURCES) + "textures/" + name + ".png")) << name;
+    EXPECT_EQ(picture.getWidth(), 32) << name;
+    EXPECT_EQ(picture.getHeight(), 32) << name;
 }
 
 // What Ctrl+T prints names the move type as the options do: their caption
