@@ -380,8 +380,12 @@ TEST_F(GlobalMapInGame, ThePartyShowsByCrimeAndNationAndIsNamedLiterally)
     PointAt({ann.x, ann.y});
     EXPECT_EQ(say->GetSourceText(), FormatColorEscape(Colour(colours[RenderSettings::kRanger])) + "Ann");
     PointAt({scout.x + 2.0f, scout.y - 1.0f});
-    EXPECT_EQ(say->GetSourceText(), FormatColorEscape(Colour(colours[RenderSettings::kPirate])) + "Scout");
-    EXPECT_EQ(StripTextMarkup(say->GetShownText()), "Scout");
+    const EntityPrototype* scoutPrototype = GetPrototypeById(kGlobalMapInGameScoutPrototype);
+    ASSERT_NE(scoutPrototype, nullptr);
+    const std::string model = scoutPrototype->GetName();
+    ASSERT_FALSE(model.empty());
+    EXPECT_EQ(say->GetSourceText(), FormatColorEscape(Colour(colours[RenderSettings::kPirate])) + model);
+    EXPECT_EQ(StripTextMarkup(say->GetShownText()), model);
     PointAt({kid.x - 3.0f, kid.y + 3.0f});
     EXPECT_EQ(say->GetSourceText(), FormatColorEscape(Colour(colours[RenderSettings::kCriminal])) + literal);
     EXPECT_EQ(StripTextMarkup(say->GetShownText()), literal);

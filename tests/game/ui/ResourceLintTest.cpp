@@ -3,6 +3,8 @@
 // and are checked with them.
 
 #include "game/base/XmlHelpers.h"
+#include "game/model/PrototypesManager.h"
+#include "game/model/RobotPrototype.h"
 #include "game/screens/LocationScreen.h"
 #include "game/ui/DialogButton.h"
 #include "game/ui/DialogList.h"
@@ -247,6 +249,32 @@ TEST_F(ResourceLint, EachCurrencyIsCalledByItsOwnWord)
             }
         }
     }
+}
+
+// The robot panel shows a robot's model (its prototype's name) over its
+// class: no robot of the sample set is named by its class's word, in
+// either language, or the panel would say one word twice.
+TEST_F(ResourceLint, NoRobotIsNamedAfterItsClass)
+{
+    const char* const classKeys[] = {"robot_case_fighter", "robot_case_scout", "robot_case_trader", "robot_case_miner"};
+    PrototypesManager prototypes;
+    prototypes.Load("EntityPrototypes.bin");
+    std::vector<const EntityPrototype*> all;
+    prototypes.CollectAll(all);
+    int robots = 0;
+    for (const char* language : {"en", "ru"}) {
+        const auto texts = readTexts(std::string(KORVANT_RESOURCES) + "ui/localization/" + language + ".xml");
+        for (const EntityPrototype* prototype : all) {
+            if (!prototype->IsA(RobotPrototype::kCode))
+                continue;
+            ++robots;
+            const int32_t robotClass = static_cast<const RobotPrototype*>(prototype)->GetRobotCase();
+            if (robotClass < 0 || robotClass >= static_cast<int32_t>(std::size(classKeys)))
+                continue;
+            EXPECT_NE(texts.at(classKeys[robotClass]), prototype->GetName()) << language << ": " << prototype->GetId();
+        }
+    }
+    EXPECT_GT(robots, 0);
 }
 
 // Without a clan the clan screens show Shaders entry 1 in the emblem's
