@@ -12,6 +12,8 @@
 #include "game/screens/MenuDataLogin.h"
 #include "game/screens/Minimap.h"
 #include "game/ui/DialogButton.h"
+#include "game/ui/DialogImage.h"
+#include "game/ui/DialogText.h"
 #include "game/ui/DialogList.h"
 #include "game/ui/DialogAnimation.h"
 #include "game/ui/DialogTextField.h"
@@ -51,6 +53,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -867,6 +870,75 @@ TEST_F(MainRoadGL, TheOreVeinUnderThePointerIsLabelledWithAPlayersName)
         }
     }
     EXPECT_GT(letters, 30);
+}
+
+// The panels a newcomer opens first agree with each other and with the
+// sample data: the hero panel calls the hero's money by the word the clan
+// screen uses for it, the robot panel names the robot's model and its
+// class by two words, and the clan screen of a hero without a clan shows
+// the emblem of no clan, a picture of an emblem's size, in the emblem's
+// place.
+TEST_F(MainRoadGL, TheHeroRobotAndClanScreensOfANewcomerAgreeWithEachOther)
+{
+    std::vector<uint8_t> picture;
+    enterTheWorld(picture);
+    if (HasFatalFailure())
+        return;
+    DialogItem* game = manager().GetDialogInfo("Game")->openRoot;
+    // Frames until the dialog is open and its panel has come to rest.
+    const auto arrived = [&](const char* dialog) {
+        float last = -1.0f;
+        int still = 0;
+        return framesUntil([&] {
+            DialogItem* root = manager().IsOpen(dialog) ? manager().GetDialogInfo(dialog)->openRoot : nullptr;
+            DialogItem* panel = root ? root->FindChild("MainPanel") : nullptr;
+            if (!panel)
+                return false;
+            still = panel->GetScreenRect().x == last ? still + 1 : 0;
+            last = panel->GetScreenRect().x;
+            return still >= 3;
+        }, 200);
+    };
+    const auto shownText = [&](const char* dialog, const char* name) {
+        DialogItem* item = manager().GetDialogInfo(dialog)->openRoot->FindChild("MainPanel")->FindChild(name);
+        return item && item->AsText() ? StripTextMarkup(item->AsText()->GetShownText()) : std::string("(none)");
+    };
+    const auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+        return text;
+    };
+
+    ASSERT_TRUE(clickItem(shownItem(game, "HeroParams")));
+    ASSERT_TRUE(arrived("ParamsHero"));
+    save(frame(), "main-road-hero-panel.png");
+    const std::string money = shownText("ParamsHero", "MoneyLabel");
+    EXPECT_NE(lower(manager().GetLocalization().Get("clan_enter_name")).find(lower(money)), std::string::npos) << money;
+
+    ASSERT_TRUE(clickItem(shownItem(game, "RobotParams")));
+    ASSERT_TRUE(framesUntil([&] { return !manager().IsOpen("ParamsHero"); }, 200));
+    ASSERT_TRUE(arrived("ParamsRobot"));
+    save(frame(), "main-road-robot-panel.png");
+    const std::string model = shownText("ParamsRobot", "Name");
+    const std::string robotClass = shownText("ParamsRobot", "Type");
+    EXPECT_FALSE(model.empty());
+    EXPECT_FALSE(robotClass.empty());
+    EXPECT_NE(model, robotClass);
+    ASSERT_TRUE(clickItem(shownItem(game, "RobotParams")));
+    ASSERT_TRUE(framesUntil([&] { return !manager().IsOpen("ParamsRobot"); }, 200));
+
+    ASSERT_TRUE(clickItem(shownItem(game, "ClanOpen")));
+    ASSERT_TRUE(framesUntil([&] { return shownItem(game, "ClanScreen") != nullptr && !panelSliding(); }, 100));
+    ASSERT_TRUE(clickItem(shownItem(game, "ClanScreen")));
+    ASSERT_TRUE(framesUntil([&] { return manager().IsOpen("ClanMain"); }, 100));
+    for (int i = 0; i < 3; ++i)
+        frame();
+    save(frame(), "main-road-clan.png");
+    DialogItem* icon = manager().GetDialogInfo("ClanMain")->openRoot->FindChild("MainPanel")->FindChild("ClanIcon");
+    ASSERT_NE(icon, nullptr);
+    ASSERT_NE(icon->AsImage(), nullptr);
+    const engine::Size emblem = icon->AsImage()->GetImages().GetImageSize();
+    EXPECT_EQ(emblem.width, static_cast<float>(icon->w));
+    EXPECT_EQ(emblem.height, static_cast<float>(icon->h));
 }
 
 TEST_F(MainRoadGL, AClickOnTheGroundWalksTheRobotInTheFastMoveType)

@@ -209,7 +209,7 @@ TEST_F(ResourceLint, TheLanguagesHoldTheSameKeysAndConversions)
 
 // The hero's money (parameter 0x400) is credits, its second currency
 // (0x1000000) regls: a text that shows or names an amount of one calls it
-// by its own word and never by the other's.
+// by its own word, the same in every panel, and never by the other's.
 TEST_F(ResourceLint, EachCurrencyIsCalledByItsOwnWord)
 {
     struct Language {
@@ -218,10 +218,11 @@ TEST_F(ResourceLint, EachCurrencyIsCalledByItsOwnWord)
         std::vector<std::string> regls;
     };
     const Language languages[] = {
-        {"en", {"credit", "Money", "money"}, {"regl", "Regl"}},
-        {"ru", {"кредит", "Деньги", "денег", "деньги"}, {"регл", "Регл"}},
+        {"en", {"credit", "Credit"}, {"regl", "Regl"}},
+        {"ru", {"кредит", "Кредит"}, {"регл", "Регл"}},
     };
-    const char* const moneyKeys[] = {"clan_enter_name", "clan_create_cant_no_money", "loc_money", "craft_money",
+    const char* const moneyKeys[] = {"clan_enter_name", "clan_create_cant_no_money", "loc_money", "loc_change_money",
+                                     "convert_title", "craft_money",
                                      "research_money", "trade_money", "trade_offer_money", "trade_offer_money_title",
                                      "params_hero_money", "chat_entity_changes_hero_money", "chat_no_money"};
     const char* const reglKeys[] = {"craft_money1", "research_money1", "robot_price1", "teleport_price1",
