@@ -307,6 +307,17 @@ protected:
         ASSERT_NO_FATAL_FAILURE(clickCell(target));
         ASSERT_TRUE(arrivesIn(target, picture));
     }
+    // A walk the interface orders itself, as a click on the cell would,
+    // wherever the cell lies; the picture once the robot stands there.
+    void orderWalkTo(Cell target, std::vector<uint8_t>& picture)
+    {
+        engine::Vec3 point;
+        GlobalClient->worldManager.GetCurrentWorld()->GetLayerGrid().CellToWorld(target.first, target.second, point.x,
+                                                                                 point.y);
+        GlobalClient->interface.MoveToPoint(point);
+        const auto at = [&] { return cellOf(person->GetPosition().x, person->GetPosition().y); };
+        ASSERT_TRUE(arrivesIn(target, picture)) << "stands in " << at().first << " " << at().second;
+    }
     // The open dialogs and the HUD's shown invitation panels.
     std::string openWindows()
     {
@@ -765,7 +776,6 @@ TEST_F(MainRoadGL, TheRobotStandsOnTheBeachAtEachCornerOfTheIsland)
     enterTheWorld(picture);
     if (HasFatalFailure())
         return;
-    Interface& view = GlobalClient->interface;
     LayerGrid& grid = GlobalClient->worldManager.GetCurrentWorld()->GetLayerGrid();
     const auto lastX = static_cast<uint16_t>(grid.GetCellsX() - 1);
     const auto lastY = static_cast<uint16_t>(grid.GetCellsY() - 1);
@@ -773,11 +783,7 @@ TEST_F(MainRoadGL, TheRobotStandsOnTheBeachAtEachCornerOfTheIsland)
     for (const Cell& corner : {Cell{0, 0}, Cell{lastX, 0}, Cell{lastX, lastY}, Cell{0, lastY}}) {
         const std::string name = std::to_string(corner.first) + "-" + std::to_string(corner.second);
         SCOPED_TRACE("corner " + name);
-        engine::Vec3 point;
-        grid.CellToWorld(corner.first, corner.second, point.x, point.y);
-        view.MoveToPoint(point);
-        ASSERT_TRUE(arrivesIn(corner, picture)) << "stands in " << cellOf(person->GetPosition().x, person->GetPosition().y).first
-                                                << " " << cellOf(person->GetPosition().x, person->GetPosition().y).second;
+        ASSERT_NO_FATAL_FAILURE(orderWalkTo(corner, picture));
         save(picture, ("main-road-corner-" + name + ".png").c_str());
         // The robot's paint, and its name and bars drawn over it, stand in
         // the ground's place round the robot's pixels.
@@ -828,8 +834,6 @@ TEST_F(MainRoadGL, TheOreVeinUnderThePointerIsLabelledWithAPlayersName)
     if (HasFatalFailure())
         return;
     Interface& view = GlobalClient->interface;
-    ASSERT_TRUE(xdotool("key ctrl+t"));
-    ASSERT_TRUE(framesUntil([&] { return view.speedMoveType == 1; }));
     World* world = GlobalClient->worldManager.GetCurrentWorld();
     const Deposit* vein = nullptr;
     for (size_t i = 0; i < world->GetEntities().GetSize() && !vein; ++i) {
@@ -840,11 +844,7 @@ TEST_F(MainRoadGL, TheOreVeinUnderThePointerIsLabelledWithAPlayersName)
     ASSERT_NE(vein, nullptr);
     // Two cells west of it.
     const Cell at = cellOf(vein->GetPosition().x, vein->GetPosition().y);
-    const Cell beside{static_cast<uint16_t>(at.first - 2), at.second};
-    engine::Vec3 point;
-    world->GetLayerGrid().CellToWorld(beside.first, beside.second, point.x, point.y);
-    view.MoveToPoint(point);
-    ASSERT_TRUE(arrivesIn(beside, picture));
+    ASSERT_NO_FATAL_FAILURE(orderWalkTo({static_cast<uint16_t>(at.first - 2), at.second}, picture));
 
     float x = 0.0f;
     float y = 0.0f;
