@@ -4,11 +4,14 @@
 //
 //   terrain <samples x> <samples y> <cell> <delta height>
 //   hills <base> <amplitude> <wavelength x> <wavelength y>
-//   sea <floor> <shore>       the land is the layer grid's rectangle: every
-//                             sample beyond it lies at the floor height,
-//                             every sample inside it but within a terrain
-//                             cell of its edge at the shore height (a beach
-//                             down to the water at the grid's edge)
+//   sea <floor> <shore> <beach>
+//                             the land is the layer grid's rectangle and a
+//                             beach round it: every sample inside the
+//                             rectangle but within a terrain cell of its
+//                             edge, or beyond it by at most <beach> units,
+//                             lies at the shore height, every sample farther
+//                             out at the floor height (so that a robot on
+//                             the grid's outermost cells stands on land)
 //   layer <origin x> <origin y> <cell>
 //   row <one character per cell: '.' walkable, 'x' blocked>   (first row at the origin's y)
 //
@@ -65,6 +68,7 @@ int main(int argc, char** argv)
     bool sea = false;
     double seaFloor = 0.0;
     double shore = 0.0;
+    double beach = 0.0;
     int32_t layerX = 0;
     int32_t layerY = 0;
     int layerCell = 0;
@@ -82,7 +86,7 @@ int main(int argc, char** argv)
         }
         if (statement == "sea") {
             sea = true;
-            return static_cast<bool>(words >> seaFloor >> shore);
+            return (words >> seaFloor >> shore >> beach) && beach >= 0.0;
         }
         if (statement == "layer")
             return (words >> layerX >> layerY >> layerCell) && layerCell > 0;
@@ -114,7 +118,7 @@ int main(int argc, char** argv)
             const double y = kTerrainOrigin + static_cast<double>(j) * cell;
             const double edge = std::fmin(std::fmin(x - landX0, landX1 - x), std::fmin(y - landY0, landY1 - y));
             double height = 0.0;
-            if (sea && edge < 0.0) {
+            if (sea && edge < -beach) {
                 height = seaFloor;
             } else if (sea && edge < cell) {
                 height = shore;

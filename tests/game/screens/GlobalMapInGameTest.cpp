@@ -18,11 +18,16 @@
 #include "game/ui/TextMarkup.h"
 #include "game/render3d/RenderSettings.h"
 #include "game/world/World.h"
+#include "game/world/WorldManager.h"
 #include "tests/game/screens/InGameFixture.h"
 #include "tests/game/screens/ScreenRows.h"
 
+#include "engine/platform/FileUtils.h"
+#include "engine/renderer/Image.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -71,6 +76,42 @@ TEST(GlobalMapPoint, PartyRequestPeriodInTicks)
     for (const Case& c : {Case{0.0f, 0}, Case{1.0f, 1}, Case{39.0f, 1}, Case{40.0f, 1}, Case{1000.0f, 25},
                           Case{1039.9f, 25}, Case{-5.0f, 0}, Case{NAN, 0}, Case{1e20f, 4294967295u / 40}})
         EXPECT_EQ(PartyRequestTicks(c.ms), c.ticks) << c.ms;
+}
+
+// Every place the sample world's map names stands on the island: in the
+// world on its walk grid, and on the map picture where the map shows it, on
+// land rather than in the picture's sea (blue over red and green).
+TEST(SampleWorldMap, EveryPlaceItNamesStandsOnTheIsland)
+{
+    const std::vector<std::string> saved = engine::FileUtils::getInstance()->getSearchPaths();
+    engine::FileUtils::getInstance()->setSearchPaths({KORVANT_RESOURCES});
+    {
+        WorldManager manager;
+        manager.LoadPrototypes();
+        ASSERT_TRUE(manager.LoadWorld("Sample"));
+        World* world = manager.GetCurrentWorld();
+        engine::Image picture;
+        ASSERT_TRUE(picture.initWithImageFile(std::string(KORVANT_RESOURCES) + "worlds/Sample/map.png"));
+        const int width = picture.getWidth();
+        const int height = picture.getHeight();
+        const size_t bytes = static_cast<size_t>(picture.getDataLen()) / (static_cast<size_t>(width) * height);
+        const GlobalMapInfo& map = world->GetGlobalMap();
+        EXPECT_FALSE(map.marks.empty());
+        for (const GlobalMapInfo::MapMark& mark : map.marks) {
+            SCOPED_TRACE(mark.name);
+            EXPECT_NE(world->GetLayerGrid().GetCellAtWorld(mark.x, mark.y), nullptr) << mark.x << " " << mark.y;
+            const engine::Vec2 point = GlobalMapPoint(map, static_cast<float>(width), static_cast<float>(height),
+                                                      static_cast<float>(mark.x), static_cast<float>(mark.y));
+            const int column = static_cast<int>(point.x);
+            const int row = static_cast<int>(point.y);
+            ASSERT_TRUE(column >= 0 && column < width && row >= 0 && row < height) << column << " " << row;
+            const unsigned char* p = picture.getData() + (static_cast<size_t>(row) * width + column) * bytes;
+            EXPECT_FALSE(p[2] > p[0] + 40 && p[2] > p[1] + 20)
+                << "sea at " << column << " " << row << ": " << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
+        }
+        manager.UnloadWorlds();
+    }
+    engine::FileUtils::getInstance()->setSearchPaths(saved);
 }
 
 // The player in game on a window of twice the interface's size, so that the
@@ -319,7 +360,11 @@ TEST_F(GlobalMapInGame, ThePartyShowsByCrimeAndNationAndIsNamedLiterally)
     EXPECT_NE(MarkerAt(RenderSettings::kMarkerPlayerPirate, scout), nullptr);
     EXPECT_NE(MarkerAt(RenderSettings::kMarkerPlayerCrime, kid), nullptr);
     // The world's quest mark, inside the window.
-    EXPECT_NE(MarkerAt(RenderSettings::kMarkerQuest, OnScreen(-20000.0f, -15000.0f)), nullptr);
+    const auto& marks = CurrentWorld()->GetGlobalMap().marks;
+    const auto quest = std::find_if(marks.begin(), marks.end(), [](const auto& mark) { return mark.type == 4; });
+    ASSERT_NE(quest, marks.end());
+    EXPECT_NE(MarkerAt(RenderSettings::kMarkerQuest, OnScreen(static_cast<float>(quest->x), static_cast<float>(quest->y))),
+              nullptr);
     EXPECT_EQ(markers.size(), 5u);
 
     // Four colours told apart.
@@ -335,8 +380,12 @@ TEST_F(GlobalMapInGame, ThePartyShowsByCrimeAndNationAndIsNamedLiterally)
     PointAt({ann.x, ann.y});
     EXPECT_EQ(say->GetSourceText(), FormatColorEscape(Colour(colours[RenderSettings::kRanger])) + "Ann");
     PointAt({scout.x + 2.0f, scout.y - 1.0f});
-    EXPECT_EQ(say->GetSourceText(), FormatColorEscape(Colour(colours[RenderSettings::kPirate])) + "Scout");
-    EXPECT_EQ(StripTextMarkup(say->GetShownText()), "Scout");
+    const EntityPrototype* scoutPrototype = GetPrototypeById(kGlobalMapInGameScoutPrototype);
+    ASSERT_NE(scoutPrototype, nullptr);
+    const std::string model = scoutPrototype->GetName();
+    ASSERT_FALSE(model.empty());
+    EXPECT_EQ(say->GetSourceText(), FormatColorEscape(Colour(colours[RenderSettings::kPirate])) + model);
+    EXPECT_EQ(StripTextMarkup(say->GetShownText()), model);
     PointAt({kid.x - 3.0f, kid.y + 3.0f});
     EXPECT_EQ(say->GetSourceText(), FormatColorEscape(Colour(colours[RenderSettings::kCriminal])) + literal);
     EXPECT_EQ(StripTextMarkup(say->GetShownText()), literal);

@@ -5,12 +5,15 @@
 #include "game/client/EntityMessages.h"
 #include "game/client/LoginMessages.h"
 #include "game/client/MessageIds.h"
+#include "game/model/Deposit.h"
 #include "game/model/Person.h"
 #include "game/model/Robot.h"
 #include "game/model/RobotOverlay.h"
 #include "game/screens/MenuDataLogin.h"
 #include "game/screens/Minimap.h"
 #include "game/ui/DialogButton.h"
+#include "game/ui/DialogImage.h"
+#include "game/ui/DialogText.h"
 #include "game/ui/DialogList.h"
 #include "game/ui/DialogAnimation.h"
 #include "game/ui/DialogTextField.h"
@@ -36,6 +39,7 @@
 #include "tests/support/GLTestContext.h"
 #include "tests/support/GameTestServer.h"
 #include "tests/support/OwnXDisplay.h"
+#include "tests/support/PlayersName.h"
 #include "tests/support/SampleGame.h"
 #include "tests/support/SampleClientSetup.h"
 #include "tests/support/X11WindowTitle.h"
@@ -49,6 +53,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -311,6 +316,17 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(clickCell(target));
         ASSERT_TRUE(arrivesIn(target, picture));
+    }
+    // A walk the interface orders itself, as a click on the cell would,
+    // wherever the cell lies; the picture once the robot stands there.
+    void orderWalkTo(Cell target, std::vector<uint8_t>& picture)
+    {
+        engine::Vec3 point;
+        GlobalClient->worldManager.GetCurrentWorld()->GetLayerGrid().CellToWorld(target.first, target.second, point.x,
+                                                                                 point.y);
+        GlobalClient->interface.MoveToPoint(point);
+        const auto at = [&] { return cellOf(person->GetPosition().x, person->GetPosition().y); };
+        ASSERT_TRUE(arrivesIn(target, picture)) << "stands in " << at().first << " " << at().second;
     }
     // The open dialogs and the HUD's shown invitation panels.
     std::string openWindows()
@@ -619,6 +635,13 @@ TEST_F(MainRoadGL, EveryClickOnTheWorldWalksOrStopsAndNoWalkLeavesTheLand)
     };
     DialogItem* worldView = manager().GetDialogInfo("Game")->openRoot->FindChild("WorldView");
     ASSERT_NE(worldView, nullptr);
+    // The island's beach reaches past the walk grid; the sea lies beyond it.
+    const float gridX0 = static_cast<float>(grid.GetOriginX());
+    const float gridY0 = static_cast<float>(grid.GetOriginY());
+    const float gridX1 = gridX0 + static_cast<float>(grid.GetWidth());
+    const float gridY1 = gridY0 + static_cast<float>(grid.GetHeight());
+    constexpr float kBeachBeyond = 250.0f;
+    constexpr float kSeaBeyond = 700.0f;
     // Standing in the cell, its walk answered.
     const auto standsIn = [&](Cell cell) {
         return framesUntil([&] {
@@ -668,11 +691,16 @@ TEST_F(MainRoadGL, EveryClickOnTheWorldWalksOrStopsAndNoWalkLeavesTheLand)
             ++stops;
             ASSERT_TRUE(answered) << "no stop for ground at " << hit.x << " " << hit.y;
             EXPECT_EQ(ordered, Cell(0, 0));
-            // Beyond the land the window shows the sea, no ground to walk on.
-            if (clicked != own) {
+            // Beyond the land the window shows the sea, no ground to walk on;
+            // on the beach round the walk grid, sand.
+            const float beyond = std::max({gridX0 - hit.x, hit.x - gridX1, gridY0 - hit.y, hit.y - gridY1});
+            if (clicked != own && beyond > kSeaBeyond) {
                 EXPECT_TRUE(shown[2] > shown[0] + 20.0f && shown[2] > shown[1])
                     << "ground drawn beyond the walk grid at " << hit.x << " " << hit.y << ": " << shown[0] << " "
                     << shown[1] << " " << shown[2];
+            } else if (clicked != own && beyond < kBeachBeyond) {
+                EXPECT_GT(shown[0], shown[2] + 20.0f) << "no sand beside the walk grid at " << hit.x << " " << hit.y
+                                                      << ": " << shown[0] << " " << shown[1] << " " << shown[2];
             }
         } else if (!walkable(clicked.first, clicked.second)) {
             ++onObjects;
@@ -858,6 +886,182 @@ TEST_F(MainRoadGL, TheServerWalksTheRobotRoundTheHouseNotThroughIt)
     }
     // Straight down it would take four steps.
     EXPECT_GT(steps, 4);
+}
+
+// On each corner cell of the walk grid the robot stands on the beach: the
+// ground the window shows round it, out to the far side of the cells beside
+// its own, is land, not the sea (blue over red and green), on the sides
+// beyond the grid too. The robot walks step by step (the Precise move
+// type), as a walk order to the cell (0, 0) would stop it.
+TEST_F(MainRoadGL, TheRobotStandsOnTheBeachAtEachCornerOfTheIsland)
+{
+    std::vector<uint8_t> picture;
+    enterTheWorld(picture);
+    if (HasFatalFailure())
+        return;
+    LayerGrid& grid = GlobalClient->worldManager.GetCurrentWorld()->GetLayerGrid();
+    const auto lastX = static_cast<uint16_t>(grid.GetCellsX() - 1);
+    const auto lastY = static_cast<uint16_t>(grid.GetCellsY() - 1);
+    const float reach = 1.5f * static_cast<float>(grid.GetCellSize());
+    for (const Cell& corner : {Cell{0, 0}, Cell{lastX, 0}, Cell{lastX, lastY}, Cell{0, lastY}}) {
+        const std::string name = std::to_string(corner.first) + "-" + std::to_string(corner.second);
+        SCOPED_TRACE("corner " + name);
+        ASSERT_NO_FATAL_FAILURE(orderWalkTo(corner, picture));
+        save(picture, ("main-road-corner-" + name + ".png").c_str());
+        // The robot's paint, and its name and bars drawn over it, stand in
+        // the ground's place round the robot's pixels.
+        int left = kMainRoadWidth;
+        int right = -1;
+        int top = kMainRoadHeight;
+        int bottom = -1;
+        for (int y = kMainRoadHeight / 2 - kRobotSearch; y <= kMainRoadHeight / 2 + kRobotSearch; ++y) {
+            for (int x = kMainRoadWidth / 2 - kRobotSearch; x <= kMainRoadWidth / 2 + kRobotSearch; ++x) {
+                if (game::testing::IsSampleRobotPaint(fixture.pixelAt(picture, x, kMainRoadHeight - 1 - y).data())) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        ASSERT_GE(right, left) << "no robot drawn";
+        const auto overRobot = [&](int x, int y) {
+            return x >= left - 24 && x <= right + 24 && y >= top - 32 && y <= bottom + 2;
+        };
+        int ground = 0;
+        int sea = 0;
+        for (int y = 0; y < kMainRoadHeight; y += 2) {
+            for (int x = 0; x < kMainRoadWidth; x += 2) {
+                engine::Vec3 at;
+                if (overRobot(x, y) || !groundAt(x, y, at) ||
+                    std::hypot(at.x - person->GetPosition().x, at.y - person->GetPosition().y) > reach)
+                    continue;
+                const std::vector<uint8_t> p = fixture.pixelAt(picture, x, kMainRoadHeight - 1 - y);
+                ++ground;
+                if (p[2] > p[0] + 20 && p[2] > p[1])
+                    ++sea;
+            }
+        }
+        EXPECT_GT(ground, 1000);
+        EXPECT_EQ(sea, 0) << "of " << ground;
+    }
+}
+
+// The ore vein east of the town, under the pointer of a robot that stands
+// beside it: its label is drawn over it and names it as a player would,
+// not by its prototype's identifier.
+TEST_F(MainRoadGL, TheOreVeinUnderThePointerIsLabelledWithAPlayersName)
+{
+    std::vector<uint8_t> picture;
+    enterTheWorld(picture);
+    if (HasFatalFailure())
+        return;
+    Interface& view = GlobalClient->interface;
+    World* world = GlobalClient->worldManager.GetCurrentWorld();
+    const Deposit* vein = nullptr;
+    for (size_t i = 0; i < world->GetEntities().GetSize() && !vein; ++i) {
+        const Entity* entity = world->GetEntities().GetAt(i);
+        if (entity && entity->IsA(Kind::kDeposit))
+            vein = static_cast<const Deposit*>(entity);
+    }
+    ASSERT_NE(vein, nullptr);
+    // Two cells west of it.
+    const Cell at = cellOf(vein->GetPosition().x, vein->GetPosition().y);
+    ASSERT_NO_FATAL_FAILURE(orderWalkTo({static_cast<uint16_t>(at.first - 2), at.second}, picture));
+
+    float x = 0.0f;
+    float y = 0.0f;
+    float depth = 0.0f;
+    ASSERT_TRUE(view.ProjectToScreen(vein->GetAbsolutePosition(), x, y, depth));
+    ASSERT_TRUE(xdotool("mousemove --window " + std::to_string(window) + " " + std::to_string(static_cast<int>(x)) +
+                        " " + std::to_string(static_cast<int>(y))));
+    picture = frame();
+    save(picture, "main-road-ore-vein.png");
+    ASSERT_TRUE(vein->IsLabelDrawn());
+    const std::string& name = vein->GetDisplayName();
+    EXPECT_EQ(vein->GetLabelText().rfind(name + " ", 0), 0u) << vein->GetLabelText();
+    EXPECT_TRUE(game::testing::IsPlayersName(name)) << name;
+    // The label's white letters over the vein.
+    engine::Vec3 top = vein->GetAbsolutePosition();
+    top.z += Deposit::kLabelHeight;
+    ASSERT_TRUE(view.ProjectToScreen(top, x, y, depth));
+    int letters = 0;
+    for (int row = static_cast<int>(y) - 10; row <= static_cast<int>(y) + 10; ++row) {
+        for (int column = static_cast<int>(x) - 60; column <= static_cast<int>(x) + 60; ++column) {
+            const std::vector<uint8_t> p = fixture.pixelAt(picture, column, kMainRoadHeight - 1 - row);
+            letters += std::min({p[0], p[1], p[2]}) > 220 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(letters, 30);
+}
+
+// The panels a newcomer opens first agree with each other and with the
+// sample data: the hero panel calls the hero's money by the word the clan
+// screen uses for it, the robot panel names the robot's model and its
+// class by two words, and the clan screen of a hero without a clan shows
+// the emblem of no clan, a picture of an emblem's size, in the emblem's
+// place.
+TEST_F(MainRoadGL, TheHeroRobotAndClanScreensOfANewcomerAgreeWithEachOther)
+{
+    std::vector<uint8_t> picture;
+    enterTheWorld(picture);
+    if (HasFatalFailure())
+        return;
+    DialogItem* game = manager().GetDialogInfo("Game")->openRoot;
+    // Frames until the dialog is open and its panel has come to rest.
+    const auto arrived = [&](const char* dialog) {
+        float last = -1.0f;
+        int still = 0;
+        return framesUntil([&] {
+            DialogItem* root = manager().IsOpen(dialog) ? manager().GetDialogInfo(dialog)->openRoot : nullptr;
+            DialogItem* panel = root ? root->FindChild("MainPanel") : nullptr;
+            if (!panel)
+                return false;
+            still = panel->GetScreenRect().x == last ? still + 1 : 0;
+            last = panel->GetScreenRect().x;
+            return still >= 3;
+        }, 200);
+    };
+    const auto shownText = [&](const char* dialog, const char* name) {
+        DialogItem* item = manager().GetDialogInfo(dialog)->openRoot->FindChild("MainPanel")->FindChild(name);
+        return item && item->AsText() ? StripTextMarkup(item->AsText()->GetShownText()) : std::string("(none)");
+    };
+    const auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+        return text;
+    };
+
+    ASSERT_TRUE(clickItem(shownItem(game, "HeroParams")));
+    ASSERT_TRUE(arrived("ParamsHero"));
+    save(frame(), "main-road-hero-panel.png");
+    const std::string money = shownText("ParamsHero", "MoneyLabel");
+    EXPECT_NE(lower(manager().GetLocalization().Get("clan_enter_name")).find(lower(money)), std::string::npos) << money;
+
+    ASSERT_TRUE(clickItem(shownItem(game, "RobotParams")));
+    ASSERT_TRUE(framesUntil([&] { return !manager().IsOpen("ParamsHero"); }, 200));
+    ASSERT_TRUE(arrived("ParamsRobot"));
+    save(frame(), "main-road-robot-panel.png");
+    const std::string model = shownText("ParamsRobot", "Name");
+    const std::string robotClass = shownText("ParamsRobot", "Type");
+    EXPECT_FALSE(model.empty());
+    EXPECT_FALSE(robotClass.empty());
+    EXPECT_NE(model, robotClass);
+    ASSERT_TRUE(clickItem(shownItem(game, "RobotParams")));
+    ASSERT_TRUE(framesUntil([&] { return !manager().IsOpen("ParamsRobot"); }, 200));
+
+    ASSERT_TRUE(clickItem(shownItem(game, "ClanOpen")));
+    ASSERT_TRUE(framesUntil([&] { return shownItem(game, "ClanScreen") != nullptr && !panelSliding(); }, 100));
+    ASSERT_TRUE(clickItem(shownItem(game, "ClanScreen")));
+    ASSERT_TRUE(framesUntil([&] { return manager().IsOpen("ClanMain"); }, 100));
+    for (int i = 0; i < 3; ++i)
+        frame();
+    save(frame(), "main-road-clan.png");
+    DialogItem* icon = manager().GetDialogInfo("ClanMain")->openRoot->FindChild("MainPanel")->FindChild("ClanIcon");
+    ASSERT_NE(icon, nullptr);
+    ASSERT_NE(icon->AsImage(), nullptr);
+    const engine::Size emblem = icon->AsImage()->GetImages().GetImageSize();
+    EXPECT_EQ(emblem.width, static_cast<float>(icon->w));
+    EXPECT_EQ(emblem.height, static_cast<float>(icon->h));
 }
 
 TEST_F(MainRoadGL, AClickOnTheGroundWalksTheRobotInTheFastMoveType)

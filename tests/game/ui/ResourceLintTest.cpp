@@ -3,6 +3,8 @@
 // and are checked with them.
 
 #include "game/base/XmlHelpers.h"
+#include "game/model/PrototypesManager.h"
+#include "game/model/RobotPrototype.h"
 #include "game/screens/LocationScreen.h"
 #include "game/ui/DialogButton.h"
 #include "game/ui/DialogList.h"
@@ -12,6 +14,7 @@
 #include "game/ui/XmlAttributes.h"
 
 #include "engine/platform/FileUtils.h"
+#include "engine/renderer/Image.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
@@ -206,7 +209,7 @@ TEST_F(ResourceLint, TheLanguagesHoldTheSameKeysAndConversions)
 
 // The hero's money (parameter 0x400) is credits, its second currency
 // (0x1000000) regls: a text that shows or names an amount of one calls it
-// by its own word and never by the other's.
+// by its own word, the same in every panel, and never by the other's.
 TEST_F(ResourceLint, EachCurrencyIsCalledByItsOwnWord)
 {
     struct Language {
@@ -215,10 +218,11 @@ TEST_F(ResourceLint, EachCurrencyIsCalledByItsOwnWord)
         std::vector<std::string> regls;
     };
     const Language languages[] = {
-        {"en", {"credit", "Money", "money"}, {"regl", "Regl"}},
-        {"ru", {"кредит", "Деньги", "денег", "деньги"}, {"регл", "Регл"}},
+        {"en", {"credit", "Credit"}, {"regl", "Regl"}},
+        {"ru", {"кредит", "Кредит"}, {"регл", "Регл"}},
     };
-    const char* const moneyKeys[] = {"clan_enter_name", "clan_create_cant_no_money", "loc_money", "craft_money",
+    const char* const moneyKeys[] = {"clan_enter_name", "clan_create_cant_no_money", "loc_money", "loc_change_money",
+                                     "convert_title", "craft_money",
                                      "research_money", "trade_money", "trade_offer_money", "trade_offer_money_title",
                                      "params_hero_money", "chat_entity_changes_hero_money", "chat_no_money"};
     const char* const reglKeys[] = {"craft_money1", "research_money1", "robot_price1", "teleport_price1",
@@ -246,6 +250,45 @@ TEST_F(ResourceLint, EachCurrencyIsCalledByItsOwnWord)
             }
         }
     }
+}
+
+// The robot panel shows a robot's model (its prototype's name) over its
+// class: no robot of the sample set is named by its class's word, in
+// either language, or the panel would say one word twice.
+TEST_F(ResourceLint, NoRobotIsNamedAfterItsClass)
+{
+    const char* const classKeys[] = {"robot_case_fighter", "robot_case_scout", "robot_case_trader", "robot_case_miner"};
+    PrototypesManager prototypes;
+    prototypes.Load("EntityPrototypes.bin");
+    std::vector<const EntityPrototype*> all;
+    prototypes.CollectAll(all);
+    int robots = 0;
+    for (const char* language : {"en", "ru"}) {
+        const auto texts = readTexts(std::string(KORVANT_RESOURCES) + "ui/localization/" + language + ".xml");
+        for (const EntityPrototype* prototype : all) {
+            if (!prototype->IsA(RobotPrototype::kCode))
+                continue;
+            ++robots;
+            const int32_t robotClass = static_cast<const RobotPrototype*>(prototype)->GetRobotCase();
+            if (robotClass < 0 || robotClass >= static_cast<int32_t>(std::size(classKeys)))
+                continue;
+            EXPECT_NE(texts.at(classKeys[robotClass]), prototype->GetName()) << language << ": " << prototype->GetId();
+        }
+    }
+    EXPECT_GT(robots, 0);
+}
+
+// Without a clan the clan screens show Shaders entry 1 in the emblem's
+// place: it is one picture of a clan emblem's size, 32 by 32.
+TEST_F(ResourceLint, TheEmblemOfNoClanIsAPictureOfAnEmblemsSize)
+{
+    const std::string name = manager.GetShaders().GetName(1) ? manager.GetShaders().GetName(1) : "";
+    ASSERT_FALSE(name.empty());
+    EXPECT_EQ(name.find(';'), std::string::npos) << name;
+    engine::Image picture;
+    ASSERT_TRUE(picture.initWithImageFile(std::string(KORVANT_RESOURCES) + "textures/" + name + ".png")) << name;
+    EXPECT_EQ(picture.getWidth(), 32) << name;
+    EXPECT_EQ(picture.getHeight(), 32) << name;
 }
 
 // What Ctrl+T prints names the move type as the options do: their caption

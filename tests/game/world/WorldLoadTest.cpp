@@ -1,5 +1,7 @@
+#include "game/model/DepositPrototype.h"
 #include "game/model/Effect.h"
 #include "game/model/Flare.h"
+#include "game/model/LocationPrototype.h"
 #include "game/model/ObjectCompositePrototype.h"
 #include "game/model/ObjectPrototype.h"
 #include "game/model/Robot.h"
@@ -18,6 +20,7 @@
 
 #include "tests/game/model/ObjectModelFixture.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/PlayersName.h"
 #include "tests/support/RecordingEntity.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WorldIndex.h"
@@ -26,6 +29,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -296,9 +301,11 @@ protected:
 };
 
 // The walk grid is the island: the heightmap reaches well past it on every
-// side, every cell lies on land above the sea floor and on a part of the
-// ground texture that is not the sea's, and round the grid the ground is
-// the sea floor, painted as water, wherever the player can see or click.
+// side; the land, above the sea floor and on a part of the ground texture
+// that is not the sea's, reaches a cell beyond the grid on every side, so
+// that a robot on the grid's outermost cells stands on the beach; farther
+// out the ground is the sea floor, painted as water, wherever the player can
+// see or click.
 TEST_F(SampleWorldData, TheWalkGridIsTheIslandAndTheSeaLiesAllRoundIt)
 {
     const Terrain& terrain = world->GetTerrain();
@@ -310,17 +317,28 @@ TEST_F(SampleWorldData, TheWalkGridIsTheIslandAndTheSeaLiesAllRoundIt)
     const float y0 = static_cast<float>(grid.GetOriginY());
     const float x1 = x0 + static_cast<float>(grid.GetWidth());
     const float y1 = y0 + static_cast<float>(grid.GetHeight());
+    const float gridCell = static_cast<float>(grid.GetCellSize());
     // What the player sees round the island at the default camera and more.
     constexpr float kSeaAround = 3000.0f;
     EXPECT_GE(mapEndX, x1 + kSeaAround);
     EXPECT_GE(mapEndY, y1 + kSeaAround);
     EXPECT_LE(Terrain::kOrigin, x0 - kSeaAround);
 
-    // The sea floor: the lowest sample.
+    // The heightmap's samples as the file holds them, in world units; the
+    // sea floor is the lowest.
+    std::ifstream file("resources/worlds/Sample/Terrain.mz", std::ios::binary);
+    const std::vector<char> heights((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const int sizeX = terrain.GetSizeX();
+    ASSERT_EQ(heights.size(), size_t{2} * terrain.GetSizeX() * terrain.GetSizeY());
+    const auto sample = [&](int i, int j) {
+        const size_t at = 2 * (static_cast<size_t>(i) + static_cast<size_t>(j) * sizeX);
+        const int raw = static_cast<uint8_t>(heights[at]) | static_cast<uint8_t>(heights[at + 1]) << 8;
+        return static_cast<float>(raw - terrain.GetDeltaHeight()) * terrain.GetHeightScale();
+    };
     float sea = 1e9f;
-    for (float y = y0 - kSeaAround; y <= y1 + kSeaAround; y += cell)
-        for (float x = x0 - kSeaAround; x <= x1 + kSeaAround; x += cell)
-            sea = std::min(sea, terrain.GetHeight(x, y));
+    for (int j = 0; j < terrain.GetSizeY(); ++j)
+        for (int i = 0; i < sizeX; ++i)
+            sea = std::min(sea, sample(i, j));
 
     // The texture spread once over the heightmap (rows bottom up in GL, a
     // JPEG's rows turned over); water is blue over red and green.
@@ -335,21 +353,33 @@ TEST_F(SampleWorldData, TheWalkGridIsTheIslandAndTheSeaLiesAllRoundIt)
         const unsigned char* p = texture.getData() + (static_cast<size_t>(row) * texture.getWidth() + column) * bytes;
         return p[2] > p[0] + 40 && p[2] > p[1] + 20;
     };
+    // Land: not painted as water, and the terrain cell under the point has
+    // all four corners above the sea floor.
+    const auto land = [&](float x, float y) {
+        const int i = static_cast<int>((x - Terrain::kOrigin) / cell);
+        const int j = static_cast<int>((y - Terrain::kOrigin) / cell);
+        return !water(x, y) && x < mapEndX && y < mapEndY && sample(i, j) > sea && sample(i + 1, j) > sea &&
+               sample(i, j + 1) > sea && sample(i + 1, j + 1) > sea;
+    };
 
-    for (uint32_t cy = 0; cy < grid.GetCellsY(); ++cy) {
-        for (uint32_t cx = 0; cx < grid.GetCellsX(); ++cx) {
-            float x = 0.0f;
-            float y = 0.0f;
-            grid.CellToWorld(cx, cy, x, y);
-            SCOPED_TRACE(testing::Message() << "cell " << cx << " " << cy);
-            EXPECT_LT(x, mapEndX);
-            EXPECT_LT(y, mapEndY);
-            EXPECT_FALSE(water(x, y));
+    // Every cell of the grid and every neighbour of it, to its far side:
+    // the grid's rectangle grown by a cell, every 50 units.
+    constexpr float kStep = 50.0f;
+    int points = 0;
+    std::vector<std::string> wet;
+    for (float y = y0 - gridCell + kStep / 2.0f; y < y1 + gridCell; y += kStep) {
+        for (float x = x0 - gridCell + kStep / 2.0f; x < x1 + gridCell; x += kStep) {
+            ++points;
+            if (!land(x, y))
+                wet.push_back(std::to_string(static_cast<int>(x)) + " " + std::to_string(static_cast<int>(y)));
         }
     }
-    // Rings round the grid, from a texel of the texture out (the JPEG's
-    // colours blur across one) to four cells: the sea.
-    for (const float out : {150.0f, 300.0f, 800.0f}) {
+    EXPECT_GT(points, 10000);
+    EXPECT_TRUE(wet.empty()) << wet.size() << " points of the sea or its floor, the first at " << wet.front()
+                             << ", the last at " << wet.back();
+    // Rings round the grid, from four cells out, past the beach: the sea,
+    // from six on the sea floor.
+    for (const float out : {800.0f, 1200.0f}) {
         for (float along = 0.0f; along <= 1.0f; along += 1.0f / 64.0f) {
             const float x = x0 + along * (x1 - x0);
             const float y = y0 + along * (y1 - y0);
@@ -357,7 +387,7 @@ TEST_F(SampleWorldData, TheWalkGridIsTheIslandAndTheSeaLiesAllRoundIt)
                 SCOPED_TRACE(testing::Message() << px << " " << py);
                 EXPECT_EQ(grid.GetCellAtWorld(static_cast<int32_t>(px), static_cast<int32_t>(py)), nullptr);
                 EXPECT_TRUE(water(px, py));
-                if (out > 500.0f) {
+                if (out >= 1200.0f) {
                     EXPECT_EQ(terrain.GetHeight(px, py), sea);
                 }
             }
@@ -425,6 +455,37 @@ TEST_F(SampleWorldData, EveryBlockedCellIsUnderADrawnObjectAndEveryPlacedObjectI
         }
     }
     EXPECT_GT(blocked, 20);
+}
+
+// Whatever the world draws a name over (a deposit's label, a city's, a
+// robot's) shows a name a player reads, not an identifier: the thing's own
+// name, else its prototype's, so every prototype of those kinds too, as a
+// server places them without names of their own.
+TEST_F(SampleWorldData, EveryPlacedThingThatShowsItsNameShowsAPlayersName)
+{
+    const auto named = [](const EntityPrototype& prototype) {
+        return prototype.IsA(DepositPrototype::kCode) || prototype.IsA(RobotPrototype::kCode) ||
+               (prototype.IsA(LocationPrototype::kCode) &&
+                static_cast<const LocationPrototype&>(prototype).GetLocationType() == LocationPrototype::kTypeCity);
+    };
+    int shown = 0;
+    EntityStorage& table = world->GetEntities();
+    for (size_t i = 0; i < table.GetSize(); ++i) {
+        const Entity* entity = table.GetAt(i);
+        if (!entity || !entity->GetPrototype() || !named(*entity->GetPrototype()))
+            continue;
+        ++shown;
+        EXPECT_TRUE(game::testing::IsPlayersName(entity->GetDisplayName())) << "handle " << entity->GetHandle() << ": \""
+                                                        << entity->GetDisplayName() << "\"";
+    }
+    EXPECT_GT(shown, 0);
+    std::vector<const EntityPrototype*> prototypes;
+    manager.GetPrototypes().CollectAll(prototypes);
+    for (const EntityPrototype* prototype : prototypes) {
+        if (named(*prototype)) {
+            EXPECT_TRUE(game::testing::IsPlayersName(prototype->GetName())) << prototype->GetId() << ": \"" << prototype->GetName() << "\"";
+        }
+    }
 }
 
 TEST(SampleWorld, LoadsWithHillsAWalkableTownAndEveryPassiveEntityIndexed)
