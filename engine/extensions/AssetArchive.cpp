@@ -1,15 +1,18 @@
 #include "engine/extensions/AssetArchive.h"
 
+#include "engine/base/ControlCharacters.h"
 #include "engine/base/DeflateLimits.h"
 #include "engine/base/Log.h"
-#include "engine/base/ControlCharacters.h"
+#include "engine/extensions/AssetsManagerEx.h"
 #include "engine/platform/FileUtils.h"
 
 #include <minizip/unzip.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace engine::extension {
@@ -18,6 +21,14 @@ namespace {
 
 constexpr size_t kMaxEntryName = 512;
 constexpr size_t kReadBufferSize = 8192;
+// Where a path is checked from: whether it climbs out of the storage folder
+// does not depend on where that folder is.
+constexpr const char* kStandInStorage = "/storage/";
+// The high half of an entry's external attributes holds a Unix mode when
+// the archive was made on Unix.
+constexpr unsigned kMadeOnUnix = 3;
+constexpr unsigned long kModeTypeMask = 0170000;
+constexpr unsigned long kModeLink = 0120000;
 
 bool isRelativeForm(const std::string& path)
 {
@@ -25,10 +36,17 @@ bool isRelativeForm(const std::string& path)
            && !(path.size() >= 2 && path[1] == ':') && !hasControlCharacter(path);
 }
 
-// Copies the open entry into a new file; false on any failure or once the
-// archive's budget of unpacked bytes is spent.
+bool isLink(const unz_file_info& entry)
+{
+    return (entry.version >> 8) == kMadeOnUnix && ((entry.external_fa >> 16) & kModeTypeMask) == kModeLink;
+}
+
+// Copies the open entry into a new file; false on any failure, a damaged
+// entry among them, or once the archive's budget of unpacked bytes is spent.
 bool copyEntry(unzFile archive, const std::string& target, uint64_t& budget)
 {
+    // Set by a failed write (a full disk); a damaged entry sets none.
+    errno = 0;
     FILE* out = std::fopen(FileUtils::getInstance()->getSuitableFOpen(target).c_str(), "wb");
     bool ok = out != nullptr;
     char buffer[kReadBufferSize];
@@ -47,6 +65,9 @@ bool copyEntry(unzFile archive, const std::string& target, uint64_t& budget)
     }
     if (out && std::fclose(out) != 0)
         ok = false;
+    // Reports a checksum that differs from the data read.
+    if (unzCloseCurrentFile(archive) != UNZ_OK)
+        ok = false;
     return ok;
 }
 
@@ -57,13 +78,27 @@ bool isAssetPathInStorage(const std::string& storagePath, const std::string& rel
     return isRelativeForm(relativePath) && FileUtils::isPathInside(storagePath, relativePath);
 }
 
-bool unpackAssetArchive(const std::string& zip, const std::string& storagePath)
+std::string resolveAssetPath(const std::string& relativePath)
+{
+    const std::string resolved = std::filesystem::path(relativePath).lexically_normal().generic_string();
+    return resolved == "." ? std::string() : resolved;
+}
+
+bool isUpdateOwnPath(const std::string& resolvedPath)
+{
+    const std::string first = resolvedPath.substr(0, resolvedPath.find('/'));
+    for (const char* name : {AssetsManagerEx::MANIFEST_FILENAME, AssetsManagerEx::TEMP_MANIFEST_FILENAME,
+                             AssetsManagerEx::VERSION_FILENAME, AssetsManagerEx::STAGING_FOLDERNAME}) {
+        if (first == name)
+            return true;
+    }
+    return false;
+}
+
+bool unpackAssetArchive(const std::string& zip, const std::string& archivePath, const std::string& intoFolder)
 {
     FileUtils* files = FileUtils::getInstance();
-    const size_t slash = zip.find_last_of("/\\");
-    if (slash == std::string::npos)
-        return false;
-    const std::string root = zip.substr(0, slash + 1);
+    const std::string archiveFolder = archivePath.substr(0, archivePath.find_last_of('/') + 1);
     const long archiveSize = files->getFileSize(zip);
     if (archiveSize <= 0)
         return false;
@@ -75,7 +110,7 @@ bool unpackAssetArchive(const std::string& zip, const std::string& storagePath)
     bool ok = unzGetGlobalInfo(archive, &info) == UNZ_OK;
 
     // Every name is checked before anything is written, so that a refused
-    // entry leaves nothing of the archive behind.
+    // entry writes nothing.
     std::vector<std::string> names;
     for (uLong i = 0; ok && i < info.number_entry; ++i) {
         char name[kMaxEntryName + 1] = {};
@@ -86,58 +121,46 @@ bool unpackAssetArchive(const std::string& zip, const std::string& storagePath)
             break;
         }
         // A zero byte inside the stored name would hide the rest of it.
-        std::string entryName(name, entry.size_filename);
+        const std::string entryName(name, entry.size_filename);
+        const std::string inStorage = archiveFolder + entryName;
+        const std::string resolved = resolveAssetPath(inStorage);
         if (std::strlen(name) != entry.size_filename || !isRelativeForm(entryName)
-            || !FileUtils::isPathInside(storagePath, root + entryName)) {
+            || !isAssetPathInStorage(kStandInStorage, inStorage)) {
             log("Unpacking %s: refused an entry outside the storage folder\n", zip.c_str());
             ok = false;
-            break;
+        } else if (isUpdateOwnPath(resolved) || resolved == archivePath
+                   || resolved.compare(0, archivePath.size() + 1, archivePath + "/") == 0) {
+            log("Unpacking %s: refused the entry %s, which names the update's own files\n", zip.c_str(),
+                resolved.c_str());
+            ok = false;
+        } else if (isLink(entry)) {
+            log("Unpacking %s: refused the link %s\n", zip.c_str(), resolved.c_str());
+            ok = false;
         }
-        names.push_back(std::move(entryName));
+        if (!ok)
+            break;
+        names.push_back(resolved);
         if (i + 1 < info.number_entry)
             ok = unzGoToNextFile(archive) == UNZ_OK;
     }
     if (ok && !names.empty())
         ok = unzGoToFirstFile(archive) == UNZ_OK;
 
-    // What this archive made, taken away again when it fails part-way: the
-    // files it wrote and the highest folder it created along each path.
-    std::vector<std::string> written;
-    std::vector<std::string> createdFolders;
     for (size_t i = 0; ok && i < names.size(); ++i) {
-        const std::string& entryName = names[i];
-        const std::string full = root + entryName;
-        const size_t folderEnd = entryName.back() == '/' ? entryName.size() : entryName.find_last_of('/') + 1;
-        for (size_t end = entryName.find('/'); end != std::string::npos && end < folderEnd;
-             end = entryName.find('/', end + 1)) {
-            const std::string folder = root + entryName.substr(0, end + 1);
-            if (!files->isDirectoryExist(folder)) {
-                createdFolders.push_back(folder);
-                break;
-            }
-        }
-        if (entryName.back() == '/') {
+        const std::string full = intoFolder + names[i];
+        if (full.back() == '/') {
             ok = files->createDirectory(full.substr(0, full.size() - 1));
         } else {
-            ok = files->createDirectory(full.substr(0, full.find_last_of('/') + 1));
-            if (ok && unzOpenCurrentFile(archive) == UNZ_OK) {
-                written.push_back(full);
-                ok = copyEntry(archive, full, budget);
-                unzCloseCurrentFile(archive);
-            } else {
-                ok = false;
-            }
+            ok = files->createDirectory(full.substr(0, full.find_last_of('/') + 1))
+                 && unzOpenCurrentFile(archive) == UNZ_OK && copyEntry(archive, full, budget);
         }
+        if (!ok)
+            log("Unpacking %s: could not unpack %s (%s)\n", zip.c_str(), names[i].c_str(),
+                errno != 0 ? std::strerror(errno) : "damaged");
         if (ok && i + 1 < names.size())
             ok = unzGoToNextFile(archive) == UNZ_OK;
     }
     unzClose(archive);
-    if (!ok) {
-        for (const std::string& file : written)
-            files->removeFile(file);
-        for (auto folder = createdFolders.rbegin(); folder != createdFolders.rend(); ++folder)
-            files->removeDirectory(*folder);
-    }
     return ok;
 }
 

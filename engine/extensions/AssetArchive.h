@@ -10,13 +10,25 @@ namespace engine::extension {
 // one checked), and inside the folder once "." and ".." are resolved.
 bool isAssetPathInStorage(const std::string& storagePath, const std::string& relativePath);
 
-// Unpacks an update's ZIP archive into the folder that holds it; entries
-// keep their folders below it and replace existing files. Any entry that
-// would land outside the storage folder fails the archive, and so does an
-// archive that unpacks to more than deflate could make of its size (entries
-// that share their data, a small archive filling the disk). Every name is
-// checked before anything is written, and an archive that fails part-way
-// takes away the files and folders it made. Runs on a worker.
-bool unpackAssetArchive(const std::string& zip, const std::string& storagePath);
+// A path isAssetPathInStorage accepts with "." and ".." resolved and a
+// trailing '/' kept: "a/./b/../c" gives "a/c", "a/../b/" gives "b/".
+std::string resolveAssetPath(const std::string& relativePath);
+
+// Whether a resolved path is, or lies below, one of the files the update
+// keeps for itself in the storage folder: the manifests, the version file
+// and the staging folder. No asset and no archive entry may name them.
+bool isUpdateOwnPath(const std::string& resolvedPath);
+
+// Unpacks an update's ZIP archive. archivePath is where the archive belongs
+// in the storage folder (resolved); its entries keep their folders below
+// the archive's folder and are written at intoFolder followed by their
+// resolved path. Any entry that would land outside the storage folder, on
+// one of the update's own files or on the archive itself, or that is a
+// link, fails the archive, and so does an archive that unpacks to more than
+// deflate could make of its size (entries that share their data, a small
+// archive filling the disk). Every name is checked before anything is
+// written; what an archive that fails part-way wrote stays in intoFolder
+// for the caller to remove. Runs on a worker.
+bool unpackAssetArchive(const std::string& zip, const std::string& archivePath, const std::string& intoFolder);
 
 } // namespace engine::extension

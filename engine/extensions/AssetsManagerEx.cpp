@@ -6,6 +6,7 @@
 #include "engine/base/Log.h"
 #include "engine/base/StringUtils.h"
 #include "engine/extensions/AssetArchive.h"
+#include "engine/extensions/UpdateStaging.h"
 #include "engine/network/Downloader.h"
 #include "engine/platform/FileUtils.h"
 
@@ -22,6 +23,11 @@ constexpr char kSearchPathsId[] = "searchPaths";
 std::string refusedPathText(const std::string& path)
 {
     return "Refused a path outside the storage folder: " + path;
+}
+
+std::string ownPathText(const std::string& path)
+{
+    return "Refused a path of the update's own files: " + path;
 }
 
 } // namespace
@@ -80,6 +86,7 @@ void AssetsManagerEx::setStoragePath(const std::string& storagePath)
     _cacheVersionPath = _storagePath + VERSION_FILENAME;
     _cacheManifestPath = _storagePath + MANIFEST_FILENAME;
     _tempManifestPath = _storagePath + TEMP_MANIFEST_FILENAME;
+    _staging = std::make_unique<UpdateStaging>(_storagePath);
 }
 
 void AssetsManagerEx::initManifests(const std::string& manifestUrl)
@@ -189,6 +196,7 @@ void AssetsManagerEx::parseVersion()
         _updateState = State::PREDOWNLOAD_MANIFEST;
         downloadManifest();
     } else if (_localManifest->versionEquals(_remoteManifest)) {
+        forgetUnfinishedUpdate();
         _updateState = State::UP_TO_DATE;
         dispatchUpdateEvent(Code::ALREADY_UP_TO_DATE);
     } else {
@@ -224,6 +232,8 @@ void AssetsManagerEx::parseManifest()
         dispatchUpdateEvent(Code::ERROR_PARSE_MANIFEST);
         _updateState = State::UNCHECKED;
     } else if (_localManifest->versionEquals(_remoteManifest)) {
+        // The manifest just fetched goes with any unfinished update.
+        forgetUnfinishedUpdate();
         _updateState = State::UP_TO_DATE;
         dispatchUpdateEvent(Code::ALREADY_UP_TO_DATE);
     } else {
@@ -242,6 +252,7 @@ void AssetsManagerEx::startUpdate()
     _failedUnits.clear();
     _downloadUnits.clear();
     _compressedFiles.clear();
+    _droppedPaths.clear();
     _downloadedSize.clear();
     _downloadedSum = 0;
     _totalToDownload = 0;
@@ -255,71 +266,100 @@ void AssetsManagerEx::startUpdate()
     _pathsRefused = false;
     refuseSearchPathsOutsideStorage();
 
-    if (_tempManifest && _tempManifest->isLoaded() && _tempManifest->versionEquals(_remoteManifest)) {
-        _tempManifest->genResumeAssetsList(&_downloadUnits);
-        dropUnitsOutsideStorage(&_downloadUnits);
-        _totalWaitToDownload = _totalToDownload = static_cast<int>(_downloadUnits.size());
-        batchDownload();
-        dispatchUpdateEvent(Code::UPDATE_PROGRESSION, {},
-                            StringUtils::format("Resuming from previous unfinished update, %d files remains to be finished.",
-                                                _totalToDownload));
-    } else {
+    const bool resuming =
+        _tempManifest && _tempManifest->isLoaded() && _tempManifest->versionEquals(_remoteManifest);
+    if (!resuming) {
+        // What another update staged is of no use to this one.
+        _staging->clear();
         if (_tempManifest != _remoteManifest) {
             safeRelease(_tempManifest);
             _tempManifest = _remoteManifest;
         }
-        const std::map<std::string, Manifest::AssetDiff> diff = _localManifest->genDiff(_remoteManifest);
+    }
+    // The difference names the files to stage and, on a resume too, the
+    // dropped ones, which go only once the whole new version is in place.
+    const std::map<std::string, Manifest::AssetDiff> diff = _localManifest->genDiff(_remoteManifest);
+    const std::string& packageUrl = _remoteManifest->getPackageUrl();
+    DownloadUnits changed;
+    for (const auto& [key, entry] : diff) {
+        const std::string path = checkedAssetPath(key, entry.asset.path);
+        if (path.empty())
+            continue;
+        if (entry.type == Manifest::DiffType::DELETED)
+            _droppedPaths.push_back(path);
+        else
+            changed[key] = DownloadUnit{packageUrl + entry.asset.path, _staging->stagedPath(path), key};
+    }
+    if (resuming) {
+        DownloadUnits unfinished;
+        _tempManifest->genResumeAssetsList(&unfinished);
+        for (auto& [key, unit] : unfinished) {
+            const auto known = changed.find(key);
+            if (known != changed.end())
+                _downloadUnits[key] = known->second;
+            else if (diff.find(key) == diff.end() && stageUnit(&unit))
+                _downloadUnits[key] = unit;
+        }
+        // What the earlier run staged is part of the update as well.
+        _updateUnits = _downloadUnits;
+        _updateUnits.insert(changed.begin(), changed.end());
+    } else {
         if (diff.empty()) {
             _waitToUpdate = false;
             checkBatchEnd();
             return;
         }
-        const std::string& packageUrl = _remoteManifest->getPackageUrl();
-        for (const auto& [key, entry] : diff) {
-            const std::string& path = entry.asset.path;
-            if (!isAssetPathInStorage(_storagePath, path)) {
-                _pathsRefused = true;
-                dispatchUpdateEvent(Code::ERROR_UPDATING, key, refusedPathText(path));
-                continue;
-            }
-            if (entry.type == Manifest::DiffType::DELETED) {
-                _fileUtils->removeFile(_storagePath + path);
-            } else {
-                const size_t slash = path.find_last_of("/\\");
-                if (slash != std::string::npos)
-                    _fileUtils->createDirectory(_storagePath + path.substr(0, slash));
-                _downloadUnits[key] = DownloadUnit{packageUrl + path, _storagePath + path, key};
-            }
-        }
         for (const auto& [key, asset] : _remoteManifest->getAssets()) {
             if (diff.find(key) == diff.end())
                 _tempManifest->setAssetDownloadState(key, Manifest::SUCCESSED);
         }
-        _totalWaitToDownload = _totalToDownload = static_cast<int>(_downloadUnits.size());
-        batchDownload();
-        dispatchUpdateEvent(Code::UPDATE_PROGRESSION, {},
-                            StringUtils::format("Start to update %d files from remote package.", _totalToDownload));
+        _downloadUnits = changed;
+        _updateUnits = changed;
     }
+    _totalWaitToDownload = _totalToDownload = static_cast<int>(_downloadUnits.size());
+    batchDownload();
+    dispatchUpdateEvent(Code::UPDATE_PROGRESSION, {},
+                        resuming ? StringUtils::format(
+                                       "Resuming from previous unfinished update, %d files remains to be finished.",
+                                       _totalToDownload)
+                                 : StringUtils::format("Start to update %d files from remote package.",
+                                                       _totalToDownload));
     _waitToUpdate = false;
     // Nothing to fetch (only deletions, or nothing left to resume).
     checkBatchEnd();
 }
 
-void AssetsManagerEx::dropUnitsOutsideStorage(DownloadUnits* units)
+std::string AssetsManagerEx::checkedAssetPath(const std::string& key, const std::string& path)
 {
-    for (auto it = units->begin(); it != units->end();) {
-        const std::string& target = it->second.storagePath;
-        const std::string relative =
-            target.compare(0, _storagePath.size(), _storagePath) == 0 ? target.substr(_storagePath.size()) : target;
-        if (isAssetPathInStorage(_storagePath, relative)) {
-            ++it;
-            continue;
+    std::string resolved;
+    std::string refusal;
+    if (!isAssetPathInStorage(_storagePath, path)) {
+        refusal = refusedPathText(path);
+    } else {
+        resolved = resolveAssetPath(path);
+        // An empty path names the storage folder itself.
+        if (resolved.empty() || isUpdateOwnPath(resolved)) {
+            resolved.clear();
+            refusal = ownPathText(path);
         }
-        const std::string key = it->first;
-        it = units->erase(it);
-        _pathsRefused = true;
-        dispatchUpdateEvent(Code::ERROR_UPDATING, key, refusedPathText(relative));
     }
+    if (resolved.empty()) {
+        _pathsRefused = true;
+        dispatchUpdateEvent(Code::ERROR_UPDATING, key, refusal);
+    }
+    return resolved;
+}
+
+bool AssetsManagerEx::stageUnit(DownloadUnit* unit)
+{
+    const std::string& target = unit->storagePath;
+    const std::string relative =
+        target.compare(0, _storagePath.size(), _storagePath) == 0 ? target.substr(_storagePath.size()) : target;
+    const std::string path = checkedAssetPath(unit->customId, relative);
+    if (path.empty())
+        return false;
+    unit->storagePath = _staging->stagedPath(path);
+    return true;
 }
 
 void AssetsManagerEx::refuseSearchPathsOutsideStorage()
@@ -339,7 +379,8 @@ void AssetsManagerEx::updateAssets(const DownloadUnits& units)
         dispatchUpdateEvent(Code::ERROR_NO_LOCAL_MANIFEST);
         return;
     }
-    if (_updateState == State::UPDATING || !_localManifest->isLoaded() || !_remoteManifest->isLoaded())
+    if (_updateState == State::UPDATING || _updateState == State::UNZIPPING || !_localManifest->isLoaded()
+        || !_remoteManifest->isLoaded())
         return;
     if (!units.empty()) {
         _updateState = State::UPDATING;
@@ -366,8 +407,16 @@ void AssetsManagerEx::batchDownload()
     // A refused address fails its unit at once, and the retry that a failed
     // batch may start replaces the units.
     const DownloadUnits units = _downloadUnits;
-    for (const auto& [key, unit] : units)
+    std::string folder;
+    for (const auto& [key, unit] : units) {
+        // The staging may have gone since a unit first failed.
+        const std::string unitFolder = unit.storagePath.substr(0, unit.storagePath.find_last_of('/') + 1);
+        if (unitFolder != folder) {
+            folder = unitFolder;
+            _fileUtils->createDirectory(folder);
+        }
         _downloader->createDownloadFileTask(unit.srcUrl, unit.storagePath, unit.customId);
+    }
 }
 
 void AssetsManagerEx::onError(const network::DownloadTask& task, int errorCode, int errorCodeInternal,
@@ -475,7 +524,7 @@ void AssetsManagerEx::onSuccess(const std::string&, const std::string& storagePa
     if (asset != assets.end()) {
         _tempManifest->setAssetDownloadState(customId, Manifest::SUCCESSED);
         if (asset->second.compressed)
-            _compressedFiles.push_back(storagePath);
+            _compressedFiles.push_back(resolveAssetPath(asset->second.path));
     }
     if (_downloadUnits.find(customId) != _downloadUnits.end()) {
         --_totalWaitToDownload;
@@ -500,91 +549,120 @@ void AssetsManagerEx::checkBatchEnd()
 
 void AssetsManagerEx::failBatch()
 {
-    decompressDownloadedZip();
-    // Saved so that a later run resumes with the files still missing; a
-    // manifest with refused paths would be refused again, so none is kept.
-    if (_pathsRefused)
-        _fileUtils->removeFile(_tempManifestPath);
-    else
+    if (_pathsRefused) {
+        // Refused again on every try: nothing of it is kept.
+        _compressedFiles.clear();
+        forgetUnfinishedUpdate();
+    } else {
+        decompressDownloadedZip();
+        // Saved so that a later run resumes with the files still missing.
         _tempManifest->saveToFile(_tempManifestPath);
+    }
     _updateState = State::FAIL_TO_UPDATE;
     dispatchUpdateEvent(Code::UPDATE_FAILED);
 }
 
 void AssetsManagerEx::decompressDownloadedZip()
 {
-    for (const std::string& zip : _compressedFiles) {
-        if (!unpackAssetArchive(zip, _storagePath)) {
-            markArchiveUnfinished(zip);
-            dispatchUpdateEvent(Code::ERROR_DECOMPRESS, {}, "Unable to decompress file " + zip);
+    for (const std::string& path : _compressedFiles) {
+        if (!_staging->unpackArchive(path)) {
+            markArchiveUnfinished(path);
+            dispatchUpdateEvent(Code::ERROR_DECOMPRESS, {}, "Unable to decompress file " + _staging->stagedPath(path));
         }
-        _fileUtils->removeFile(zip);
     }
     _compressedFiles.clear();
 }
 
-void AssetsManagerEx::markArchiveUnfinished(const std::string& zip)
+void AssetsManagerEx::markArchiveUnfinished(const std::string& path)
 {
     for (const auto& [key, asset] : _remoteManifest->getAssets()) {
-        if (_storagePath + asset.path != zip)
+        if (!asset.compressed || !isAssetPathInStorage(_storagePath, asset.path) || resolveAssetPath(asset.path) != path)
             continue;
         if (_tempManifest)
             _tempManifest->setAssetDownloadState(key, Manifest::UNSTARTED);
-        _failedUnits[key] = DownloadUnit{_remoteManifest->getPackageUrl() + asset.path, zip, key};
+        _failedUnits[key] = DownloadUnit{_remoteManifest->getPackageUrl() + asset.path, _staging->stagedPath(path), key};
         return;
     }
 }
 
 void AssetsManagerEx::updateSucceed()
 {
-    // The new manifest is installed only once every file of the update is
-    // in place: an archive that cannot be unpacked leaves the old version
-    // current, so that the next run tries the update again.
     _updateState = State::UNZIPPING;
 
     struct Unpacking {
         std::vector<std::string> archives;
-        std::string failed;
+        std::vector<std::string> dropped;
+        std::string failedArchive;
+        bool committed = false;
     };
-    auto* unpacking = new Unpacking{std::move(_compressedFiles), {}};
+    auto* unpacking = new Unpacking{std::move(_compressedFiles), _droppedPaths, {}, false};
     _compressedFiles.clear();
-    const std::string storagePath = _storagePath;
+    // The main thread leaves the staging alone while the state is UNZIPPING.
+    UpdateStaging* staging = _staging.get();
     // Alive until the result is reported, whoever lets go of it meanwhile.
     retain();
     AsyncTaskPool::getInstance()->enqueueTask(
         AsyncTaskPool::TASK_OTHER,
         [this, unpacking](void*) {
-            if (unpacking->failed.empty()) {
-                installRemoteManifest();
+            if (!unpacking->failedArchive.empty()) {
+                const std::string zip = _staging->stagedPath(unpacking->failedArchive);
+                abandonUpdate();
+                dispatchUpdateEvent(Code::ERROR_DECOMPRESS, {}, "Unable to decompress file " + zip);
+            } else if (!unpacking->committed) {
+                const std::string path = _staging->failedPath();
+                abandonUpdate();
+                dispatchUpdateEvent(Code::ERROR_UPDATING, path, "Unable to put the file in place: " + path);
+            } else if (!installRemoteManifest()) {
+                _staging->rollBack();
+                abandonUpdate();
+                dispatchUpdateEvent(Code::ERROR_UPDATING, MANIFEST_ID,
+                                    "Unable to install the manifest " + _cacheManifestPath);
+            } else {
+                // What the new version replaced or dropped goes now.
+                _staging->clear();
                 _updateState = State::UP_TO_DATE;
                 dispatchUpdateEvent(Code::UPDATE_FINISHED);
-            } else {
-                for (const std::string& zip : unpacking->archives)
-                    markArchiveUnfinished(zip);
-                _fileUtils->removeFile(_tempManifestPath);
-                _updateState = State::FAIL_TO_UPDATE;
-                dispatchUpdateEvent(Code::ERROR_DECOMPRESS, {}, "Unable to decompress file " + unpacking->failed);
             }
             delete unpacking;
             release();
         },
         nullptr,
-        [unpacking, storagePath] {
-            FileUtils* files = FileUtils::getInstance();
-            for (const std::string& zip : unpacking->archives) {
-                if (unpacking->failed.empty() && !unpackAssetArchive(zip, storagePath))
-                    unpacking->failed = zip;
-                // Unpacked, or of an update that cannot be installed.
-                files->removeFile(zip);
+        [unpacking, staging] {
+            for (const std::string& archive : unpacking->archives) {
+                if (!staging->unpackArchive(archive)) {
+                    unpacking->failedArchive = archive;
+                    return;
+                }
             }
+            unpacking->committed = staging->commit(unpacking->dropped);
         });
 }
 
-void AssetsManagerEx::installRemoteManifest()
+void AssetsManagerEx::forgetUnfinishedUpdate()
+{
+    // The temporary manifest first: one without its staged files would
+    // resume as if they were there.
+    _fileUtils->removeFile(_tempManifestPath);
+    _staging->clear();
+}
+
+void AssetsManagerEx::abandonUpdate()
+{
+    forgetUnfinishedUpdate();
+    _failedUnits = _updateUnits;
+    if (_tempManifest) {
+        for (const auto& [key, unit] : _updateUnits)
+            _tempManifest->setAssetDownloadState(key, Manifest::UNSTARTED);
+    }
+    _updateState = State::FAIL_TO_UPDATE;
+}
+
+bool AssetsManagerEx::installRemoteManifest()
 {
     // The temporary file is gone when an earlier try of this update failed.
-    if (!_fileUtils->renameFile(_storagePath, TEMP_MANIFEST_FILENAME, MANIFEST_FILENAME))
-        _remoteManifest->saveToFile(_cacheManifestPath);
+    if (!_fileUtils->renameFile(_storagePath, TEMP_MANIFEST_FILENAME, MANIFEST_FILENAME)
+        && !_remoteManifest->saveToFile(_cacheManifestPath))
+        return false;
     // The remote manifest becomes the installed one; a temporary manifest
     // that was the same object goes with it, and an empty remote one keeps
     // a later check from finding none.
@@ -595,6 +673,7 @@ void AssetsManagerEx::installRemoteManifest()
     _remoteManifest = new Manifest();
     _assets = &_localManifest->getAssets();
     _localManifest->prependSearchPaths();
+    return true;
 }
 
 void AssetsManagerEx::dispatchUpdateEvent(Code code, const std::string& assetId, const std::string& message,

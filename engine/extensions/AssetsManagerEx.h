@@ -22,19 +22,26 @@ class DownloadTask;
 
 namespace engine::extension {
 
+class UpdateStaging;
+
 // Keeps a storage folder of downloaded assets in step with a manifest on an
 // update server: loads the installed manifest, fetches the optional version
 // file and the remote manifest, downloads the files that changed (recording
 // each one's state in a temporary manifest so that an interrupted update
 // resumes), checks each file against its digest, unpacks archives, and only
 // with every file in place installs the new manifest and puts its folders in
-// front of the search paths. Every
-// step is an EventAssetsManagerEx under getEventName(); all of it runs on the
-// main thread except the unpacking after a clean download.
+// front of the search paths. Every step is an EventAssetsManagerEx under
+// getEventName(); all of it runs on the main thread except the unpacking
+// and the commit after a clean download.
 //
-// Paths from manifests and archives never leave the storage folder (one
-// that would fails the update), and a file is installed only when its
-// digest matches the manifest's "md5".
+// Nothing installed changes before the whole new version is there: files
+// arrive and archives unpack in a staging folder inside the storage folder,
+// and move into place together just before the new manifest is installed,
+// the files they replace and the files the new version drops set aside
+// until it is. A failure at any step leaves the installed version as it
+// was. Paths from manifests and archives never leave the storage folder nor
+// name the manager's own files (one that would fails the update), and a
+// file is staged only when its digest matches the manifest's "md5".
 class AssetsManagerEx : public Ref {
 public:
     enum class State : int {
@@ -59,6 +66,8 @@ public:
     static constexpr const char* VERSION_FILENAME = "version.manifest";
     static constexpr const char* MANIFEST_FILENAME = "project.manifest";
     static constexpr const char* TEMP_MANIFEST_FILENAME = "project.manifest.temp";
+    // The folder where an update gathers its files until all are there.
+    static constexpr const char* STAGING_FOLDERNAME = "project.manifest.staging";
 
     // The digest of the file at a full path as hexadecimal text (either
     // case), empty when it cannot be read.
@@ -113,19 +122,27 @@ private:
     void checkBatchEnd();
     // A unit that failed counts as finished.
     void fileFailed(const std::string& customId, const std::string& message, int curleCode, int curlmCode);
-    // Unpacks the archives on a worker, then installs the remote manifest.
+    // Unpacks the archives and moves the staged files into place on a
+    // worker, then installs the remote manifest.
     void updateSucceed();
-    void installRemoteManifest();
+    bool installRemoteManifest();
+    // An update that cannot be installed: nothing of it is kept, and a try
+    // again fetches all of it anew. State FAIL_TO_UPDATE.
+    void abandonUpdate();
+    // Removes the temporary manifest and the staging folder.
+    void forgetUnfinishedUpdate();
     // A batch that ends with failed files or refused paths: UPDATE_FAILED,
     // the installed manifest stays.
     void failBatch();
     void decompressDownloadedZip();
     // The archive's asset is to be fetched again: unfinished in the
     // temporary manifest and among the failed units.
-    void markArchiveUnfinished(const std::string& zip);
-    // Drops, with ERROR_UPDATING, the units whose target is outside the
-    // storage folder.
-    void dropUnitsOutsideStorage(DownloadUnits* units);
+    void markArchiveUnfinished(const std::string& archivePath);
+    // The path resolved, or empty when it is refused (ERROR_UPDATING):
+    // outside the storage folder or naming the manager's own files.
+    std::string checkedAssetPath(const std::string& key, const std::string& path);
+    // Points a resumed unit into the staging folder; false when refused.
+    bool stageUnit(DownloadUnit* unit);
     // Reports, with ERROR_UPDATING, the remote manifest's search paths that
     // leave the storage folder.
     void refuseSearchPathsOutsideStorage();
@@ -151,7 +168,13 @@ private:
     bool _waitToUpdate = false;
     DownloadUnits _downloadUnits;
     DownloadUnits _failedUnits;
+    // Every unit of the update as it started.
+    DownloadUnits _updateUnits;
+    // Resolved asset paths: the archives still to unpack, the files the new
+    // version drops.
     std::vector<std::string> _compressedFiles;
+    std::vector<std::string> _droppedPaths;
+    std::unique_ptr<UpdateStaging> _staging;
     float _percent = 0;
     float _percentByFile = 0;
     bool _totalEnabled = false;

@@ -29,9 +29,9 @@ constexpr long kLowSpeedLimit = 1;
 constexpr long kLowSpeedTime = 5;
 // The longest the worker waits for socket activity when libcurl asks for nothing sooner.
 constexpr int kWaitMs = 1000;
-// Progress goes to the user at most this often; finished tasks are
-// reported at the next frame.
-constexpr float kProgressInterval = 0.1f;
+// The tick reports progress, at most once per task, and the tasks that
+// finished since the tick before.
+constexpr float kTickInterval = 0.1f;
 constexpr size_t kStatusTextSize = 256;
 
 std::mutex& tempNamesMutex()
@@ -616,7 +616,7 @@ DownloaderCURL::DownloaderCURL(const DownloaderHints& hints)
     _schedulerKey = StringUtils::format("DownloaderCURL(%p)", static_cast<void*>(this));
     _scheduler = Director::getInstance()->getScheduler();
     _scheduler->retain();
-    _scheduler->schedule([this](float dt) { tick(dt); }, this, 0.0f, true, _schedulerKey);
+    _scheduler->schedule([this](float dt) { tick(dt); }, this, kTickInterval, true, _schedulerKey);
 }
 
 DownloaderCURL::~DownloaderCURL()
@@ -640,13 +640,13 @@ void DownloaderCURL::createCoTask(const std::shared_ptr<DownloadTask>& task)
     _scheduler->resumeTarget(this);
 }
 
-void DownloaderCURL::tick(float dt)
+void DownloaderCURL::tick(float)
 {
     // Callbacks may destroy this downloader: keep what the loop needs.
     const std::shared_ptr<bool> alive = _alive;
     const std::shared_ptr<Impl> impl = _impl;
     const bool idleAtStart = impl->isIdle();
-    // Folders may have gone since the last frame: look them up again.
+    // Folders may have gone since the last tick: look them up again.
     _folderSeenThisTick.clear();
 
     const auto reportProgress = [this](const TaskWrapper& wrapper) {
@@ -667,17 +667,16 @@ void DownloaderCURL::tick(float dt)
             onTaskProgress(*wrapper.task, bytes, total, expected);
     };
 
-    _progressClock += dt;
-    if (_progressClock >= kProgressInterval) {
-        _progressClock = 0.0f;
-        for (const TaskWrapper& wrapper : impl->processing()) {
-            reportProgress(wrapper);
-            if (!*alive)
-                return;
-        }
+    // The finished tasks first: the worker takes a task out of the running
+    // ones before it queues it as finished, so a task is in one list or the
+    // other and gets one progress report per tick.
+    std::deque<TaskWrapper> finished = impl->takeFinished();
+    for (const TaskWrapper& wrapper : impl->processing()) {
+        reportProgress(wrapper);
+        if (!*alive)
+            return;
     }
 
-    std::deque<TaskWrapper> finished = impl->takeFinished();
     while (!finished.empty()) {
         const TaskWrapper wrapper = std::move(finished.front());
         finished.pop_front();

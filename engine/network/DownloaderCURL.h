@@ -13,9 +13,9 @@ namespace engine::network {
 
 // The libcurl back end: one worker thread drives every transfer through the
 // multi interface (a header request first, for the size and byte ranges,
-// then the content); a scheduler tick on the main thread installs finished
-// files and reports their end at the next frame, and reports the progress
-// of running transfers every 0.1 s.
+// then the content); a scheduler tick on the main thread every 0.1 s
+// reports the progress of each transfer and installs and reports the files
+// that finished since the tick before.
 class DownloaderCURL : public IDownloaderImpl {
 public:
     explicit DownloaderCURL(const DownloaderHints& hints);
@@ -32,7 +32,6 @@ private:
     std::shared_ptr<Impl> _impl;
     std::string _schedulerKey;
     Scheduler* _scheduler = nullptr;
-    float _progressClock = 0.0f;
     // The folder the last task created since the previous tick found or
     // made: a batch of tasks into one folder looks it up once.
     std::string _folderSeenThisTick;

@@ -1,12 +1,21 @@
-// An update's ZIP archive unpacked into a storage folder of the scratch
-// folder, which is emptied again afterwards.
+// An update's ZIP archive staged in a storage folder of the scratch folder,
+// unpacked among the staged files and committed over an installed file, the
+// commit then undone; the folder is emptied again afterwards.
 
 #include "tests/fuzz/FuzzEngine.h"
 
-#include "engine/extensions/AssetArchive.h"
+#include "engine/extensions/UpdateStaging.h"
 #include "engine/platform/FileUtils.h"
 
+#include <string>
+
 using namespace engine;
+
+namespace {
+
+const std::string kInstalled = "installed";
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -14,8 +23,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FileUtils* files = FileUtils::getInstance();
     const std::string storage = fuzz::scratchFolder() + "game/";
     files->createDirectory(storage);
-    const std::string archive = fuzz::writeScratchFile("game/update.zip", data, size);
-    extension::unpackAssetArchive(archive, storage);
+    files->writeStringToFile(kInstalled, storage + "kept.txt");
+    files->writeStringToFile(kInstalled, storage + "dropped.txt");
+    extension::UpdateStaging staging(storage);
+    const std::string archive = staging.stagedPath("sub/update.zip");
+    files->createDirectory(archive.substr(0, archive.find_last_of('/') + 1));
+    Data bytes;
+    bytes.copy(data, static_cast<ssize_t>(size));
+    files->writeDataToFile(bytes, archive);
+    if (staging.unpackArchive("sub/update.zip") && staging.commit({"dropped.txt"}))
+        staging.rollBack();
+    staging.clear();
     files->removeDirectory(storage);
     return 0;
 }

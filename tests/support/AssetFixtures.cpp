@@ -124,4 +124,61 @@ std::string repeatZipEntry(const std::string& zip, size_t copies)
     return out + tail;
 }
 
+namespace {
+
+constexpr size_t kEndRecord = 22;
+constexpr size_t kDirectoryRecord = 46;
+constexpr size_t kLocalHeader = 30;
+
+// Where the central directory's record of an entry starts, or npos.
+size_t directoryRecord(const std::string& zip, size_t index)
+{
+    if (zip.size() < kEndRecord)
+        return std::string::npos;
+    const size_t end = zip.size() - kEndRecord;
+    if (little(zip, end, 4) != 0x06054b50 || index >= little(zip, end + 10, 2))
+        return std::string::npos;
+    size_t record = little(zip, end + 16, 4);
+    for (size_t i = 0; i < index && record + kDirectoryRecord <= end; ++i)
+        record += kDirectoryRecord + little(zip, record + 28, 2) + little(zip, record + 30, 2) + little(zip, record + 32, 2);
+    return record + kDirectoryRecord <= end ? record : std::string::npos;
+}
+
+} // namespace
+
+std::string damageZipEntry(const std::string& zip, size_t index, bool checksum)
+{
+    const size_t record = directoryRecord(zip, index);
+    if (record == std::string::npos || little(zip, record + 20, 4) == 0)
+        return {};
+    const size_t local = little(zip, record + 42, 4);
+    if (local + kLocalHeader > zip.size())
+        return {};
+    const size_t data = local + kLocalHeader + little(zip, local + 26, 2) + little(zip, local + 28, 2);
+    if (data >= zip.size())
+        return {};
+    std::string damaged = zip;
+    if (checksum) {
+        const uint32_t wrong = little(zip, record + 16, 4) ^ 1u;
+        putLittle(damaged, record + 16, 4, wrong);
+        putLittle(damaged, local + 14, 4, wrong);
+    } else {
+        damaged[data] = static_cast<char>(damaged[data] | 0x06);
+    }
+    return damaged;
+}
+
+std::string markZipEntryAsLink(const std::string& zip, size_t index)
+{
+    constexpr uint32_t kMadeOnUnix = 3 << 8 | 20;
+    constexpr uint32_t kLinkMode = 0120777;
+    const size_t record = directoryRecord(zip, index);
+    if (record == std::string::npos)
+        return {};
+    std::string marked = zip;
+    putLittle(marked, record + 4, 2, kMadeOnUnix);
+    putLittle(marked, record + 38, 4, kLinkMode << 16);
+    return marked;
+}
+
 } // namespace engine::testing

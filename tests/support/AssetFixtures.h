@@ -50,4 +50,14 @@ std::string makeZip(const std::vector<std::pair<std::string, std::string>>& entr
 // it holds. Empty when the archive is not one plain entry.
 std::string repeatZipEntry(const std::string& zip, size_t copies);
 
+// The archive with one entry (by position) damaged: its deflated data made
+// unreadable (the first block claims the reserved block type), or, with
+// checksum, only the checksum both headers give it changed. Empty when the
+// archive has no such entry.
+std::string damageZipEntry(const std::string& zip, size_t index, bool checksum = false);
+
+// The archive with one entry (by position) marked as a symbolic link made
+// on Unix, its data the link's target. Empty when there is no such entry.
+std::string markZipEntryAsLink(const std::string& zip, size_t index);
+
 } // namespace engine::testing

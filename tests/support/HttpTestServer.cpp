@@ -369,10 +369,10 @@ void HttpTestServer::serve(Connection* connection)
     connection->done = true;
 }
 
-void HttpTestServer::waitWhileHeld()
+void HttpTestServer::waitWhileHeld(bool always)
 {
     std::unique_lock<std::mutex> lock(_mutex);
-    if (!_hold || _stopping)
+    if ((!_hold && !always) || _stopping)
         return;
     const uint64_t generation = _releaseGeneration;
     ++_held;
@@ -482,9 +482,18 @@ int HttpTestServer::answer(int fd, const std::string& method, const std::string&
         return -1;
     if (head || length == 0)
         return status;
-    const bool sent = content->bytes ? sendAll(fd, content->bytes->data() + first, static_cast<size_t>(length))
-                                     : sendFileRange(fd, content->fd, static_cast<off_t>(first), static_cast<size_t>(length));
-    return sent ? status : -1;
+    const auto send = [&](uint64_t from, uint64_t size) {
+        return content->bytes ? sendAll(fd, content->bytes->data() + from, static_cast<size_t>(size))
+                              : sendFileRange(fd, content->fd, static_cast<off_t>(from), static_cast<size_t>(size));
+    };
+    uint64_t sent = 0;
+    if (behaviour.pauseAfter > 0 && behaviour.pauseAfter < length) {
+        if (!send(first, behaviour.pauseAfter))
+            return -1;
+        sent = behaviour.pauseAfter;
+        waitWhileHeld(true);
+    }
+    return send(first + sent, length - sent) ? status : -1;
 }
 
 } // namespace engine::testing

@@ -33,6 +33,9 @@ public:
         std::string acceptRanges = "Accept-Ranges: bytes";
         // Answer a Range with 206; false sends 200 and the whole file.
         bool honourRanges = true;
+        // Send only this many bytes of a body, then wait as a held request
+        // does until releaseHeld (or setHold(false)); 0 sends it whole.
+        size_t pauseAfter = 0;
     };
 
     struct Request {
@@ -95,7 +98,8 @@ private:
     // The request's number in the log, for setStatus.
     size_t logArrival(const std::string& method, const std::string& path, const std::string& range);
     void setStatus(size_t number, int status);
-    void waitWhileHeld();
+    // Waits while holding is on, or until the next release when always.
+    void waitWhileHeld(bool always = false);
     void reapFinished();
 
     LoopbackListener _listener;

@@ -10,6 +10,7 @@
 #include "engine/network/Downloader.h"
 #include "tests/support/AssetFixtures.h"
 #include "tests/support/HttpsTestServer.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/StandInDigest.h"
 #include "tests/support/TempDir.h"
@@ -17,12 +18,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -78,11 +84,13 @@ protected:
         return manifest;
     }
 
+    // The manifest at its usual place, the files below its package URL.
     void publish(const FixtureManifest& manifest)
     {
         server.setFile("/pkg/project.manifest", manifestJson(manifest));
+        const std::string package = manifest.packageUrl.substr(server.url("").size());
         for (const auto& [key, asset] : manifest.assets)
-            server.setFile("/pkg/" + (asset.path.empty() ? key : asset.path), asset.content);
+            server.setFile(package + (asset.path.empty() ? key : asset.path), asset.content);
     }
 
     // The manifest and its files as a finished earlier update left them.
@@ -152,6 +160,28 @@ protected:
             });
     }
 
+    // Until the manager has installed the update or given it up.
+    bool runUntilSettled(AssetsManagerEx* manager)
+    {
+        return waitFor([&] { return manager->getState() == State::UP_TO_DATE || manager->getState() == State::FAIL_TO_UPDATE; },
+                       [&] {
+                           scheduler->update(0.1f);
+                           std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                       });
+    }
+
+    // The manager goes as a run that ends does, with what it has not finished.
+    void dropManager(AssetsManagerEx* manager)
+    {
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        const auto at = std::find(managers.begin(), managers.end(), manager);
+        ASSERT_NE(at, managers.end());
+        Director::getInstance()->getEventDispatcher()->removeEventListener(listeners[at - managers.begin()]);
+        listeners.erase(listeners.begin() + (at - managers.begin()));
+        managers.erase(at);
+        manager->release();
+    }
+
     bool runToEnd()
     {
         return runUntil({Code::UPDATE_FINISHED, Code::UPDATE_FAILED, Code::ALREADY_UP_TO_DATE,
@@ -176,6 +206,80 @@ protected:
     std::vector<AssetsManagerEx*> managers;
     std::vector<EventListenerAssetsManagerEx*> listeners;
 };
+
+// Bytes that do not compress.
+std::string noise(size_t size)
+{
+    std::string bytes(size, '\0');
+    uint32_t seed = 12345;
+    for (char& byte : bytes) {
+        seed = seed * 1103515245u + 12345u;
+        byte = static_cast<char>(seed >> 16);
+    }
+    return bytes;
+}
+
+// A folder on a small file system of its own. Mounting needs root: where it
+// is refused, mounted() is false.
+class SmallDisk {
+public:
+    explicit SmallDisk(const std::string& folder)
+        : _folder(folder)
+    {
+        std::filesystem::create_directories(folder);
+        _mounted = mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=16m") == 0;
+        if (!_mounted)
+            _error = std::strerror(errno);
+    }
+    ~SmallDisk()
+    {
+        if (_mounted)
+            umount2(_folder.c_str(), MNT_DETACH);
+    }
+
+    bool mounted() const { return _mounted; }
+    const std::string& error() const { return _error; }
+    bool grow() const { return mount("tmpfs", _folder.c_str(), "tmpfs", MS_REMOUNT | MS_NOSUID | MS_NODEV, "size=64m") == 0; }
+
+private:
+    std::string _folder;
+    bool _mounted = false;
+    std::string _error;
+};
+
+// The files below a folder, relative to it, folders ending in '/'.
+std::set<std::string> filesBelow(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string name = std::filesystem::relative(entry.path(), folder).string();
+        names.insert(entry.is_directory() ? name + "/" : name);
+    }
+    return names;
+}
+
+// What filesBelow lists for these files and their folders.
+std::set<std::string> withFolders(const std::map<std::string, std::string>& files)
+{
+    std::set<std::string> names;
+    for (const auto& [path, content] : files) {
+        names.insert(path);
+        for (size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1))
+            names.insert(path.substr(0, slash + 1));
+    }
+    return names;
+}
+
+// The files below a folder that are not the manager's own.
+std::set<std::string> assetFilesBelow(const std::string& folder)
+{
+    std::set<std::string> names = filesBelow(folder);
+    const std::string staging = std::string(AssetsManagerEx::STAGING_FOLDERNAME) + "/";
+    std::erase_if(names, [&](const std::string& name) {
+        return name == AssetsManagerEx::TEMP_MANIFEST_FILENAME || name.compare(0, staging.size(), staging) == 0;
+    });
+    return names;
+}
 
 std::string versionOf(const std::string& manifestPath)
 {
@@ -239,6 +343,8 @@ TEST_F(AssetsManagerExTest, FullRunInstallsTheNewVersionAndASecondRunFindsItCurr
     EXPECT_EQ(count(Code::ALREADY_UP_TO_DATE), 1u);
     EXPECT_EQ(fileRequests(), 0u);
     EXPECT_EQ(server.countRequests("GET"), 1u);
+    // The manifest fetched to compare is not left behind.
+    EXPECT_FALSE(std::filesystem::exists(storage + "project.manifest.temp"));
 }
 
 TEST_F(AssetsManagerExTest, WithoutVersionFileOneUpdateGoesStraightToTheManifest)
@@ -346,12 +452,9 @@ TEST_F(AssetsManagerExTest, FailedFilesEndTheBatchAndAreFetchedAgainOnRequest)
     std::vector<std::string> failed = assetIds(Code::ERROR_UPDATING);
     std::sort(failed.begin(), failed.end());
     EXPECT_EQ(failed, (std::vector<std::string>{"bad.txt", "missing.txt"}));
-    EXPECT_FALSE(std::filesystem::exists(storage + "bad.txt"));
-    EXPECT_FALSE(std::filesystem::exists(storage + "missing.txt"));
-    EXPECT_EQ(readFile(storage + "good.txt"), "good");
-    // Archives that arrived are unpacked before the failure is reported.
-    EXPECT_EQ(readFile(storage + "z.txt"), "Z");
-    EXPECT_FALSE(std::filesystem::exists(storage + "pack.zip"));
+    // Nothing is installed before every file has arrived.
+    for (const char* name : {"bad.txt", "missing.txt", "good.txt", "z.txt", "pack.zip"})
+        EXPECT_FALSE(std::filesystem::exists(storage + name)) << name;
     // The states reach the disk, so that a later run resumes.
     const std::string saved = readFile(storage + "project.manifest.temp");
     EXPECT_NE(saved.find(R"("good.txt":{"md5":")" + standInDigest("good") + R"(","downloadState":2})"), std::string::npos)
@@ -364,9 +467,13 @@ TEST_F(AssetsManagerExTest, FailedFilesEndTheBatchAndAreFetchedAgainOnRequest)
     manager->downloadFailedAssets();
     ASSERT_TRUE(runUntil({Code::UPDATE_FINISHED, Code::UPDATE_FAILED, Code::ERROR_DECOMPRESS}));
     EXPECT_EQ(count(Code::UPDATE_FINISHED), 1u);
+    // The archive that arrived was unpacked and is not fetched again.
     EXPECT_EQ(fileRequests(), 2u);
     EXPECT_EQ(readFile(storage + "bad.txt"), "right bytes");
     EXPECT_EQ(readFile(storage + "missing.txt"), "here later");
+    EXPECT_EQ(readFile(storage + "good.txt"), "good");
+    EXPECT_EQ(readFile(storage + "z.txt"), "Z");
+    EXPECT_FALSE(std::filesystem::exists(storage + "pack.zip"));
     EXPECT_EQ(versionOf(storage + "project.manifest"), "2");
 }
 
@@ -388,7 +495,7 @@ TEST_F(AssetsManagerExTest, DigestMatchesInAnyCaseAndAMissingOneNever)
     makeManager(storage)->update();
     ASSERT_TRUE(runUntil({Code::UPDATE_FAILED, Code::UPDATE_FINISHED}));
     EXPECT_EQ(assetIds(Code::ERROR_UPDATING), std::vector<std::string>{"none"});
-    EXPECT_EQ(readFile(storage + "upper"), "upper case");
+    EXPECT_EQ(assetIds(Code::ASSET_UPDATED), std::vector<std::string>{"upper"});
     EXPECT_FALSE(std::filesystem::exists(storage + "none"));
 }
 
@@ -421,30 +528,40 @@ TEST_F(AssetsManagerExTest, ManifestPathsOutsideTheStorageFolderTouchNothing)
     // The shared temporary folder may hold an "x" of someone else's.
     EXPECT_NE(readFile((std::filesystem::path(dir.path()).parent_path().parent_path() / "x").string()), "escaped");
     EXPECT_FALSE(std::filesystem::exists("/tmp/korvant-absolute-asset"));
-    EXPECT_EQ(readFile(storage + "ok"), "fine");
+    // Nor does the file that arrived stay: the update cannot succeed.
     EXPECT_EQ(fileRequests(), 1u);
+    EXPECT_EQ(filesBelow(storage), (std::set<std::string>{"project.manifest"}));
 }
 
-TEST_F(AssetsManagerExTest, ArchiveEntriesOutsideTheStorageFolderFailTheArchive)
+TEST_F(AssetsManagerExTest, ArchiveEntriesOutsideTheStorageFolderOrLinksFailTheArchiveWithALogLine)
 {
     // '#' becomes a zero byte in the archive: the name checked would be
     // inside, the name the file calls see is "../evil".
-    const std::vector<std::pair<const char*, std::string>> entries = {
-        {"parent", "../evil"},
-        {"absolute", "/abs"},
-        {"backslash", "..\\evil"},
-        {"zero byte", "../evil#/../game/evil"},
-        {"control character", "line\nbreak"},
+    const struct {
+        const char* name;
+        std::string entry;
+        bool link;
+    } entries[] = {
+        {"parent", "../evil", false},
+        {"absolute", "/abs", false},
+        {"backslash", "..\\evil", false},
+        {"zero byte", "../evil#/../game/evil", false},
+        {"control character", "line\nbreak", false},
+        // A link whose target names the file it would reach.
+        {"link", "evil", true},
     };
-    for (const auto& [name, entry] : entries) {
+    for (const auto& [name, entry, link] : entries) {
+        LogCapture logged;
         events.clear();
         const std::string base = dir.path() + name + "/";
         const std::string folder = base + "game/";
         install(published("1"), folder);
         FixtureManifest v2 = published("2");
         const bool zeroByte = entry.find('#') != std::string::npos;
-        std::string zip = makeZip({{entry, zeroByte ? "" : "payload"}});
+        std::string zip = makeZip({{entry, zeroByte ? "" : link ? "../../evil" : "payload"}});
         std::replace(zip.begin(), zip.end(), '#', '\0');
+        if (link)
+            zip = markZipEntryAsLink(zip, 0);
         v2.assets["pack.zip"] = {zip, "", true};
         publish(v2);
 
@@ -456,6 +573,11 @@ TEST_F(AssetsManagerExTest, ArchiveEntriesOutsideTheStorageFolderFailTheArchive)
         EXPECT_FALSE(std::filesystem::exists(folder + "abs")) << name;
         EXPECT_FALSE(std::filesystem::exists(folder + "..\\evil")) << name;
         EXPECT_FALSE(std::filesystem::exists(folder + "line\nbreak")) << name;
+        EXPECT_FALSE(std::filesystem::exists(folder + "evil")) << name;
+        EXPECT_NE(std::find_if(logged.lines().begin(), logged.lines().end(),
+                               [](const std::string& line) { return line.find("refused") != std::string::npos; }),
+                  logged.lines().end())
+            << name;
     }
 }
 
@@ -647,21 +769,6 @@ TEST_F(AssetsManagerExTest, ListenerHearsOnlyItsOwnManager)
     dispatcher->removeEventListener(listener);
 }
 
-namespace {
-
-// The files below a folder, relative to it, folders ending in '/'.
-std::set<std::string> filesBelow(const std::string& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        const std::string name = std::filesystem::relative(entry.path(), folder).string();
-        names.insert(entry.is_directory() ? name + "/" : name);
-    }
-    return names;
-}
-
-} // namespace
-
 TEST_F(AssetsManagerExTest, AnArchiveThatFailsLeavesTheInstalledVersionCurrentAndNothingOfItBehind)
 {
     const struct {
@@ -695,8 +802,9 @@ TEST_F(AssetsManagerExTest, AnArchiveThatFailsLeavesTheInstalledVersionCurrentAn
         EXPECT_EQ(manager->getState(), State::FAIL_TO_UPDATE) << c.name;
         EXPECT_EQ(versionOf(folder + "project.manifest"), "1") << c.name;
         EXPECT_EQ(manager->getLocalManifest()->getVersion(), "1") << c.name;
-        // No archive, none of its files, no temporary manifest.
-        EXPECT_EQ(filesBelow(folder), (std::set<std::string>{"keep.txt", "new.txt", "project.manifest"})) << c.name;
+        // Nothing of the update: no archive, none of its files, no file that
+        // arrived beside it, no temporary manifest.
+        EXPECT_EQ(filesBelow(folder), (std::set<std::string>{"keep.txt", "project.manifest"})) << c.name;
         EXPECT_FALSE(std::filesystem::exists(base + "evil")) << c.name;
 
         // The next start finds the update still to do.
@@ -705,6 +813,15 @@ TEST_F(AssetsManagerExTest, AnArchiveThatFailsLeavesTheInstalledVersionCurrentAn
         makeManager(folder)->update();
         ASSERT_TRUE(runUntil({Code::UPDATE_FINISHED, Code::ERROR_DECOMPRESS, Code::ALREADY_UP_TO_DATE})) << c.name;
         EXPECT_EQ(count(Code::ALREADY_UP_TO_DATE), 0u) << c.name;
+        EXPECT_EQ(server.countRequests("GET", "/pkg/pack.zip"), 1u) << c.name;
+        EXPECT_EQ(versionOf(folder + "project.manifest"), "1") << c.name;
+
+        // Nor does a try again keep anything: it fetches the whole update.
+        events.clear();
+        server.clearLog();
+        managers.back()->downloadFailedAssets();
+        ASSERT_TRUE(runUntil({Code::UPDATE_FINISHED, Code::ERROR_DECOMPRESS})) << c.name;
+        EXPECT_EQ(server.countRequests("GET", "/pkg/new.txt"), 1u) << c.name;
         EXPECT_EQ(server.countRequests("GET", "/pkg/pack.zip"), 1u) << c.name;
         EXPECT_EQ(versionOf(folder + "project.manifest"), "1") << c.name;
     }
@@ -758,4 +875,204 @@ TEST_F(AssetsManagerExTest, PathsOutsideTheStorageFolderFailTheUpdateAndLeaveThe
         EXPECT_EQ(count(Code::UPDATE_FAILED), 1u) << c.name;
         EXPECT_EQ(versionOf(folder + "project.manifest"), "1") << c.name;
     }
+}
+
+// Whatever goes wrong, a failed update leaves every file of the installed
+// version and its manifest as they were; the same update served soundly
+// afterwards installs the new version whole.
+TEST_F(AssetsManagerExTest, AFailedUpdateLeavesTheInstalledVersionAsItWasAndASoundOneInstallsTheNewWhole)
+{
+    FixtureManifest v1 = published("1");
+    v1.assets["keep.txt"] = {"kept in 1"};
+    v1.assets["same.txt"] = {"the same in both"};
+    v1.assets["drop.txt"] = {"dropped by 2"};
+    FixtureManifest elsewhere = published("9.9");
+    elsewhere.packageUrl = "https://elsewhere.invalid/pkg/";
+    const std::string hostile = manifestJson(elsewhere);
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+    const Entries soundArchive = {{"inner/a.txt", "A"}, {"inner/b.txt", "B"}};
+
+    struct Case {
+        std::string name;
+        // The entries of version 2's archive; the rest of it is common.
+        Entries archive;
+        // Serves version 2 as the first try meets it.
+        std::function<void(FixtureManifest v2)> serveSpoilt;
+        bool smallDisk = false;
+    };
+    const auto withArchive = [&](const Entries& entries) {
+        return [&, zip = makeZip(entries)](FixtureManifest v2) {
+            v2.assets["pack.zip"].content = zip;
+            publish(v2);
+        };
+    };
+    std::vector<Case> cases = {
+        // 8 MiB downloaded and 8 MiB unpacked do not fit on 16 MiB.
+        {"disk full while unpacking", {{"same.txt", "the same in both"}, {"big.bin", noise(8 << 20)}},
+         [&](FixtureManifest v2) { publish(v2); }, true},
+        {"damaged later entry", soundArchive,
+         [&](FixtureManifest v2) {
+             v2.assets["pack.zip"].content =
+                 damageZipEntry(makeZip({{"same.txt", "the same in both"}, {"inner/b.txt", "B"}}), 1);
+             publish(v2);
+         }},
+        {"later entry unlike its checksum", soundArchive,
+         [&](FixtureManifest v2) {
+             v2.assets["pack.zip"].content =
+                 damageZipEntry(makeZip({{"same.txt", "the same in both"}, {"inner/b.txt", "B"}}), 1, true);
+             publish(v2);
+         }},
+        {"dropped file then a 404", soundArchive,
+         [&](FixtureManifest v2) {
+             publish(v2);
+             server.removeFile("/pkg/files/new.txt");
+         }},
+        {"digest mismatch", soundArchive,
+         [&](FixtureManifest v2) {
+             publish(v2);
+             server.setFile("/pkg/files/keep.txt", "not what the manifest says");
+         }},
+        {"archive entry of the manifest before a damaged one", soundArchive,
+         [&](FixtureManifest v2) {
+             v2.assets["pack.zip"].content = damageZipEntry(makeZip({{"project.manifest", hostile}, {"inner/b.txt", "B"}}), 1);
+             publish(v2);
+         }},
+    };
+    for (const char* own : {"./project.manifest.temp", "sub/../version.manifest", "pack.zip",
+                            "project.manifest.staging/new/keep.txt", "project.manifest/"})
+        cases.push_back({std::string("archive entry ") + own, soundArchive, withArchive({{"inner/a.txt", "A"}, {own, hostile}})});
+    for (const char* own : {"project.manifest", "./project.manifest.temp", "a/../version.manifest",
+                            "project.manifest.staging/new/keep.txt"}) {
+        cases.push_back({std::string("asset path ") + own, soundArchive, [&, own](FixtureManifest v2) {
+                             v2.assets["own"] = {hostile, own};
+                             publish(v2);
+                         }});
+    }
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        server.clearLog();
+        const std::string base = dir.path() + std::to_string(&c - cases.data()) + "/";
+        std::unique_ptr<SmallDisk> disk;
+        if (c.smallDisk) {
+            disk = std::make_unique<SmallDisk>(base);
+            if (!disk->mounted()) {
+                std::printf("[ SKIPPED  ] %s: no tmpfs (%s)\n", c.name.c_str(), disk->error().c_str());
+                continue;
+            }
+        }
+        const std::string folder = base + "game/";
+        install(v1, folder);
+        FixtureManifest v2 = published("2");
+        // Apart from the manifest, which an asset could otherwise replace on the server.
+        v2.packageUrl = server.url("/pkg/files/");
+        v2.assets["keep.txt"] = {"kept in 2"};
+        v2.assets["same.txt"] = {"the same in both"};
+        v2.assets["new.txt"] = {"new in 2"};
+        v2.assets["pack.zip"] = {makeZip(c.archive), "", true};
+        std::map<std::string, std::string> v2Files = {{"keep.txt", "kept in 2"},
+                                                      {"same.txt", "the same in both"},
+                                                      {"new.txt", "new in 2"},
+                                                      {"project.manifest", ""}};
+        for (const auto& [name, content] : c.archive)
+            v2Files[name] = content;
+        c.serveSpoilt(v2);
+
+        // The cases go on past one that does not settle, so that each shows.
+        AssetsManagerEx* manager = makeManager(folder);
+        manager->update();
+        if (!runUntilSettled(manager)) {
+            ADD_FAILURE() << "the first try did not settle";
+            continue;
+        }
+        EXPECT_EQ(manager->getState(), State::FAIL_TO_UPDATE);
+        EXPECT_EQ(count(Code::UPDATE_FINISHED), 0u);
+        for (const auto& [key, asset] : v1.assets) {
+            EXPECT_EQ(readFile(folder + key), asset.content) << key;
+        }
+        EXPECT_EQ(readFile(folder + "project.manifest"), manifestJson(v1));
+        EXPECT_EQ(assetFilesBelow(folder), (std::set<std::string>{"keep.txt", "same.txt", "drop.txt", "project.manifest"}));
+        EXPECT_EQ(manager->getLocalManifest()->getVersion(), "1");
+
+        if (disk && !disk->grow()) {
+            ADD_FAILURE() << "the small disk did not grow";
+            continue;
+        }
+        publish(v2);
+        events.clear();
+        AssetsManagerEx* sound = makeManager(folder);
+        sound->update();
+        if (!runUntilSettled(sound)) {
+            ADD_FAILURE() << "the sound try did not settle";
+            continue;
+        }
+        EXPECT_EQ(count(Code::UPDATE_FINISHED), 1u);
+        EXPECT_EQ(filesBelow(folder), withFolders(v2Files));
+        for (const auto& [path, content] : v2Files) {
+            if (path != "project.manifest") {
+                EXPECT_EQ(readFile(folder + path), content) << path;
+            }
+        }
+        EXPECT_EQ(versionOf(folder + "project.manifest"), "2");
+    }
+}
+
+// A run that ends with some files arrived and one half-way leaves the
+// installed version as it was; the next start resumes the update, continuing
+// the half-fetched file, and installs the new version whole.
+TEST_F(AssetsManagerExTest, AnInterruptedUpdateLeavesTheInstalledVersionAndTheNextStartFinishesIt)
+{
+    FixtureManifest v1 = published("1");
+    v1.assets["keep.txt"] = {"kept in 1"};
+    v1.assets["drop.txt"] = {"dropped by 2"};
+    install(v1, storage);
+    FixtureManifest v2 = published("2");
+    v2.assets["keep.txt"] = {"kept in 2"};
+    v2.assets["big.bin"] = {noise(200'000)};
+    v2.assets["pack.zip"] = {makeZip({{"inner/a.txt", "A"}}), "", true};
+    publish(v2);
+    HttpTestServer::Behaviour halfWay;
+    halfWay.pauseAfter = 50'000;
+    server.setBehaviour("/pkg/big.bin", halfWay);
+
+    AssetsManagerEx* first = makeManager(storage);
+    first->update();
+    ASSERT_TRUE(waitFor(
+        [&] { return assetIds(Code::ASSET_UPDATED).size() == 2 && server.heldCount() == 1; },
+        [&] {
+            scheduler->update(0.1f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }));
+    dropManager(first);
+    server.setBehaviour("/pkg/big.bin", {});
+    server.releaseHeld();
+    EXPECT_EQ(readFile(storage + "keep.txt"), "kept in 1");
+    EXPECT_EQ(readFile(storage + "drop.txt"), "dropped by 2");
+    EXPECT_EQ(readFile(storage + "project.manifest"), manifestJson(v1));
+    EXPECT_EQ(assetFilesBelow(storage), (std::set<std::string>{"keep.txt", "drop.txt", "project.manifest"}));
+
+    events.clear();
+    server.clearLog();
+    AssetsManagerEx* next = makeManager(storage);
+    next->update();
+    ASSERT_TRUE(runUntilSettled(next));
+    EXPECT_EQ(count(Code::UPDATE_FINISHED), 1u);
+    EXPECT_NE(std::find_if(events.begin(), events.end(),
+                           [](const Seen& seen) {
+                               return seen.message.find("Resuming from previous unfinished update") == 0;
+                           }),
+              events.end());
+    std::vector<std::string> bigRanges;
+    for (const auto& request : server.requests()) {
+        if (request.method == "GET" && request.path == "/pkg/big.bin")
+            bigRanges.push_back(request.range);
+    }
+    ASSERT_EQ(bigRanges.size(), 1u);
+    EXPECT_EQ(bigRanges[0].compare(0, 6, "bytes="), 0) << bigRanges[0];
+    EXPECT_EQ(filesBelow(storage), (std::set<std::string>{"keep.txt", "big.bin", "inner/", "inner/a.txt", "project.manifest"}));
+    EXPECT_EQ(readFile(storage + "keep.txt"), "kept in 2");
+    EXPECT_EQ(readFile(storage + "big.bin"), v2.assets["big.bin"].content);
+    EXPECT_EQ(readFile(storage + "inner/a.txt"), "A");
+    EXPECT_EQ(versionOf(storage + "project.manifest"), "2");
 }

@@ -118,22 +118,57 @@ TEST_F(DownloaderTest, FetchesAFileThroughAHeaderRequestAndATemporaryFile)
     EXPECT_FALSE(offMainThread);
 }
 
-// The tick runs every frame: a finished file is installed and reported at
-// the next one, however short, while the progress of running transfers
-// waits for a tenth of a second.
-TEST_F(DownloaderTest, AFinishedFileIsReportedAtTheNextFrameHoweverShortTheFrames)
+// The tick runs every 0.1 s: it reports a transfer's progress at most once
+// and the files that finished since the tick before; frames that add up to
+// less report nothing.
+TEST_F(DownloaderTest, ReportsComeAtTheTickEveryTenthOfASecond)
 {
-    server.setFile("/a.bin", pattern(100'000));
-    fetch("/a.bin", "a.bin", "a");
-    ASSERT_TRUE(waitFor([&] { return !outcomes.empty(); },
-                        [&] {
-                            scheduler->update(0.0f);
-                            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                        }));
-    EXPECT_EQ(outcomes["a"].code, 0) << outcomes["a"].text;
-    EXPECT_EQ(readFile(dir.path() + "a.bin"), pattern(100'000));
-    // No frame took any time: the progress came with the end, in one report.
-    EXPECT_EQ(progress["a"], (std::vector<std::pair<int64_t, int64_t>>{{100'000, 100'000}}));
+    const std::string body = pattern(100'000);
+    server.setFile("/a.bin", body);
+    HttpTestServer::Behaviour pausing;
+    pausing.pauseAfter = 40'000;
+    server.setBehaviour("/a.bin", pausing);
+    server.setFile("/b.bin", "b");
+    // One transfer at a time: b's first request shows that a has finished.
+    DownloaderHints hints;
+    hints.countOfMaxProcessingTasks = 1;
+    Downloader oneAtATime(hints);
+    // Twice 0.05f is 0.1f exactly: a tick every second frame.
+    constexpr float kFrame = 0.05f;
+    double now = 0;
+    std::vector<std::pair<double, int64_t>> progressOfA;
+    double finishedAt = -1;
+    oneAtATime.onTaskProgress = [&](const DownloadTask& task, int64_t, int64_t total, int64_t) {
+        if (task.identifier == "a")
+            progressOfA.emplace_back(now, total);
+    };
+    oneAtATime.onFileTaskSuccess = [&](const DownloadTask& task) {
+        if (task.identifier == "a")
+            finishedAt = now;
+    };
+    const auto frame = [&](float dt) {
+        now += dt;
+        scheduler->update(dt);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    oneAtATime.createDownloadFileTask(server.url("/a.bin"), dir.path() + "a.bin", "a");
+    oneAtATime.createDownloadFileTask(server.url("/b.bin"), dir.path() + "b.bin", "b");
+    ASSERT_TRUE(waitFor([&] { return !progressOfA.empty() && progressOfA.back().second == 40'000; },
+                        [&] { frame(kFrame); }));
+
+    server.setHold(true);
+    server.releaseHeld();
+    ASSERT_TRUE(waitFor([&] { return server.countRequests("HEAD", "/b.bin") == 1; }, [&] { frame(0.0f); }));
+    frame(0.0f);
+    EXPECT_LT(finishedAt, 0) << "reported without a tick";
+    const double doneAt = now;
+    ASSERT_TRUE(waitFor([&] { return finishedAt >= 0; }, [&] { frame(kFrame); }));
+    EXPECT_LE(finishedAt - doneAt, 0.1 + 1e-6);
+    EXPECT_EQ(readFile(dir.path() + "a.bin"), body);
+    ASSERT_EQ(progressOfA.back().second, 100'000);
+    for (size_t i = 1; i < progressOfA.size(); ++i)
+        EXPECT_GE(progressOfA[i].first - progressOfA[i - 1].first, 0.1 - 1e-6) << i;
+    server.setHold(false);
 }
 
 TEST_F(DownloaderTest, LeftoverTemporaryFileOfTheAnnouncedLengthIsInstalledWithoutContentRequest)

@@ -145,10 +145,11 @@ protected:
         return _screen;
     }
 
-    // One frame: the scheduler's tick (the screen, the downloader), the
-    // scene switch, the drawing.
+    // One frame of a 60 Hz display: the scheduler's tick (the screen, and
+    // every sixth frame the downloader), the scene switch, the drawing.
     void frame()
     {
+        clock.advanceSeconds(1.0 / 60);
         fixture.director()->drawScene();
         engine::PoolManager::getInstance()->getCurrentPool()->clear();
         if (_screen) {
