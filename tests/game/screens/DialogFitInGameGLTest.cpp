@@ -1047,7 +1047,12 @@ TEST_P(DialogFitInGame, EveryDialogFitsTheWindowKeepsItsTextsAndCloses)
         }
         if ((close || onEscapeList) && dialogs().IsOpen(name)) {
             PressEscape();
-            EXPECT_FALSE(dialogs().IsOpen(name)) << "Escape leaves it open";
+            // The hero's panel goes by its buttons only, as its twin the
+            // robot's does.
+            if (name == "ParamsHero")
+                EXPECT_TRUE(dialogs().IsOpen(name)) << "Escape closes it";
+            else
+                EXPECT_FALSE(dialogs().IsOpen(name)) << "Escape leaves it open";
         }
         dialogs().CloseDialog(name);
         Steps(1);
