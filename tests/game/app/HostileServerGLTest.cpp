@@ -65,6 +65,17 @@ netkit::BitStream StreamOf(const std::vector<uint8_t>& bytes)
     return netkit::BitStream(bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
+// A game entered under the hero, with settings of the sample's reach.
+netkit::BitStream EntryOf(uint32_t heroId)
+{
+    EnteredGameMessage entered;
+    entered.heroId = heroId;
+    netkit::BitStream out;
+    entered.Write(out);
+    GameSettings().WriteToStream(out, 1000, 2000);
+    return out;
+}
+
 template <typename Record>
 netkit::BitStream Written(const Record& record)
 {
@@ -255,6 +266,16 @@ protected:
         return chatReaches(tag + "1") && chatReaches(tag + "2");
     }
 
+    // How often the client's output holds the text so far.
+    size_t countInOutput(const std::string& text) const
+    {
+        const std::string said = readFile(output());
+        size_t count = 0;
+        for (size_t at = said.find(text); at != std::string::npos; at = said.find(text, at + 1))
+            ++count;
+        return count;
+    }
+
     long rssKb() const { return processStatusKb(client.pid(), "VmRSS"); }
     long peakKb() const { return processStatusKb(client.pid(), "VmHWM"); }
 
@@ -269,45 +290,40 @@ protected:
 
 } // namespace
 
-TEST_F(HostileServer, AnUnusableGameEnteredIsRefusedAndTheKeyboardStillReachesTheChat)
+// Game entered messages the client cannot use whole or cannot follow: only
+// what does not read whole is refused (its settings cut short), and says so
+// in the log; an entry whose hero is not here opens the game with no hero.
+// Either way the keyboard still reaches the chat, the input given up
+// (Escape) before each.
+TEST_F(HostileServer, OnlyAGameEnteredCutShortIsRefusedAndTheKeyboardStillReachesTheChat)
 {
     struct Case {
         const char* what;
         netkit::BitStream message;
+        bool refused;
     };
     std::vector<Case> cases;
     std::vector<uint8_t> zeros(17, 0);
     zeros[0] = kMsgEnteredGame;
-    cases.push_back({"sixteen zero bytes", StreamOf(zeros)});
+    cases.push_back({"sixteen zero bytes, too few for the settings", StreamOf(zeros), true});
+    cases.push_back({"a hero that is not there", EntryOf(999999), false});
     {
-        EnteredGameMessage entered;
-        entered.heroId = 999999;
-        netkit::BitStream out;
-        entered.Write(out);
-        GameSettings().WriteToStream(out, 1000, 2000);
-        cases.push_back({"a hero that is not there", std::move(out)});
+        const netkit::BitStream whole = EntryOf(SampleGame::kHero);
+        cases.push_back({"the settings cut short", netkit::BitStream(whole.GetData(), whole.GetNumberOfBytesUsed() / 2),
+                         true});
     }
-    {
-        EnteredGameMessage entered;
-        entered.heroId = SampleGame::kHero;
-        netkit::BitStream whole;
-        entered.Write(whole);
-        GameSettings().WriteToStream(whole, 1000, 2000);
-        cases.push_back({"the settings cut short",
-                         netkit::BitStream(whole.GetData(), whole.GetNumberOfBytesUsed() / 2)});
-    }
+    cases.push_back({"the hero again", EntryOf(SampleGame::kHero), false});
     int round = 0;
+    size_t refusals = 0;
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
+        ASSERT_TRUE(xdotool("key Escape"));
         ASSERT_TRUE(deliver({test.message}));
         EXPECT_TRUE(chatReaches("typed" + std::to_string(++round))) << "the chat no longer takes the keyboard";
+        const size_t said = countInOutput("Game entered refused");
+        EXPECT_EQ(said, refusals + (test.refused ? 1 : 0)) << readFile(output());
+        refusals = said;
     }
-    const std::string said = readFile(output());
-    size_t refused = 0;
-    for (size_t at = said.find("Game entered refused"); at != std::string::npos;
-         at = said.find("Game entered refused", at + 1))
-        ++refused;
-    EXPECT_EQ(refused, cases.size()) << said;
 }
 
 // 30,000 chat lines arriving together: the client keeps 999 of them, and

@@ -5,6 +5,7 @@
 #include "game/client/EntityMessages.h"
 #include "game/client/LoginMessages.h"
 #include "game/client/MessageIds.h"
+#include "game/client/RequestRecords.h"
 #include "game/model/Person.h"
 #include "game/model/Robot.h"
 #include "game/model/RobotOverlay.h"
@@ -56,6 +57,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -1006,3 +1008,90 @@ TEST_F(MainRoadGL, APlayerWhoLosesTheServerLogsInAgainAndPlaysASecondSession)
     again.Stop();
     playing = &server;
 }
+
+namespace {
+
+// What takes the player's hero or robot away in the game: an entry whose
+// hero is not in the world (the game still opens, with no hero), or the
+// deletion of the robot or of the hero.
+struct LostPlayer {
+    const char* name;
+    netkit::BitStream (*message)();
+    // Whether the client shows the loss.
+    bool (*shown)(Interface& view, int enteredBefore);
+};
+
+netkit::BitStream EntryOfAnUnknownHero()
+{
+    EnteredGameMessage entered;
+    entered.heroId = 999999;
+    netkit::BitStream out;
+    entered.Write(out);
+    GameSettings().WriteToStream(out, 1000, 2000);
+    return out;
+}
+
+template <uint32_t kEntity>
+netkit::BitStream DeletionOf()
+{
+    EntityDeletedMessage deleted;
+    deleted.entityId = kEntity;
+    netkit::BitStream out;
+    deleted.Write(out);
+    return out;
+}
+
+const LostPlayer kLostPlayers[] = {
+    {"UnknownHero", EntryOfAnUnknownHero,
+     [](Interface& view, int enteredBefore) {
+         return view.enteredGameCalls > enteredBefore && view.viewMode == Interface::kViewWorld
+                && view.GetHeroHandle() == 0 && GlobalClient->dialogManager.IsOpen("Game");
+     }},
+    {"RobotDeleted", DeletionOf<SampleGame::kRobot>, [](Interface& view, int) { return view.GetRobot() == nullptr; }},
+    {"HeroDeleted", DeletionOf<SampleGame::kHero>, [](Interface& view, int) { return view.GetHero() == nullptr; }},
+};
+
+void PrintTo(const LostPlayer& lost, std::ostream* out)
+{
+    *out << lost.name;
+}
+
+class MainRoadChatGL : public MainRoadGL, public ::testing::WithParamInterface<LostPlayer> {};
+
+} // namespace
+
+// The player's hero or robot goes; the keyboard still reaches the chat as
+// it does with both: Return opens the input, the letters typed go into it,
+// and Return sends the line to the server.
+TEST_P(MainRoadChatGL, WithoutAHeroOrARobotReturnStillOpensTheChat)
+{
+    std::vector<uint8_t> picture;
+    enterTheWorld(picture);
+    if (HasFatalFailure())
+        return;
+    Interface& view = GlobalClient->interface;
+    const int entered = view.enteredGameCalls;
+    netkit::SystemAddress player;
+    ASSERT_TRUE(server.WaitForClient(&player));
+    ASSERT_TRUE(server.Send(GetParam().message(), player));
+    ASSERT_TRUE(framesUntil([&] { return GetParam().shown(view, entered); }));
+    DialogItem* game = manager().GetDialogInfo("Game")->openRoot;
+    DialogItem* input = game ? game->FindChild("Chat")->FindChild("Message") : nullptr;
+    ASSERT_NE(input, nullptr);
+    ASSERT_NE(manager().focusedId, input->id) << "only Return may open the chat";
+
+    ASSERT_TRUE(xdotool("key Return"));
+    ASSERT_TRUE(xdotool("type --delay 1 spoken"));
+    ASSERT_TRUE(xdotool("key Return"));
+    EXPECT_TRUE(framesUntil([&] {
+        for (const GameTestServer::Message& message : server.MessagesWithId(ChatRequest::kId)) {
+            ChatRequest line;
+            if (message.Read(line) && line.text == "spoken")
+                return true;
+        }
+        return false;
+    }, 300));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lost, MainRoadChatGL, ::testing::ValuesIn(kLostPlayers),
+                         [](const ::testing::TestParamInfo<LostPlayer>& info) { return std::string(info.param.name); });
