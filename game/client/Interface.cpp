@@ -1,5 +1,6 @@
 #include "game/client/Interface.h"
 
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
 #include "engine/platform/GLView.h"
 #include "game/base/CrashReporter.h"
@@ -259,6 +260,10 @@ void Interface::OnEnteredGame()
         chatHistory.Open(folder, name);
     }
     if (DialogManager* manager = dialogs()) {
+        // The views the HUD makes are the frame's until its end, when the
+        // next entry of a burst has long destroyed them: each entry lets go
+        // of its own, so that a thousand entries in one frame cost one HUD.
+        engine::AutoreleasePool entryViews("game entered");
         manager->DestroyAll();
         manager->OpenDialog("Game");
     }

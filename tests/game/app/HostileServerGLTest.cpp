@@ -394,3 +394,27 @@ TEST_F(HostileServer, MessagesForItemsThatNeverComeAreDroppedPastTheBound)
     EXPECT_GE(dropped, kFlood - kKept);
     EXPECT_LE(dropped, kFlood);
 }
+
+// 500 game entered messages arriving together, each whole: each opens the
+// game anew over the last, and only the last one's stays. Before, what an
+// entry made and the next one destroyed lived to the end of the frame: 801
+// MB more here under the sanitizer (1.6 MB an entry), and in a release
+// build 3,000 took the client from 185 to 3,460 MB, never given back. Now
+// they cost 137 MB here, most of it the messages' own passage.
+TEST_F(HostileServer, ABurstOfGameEntriesCostsTheClientOneGame)
+{
+    constexpr int kBurst = 500;
+    constexpr long kAllowedKb = 384 * 1024;
+    const long peakBefore = peakKb();
+    std::vector<netkit::BitStream> burst;
+    burst.reserve(kBurst);
+    for (int i = 0; i < kBurst; ++i)
+        burst.push_back(EntryOf(SampleGame::kHero));
+    ASSERT_TRUE(deliver(burst));
+    ASSERT_TRUE(settled("entries")) << "peak RSS " << peakKb() << " kB";
+    const long peakAfter = peakKb();
+    RecordProperty("peak_before_kb", static_cast<int>(peakBefore));
+    RecordProperty("peak_after_kb", static_cast<int>(peakAfter));
+    std::printf("Client peak RSS before the entries %ld kB, after %ld kB\n", peakBefore, peakAfter);
+    EXPECT_LT(peakAfter, peakBefore + kAllowedKb);
+}
