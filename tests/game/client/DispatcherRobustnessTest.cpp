@@ -2,6 +2,7 @@
 #include "game/client/Client.h"
 #include "game/client/DataMessages.h"
 #include "game/client/EntityMessages.h"
+#include "game/model/GameSettings.h"
 #include "game/model/Item.h"
 #include "game/model/Robot.h"
 #include "tests/support/AllocationWatch.h"
@@ -13,6 +14,7 @@
 
 #include <memory>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -102,27 +104,38 @@ TEST_F(DispatcherRobustness, AnnouncedCountsAllocateNothingTheMessageCannotHold)
     }
 }
 
-// Deleting the player's robot loses it, so that the scene loads its world
-// again for every message: each load starts a mesh job of the terrain whose
-// completion, run by the next frame, lets go of the mesh. Nothing may pile
-// up over the messages. (A game entered under a hero the scene lacks is
-// refused and no longer loses the robot.)
+// An entry under a hero the scene lacks, like the deletion of the player's
+// robot, loses the robot, so that the scene loads its world again for every
+// message: each load starts a mesh job of the terrain whose completion, run
+// by the next frame, lets go of the mesh. Nothing may pile up over the
+// messages.
 TEST_F(DispatcherRobustness, LosingThePlayersRobotOverAndOverKeepsNoMemory)
 {
     if (!engine::testing::AllocationWatch::available())
         GTEST_SKIP() << "the count needs AddressSanitizer";
+    EnteredGameMessage entered;
+    entered.heroId = 999999;
+    netkit::BitStream entry;
+    entered.Write(entry);
+    GameSettings().WriteToStream(entry, 1000, 2000);
     EntityDeletedMessage deleted;
     deleted.entityId = kScenePlayerRobot;
-    const MessageBytes message = BytesOf(deleted);
-    const auto send = [&](int times) {
-        for (int i = 0; i < times; ++i)
-            scene->Send(message.data(), message.size());
+    const std::pair<const char*, MessageBytes> losses[] = {
+        {"an entry under an absent hero", BytesOf(entry)},
+        {"the robot deleted", BytesOf(deleted)},
     };
-    send(10);
-    const size_t before = engine::testing::AllocationWatch::currentlyAllocated();
-    send(60);
-    const size_t after = engine::testing::AllocationWatch::currentlyAllocated();
-    EXPECT_LT(after, before + (1u << 20)) << after - before << " bytes more";
+    for (const auto& [what, message] : losses) {
+        SCOPED_TRACE(what);
+        const auto send = [&](int times) {
+            for (int i = 0; i < times; ++i)
+                scene->Send(message.data(), message.size());
+        };
+        send(10);
+        const size_t before = engine::testing::AllocationWatch::currentlyAllocated();
+        send(60);
+        const size_t after = engine::testing::AllocationWatch::currentlyAllocated();
+        EXPECT_LT(after, before + (1u << 20)) << after - before << " bytes more";
+    }
 }
 
 // Readers whose messages reach the screens' data only while a screen is
