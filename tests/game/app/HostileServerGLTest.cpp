@@ -5,13 +5,13 @@
 #include "game/client/EntityMessages.h"
 #include "game/client/MessageIds.h"
 #include "game/client/RequestRecords.h"
-#include "game/model/GameSettings.h"
 #include "tests/support/GLTestContext.h"
 #include "tests/support/GameTestServer.h"
 #include "tests/support/OwnXDisplay.h"
 #include "tests/support/ProcessStatus.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/SampleGame.h"
+#include "tests/support/ServerMessageScript.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestTime.h"
 #include "tests/support/WaitFor.h"
@@ -63,17 +63,6 @@ bool WaitUntil(const std::function<bool()>& done, Clock::duration bound = kLongW
 netkit::BitStream StreamOf(const std::vector<uint8_t>& bytes)
 {
     return netkit::BitStream(bytes.data(), static_cast<uint32_t>(bytes.size()));
-}
-
-// A game entered under the hero, with settings of the sample's reach.
-netkit::BitStream EntryOf(uint32_t heroId)
-{
-    EnteredGameMessage entered;
-    entered.heroId = heroId;
-    netkit::BitStream out;
-    entered.Write(out);
-    GameSettings().WriteToStream(out, 1000, 2000);
-    return out;
 }
 
 template <typename Record>
@@ -306,13 +295,13 @@ TEST_F(HostileServer, OnlyAGameEnteredCutShortIsRefusedAndTheKeyboardStillReache
     std::vector<uint8_t> zeros(17, 0);
     zeros[0] = kMsgEnteredGame;
     cases.push_back({"sixteen zero bytes, too few for the settings", StreamOf(zeros), true});
-    cases.push_back({"a hero that is not there", EntryOf(999999), false});
+    cases.push_back({"a hero that is not there", game::testing::GameEntered(999999), false});
     {
-        const netkit::BitStream whole = EntryOf(SampleGame::kHero);
+        const netkit::BitStream whole = game::testing::GameEntered(SampleGame::kHero);
         cases.push_back({"the settings cut short", netkit::BitStream(whole.GetData(), whole.GetNumberOfBytesUsed() / 2),
                          true});
     }
-    cases.push_back({"the hero again", EntryOf(SampleGame::kHero), false});
+    cases.push_back({"the hero again", game::testing::GameEntered(SampleGame::kHero), false});
     int round = 0;
     size_t refusals = 0;
     for (const Case& test : cases) {
@@ -409,7 +398,7 @@ TEST_F(HostileServer, ABurstOfGameEntriesCostsTheClientOneGame)
     std::vector<netkit::BitStream> burst;
     burst.reserve(kBurst);
     for (int i = 0; i < kBurst; ++i)
-        burst.push_back(EntryOf(SampleGame::kHero));
+        burst.push_back(game::testing::GameEntered(SampleGame::kHero));
     ASSERT_TRUE(deliver(burst));
     ASSERT_TRUE(settled("entries")) << "peak RSS " << peakKb() << " kB";
     const long peakAfter = peakKb();

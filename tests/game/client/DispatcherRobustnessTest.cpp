@@ -2,7 +2,6 @@
 #include "game/client/Client.h"
 #include "game/client/DataMessages.h"
 #include "game/client/EntityMessages.h"
-#include "game/model/GameSettings.h"
 #include "game/model/Item.h"
 #include "game/model/Robot.h"
 #include "tests/support/AllocationWatch.h"
@@ -113,15 +112,10 @@ TEST_F(DispatcherRobustness, LosingThePlayersRobotOverAndOverKeepsNoMemory)
 {
     if (!engine::testing::AllocationWatch::available())
         GTEST_SKIP() << "the count needs AddressSanitizer";
-    EnteredGameMessage entered;
-    entered.heroId = 999999;
-    netkit::BitStream entry;
-    entered.Write(entry);
-    GameSettings().WriteToStream(entry, 1000, 2000);
     EntityDeletedMessage deleted;
     deleted.entityId = kScenePlayerRobot;
     const std::pair<const char*, MessageBytes> losses[] = {
-        {"an entry under an absent hero", BytesOf(entry)},
+        {"an entry under an absent hero", BytesOf(GameEntered(999999))},
         {"the robot deleted", BytesOf(deleted)},
     };
     for (const auto& [what, message] : losses) {

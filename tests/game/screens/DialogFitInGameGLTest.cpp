@@ -636,12 +636,7 @@ protected:
     void PressEscape()
     {
         dialogs().SetFocus(0);
-        for (uint32_t event : {kEventKeyDown, kEventKeyUp}) {
-            if (DialogItem* root = dialogs().FindEscapeDialogRoot())
-                root->Call(event, kDialogFitInGameKeyEscape, 0);
-            else
-                dialogs().OnKey(event, kDialogFitInGameKeyEscape);
-        }
+        EscapeAsTheMainScreenSendsIt();
         Steps(2);
     }
 

@@ -39,6 +39,7 @@
 #include "tests/support/OwnXDisplay.h"
 #include "tests/support/SampleGame.h"
 #include "tests/support/SampleClientSetup.h"
+#include "tests/support/ServerMessageScript.h"
 #include "tests/support/X11WindowTitle.h"
 
 #include "engine/base/UserDefault.h"
@@ -1021,16 +1022,6 @@ struct LostPlayer {
     bool (*shown)(Interface& view, int enteredBefore);
 };
 
-netkit::BitStream EntryOfAnUnknownHero()
-{
-    EnteredGameMessage entered;
-    entered.heroId = 999999;
-    netkit::BitStream out;
-    entered.Write(out);
-    GameSettings().WriteToStream(out, 1000, 2000);
-    return out;
-}
-
 template <uint32_t kEntity>
 netkit::BitStream DeletionOf()
 {
@@ -1042,7 +1033,7 @@ netkit::BitStream DeletionOf()
 }
 
 const LostPlayer kLostPlayers[] = {
-    {"UnknownHero", EntryOfAnUnknownHero,
+    {"UnknownHero", [] { return game::testing::GameEntered(999999); },
      [](Interface& view, int enteredBefore) {
          return view.enteredGameCalls > enteredBefore && view.viewMode == Interface::kViewWorld
                 && view.GetHeroHandle() == 0 && GlobalClient->dialogManager.IsOpen("Game");

@@ -179,7 +179,6 @@ TEST_F(ParamsHeroInGame, ThePanelSlidesInAndOutAndGivesWayToTheRobotScreen)
 // focused and without a focus; the HUD's hero button slides it out.
 TEST_F(ParamsHeroInGame, EscapeLeavesThePanelOpenAndTheHudButtonSlidesItOut)
 {
-    constexpr int32_t kEscape = 6;
     ASSERT_TRUE(EnterWith(HeroValues()));
     ASSERT_TRUE(OpenHero());
     ASSERT_TRUE(FramesUntil([&] { return Part({})->x == 420; }));
@@ -187,12 +186,7 @@ TEST_F(ParamsHeroInGame, EscapeLeavesThePanelOpenAndTheHudButtonSlidesItOut)
         SCOPED_TRACE(focused ? "chat input focused" : "no focus");
         if (!focused)
             dialogs().SetFocus(0);
-        for (uint32_t event : {kEventKeyDown, kEventKeyUp}) {
-            if (DialogItem* root = dialogs().FindEscapeDialogRoot())
-                root->Call(event, kEscape, 0);
-            else
-                dialogs().OnKey(event, kEscape);
-        }
+        EscapeAsTheMainScreenSendsIt();
         // The commands a key ran, as the main loop runs them each frame.
         ExecuteCommandBuffer();
         Frames(50);
