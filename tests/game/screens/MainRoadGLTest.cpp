@@ -1082,6 +1082,7 @@ TEST_P(MainRoadChatGL, WithoutAHeroOrARobotReturnStillOpensTheChat)
         }
         return false;
     }, 300));
+    save(frame(), (std::string("main-road-chat-") + GetParam().name + ".png").c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Lost, MainRoadChatGL, ::testing::ValuesIn(kLostPlayers),
