@@ -260,9 +260,9 @@ void Interface::OnEnteredGame()
         chatHistory.Open(folder, name);
     }
     if (DialogManager* manager = dialogs()) {
-        // The views the HUD makes are the frame's until its end, when the
-        // next entry of a burst has long destroyed them: each entry lets go
-        // of its own, so that a thousand entries in one frame cost one HUD.
+        // The frame's pool would hold the HUD's views to the frame's end,
+        // long after the next entry of a burst destroyed them: each entry
+        // lets go of its own, so that many entries in a frame cost one HUD.
         engine::AutoreleasePool entryViews("game entered");
         manager->DestroyAll();
         manager->OpenDialog("Game");
