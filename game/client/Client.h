@@ -3,6 +3,7 @@
 #include "game/client/ChatCommands.h"
 #include "game/client/ClientConfig.h"
 #include "game/client/ClientSettings.h"
+#include "game/client/MessageHandlers.h"
 #include "game/client/MessageNameTable.h"
 #include "game/client/PacketQueueEntry.h"
 #include "game/client/TrafficStatistics.h"
@@ -134,7 +135,8 @@ public:
     // The server's entity updates (EntityUpdateHandlers.cpp). Those that
     // address an entity look it up on the first attempt only; those that
     // wait while it is tracked answer false until the interface let it go.
-    bool OnEnteredGame(PacketQueueEntry& entry);
+    // A game entered that does not read whole is refused.
+    Handled OnEnteredGame(PacketQueueEntry& entry);
     bool OnCreatedEntity(PacketQueueEntry& entry);
     bool OnDeletedEntity(PacketQueueEntry& entry);
     bool OnChangedEntity(PacketQueueEntry& entry);

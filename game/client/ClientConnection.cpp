@@ -199,32 +199,33 @@ void Client::DispatchPackets()
         uint8_t id = 0;
         entry.stream.ReadBits(&id, 8);
 
-        bool done = true;
-        bool failed = false;
+        Handled outcome = Handled::kDone;
         if (MessageHandler handler = GetMessageHandler(id)) {
             try {
-                done = handler(*this, entry);
+                outcome = handler(*this, entry);
             } catch (const std::exception& exception) {
                 engine::log("Message %d dropped: %s", id, exception.what());
-                failed = true;
+                outcome = Handled::kRefused;
             } catch (const char* text) {
                 engine::log("Message %d dropped: %s", id, text ? text : "");
-                failed = true;
+                outcome = Handled::kRefused;
             } catch (...) {
                 engine::log("Message %d dropped: its handler failed", id);
-                failed = true;
+                outcome = Handled::kRefused;
             }
         }
-        if (done && !failed)
+        if (outcome == Handled::kDone)
             traffic.CountReceived(id, entry.stream.GetNumberOfBitsUsed());
         // A handler disconnected or started a teleportation.
         if (stopFlag) {
             DropDispatchPass();
             return;
         }
-        if (failed) {
+        // A refused message goes untold: whoever waits for its id waits on
+        // for one that is whole.
+        if (outcome == Handled::kRefused) {
             ReturnEntry(_dispatching[i]);
-        } else if (done) {
+        } else if (outcome == Handled::kDone) {
             ReturnEntry(_dispatching[i]);
             Notify(kMessageProcessed, id, 0);
             if (stopFlag) {

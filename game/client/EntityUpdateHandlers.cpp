@@ -142,44 +142,37 @@ int32_t Client::GetServerPing() const
     return peer->GetLastPing(peer->GetSystemAddressFromIndex(0));
 }
 
-bool Client::OnEnteredGame(PacketQueueEntry& entry)
+Handled Client::OnEnteredGame(PacketQueueEntry& entry)
 {
     EnteredGameMessage message;
     if (!message.Read(entry.stream)) {
         engine::log("Game entered refused: the message is empty");
-        return true;
+        return Handled::kRefused;
     }
     WriteLog(kClientLogFile, "<< Update: EnteredGame HeroId %d, size %4d\n", static_cast<int32_t>(message.heroId),
              SizeInBytes(entry));
-    // The game opens only on what it needs: settings read whole and a hero
-    // in its robot. Without them the game view would have no player to
-    // follow and the chat no robot to speak for: the keyboard would be lost.
+    // Read whole before anything changes: settings cut short would leave a
+    // game half entered on values nobody sent.
     GameSettings settings = worldManager.GetGameSettings();
     if (!settings.ReadFromStream(entry.stream)) {
         engine::log("Game entered refused: its game settings are cut short");
-        return true;
-    }
-    Entity* named = worldManager.FindEntityById(static_cast<int32_t>(message.heroId));
-    if (!named || !named->IsA(Kind::kHero) || !interface.GetRobot(named)) {
-        engine::log("Game entered refused: hero %u is not here in a robot", message.heroId);
-        return true;
+        return Handled::kRefused;
     }
     connectionState = 4;
     worldManager.GetGameSettings() = std::move(settings);
     interface.heroServerId = static_cast<int32_t>(message.heroId);
-    interface.SetHeroHandle(named->GetHandle());
     interface.OnEnteredGame();
 
     Entity* hero = interface.GetHero();
     Entity* robot = hero ? interface.GetRobot(hero) : nullptr;
     if (!robot || !robot->IsA(Kind::kActive))
-        return true;
+        return Handled::kDone;
     const uint32_t holder = static_cast<Active*>(robot)->GetPlace().container;
     if (holder == 0 || holder == ItemPlace::kNoContainer)
-        return true;
+        return Handled::kDone;
     if (Entity* location = ResolveEntityHandle(holder, robot->GetWorld()); location && location->IsLocation())
         interface.viewMode = 4;
-    return true;
+    return Handled::kDone;
 }
 
 bool Client::OnCreatedEntity(PacketQueueEntry& entry)

@@ -1,5 +1,6 @@
 #include "game/client/Interface.h"
 
+#include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
 #include "engine/platform/GLView.h"
 #include "game/base/CrashReporter.h"
@@ -259,6 +260,10 @@ void Interface::OnEnteredGame()
         chatHistory.Open(folder, name);
     }
     if (DialogManager* manager = dialogs()) {
+        // The frame's pool would hold the HUD's views to the frame's end,
+        // long after the next entry of a burst destroyed them: each entry
+        // lets go of its own, so that many entries in a frame cost one HUD.
+        engine::AutoreleasePool entryViews("game entered");
         manager->DestroyAll();
         manager->OpenDialog("Game");
     }

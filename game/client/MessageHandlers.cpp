@@ -5,13 +5,19 @@
 
 #include <array>
 #include <iterator>
+#include <type_traits>
 
 namespace {
 
-template <bool (Client::*Method)(PacketQueueEntry&)>
-bool Call(Client& client, PacketQueueEntry& entry)
+// Most handlers answer done (true) or later (false); the few that may
+// refuse a message answer with its outcome.
+template <auto Method>
+Handled Call(Client& client, PacketQueueEntry& entry)
 {
-    return (client.*Method)(entry);
+    if constexpr (std::is_same_v<decltype((client.*Method)(entry)), bool>)
+        return (client.*Method)(entry) ? Handled::kDone : Handled::kLater;
+    else
+        return (client.*Method)(entry);
 }
 
 struct Route {

@@ -242,7 +242,9 @@ void PressHudAction(MenuDataGameMain& s)
 {
     Interface* view = GlobalClient ? &GlobalClient->interface : nullptr;
     Entity* robot = view ? view->GetRobot() : nullptr;
-    if (!view || !s.manager)
+    // Every action is the robot's: an offer left from a robot that went
+    // does nothing.
+    if (!robot || !s.manager)
         return;
     DialogManager& manager = *s.manager;
     switch (s.actionCode) {
@@ -280,7 +282,7 @@ void PressHudAction(MenuDataGameMain& s)
         break;
     case 11: {
         const Entity* target = view->fireTarget != 0 ? GetEntityByHandle(view->fireTarget) : nullptr;
-        if (robot && mayUnmount(*view, *robot, target))
+        if (mayUnmount(*view, *robot, target))
             SendNearRobotAction(target->GetHandle());
         break;
     }

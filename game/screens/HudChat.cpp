@@ -322,8 +322,11 @@ void FocusHudChatInput()
         return;
     if (GlobalClient->dialogManager.IsOpen("InGame"))
         return;
+    // Without a hero or a robot (an entry whose hero is not here, either
+    // deleted) the chat still speaks for the player; only a wreck keeps the
+    // keys for its death screen.
     const Entity* robot = GlobalClient->interface.GetRobot();
-    if (!robot || (robot->GetPrototype() && (robot->GetPrototype()->GetFlags() & kPrototypeFlagDestroyed)))
+    if (robot && robot->GetPrototype() && (robot->GetPrototype()->GetFlags() & kPrototypeFlagDestroyed))
         return;
     panel->chatInput->Focus();
 }

@@ -36,7 +36,8 @@ void AddHudChatMessage(const std::string& line);
 // cursor and the input takes the focus.
 void OfferHudChatText(const std::string& text);
 // Gives the chat input the keyboard focus, except while "InGame" is open or
-// the player has no robot, or a destroyed one.
+// the player's robot is destroyed (a wreck); with no hero or robot at all
+// it takes the focus as with one.
 void FocusHudChatInput();
 // A pop-up of the chat hands a key to the HUD's root worker: its answer,
 // -1 while the HUD is closed.

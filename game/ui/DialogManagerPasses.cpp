@@ -28,11 +28,11 @@ constexpr int32_t kKeyGrave = 123;
 const char* const kGameDialog = "Game";
 
 // The dialogs that take Escape before anything else, in this order. The
-// hero's panel comes last: its keys go on to the game, and the chat input
-// holds the focus while it is open.
+// hero's and the robot's panels are not among them: their HUD buttons
+// slide them out.
 const char* const kEscapeDialogs[] = {
-    "Help",   "StartMsg",    "QuestionMsgSmall", "QuestionMsgMiddle", "QuestionMsgBig", "GlobalMap",
-    "Quests", "Repair",      "ItemsAmount",      "RobotBuyConfirm",   "ParamsHero",
+    "Help",      "StartMsg", "QuestionMsgSmall", "QuestionMsgMiddle", "QuestionMsgBig",
+    "GlobalMap", "Quests",   "Repair",           "ItemsAmount",       "RobotBuyConfirm",
 };
 
 // The item is a tooltip or lies inside one.

@@ -215,6 +215,17 @@ MessageBytes Created(uint32_t serverId, uint32_t prototypeId, const WriteState& 
     return BytesOf(out);
 }
 
+// A game entered (100) under the hero, with the default game settings.
+inline netkit::BitStream GameEntered(uint32_t heroId)
+{
+    EnteredGameMessage entered;
+    entered.heroId = heroId;
+    netkit::BitStream out;
+    entered.Write(out);
+    GameSettings().WriteToStream(out, 1000, 2000);
+    return out;
+}
+
 // Message 140 whose first list announces count pairs and holds none.
 inline MessageBytes AnnouncingUpgradeList(uint32_t count)
 {
@@ -294,14 +305,7 @@ inline std::vector<MessageBytes> SceneMessages()
 inline std::vector<MessageBytes> UpdateMessages()
 {
     std::vector<MessageBytes> messages;
-    {
-        EnteredGameMessage entered;
-        entered.heroId = kSceneHero;
-        netkit::BitStream out;
-        entered.Write(out);
-        GameSettings().WriteToStream(out, 1000, 2000);
-        messages.push_back(BytesOf(out));
-    }
+    messages.push_back(BytesOf(GameEntered(kSceneHero)));
     messages.push_back(Created(30, kScout, [](netkit::BitStream& out) {
         NewPlace place;
         place.cellX = 3;

@@ -5,13 +5,13 @@
 #include "game/client/EntityMessages.h"
 #include "game/client/MessageIds.h"
 #include "game/client/RequestRecords.h"
-#include "game/model/GameSettings.h"
 #include "tests/support/GLTestContext.h"
 #include "tests/support/GameTestServer.h"
 #include "tests/support/OwnXDisplay.h"
 #include "tests/support/ProcessStatus.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/SampleGame.h"
+#include "tests/support/ServerMessageScript.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestTime.h"
 #include "tests/support/WaitFor.h"
@@ -255,6 +255,16 @@ protected:
         return chatReaches(tag + "1") && chatReaches(tag + "2");
     }
 
+    // How often the client's output holds the text so far.
+    size_t countInOutput(const std::string& text) const
+    {
+        const std::string said = readFile(output());
+        size_t count = 0;
+        for (size_t at = said.find(text); at != std::string::npos; at = said.find(text, at + 1))
+            ++count;
+        return count;
+    }
+
     long rssKb() const { return processStatusKb(client.pid(), "VmRSS"); }
     long peakKb() const { return processStatusKb(client.pid(), "VmHWM"); }
 
@@ -269,45 +279,40 @@ protected:
 
 } // namespace
 
-TEST_F(HostileServer, AnUnusableGameEnteredIsRefusedAndTheKeyboardStillReachesTheChat)
+// Game entered messages the client cannot use whole or cannot follow: only
+// what does not read whole is refused (its settings cut short), and says so
+// in the log; an entry whose hero is not here opens the game with no hero.
+// Either way the keyboard still reaches the chat, the input given up
+// (Escape) before each.
+TEST_F(HostileServer, OnlyAGameEnteredCutShortIsRefusedAndTheKeyboardStillReachesTheChat)
 {
     struct Case {
         const char* what;
         netkit::BitStream message;
+        bool refused;
     };
     std::vector<Case> cases;
     std::vector<uint8_t> zeros(17, 0);
     zeros[0] = kMsgEnteredGame;
-    cases.push_back({"sixteen zero bytes", StreamOf(zeros)});
+    cases.push_back({"sixteen zero bytes, too few for the settings", StreamOf(zeros), true});
+    cases.push_back({"a hero that is not there", game::testing::GameEntered(999999), false});
     {
-        EnteredGameMessage entered;
-        entered.heroId = 999999;
-        netkit::BitStream out;
-        entered.Write(out);
-        GameSettings().WriteToStream(out, 1000, 2000);
-        cases.push_back({"a hero that is not there", std::move(out)});
+        const netkit::BitStream whole = game::testing::GameEntered(SampleGame::kHero);
+        cases.push_back({"the settings cut short", netkit::BitStream(whole.GetData(), whole.GetNumberOfBytesUsed() / 2),
+                         true});
     }
-    {
-        EnteredGameMessage entered;
-        entered.heroId = SampleGame::kHero;
-        netkit::BitStream whole;
-        entered.Write(whole);
-        GameSettings().WriteToStream(whole, 1000, 2000);
-        cases.push_back({"the settings cut short",
-                         netkit::BitStream(whole.GetData(), whole.GetNumberOfBytesUsed() / 2)});
-    }
+    cases.push_back({"the hero again", game::testing::GameEntered(SampleGame::kHero), false});
     int round = 0;
+    size_t refusals = 0;
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
+        ASSERT_TRUE(xdotool("key Escape"));
         ASSERT_TRUE(deliver({test.message}));
         EXPECT_TRUE(chatReaches("typed" + std::to_string(++round))) << "the chat no longer takes the keyboard";
+        const size_t said = countInOutput("Game entered refused");
+        EXPECT_EQ(said, refusals + (test.refused ? 1 : 0)) << readFile(output());
+        refusals = said;
     }
-    const std::string said = readFile(output());
-    size_t refused = 0;
-    for (size_t at = said.find("Game entered refused"); at != std::string::npos;
-         at = said.find("Game entered refused", at + 1))
-        ++refused;
-    EXPECT_EQ(refused, cases.size()) << said;
 }
 
 // 30,000 chat lines arriving together: the client keeps 999 of them, and
@@ -377,4 +382,28 @@ TEST_F(HostileServer, MessagesForItemsThatNeverComeAreDroppedPastTheBound)
     }
     EXPECT_GE(dropped, kFlood - kKept);
     EXPECT_LE(dropped, kFlood);
+}
+
+// 500 game entered messages arriving together, each whole: each opens the
+// game anew over the last, and only the last one's stays. Before, what an
+// entry made and the next one destroyed lived to the end of the frame: 801
+// MB more here under the sanitizer (1.6 MB an entry), and in a release
+// build 3,000 took the client from 185 to 3,460 MB, never given back. Now
+// they cost 137 MB here, most of it the messages' own passage.
+TEST_F(HostileServer, ABurstOfGameEntriesCostsTheClientOneGame)
+{
+    constexpr int kBurst = 500;
+    constexpr long kAllowedKb = 384 * 1024;
+    const long peakBefore = peakKb();
+    std::vector<netkit::BitStream> burst;
+    burst.reserve(kBurst);
+    for (int i = 0; i < kBurst; ++i)
+        burst.push_back(game::testing::GameEntered(SampleGame::kHero));
+    ASSERT_TRUE(deliver(burst));
+    ASSERT_TRUE(settled("entries")) << "peak RSS " << peakKb() << " kB";
+    const long peakAfter = peakKb();
+    RecordProperty("peak_before_kb", static_cast<int>(peakBefore));
+    RecordProperty("peak_after_kb", static_cast<int>(peakAfter));
+    std::printf("Client peak RSS before the entries %ld kB, after %ld kB\n", peakBefore, peakAfter);
+    EXPECT_LT(peakAfter, peakBefore + kAllowedKb);
 }

@@ -34,8 +34,10 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using engine::testing::DirectorGLFixture;
@@ -128,8 +130,18 @@ int32_t escapeClosingWorker(DialogItem* item, uint32_t event, intptr_t a, intptr
     return recordingWorker(item, event, a, p);
 }
 
+// The dialogs of the Escape list in its order, with their ids in the
+// fixture's interface.
+const std::pair<const char*, int> kEscapeList[] = {
+    {"Help", 2000},      {"StartMsg", 4000}, {"QuestionMsgSmall", 5000}, {"QuestionMsgMiddle", 6000},
+    {"QuestionMsgBig", 7000}, {"GlobalMap", 8000}, {"Quests", 3000}, {"Repair", 9000},
+    {"ItemsAmount", 10000}, {"RobotBuyConfirm", 11000},
+};
+constexpr int kHeroPanelId = 12000;
+
 // An interface of its own ahead of the sample one: a start menu whose pad
-// covers the window, and the two first dialogs of the Escape list.
+// covers the window, the dialogs of the Escape list and the hero's panel,
+// each a bare root.
 void writeFixtureInterface(const WorkingFolder& working)
 {
     working.write("fixture/ui/ui.xml", R"(<Dialogs RootDir="ui/fixture/">
@@ -138,15 +150,18 @@ void writeFixtureInterface(const WorkingFolder& working)
 <RectangleFiles><Resource Name="rects.xml"/></RectangleFiles>
 <Shaders><Resource Name="ui/background"/><Resource Name="ui/cursor"/></Shaders>)");
     working.write("fixture/ui/fixture/rects.xml", R"(<Rectangles><Rect Name="All" X="0" Y="0" W="800" H="600"/></Rectangles>)");
-    working.write("fixture/ui/fixture/group.xml", R"(<DialogsInfo>
-  <StartMenu Id="1000"><NameFileDialog Value="start.xml"/></StartMenu>
-  <Help Id="2000"><NameFileDialog Value="help.xml"/></Help>
-  <Quests Id="3000"><NameFileDialog Value="quests.xml"/></Quests>
-</DialogsInfo>)");
+    std::vector<std::pair<std::string, int>> roots(std::begin(kEscapeList), std::end(kEscapeList));
+    roots.emplace_back("ParamsHero", kHeroPanelId);
+    std::string group = R"(<DialogsInfo>
+  <StartMenu Id="1000"><NameFileDialog Value="start.xml"/></StartMenu>)";
+    for (const auto& [name, id] : roots) {
+        const std::string opening = "<" + name + " Id=\"" + std::to_string(id) + "\"";
+        group += opening + "><NameFileDialog Value=\"" + name + ".xml\"/></" + name + ">";
+        working.write("fixture/ui/fixture/" + name + ".xml", opening + " Worker=\"Menu_Main\"/>");
+    }
+    working.write("fixture/ui/fixture/group.xml", group + "</DialogsInfo>");
     working.write("fixture/ui/fixture/start.xml",
                   R"(<StartMenu Id="1000" Rect="All" Worker="Menu_Main"><Item Name="Pad" Rect="All" Worker="Menu_Main"/></StartMenu>)");
-    working.write("fixture/ui/fixture/help.xml", R"(<Help Id="2000" Worker="Menu_Main"/>)");
-    working.write("fixture/ui/fixture/quests.xml", R"(<Quests Id="3000" Worker="Menu_Main"/>)");
 }
 
 // The main screen running in a real window on the sample resources, its
@@ -283,6 +298,30 @@ TEST_F(MainScreenGL, EscapeGoesToTheFirstOpenDialogOfTheEscapeList)
     dialogs().CloseDialog("Quests");
     tap(GLFW_KEY_ESCAPE);
     EXPECT_EQ(received(), (std::vector<std::string>{"1001 19 6", "1001 20 6"}));
+}
+
+// With every dialog of the list open, and the hero's panel under them,
+// Escape goes to each in the list's order, whatever the order they opened
+// in; then, as any key, to the focus: the hero's panel never gets it.
+TEST_F(MainScreenGL, EscapeWalksItsListInOrderAndPassesTheHerosPanelBy)
+{
+    ASSERT_TRUE(runClient());
+    ASSERT_TRUE(dialogs().OpenDialog("ParamsHero"));
+    for (auto it = std::rbegin(kEscapeList); it != std::rend(kEscapeList); ++it)
+        ASSERT_TRUE(dialogs().OpenDialog(it->first));
+    dialogs().SetFocus(1001);
+    for (const auto& [name, id] : kEscapeList) {
+        SCOPED_TRACE(name);
+        received().clear();
+        tap(GLFW_KEY_ESCAPE);
+        const std::string root = std::to_string(id);
+        EXPECT_EQ(received(), (std::vector<std::string>{root + " 19 6", root + " 20 6"}));
+        dialogs().CloseDialog(name);
+    }
+    received().clear();
+    tap(GLFW_KEY_ESCAPE);
+    EXPECT_EQ(received(), (std::vector<std::string>{"1001 19 6", "1001 20 6"}));
+    EXPECT_TRUE(dialogs().IsOpen("ParamsHero"));
 }
 
 TEST_F(MainScreenGL, HeldEscapeClosesTheEscapeListsDialogsOneAfterAnother)

@@ -10,6 +10,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingObserver.h"
 
+#include "engine/base/Log.h"
 #include "netkit/PeerInterface.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ private:
 int g_waitUntilAttempt = 2;
 std::vector<std::pair<int, int>> g_attempts;
 
-bool WaitsForAttempts(Client&, PacketQueueEntry& entry)
+Handled WaitsForAttempts(Client&, PacketQueueEntry& entry)
 {
     uint8_t id = entry.stream.GetData()[0];
     g_attempts.push_back({id, entry.attempts});
@@ -53,24 +54,32 @@ bool WaitsForAttempts(Client&, PacketQueueEntry& entry)
         entry.scratch = 1000 + id;
     else
         EXPECT_EQ(entry.scratch, 1000 + id);
-    return entry.attempts >= g_waitUntilAttempt;
+    return entry.attempts >= g_waitUntilAttempt ? Handled::kDone : Handled::kLater;
 }
 
-bool Disconnects(Client& client, PacketQueueEntry&)
+Handled Disconnects(Client& client, PacketQueueEntry&)
 {
     client.Disconnect();
-    return true;
+    return Handled::kDone;
 }
 
-bool StopsThePass(Client& client, PacketQueueEntry&)
+Handled StopsThePass(Client& client, PacketQueueEntry&)
 {
     client.stopFlag = true;
-    return true;
+    return Handled::kDone;
 }
 
-bool Throws(Client&, PacketQueueEntry&)
+Handled Throws(Client&, PacketQueueEntry& entry)
 {
+    g_attempts.push_back({entry.stream.GetData()[0], entry.attempts});
     throw std::runtime_error("broken field");
+}
+
+Handled Refuses(Client&, PacketQueueEntry& entry)
+{
+    g_attempts.push_back({entry.stream.GetData()[0], entry.attempts});
+    engine::log("refused %d", entry.stream.GetData()[0]);
+    return Handled::kRefused;
 }
 
 netkit::BitStream dispatchMessage(uint8_t id)
@@ -168,14 +177,14 @@ TEST_F(ClientDispatch, DisconnectionNoticesAreNotSetAsideDuringAReceiveWait)
 TEST_F(ClientDispatch, AMessageThatWaitsIsTriedFirstInTheNextFrame)
 {
     handlers.set(120, WaitsForAttempts);
-    arrive({120, 100});
+    arrive({120, 108});
     pumpNetwork();
-    EXPECT_EQ(processed->ids, (std::vector<int>{100}));
+    EXPECT_EQ(processed->ids, (std::vector<int>{108}));
     EXPECT_EQ(queuedIds(), (std::vector<uint8_t>{120}));
 
     arrive({101});
     pumpNetwork();
-    EXPECT_EQ(processed->ids, (std::vector<int>{100, 120, 101}));
+    EXPECT_EQ(processed->ids, (std::vector<int>{108, 120, 101}));
     EXPECT_EQ(g_attempts, (std::vector<std::pair<int, int>>{{120, 1}, {120, 2}}));
     EXPECT_TRUE(client().receiveQueue.empty());
 
@@ -191,14 +200,14 @@ TEST_F(ClientDispatch, TwoWaitingMessagesKeepTheirOrder)
     g_waitUntilAttempt = 3;
     handlers.set(102, WaitsForAttempts);
     handlers.set(104, WaitsForAttempts);
-    arrive({102, 100, 104});
+    arrive({102, 108, 104});
     pumpNetwork();
     pumpNetwork();
-    EXPECT_EQ(processed->ids, (std::vector<int>{100}));
+    EXPECT_EQ(processed->ids, (std::vector<int>{108}));
     EXPECT_EQ(queuedIds(), (std::vector<uint8_t>{102, 104}));
     arrive({101});
     pumpNetwork();
-    EXPECT_EQ(processed->ids, (std::vector<int>{100, 102, 104, 101}));
+    EXPECT_EQ(processed->ids, (std::vector<int>{108, 102, 104, 101}));
 }
 
 TEST_F(ClientDispatch, AHandlerThatDisconnectsDropsTheRestWithoutAReportForItself)
@@ -208,9 +217,9 @@ TEST_F(ClientDispatch, AHandlerThatDisconnectsDropsTheRestWithoutAReportForItsel
     g_waitUntilAttempt = 5;
     arrive({120});
     pumpNetwork();
-    arrive({100, 119, 101, 102});
+    arrive({108, 119, 101, 102});
     pumpNetwork();
-    EXPECT_EQ(processed->ids, (std::vector<int>{100}));
+    EXPECT_EQ(processed->ids, (std::vector<int>{108}));
     EXPECT_EQ(client().peer, nullptr);
     EXPECT_FALSE(client().stopFlag);
     EXPECT_TRUE(client().receiveQueue.empty());
@@ -235,18 +244,40 @@ TEST_F(ClientDispatch, AHandlerThatStopsThePassDropsWhatWaitsAndLaterMessagesArr
     EXPECT_EQ(processed->ids, (std::vector<int>{103}));
 }
 
-TEST_F(ClientDispatch, AHandlerThatThrowsLosesOnlyItsMessage)
+// A handler that fails on its message, or refuses it as unusable, loses
+// only that message: it is not counted, nobody is told it was processed (a
+// screen waiting for its id would take it for done), and it is not tried
+// again.
+TEST_F(ClientDispatch, AMessageItsHandlerFailsOnOrRefusesIsDroppedUntold)
 {
-    handlers.set(105, Throws);
-    engine::testing::LogCapture log;
-    arrive({100, 105, 101});
-    pumpNetwork();
-    EXPECT_EQ(processed->ids, (std::vector<int>{100, 101}));
-    EXPECT_EQ(client().traffic.Received().byId[105].messages, 0u);
-    size_t reports = 0;
-    for (const std::string& line : log.lines())
-        reports += line.find("Message 105 dropped: broken field") != std::string::npos;
-    EXPECT_EQ(reports, 1u);
+    struct Case {
+        const char* what;
+        MessageHandler handler;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"throws", Throws, "Message 105 dropped: broken field"},
+        {"refuses", Refuses, "refused 105"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        handlers.set(105, test.handler);
+        processed->ids.clear();
+        g_attempts.clear();
+        const uint32_t counted = client().traffic.Received().byId[105].messages;
+        engine::testing::LogCapture log;
+        arrive({108, 105, 101});
+        pumpNetwork();
+        EXPECT_EQ(processed->ids, (std::vector<int>{108, 101}));
+        EXPECT_EQ(client().traffic.Received().byId[105].messages, counted);
+        EXPECT_TRUE(client().receiveQueue.empty());
+        pumpNetwork();
+        EXPECT_EQ(g_attempts.size(), 1u);
+        size_t reports = 0;
+        for (const std::string& line : log.lines())
+            reports += line.find(test.logged) != std::string::npos;
+        EXPECT_EQ(reports, 1u);
+    }
 }
 
 // A "modifier erased" for an item that never comes waits for it, frame

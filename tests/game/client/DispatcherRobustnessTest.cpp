@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -102,27 +103,33 @@ TEST_F(DispatcherRobustness, AnnouncedCountsAllocateNothingTheMessageCannotHold)
     }
 }
 
-// Deleting the player's robot loses it, so that the scene loads its world
-// again for every message: each load starts a mesh job of the terrain whose
-// completion, run by the next frame, lets go of the mesh. Nothing may pile
-// up over the messages. (A game entered under a hero the scene lacks is
-// refused and no longer loses the robot.)
+// An entry under a hero the scene lacks, like the deletion of the player's
+// robot, loses the robot, so that the scene loads its world again for every
+// message: each load starts a mesh job of the terrain whose completion, run
+// by the next frame, lets go of the mesh. Nothing may pile up over the
+// messages.
 TEST_F(DispatcherRobustness, LosingThePlayersRobotOverAndOverKeepsNoMemory)
 {
     if (!engine::testing::AllocationWatch::available())
         GTEST_SKIP() << "the count needs AddressSanitizer";
     EntityDeletedMessage deleted;
     deleted.entityId = kScenePlayerRobot;
-    const MessageBytes message = BytesOf(deleted);
-    const auto send = [&](int times) {
-        for (int i = 0; i < times; ++i)
-            scene->Send(message.data(), message.size());
+    const std::pair<const char*, MessageBytes> losses[] = {
+        {"an entry under an absent hero", BytesOf(GameEntered(999999))},
+        {"the robot deleted", BytesOf(deleted)},
     };
-    send(10);
-    const size_t before = engine::testing::AllocationWatch::currentlyAllocated();
-    send(60);
-    const size_t after = engine::testing::AllocationWatch::currentlyAllocated();
-    EXPECT_LT(after, before + (1u << 20)) << after - before << " bytes more";
+    for (const auto& [what, message] : losses) {
+        SCOPED_TRACE(what);
+        const auto send = [&](int times) {
+            for (int i = 0; i < times; ++i)
+                scene->Send(message.data(), message.size());
+        };
+        send(10);
+        const size_t before = engine::testing::AllocationWatch::currentlyAllocated();
+        send(60);
+        const size_t after = engine::testing::AllocationWatch::currentlyAllocated();
+        EXPECT_LT(after, before + (1u << 20)) << after - before << " bytes more";
+    }
 }
 
 // Readers whose messages reach the screens' data only while a screen is

@@ -97,6 +97,57 @@ TEST_F(EntityUpdates, EnteringTheGameReadsTheSettingsAndARobotInALocationShowsTh
     EXPECT_EQ(client->interface.viewMode, 1);
 }
 
+// Every entry that reads whole is applied in turn, so the last of a pass
+// decides; one whose hero is not here still enters, with no hero. One whose
+// settings are cut short changes nothing at all.
+TEST_F(EntityUpdates, EntriesApplyInTurnWithOrWithoutTheirHeroAndOneCutShortChangesNothing)
+{
+    CreateRobot(7, 12, 8);
+    NewPlace inRobot;
+    inRobot.inWorld = false;
+    inRobot.holderId = 7;
+    Entity* hero = Create(1007, kPilot, [&](netkit::BitStream& out) { WriteHeroState(out, inRobot, 10); });
+    ASSERT_NE(hero, nullptr);
+    const auto entry = [](uint32_t heroId, int32_t reach) {
+        EnteredGameMessage entered;
+        entered.heroId = heroId;
+        netkit::BitStream out;
+        entered.Write(out);
+        GameSettings settings;
+        settings.serverValues[1] = reach;
+        settings.WriteToStream(out, 1000, 2000);
+        return out;
+    };
+    Interface& view = client->interface;
+    client->connectionState = 3;
+    Queue(entry(1007, 100));
+    Queue(entry(999999, 200));
+    Dispatch();
+    EXPECT_EQ(client->connectionState, 4);
+    EXPECT_EQ(view.enteredGameCalls, 2);
+    EXPECT_EQ(view.heroServerId, 999999);
+    EXPECT_EQ(view.GetHeroHandle(), 0u);
+    EXPECT_EQ(view.viewMode, Interface::kViewWorld);
+    EXPECT_EQ(client->worldManager.GetGameSettings().GetReachRadius(), 200);
+
+    Queue(entry(999999, 300));
+    Queue(entry(1007, 400));
+    Dispatch();
+    EXPECT_EQ(view.GetHero(), hero);
+    EXPECT_EQ(client->worldManager.GetGameSettings().GetReachRadius(), 400);
+
+    client->connectionState = 3;
+    const netkit::BitStream whole = entry(999999, 500);
+    Queue(netkit::BitStream(whole.GetData(), whole.GetNumberOfBytesUsed() / 2));
+    Dispatch();
+    EXPECT_EQ(client->connectionState, 3);
+    EXPECT_EQ(view.enteredGameCalls, 4);
+    EXPECT_EQ(view.heroServerId, 1007);
+    EXPECT_EQ(view.GetHero(), hero);
+    EXPECT_EQ(client->worldManager.GetGameSettings().GetReachRadius(), 400);
+    EXPECT_TRUE(client->receiveQueue.empty());
+}
+
 TEST_F(EntityUpdates, ADeletionWaitsForTheWalkAndWhatFollowsForTheEntityIsDropped)
 {
     Entity* robot = CreateRobot(7, 12, 8);

@@ -636,12 +636,7 @@ protected:
     void PressEscape()
     {
         dialogs().SetFocus(0);
-        for (uint32_t event : {kEventKeyDown, kEventKeyUp}) {
-            if (DialogItem* root = dialogs().FindEscapeDialogRoot())
-                root->Call(event, kDialogFitInGameKeyEscape, 0);
-            else
-                dialogs().OnKey(event, kDialogFitInGameKeyEscape);
-        }
+        EscapeAsTheMainScreenSendsIt();
         Steps(2);
     }
 
@@ -1047,7 +1042,12 @@ TEST_P(DialogFitInGame, EveryDialogFitsTheWindowKeepsItsTextsAndCloses)
         }
         if ((close || onEscapeList) && dialogs().IsOpen(name)) {
             PressEscape();
-            EXPECT_FALSE(dialogs().IsOpen(name)) << "Escape leaves it open";
+            // The hero's panel goes by its buttons only, as its twin the
+            // robot's does.
+            if (name == "ParamsHero")
+                EXPECT_TRUE(dialogs().IsOpen(name)) << "Escape closes it";
+            else
+                EXPECT_FALSE(dialogs().IsOpen(name)) << "Escape leaves it open";
         }
         dialogs().CloseDialog(name);
         Steps(1);

@@ -9,6 +9,9 @@
 
 #include <tinyxml2.h>
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 constexpr int32_t kKeyE = 128;
@@ -119,6 +122,31 @@ TEST_F(HudActionTest, AnOwnRobotIsInReachUpTo329Units)
     PressE();
     ASSERT_EQ(sent.messages.size(), 1u);
     EXPECT_EQ(sent.messages[0][0], kMsgNearRobotAction);
+}
+
+// The offer stays when the hero goes, or its robot (the HUD reads no robot
+// to change it); acting on it needs the robot, so E then does nothing.
+TEST_F(HudActionTest, WithoutTheRobotTheOfferStaysAndEDoesNothing)
+{
+    SetCell(kRepairCell);
+    EXPECT_EQ(Code(), 7);
+    const std::pair<const char*, std::function<void()>> losses[] = {
+        {"no hero", [&] { interface().SetHeroHandle(0); }},
+        {"a hero in no robot",
+         [&] {
+             interface().SetHeroHandle(hero->GetHandle());
+             hero->SetPlace(ItemPlace());
+         }},
+    };
+    for (const auto& [what, lose] : losses) {
+        SCOPED_TRACE(what);
+        lose();
+        client.dialogManager.CloseDialog("Repair");
+        ASSERT_EQ(interface().GetRobot(), nullptr);
+        EXPECT_EQ(Code(), 7);
+        PressE();
+        EXPECT_FALSE(client.dialogManager.IsOpen("Repair"));
+    }
 }
 
 TEST_F(HudActionTest, TheGroupSlidesInWhenAnActionAppearsAndOutWhenItGoes)

@@ -198,13 +198,12 @@ TEST_F(HudChat, TheSinkAppendsShownLinesAndFlashesTheButtonOfAHiddenChannelOnce)
     EXPECT_EQ(Flag(12), nullptr);
 }
 
-TEST_F(HudChat, TheInputTakesTheFocusOnlyWithARobotAndGivesItUp)
+// The player here has neither hero nor robot: the chat still takes the
+// keyboard.
+TEST_F(HudChat, TheInputTakesTheFocusWithoutARobotAndGivesItUp)
 {
     DialogManager& manager = client->dialogManager;
     FocusHudChatInput();
-    EXPECT_NE(manager.focusedId, panel.chatInput->id);
-
-    panel.chatInput->Focus();
     ASSERT_EQ(manager.focusedId, panel.chatInput->id);
     UnfocusHudChatInput();
     EXPECT_EQ(manager.focusedId, 0);

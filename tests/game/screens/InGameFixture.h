@@ -12,6 +12,7 @@
 #include "game/model/PrototypesManager.h"
 #include "game/client/Interface.h"
 #include "game/screens/MenuDataLogin.h"
+#include "game/ui/DialogEvents.h"
 #include "game/ui/DialogInfo.h"
 #include "game/ui/DialogItem.h"
 #include "game/ui/DialogManager.h"
@@ -157,12 +158,7 @@ protected:
     {
         if (!_playerScripted)
             ScriptPlayer();
-        EnteredGameMessage entered;
-        entered.heroId = kHero;
-        netkit::BitStream out;
-        entered.Write(out);
-        GameSettings().WriteToStream(out, 1000, 2000);
-        login.afterGameEnter.push_back(out);
+        login.afterGameEnter.push_back(GameEntered(kHero));
 
         LoginCredentials account;
         account.login = "player1";
@@ -226,6 +222,19 @@ protected:
         const std::string marker = "settled " + std::to_string(++_settles);
         server.Send(GameTestLogin::ServerText(marker), address);
         return FramesUntil([&] { return client().serverText == marker; });
+    }
+
+    // Escape pressed and released as the main screen hands it on: to the
+    // first open dialog of the Escape list, else as any key.
+    void EscapeAsTheMainScreenSendsIt()
+    {
+        constexpr int32_t kEscape = 6;
+        for (uint32_t event : {kEventKeyDown, kEventKeyUp}) {
+            if (DialogItem* root = dialogs().FindEscapeDialogRoot())
+                root->Call(event, kEscape, 0);
+            else
+                dialogs().OnKey(event, kEscape);
+        }
     }
 
     // The shipped texts of a language over the ones loaded, as a player of

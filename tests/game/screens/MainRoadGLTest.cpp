@@ -5,6 +5,7 @@
 #include "game/client/EntityMessages.h"
 #include "game/client/LoginMessages.h"
 #include "game/client/MessageIds.h"
+#include "game/client/RequestRecords.h"
 #include "game/model/Deposit.h"
 #include "game/model/Person.h"
 #include "game/model/Robot.h"
@@ -42,6 +43,7 @@
 #include "tests/support/PlayersName.h"
 #include "tests/support/SampleGame.h"
 #include "tests/support/SampleClientSetup.h"
+#include "tests/support/ServerMessageScript.h"
 #include "tests/support/X11WindowTitle.h"
 
 #include "engine/base/UserDefault.h"
@@ -62,6 +64,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -1333,3 +1336,81 @@ TEST_F(MainRoadGL, APlayerWhoLosesTheServerLogsInAgainAndPlaysASecondSession)
     again.Stop();
     playing = &server;
 }
+
+namespace {
+
+// What takes the player's hero or robot away in the game: an entry whose
+// hero is not in the world (the game still opens, with no hero), or the
+// deletion of the robot or of the hero.
+struct LostPlayer {
+    const char* name;
+    netkit::BitStream (*message)();
+    // Whether the client shows the loss.
+    bool (*shown)(Interface& view, int enteredBefore);
+};
+
+template <uint32_t kEntity>
+netkit::BitStream DeletionOf()
+{
+    EntityDeletedMessage deleted;
+    deleted.entityId = kEntity;
+    netkit::BitStream out;
+    deleted.Write(out);
+    return out;
+}
+
+const LostPlayer kLostPlayers[] = {
+    {"UnknownHero", [] { return game::testing::GameEntered(999999); },
+     [](Interface& view, int enteredBefore) {
+         return view.enteredGameCalls > enteredBefore && view.viewMode == Interface::kViewWorld
+                && view.GetHeroHandle() == 0 && GlobalClient->dialogManager.IsOpen("Game");
+     }},
+    {"RobotDeleted", DeletionOf<SampleGame::kRobot>, [](Interface& view, int) { return view.GetRobot() == nullptr; }},
+    {"HeroDeleted", DeletionOf<SampleGame::kHero>, [](Interface& view, int) { return view.GetHero() == nullptr; }},
+};
+
+void PrintTo(const LostPlayer& lost, std::ostream* out)
+{
+    *out << lost.name;
+}
+
+class MainRoadChatGL : public MainRoadGL, public ::testing::WithParamInterface<LostPlayer> {};
+
+} // namespace
+
+// The player's hero or robot goes; the keyboard still reaches the chat as
+// it does with both: Return opens the input, the letters typed go into it,
+// and Return sends the line to the server.
+TEST_P(MainRoadChatGL, WithoutAHeroOrARobotReturnStillOpensTheChat)
+{
+    std::vector<uint8_t> picture;
+    enterTheWorld(picture);
+    if (HasFatalFailure())
+        return;
+    Interface& view = GlobalClient->interface;
+    const int entered = view.enteredGameCalls;
+    netkit::SystemAddress player;
+    ASSERT_TRUE(server.WaitForClient(&player));
+    ASSERT_TRUE(server.Send(GetParam().message(), player));
+    ASSERT_TRUE(framesUntil([&] { return GetParam().shown(view, entered); }));
+    DialogItem* game = manager().GetDialogInfo("Game")->openRoot;
+    DialogItem* input = game ? game->FindChild("Chat")->FindChild("Message") : nullptr;
+    ASSERT_NE(input, nullptr);
+    ASSERT_NE(manager().focusedId, input->id) << "only Return may open the chat";
+
+    ASSERT_TRUE(xdotool("key Return"));
+    ASSERT_TRUE(xdotool("type --delay 1 spoken"));
+    ASSERT_TRUE(xdotool("key Return"));
+    EXPECT_TRUE(framesUntil([&] {
+        for (const GameTestServer::Message& message : server.MessagesWithId(ChatRequest::kId)) {
+            ChatRequest line;
+            if (message.Read(line) && line.text == "spoken")
+                return true;
+        }
+        return false;
+    }, 300));
+    save(frame(), (std::string("main-road-chat-") + GetParam().name + ".png").c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lost, MainRoadChatGL, ::testing::ValuesIn(kLostPlayers),
+                         [](const ::testing::TestParamInfo<LostPlayer>& info) { return std::string(info.param.name); });

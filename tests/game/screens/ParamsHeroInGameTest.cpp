@@ -174,6 +174,28 @@ TEST_F(ParamsHeroInGame, ThePanelSlidesInAndOutAndGivesWayToTheRobotScreen)
     EXPECT_FALSE(dialogs().IsOpen("ParamsHero"));
 }
 
+// Escape, as the main screen hands it on (to the first open dialog of its
+// list, else as any key), passes the hero's panel by, with the chat input
+// focused and without a focus; the HUD's hero button slides it out.
+TEST_F(ParamsHeroInGame, EscapeLeavesThePanelOpenAndTheHudButtonSlidesItOut)
+{
+    ASSERT_TRUE(EnterWith(HeroValues()));
+    ASSERT_TRUE(OpenHero());
+    ASSERT_TRUE(FramesUntil([&] { return Part({})->x == 420; }));
+    for (bool focused : {true, false}) {
+        SCOPED_TRACE(focused ? "chat input focused" : "no focus");
+        if (!focused)
+            dialogs().SetFocus(0);
+        EscapeAsTheMainScreenSendsIt();
+        // The commands a key ran, as the main loop runs them each frame.
+        ExecuteCommandBuffer();
+        Frames(50);
+        EXPECT_TRUE(dialogs().IsOpen("ParamsHero"));
+    }
+    Click(ItemOf("Game", {"HeroParams"}));
+    EXPECT_TRUE(FramesUntil([&] { return !dialogs().IsOpen("ParamsHero"); }));
+}
+
 TEST_F(ParamsHeroInGame, PremiumPricesByReglsAndTheBoughtTimeShowsOnTheHeroScreen)
 {
     HeroValues values;

@@ -11,12 +11,14 @@
 #include "tests/game/screens/InGameWindow.h"
 #include "tests/game/screens/ServiceBoxesFixture.h"
 #include "tests/support/GLTestContext.h"
+#include "tests/support/RecordingObserver.h"
 
 #include "engine/base/EventKeyboard.h"
 #include "engine/renderer/SpriteFrameCache.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -234,6 +236,46 @@ TEST_F(ServiceBoxesInWindow, TheLoadingScreenFreesStepByStepAndEntersTheGameNoSo
     EXPECT_FALSE(GetLoadingSplash()->HoldsFrameInterval());
     EXPECT_FLOAT_EQ(director->getAnimationInterval(), 1.0f / 60.0f);
     EXPECT_NE(Find(kRobot), nullptr);
+}
+
+// The server answers the game enter after a teleport with a game entered
+// cut short: the client refuses it, the loading screen stays up and nobody
+// is told a game entered came (the screen would take it for the entry); the
+// message is not tried again. The whole one after it opens the game.
+TEST_F(ServiceBoxesInWindow, ACutShortEntryLeavesTheLoadingScreenUp)
+{
+    ASSERT_TRUE(EnterGame());
+    std::vector<std::string> events;
+    std::vector<intptr_t> processed;
+    game::testing::RecordingObserver observer(&client(), "client", events);
+    observer.action = [&](int event) {
+        if (event == kClientMessageProcessed)
+            processed.push_back(observer.lastA);
+    };
+    const auto entries = [&] { return std::count(processed.begin(), processed.end(), kMsgEnteredGame); };
+    const netkit::BitStream whole = login.afterGameEnter.back();
+    login.afterGameEnter.back() = netkit::BitStream(whole.GetData(), whole.GetNumberOfBytesUsed() / 2);
+
+    RobotTeleportMessage teleport;
+    teleport.entityId = kRobot;
+    teleport.worldName = "Sample";
+    teleport.startX = 1000.0f;
+    teleport.startY = 1000.0f;
+    Send(teleport);
+    ASSERT_TRUE(Until([&] { return dialogs().IsOpen("Teleportation"); }));
+    ASSERT_TRUE(Until([&] { return server.MessagesWithId(kMsgGameEnter).size() == 2; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(Settle());
+    Frames(25);
+    EXPECT_TRUE(dialogs().IsOpen("Teleportation"));
+    EXPECT_FALSE(dialogs().IsOpen("Game"));
+    EXPECT_EQ(client().connectionState, 3);
+    EXPECT_EQ(entries(), 0);
+    EXPECT_TRUE(client().receiveQueue.empty());
+
+    server.Send(whole, address);
+    ASSERT_TRUE(Until([&] { return dialogs().IsOpen("Game") && !dialogs().IsOpen("Teleportation"); }));
+    EXPECT_EQ(client().connectionState, 4);
+    EXPECT_EQ(entries(), 1);
 }
 
 // The game may shut down with the loading screen open, after the splash went

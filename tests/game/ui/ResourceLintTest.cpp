@@ -33,7 +33,7 @@ namespace {
 
 const char* const kEscapeDialogs[] = {
     "Help",      "StartMsg", "QuestionMsgSmall", "QuestionMsgMiddle", "QuestionMsgBig",
-    "GlobalMap", "Quests",   "Repair",           "ItemsAmount",       "RobotBuyConfirm", "ParamsHero",
+    "GlobalMap", "Quests",   "Repair",           "ItemsAmount",       "RobotBuyConfirm",
 };
 
 class ResourceLint : public ::testing::Test {
