@@ -12,7 +12,8 @@
 # resource root: links to every entry of resources/, and the client
 # configuration for the server in "game/platforms/user/ClientConfig.xml",
 # which the client finds before resources/ClientConfig.xml. Its logs stay out
-# of the source tree.
+# of the source tree. One copy of the script at a time uses a run folder; a
+# second one leaves it alone and says so.
 set -euo pipefail
 # Every file the script writes in the run folder is removed first and made
 # anew (never overwritten): a link put in its place is not followed.
@@ -31,17 +32,52 @@ if [ ! -x "$client" ]; then
   exit 1
 fi
 work=${KORVANT_RUN_FOLDER:-$build/run}
-mkdir -p "$work"
-touch "$work/.skip-update"
+mkdir -p -- "$work"
+cd -P -- "$work"
+work=$PWD
 
-# The resource root: the link of older runs gives way to a folder.
-if [ -L "$work/game" ]; then
-  rm "$work/game"
+# The lock is the run folder's own, held by the script and its children, so
+# that a second copy touches nothing: it would take the first one's files
+# from under it.
+exec {run_lock}<.
+if ! flock -n "$run_lock"; then
+  echo "The run folder $work is in use by another run-client.sh; end that one first, or give this one a folder of its own in KORVANT_RUN_FOLDER." >&2
+  exit 1
 fi
-mkdir -p "$work/game/platforms/user"
-for entry in "$root"/resources/*; do
-  ln -sfn "$entry" "$work/game/$(basename "$entry")"
-done
+
+# Enters a folder below the current one, making it step by step: a link or
+# a file in the place of one is removed, never followed; one swapped in
+# meanwhile is refused.
+enter() {
+  local step
+  local steps
+  IFS=/ read -ra steps <<<"$1"
+  for step in "${steps[@]}"; do
+    if [ -L "$step" ] || { [ -e "$step" ] && [ ! -d "$step" ]; }; then
+      rm -f -- "$step"
+    fi
+    if [ ! -d "$step" ]; then
+      mkdir -- "$step"
+    fi
+    local here=$PWD
+    cd -P -- "$step"
+    if [ "$PWD" != "$here/$step" ]; then
+      echo "$here/$step became a link to $PWD while the script made it; not written." >&2
+      exit 1
+    fi
+  done
+}
+
+rm -f -- .skip-update
+: >.skip-update
+
+# The resource root. Each entry's link is replaced, never followed into.
+(
+  enter game
+  for entry in "$root"/resources/*; do
+    ln -sfT -- "$entry" "$(basename "$entry")"
+  done
+)
 
 # Each child is started through setpriv, which gives it TERM when the
 # script dies, however it dies.
@@ -105,10 +141,13 @@ else
 fi
 
 # The shipped configuration with the server's address and port.
-rm -f -- "$work/game/platforms/user/ClientConfig.xml"
-sed -e "s|<Address Value=\"[^\"]*\"/>|<Address Value=\"$address\"/>|" \
-    -e "s|<Port Value=\"[^\"]*\"/>|<Port Value=\"$port\"/>|" \
-    "$root/resources/ClientConfig.xml" > "$work/game/platforms/user/ClientConfig.xml"
+(
+  enter game/platforms/user
+  rm -f -- ClientConfig.xml
+  sed -e "s|<Address Value=\"[^\"]*\"/>|<Address Value=\"$address\"/>|" \
+      -e "s|<Port Value=\"[^\"]*\"/>|<Port Value=\"$port\"/>|" \
+      "$root/resources/ClientConfig.xml" >ClientConfig.xml
+)
 
 # Without a display, an Xvfb of the script's own, started here rather than
 # through xvfb-run so that it goes with the script: it picks a free display
@@ -141,7 +180,6 @@ fi
 
 # In the background, so that a signal to the script is handled at once
 # rather than when the client ends.
-cd "$work"
 "${child[@]}" "$client" "$@" &
 client_pid=$!
 status=0

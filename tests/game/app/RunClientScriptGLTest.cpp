@@ -10,6 +10,7 @@
 
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -96,6 +98,48 @@ int ShownWindows(const std::string& display, const std::string& authority)
     return shown;
 }
 
+// Every path below the folder: a file's bytes, a folder's "/", a link's
+// target (not followed).
+std::map<std::string, std::string> Snapshot(const fs::path& folder)
+{
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = fs::relative(entry.path(), folder).string();
+        if (entry.is_symlink())
+            entries[name] = "-> " + fs::read_symlink(entry.path()).string();
+        else if (entry.is_directory())
+            entries[name] = "/";
+        else
+            entries[name] = readFile(entry.path());
+    }
+    return entries;
+}
+
+// Which file the path names now (0 when none).
+ino_t Inode(const fs::path& path)
+{
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// The port of the sample server's record ("listening 127.0.0.1:<port>"),
+// and of the client's configuration; empty when there is none.
+std::string ListeningPort(const std::string& record)
+{
+    const std::string prefix = "listening 127.0.0.1:";
+    const size_t at = record.find(prefix);
+    return at == std::string::npos ? std::string()
+                                   : record.substr(at + prefix.size(), record.find('\n', at) - at - prefix.size());
+}
+std::string ConfiguredPort(const std::string& configuration)
+{
+    const std::string prefix = "<Port Value=\"";
+    const size_t at = configuration.find(prefix);
+    return at == std::string::npos ? std::string()
+                                   : configuration.substr(at + prefix.size(),
+                                                          configuration.find('"', at + prefix.size()) - at - prefix.size());
+}
+
 // scripts/run-client.sh with the test build in a run folder of the test's,
 // on the test's display: it starts the sample server and the client, each
 // a child of its own.
@@ -128,9 +172,11 @@ protected:
     fs::path root() const { return working.path(); }
     fs::path run() const { return root() / "run"; }
 
-    // Starts the script, with the variables given in place of the test's,
-    // and waits for its server and its client.
-    void start(const std::vector<std::string>& overrides = {})
+    // Starts the script with the client arguments, the variables given in
+    // place of the test's, its output going to the file in the test's
+    // folder.
+    std::unique_ptr<ClientProcess> launch(const std::string& output, const std::vector<std::string>& overrides = {},
+                                          const std::vector<std::string>& clientArguments = {})
     {
         std::vector<std::string> variables = {
             "KORVANT_RUN_FOLDER=" + run().string(),
@@ -139,14 +185,37 @@ protected:
             "HOME=" + (root() / "home").string(),
         };
         variables.insert(variables.end(), overrides.begin(), overrides.end());
-        const std::vector<std::string> environment = ClientProcess::environment(variables);
-        script = std::make_unique<ClientProcess>();
-        ASSERT_TRUE(script->start("/bin/bash", {KORVANT_SOURCE_DIR "/scripts/run-client.sh", KORVANT_BUILD_DIR},
-                                 environment, KORVANT_SOURCE_DIR, (root() / "script.txt").string()));
+        std::vector<std::string> arguments = {KORVANT_SOURCE_DIR "/scripts/run-client.sh", KORVANT_BUILD_DIR};
+        arguments.insert(arguments.end(), clientArguments.begin(), clientArguments.end());
+        auto started = std::make_unique<ClientProcess>();
+        if (!started->start("/bin/bash", arguments, ClientProcess::environment(variables), KORVANT_SOURCE_DIR,
+                            (root() / output).string()))
+            return nullptr;
+        return started;
+    }
+
+    // Starts the script, with the variables given in place of the test's,
+    // and waits for its server and its client.
+    void start(const std::vector<std::string>& overrides = {})
+    {
+        script = launch("script.txt", overrides);
+        ASSERT_TRUE(script);
+        waitForChildren();
+    }
+    void waitForChildren()
+    {
         server = game::testing::WaitForChildRunning(KORVANT_SAMPLE_SERVER_PATH, script->pid());
         ASSERT_GT(server, 0) << readFile(root() / "script.txt");
         client = game::testing::WaitForChildRunning(KORVANT_CLIENT_PATH, script->pid());
         ASSERT_GT(client, 0) << readFile(root() / "script.txt");
+    }
+
+    // Ends the script politely and waits for its children.
+    void stop()
+    {
+        kill(script->pid(), SIGTERM);
+        script->waitForExit();
+        EXPECT_TRUE(WaitUntil([&] { return Ended(client) && Ended(server); }));
     }
 
     engine::testing::TempDir working;
@@ -185,25 +254,93 @@ TEST_F(RunClientScript, TheServerAndTheClientEndWithTheScriptWhateverEndsIt)
     }
 }
 
-// A link put in the run folder in place of a file the script writes is
-// replaced, its target left as it was.
-TEST_F(RunClientScript, AFileOfTheRunFolderIsWrittenAnewNotThroughALinkInItsPlace)
+// A link put in the run folder in place of a file or a folder the script
+// writes, or of one on its way there, is replaced, never followed: what it
+// points to is left as it was, the client's configuration written in the
+// run folder. The client with "replace" under its own name starts and ends
+// at once.
+TEST_F(RunClientScript, ALinkInTheRunFolderIsReplacedNeverFollowed)
 {
-    const fs::path victim = root() / "outside/victim.txt";
-    std::ofstream(victim) << "keep me";
-    for (const char* planted : {"sample-server.log", "game/platforms/user/ClientConfig.xml"}) {
-        SCOPED_TRACE(planted);
-        fs::create_directories((run() / planted).parent_path());
-        fs::remove(run() / planted);
-        fs::create_symlink(victim, run() / planted);
-        ASSERT_NO_FATAL_FAILURE(start());
-        ASSERT_TRUE(WaitUntil([&] { return readFile(run() / "sample-server.log").find("listening") != std::string::npos; }));
-        kill(script->pid(), SIGTERM);
-        script->waitForExit();
-        EXPECT_TRUE(WaitUntil([&] { return Ended(client) && Ended(server); }));
-        EXPECT_EQ(readFile(victim), "keep me");
-        EXPECT_FALSE(fs::is_symlink(run() / planted));
-        EXPECT_NE(readFile(run() / planted), "keep me");
+    struct Case {
+        const char* planted;
+        // Below outside/; "absent" is not there.
+        const char* target;
+    };
+    for (const Case& test : {Case{"sample-server.log", "victim.txt"},
+                             Case{"game/platforms/user/ClientConfig.xml", "victim.txt"},
+                             Case{"game/platforms", "platforms"}, Case{"game/platforms/user", "platforms/user"},
+                             Case{"game", "game"}, Case{".skip-update", "absent"}}) {
+        SCOPED_TRACE(test.planted);
+        const fs::path outside = root() / "outside";
+        fs::remove_all(outside);
+        fs::remove_all(run());
+        fs::create_directories(outside / "platforms/user");
+        fs::create_directories(outside / "game");
+        std::ofstream(outside / "victim.txt") << "keep me";
+        std::ofstream(outside / "platforms/user/ClientConfig.xml") << "keep me";
+        const std::map<std::string, std::string> before = Snapshot(outside);
+        fs::create_directories((run() / test.planted).parent_path());
+        fs::create_symlink(outside / test.target, run() / test.planted);
+
+        std::unique_ptr<ClientProcess> started = launch("script.txt", {}, {"replace"});
+        ASSERT_TRUE(started);
+        EXPECT_EQ(started->waitForExit(), 0) << readFile(root() / "script.txt");
+        EXPECT_EQ(Snapshot(outside), before);
+        EXPECT_FALSE(fs::is_symlink(run() / test.planted));
+        EXPECT_EQ(ConfiguredPort(readFile(run() / "game/platforms/user/ClientConfig.xml")),
+                  ListeningPort(readFile(run() / "sample-server.log")));
+    }
+}
+
+// A second copy of the script on a run folder in use says so and ends,
+// touching nothing there, whether it starts with the first one or once the
+// first one runs; the one that runs goes on with its server and client.
+TEST_F(RunClientScript, ASecondCopyOnARunFolderInUseRefusesAndTouchesNothing)
+{
+    for (const bool together : {true, false}) {
+        SCOPED_TRACE(together ? "started together" : "started once the first runs");
+        std::unique_ptr<ClientProcess> first = launch("first.txt");
+        ASSERT_TRUE(first);
+        std::map<std::string, ino_t> files;
+        std::string record;
+        if (!together) {
+            script = std::move(first);
+            ASSERT_NO_FATAL_FAILURE(waitForChildren());
+            ASSERT_TRUE(WaitUntil([&] { return !ListeningPort(readFile(run() / "sample-server.log")).empty(); }));
+            for (const char* file : {"sample-server.log", "game/platforms/user/ClientConfig.xml", ".skip-update"})
+                files[file] = Inode(run() / file);
+            record = readFile(run() / "sample-server.log");
+        }
+        std::unique_ptr<ClientProcess> second = launch("second.txt");
+        ASSERT_TRUE(second);
+        // Which of two started together refuses is the scheduler's choice.
+        const auto refused = [&](const char* output) {
+            return readFile(root() / output).find("in use") != std::string::npos;
+        };
+        ASSERT_TRUE(WaitUntil([&] { return refused("first.txt") || refused("second.txt"); }))
+            << "first: " << readFile(root() / "first.txt") << "second: " << readFile(root() / "second.txt");
+        std::unique_ptr<ClientProcess> refuser = std::move(second);
+        if (together && refused("first.txt")) {
+            script = std::move(refuser);
+            refuser = std::move(first);
+        } else if (together) {
+            script = std::move(first);
+        }
+        EXPECT_EQ(refuser->waitForExit(), 1);
+        if (together) {
+            ASSERT_NO_FATAL_FAILURE(waitForChildren());
+        }
+        ASSERT_TRUE(WaitUntil([&] { return !ListeningPort(readFile(run() / "sample-server.log")).empty(); }));
+        for (const auto& [file, inode] : files)
+            EXPECT_EQ(Inode(run() / file), inode) << file;
+        if (!together) {
+            EXPECT_EQ(readFile(run() / "sample-server.log").rfind(record, 0), 0u) << readFile(run() / "sample-server.log");
+        }
+        EXPECT_EQ(ConfiguredPort(readFile(run() / "game/platforms/user/ClientConfig.xml")),
+                  ListeningPort(readFile(run() / "sample-server.log")));
+        EXPECT_FALSE(Ended(server)) << "the first one's server ended";
+        EXPECT_FALSE(Ended(client)) << "the first one's client ended";
+        stop();
         TearDown();
         SetUp();
     }
