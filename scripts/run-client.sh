@@ -68,6 +68,24 @@ enter() {
   done
 }
 
+# Waits until the command holds, for at most the seconds given and only
+# while the process runs; fails when it does not hold.
+wait_for() {
+  local pid=$1
+  local end=$((SECONDS + $2))
+  shift 2
+  until "$@"; do
+    if ! kill -0 "$pid" 2>/dev/null || [ "$SECONDS" -ge "$end" ]; then
+      "$@"
+      return
+    fi
+    sleep 0.05
+  done
+}
+# How long a program the script starts may take to be ready; only one that
+# never gets there waits it out.
+ready_within=60
+
 rm -f -- .skip-update
 : >.skip-update
 
@@ -119,21 +137,25 @@ else
     exit 1
   fi
   # It prints "listening 127.0.0.1:<port>" once it takes clients, then one
-  # line per request it receives.
+  # line per request it receives. Its record is made here, before it
+  # starts, so that it is there to read at once.
   log="$work/sample-server.log"
-  rm -f -- "$log"
-  "${child[@]}" "$sample_server" --resources "$root/resources" > "$log" 2>&1 &
+  rm -f -- sample-server.log
+  exec 3>sample-server.log
+  "${child[@]}" "$sample_server" --resources "$root/resources" >&3 2>&3 3>&- &
   server_pid=$!
+  exec 3>&-
   port=
-  for _ in $(seq 200); do
-    port=$(sed -n 's/^listening 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$log")
-    if [ -n "$port" ] || ! kill -0 "$server_pid" 2>/dev/null; then
-      break
+  listening() {
+    port=$(sed -n 's/^listening 127\.0\.0\.1:\([0-9]*\)$/\1/p' sample-server.log)
+    [ -n "$port" ]
+  }
+  if ! wait_for "$server_pid" "$ready_within" listening; then
+    if kill -0 "$server_pid" 2>/dev/null; then
+      echo "The sample server took no clients within $ready_within s; see $log" >&2
+    else
+      echo "The sample server ended before it took clients; see $log" >&2
     fi
-    sleep 0.05
-  done
-  if [ -z "$port" ]; then
-    echo "The sample server did not start; see $log" >&2
     exit 1
   fi
   address=127.0.0.1
@@ -162,13 +184,7 @@ if [ -z "${DISPLAY:-}" ]; then
   "${child[@]}" Xvfb -displayfd 3 -auth "$xvfb_dir/auth" -screen 0 1280x1024x24 -nolisten tcp \
     3>"$xvfb_dir/display" 2>"$xvfb_dir/log" &
   xvfb_pid=$!
-  for _ in $(seq 200); do
-    if grep -q '^[0-9][0-9]*$' "$xvfb_dir/display" || ! kill -0 "$xvfb_pid" 2>/dev/null; then
-      break
-    fi
-    sleep 0.05
-  done
-  if ! grep -q '^[0-9][0-9]*$' "$xvfb_dir/display"; then
+  if ! wait_for "$xvfb_pid" "$ready_within" grep -q '^[0-9][0-9]*$' "$xvfb_dir/display"; then
     echo "Xvfb did not start:" >&2
     cat "$xvfb_dir/log" >&2
     exit 1

@@ -14,8 +14,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -175,8 +177,10 @@ protected:
     // Starts the script with the client arguments, the variables given in
     // place of the test's, its output going to the file in the test's
     // folder.
+    // A library given is preloaded ahead of the test's.
     std::unique_ptr<ClientProcess> launch(const std::string& output, const std::vector<std::string>& overrides = {},
-                                          const std::vector<std::string>& clientArguments = {})
+                                          const std::vector<std::string>& clientArguments = {},
+                                          const std::string& preload = {})
     {
         std::vector<std::string> variables = {
             "KORVANT_RUN_FOLDER=" + run().string(),
@@ -187,9 +191,17 @@ protected:
         variables.insert(variables.end(), overrides.begin(), overrides.end());
         std::vector<std::string> arguments = {KORVANT_SOURCE_DIR "/scripts/run-client.sh", KORVANT_BUILD_DIR};
         arguments.insert(arguments.end(), clientArguments.begin(), clientArguments.end());
+        std::vector<std::string> environment = ClientProcess::environment(variables);
+        if (!preload.empty()) {
+            const auto found = std::find_if(environment.begin(), environment.end(),
+                                            [](const std::string& variable) { return variable.rfind("LD_PRELOAD=", 0) == 0; });
+            if (found == environment.end())
+                environment.push_back("LD_PRELOAD=" + preload);
+            else
+                found->insert(std::strlen("LD_PRELOAD="), preload + ":");
+        }
         auto started = std::make_unique<ClientProcess>();
-        if (!started->start("/bin/bash", arguments, ClientProcess::environment(variables), KORVANT_SOURCE_DIR,
-                            (root() / output).string()))
+        if (!started->start("/bin/bash", arguments, environment, KORVANT_SOURCE_DIR, (root() / output).string()))
             return nullptr;
         return started;
     }
@@ -344,6 +356,23 @@ TEST_F(RunClientScript, ASecondCopyOnARunFolderInUseRefusesAndTouchesNothing)
         TearDown();
         SetUp();
     }
+}
+
+// The sample server's record may be made late, as on a loaded machine where
+// the process that makes it runs last (the fixture preloaded holds back
+// every opening that creates it): the script still finds the server's port
+// there, runs the client and ends with its exit code.
+TEST_F(RunClientScript, ARecordMadeLateStillGivesTheServersPort)
+{
+    constexpr auto kLate = std::chrono::seconds(2);
+    const std::string late = std::to_string(engine::testing::scaled(kLate).count());
+    std::unique_ptr<ClientProcess> started =
+        launch("script.txt", {"KORVANT_SLOW_RECORD_MS=" + late}, {"replace"}, SLOW_RECORD_FIXTURE_PATH);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(started->waitForExit(), 0) << readFile(root() / "script.txt");
+    const std::string record = readFile(run() / "sample-server.log");
+    EXPECT_EQ(ConfiguredPort(readFile(run() / "game/platforms/user/ClientConfig.xml")), ListeningPort(record));
+    EXPECT_EQ(record.substr(record.rfind('\n', record.size() - 2) + 1), "stopped\n") << record;
 }
 
 // Without a display the script gives the client an Xvfb of its own, which
