@@ -174,15 +174,20 @@ fi
 # Without a display, an Xvfb of the script's own, started here rather than
 # through xvfb-run so that it goes with the script: it picks a free display
 # itself (-displayfd) and, as under xvfb-run, takes only clients that hold
-# its cookie. The server takes every cookie of its file whatever display
-# the entry names; the client needs one under the display's number.
+# its cookie. The server reads its authority file when its first client
+# comes, not at its start, and lets every local client in for good when
+# that read fails: it gets the file, complete before it starts, as a
+# descriptor of its own (4), which nothing done to the folder can take
+# away, and never resets (which would drop the cookies read). It takes
+# every cookie of its file whatever display the entry names; the client's
+# own file, written once the display is known, names it.
 if [ -z "${DISPLAY:-}" ]; then
   xvfb_dir=$(mktemp -d)
   cookie=$(mcookie)
-  touch "$xvfb_dir/auth"
-  xauth -q -f "$xvfb_dir/auth" add :0 . "$cookie"
-  "${child[@]}" Xvfb -displayfd 3 -auth "$xvfb_dir/auth" -screen 0 1280x1024x24 -nolisten tcp \
-    3>"$xvfb_dir/display" 2>"$xvfb_dir/log" &
+  : >"$xvfb_dir/server"
+  xauth -q -f "$xvfb_dir/server" add :0 . "$cookie"
+  "${child[@]}" Xvfb -displayfd 3 -auth /proc/self/fd/4 -noreset -screen 0 1280x1024x24 -nolisten tcp \
+    3>"$xvfb_dir/display" 4<"$xvfb_dir/server" 2>"$xvfb_dir/log" &
   xvfb_pid=$!
   if ! wait_for "$xvfb_pid" "$ready_within" grep -q '^[0-9][0-9]*$' "$xvfb_dir/display"; then
     echo "Xvfb did not start:" >&2
@@ -190,8 +195,9 @@ if [ -z "${DISPLAY:-}" ]; then
     exit 1
   fi
   export DISPLAY=":$(cat "$xvfb_dir/display")"
-  xauth -q -f "$xvfb_dir/auth" add "$DISPLAY" . "$cookie"
-  export XAUTHORITY="$xvfb_dir/auth"
+  : >"$xvfb_dir/client"
+  xauth -q -f "$xvfb_dir/client" add "$DISPLAY" . "$cookie"
+  export XAUTHORITY="$xvfb_dir/client"
 fi
 
 # In the background, so that a signal to the script is handled at once

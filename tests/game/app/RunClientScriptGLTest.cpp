@@ -23,12 +23,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 // Last: its macros (None, Success, ...) clash with other headers.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace fs = std::filesystem;
@@ -69,9 +71,10 @@ std::string EnvironmentOf(pid_t pid, const std::string& name)
     return {};
 }
 
-// The windows shown on the display for a client with the authority file;
-// -1 when the X server refuses the connection.
-int ShownWindows(const std::string& display, const std::string& authority)
+// The windows of the process shown on the display, for a client with the
+// authority file; -1 when the X server refuses the connection. Counting
+// only the process's own windows tells its display from any other.
+int ShownWindowsOf(const std::string& display, const std::string& authority, pid_t owner)
 {
     const char* before = std::getenv("XAUTHORITY");
     const std::string kept = before ? before : "";
@@ -83,6 +86,7 @@ int ShownWindows(const std::string& display, const std::string& authority)
         unsetenv("XAUTHORITY");
     if (!x11)
         return -1;
+    const Atom pidAtom = XInternAtom(x11, "_NET_WM_PID", False);
     int shown = 0;
     Window root = 0;
     Window parent = 0;
@@ -91,13 +95,78 @@ int ShownWindows(const std::string& display, const std::string& authority)
     if (XQueryTree(x11, DefaultRootWindow(x11), &root, &parent, &children, &count)) {
         for (unsigned int i = 0; i < count; ++i) {
             XWindowAttributes attributes;
-            if (XGetWindowAttributes(x11, children[i], &attributes) && attributes.map_state == IsViewable)
-                ++shown;
+            if (!XGetWindowAttributes(x11, children[i], &attributes) || attributes.map_state != IsViewable)
+                continue;
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0;
+            unsigned long after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(x11, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                                   &after, &data)
+                    == Success
+                && data) {
+                if (format == 32 && items == 1 && *reinterpret_cast<unsigned long*>(data) == static_cast<unsigned long>(owner))
+                    ++shown;
+                XFree(data);
+            }
         }
         XFree(children);
     }
     XCloseDisplay(x11);
     return shown;
+}
+
+// The display an X server listens on (":<number>"), found through its
+// sockets; empty while it has none.
+std::string ListeningDisplay(pid_t server)
+{
+    std::set<std::string> inodes;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(server) + "/fd", ignored)) {
+        const std::string target = fs::read_symlink(entry.path(), ignored).string();
+        if (target.rfind("socket:[", 0) == 0)
+            inodes.insert(target.substr(8, target.size() - 9));
+    }
+    // Num RefCount Protocol Flags Type St Inode Path; a socket that takes
+    // connections has the flag 00010000.
+    std::istringstream table(readFile("/proc/net/unix"));
+    const std::string socketFolder = "/tmp/.X11-unix/X";
+    for (std::string line; std::getline(table, line);) {
+        std::istringstream fields(line);
+        std::string skipped;
+        std::string flags;
+        std::string inode;
+        std::string path;
+        fields >> skipped >> skipped >> skipped >> flags >> skipped >> skipped >> inode >> path;
+        const size_t at = path.find(socketFolder);
+        if (inodes.count(inode) && flags == "00010000" && at != std::string::npos)
+            return ":" + path.substr(at + socketFolder.size());
+    }
+    return {};
+}
+
+// The file an X server takes its cookies from, as its -auth names it,
+// through the server's own descriptor when it names one.
+fs::path AuthorityFileOf(pid_t server)
+{
+    std::istringstream arguments(readFile("/proc/" + std::to_string(server) + "/cmdline"));
+    std::string previous;
+    for (std::string argument; std::getline(arguments, argument, '\0'); previous = argument) {
+        if (previous != "-auth")
+            continue;
+        const std::string own = "/proc/self/";
+        if (argument.rfind(own, 0) != 0)
+            return argument;
+        std::error_code ignored;
+        std::string target =
+            fs::read_symlink("/proc/" + std::to_string(server) + "/" + argument.substr(own.size()), ignored).string();
+        const std::string deleted = " (deleted)";
+        if (target.size() > deleted.size() && target.compare(target.size() - deleted.size(), deleted.size(), deleted) == 0)
+            target.resize(target.size() - deleted.size());
+        return target;
+    }
+    return {};
 }
 
 // Every path below the folder: a file's bytes, a folder's "/", a link's
@@ -182,11 +251,14 @@ protected:
                                           const std::vector<std::string>& clientArguments = {},
                                           const std::string& preload = {})
     {
+        // The script's own temporary folder, which a killed script leaves
+        // behind, goes with the test's.
         std::vector<std::string> variables = {
             "KORVANT_RUN_FOLDER=" + run().string(),
             "XDG_DATA_HOME=" + (root() / "data").string(),
             "XDG_CONFIG_HOME=" + (root() / "home/.config").string(),
             "HOME=" + (root() / "home").string(),
+            "TMPDIR=" + root().string(),
         };
         variables.insert(variables.end(), overrides.begin(), overrides.end());
         std::vector<std::string> arguments = {KORVANT_SOURCE_DIR "/scripts/run-client.sh", KORVANT_BUILD_DIR};
@@ -376,18 +448,33 @@ TEST_F(RunClientScript, ARecordMadeLateStillGivesTheServersPort)
 }
 
 // Without a display the script gives the client an Xvfb of its own, which
-// takes only clients that hold its cookie, as xvfb-run's does; the Xvfb
+// takes only clients that hold its cookie, as xvfb-run's does, even when its
+// authority file is gone before its first client comes (an X server reads
+// the file then, and lets every local client in when it cannot); the Xvfb
 // ends with the script, killed or not.
 TEST_F(RunClientScript, WithoutADisplayTheClientRunsOnAnXvfbThatEndsWithTheScript)
 {
-    ASSERT_NO_FATAL_FAILURE(start({"DISPLAY="}));
+    script = launch("script.txt", {"DISPLAY="});
+    ASSERT_TRUE(script);
     xvfb = game::testing::WaitForChildRunning("Xvfb", script->pid());
     ASSERT_GT(xvfb, 0) << readFile(root() / "script.txt");
-    const std::string display = EnvironmentOf(client, "DISPLAY");
+    // The script held before it starts the client, so that the test's
+    // client without a cookie is the server's first.
+    ASSERT_EQ(kill(script->pid(), SIGSTOP), 0);
+    std::string display;
+    ASSERT_TRUE(WaitUntil([&] { return !(display = ListeningDisplay(xvfb)).empty(); }));
+    const fs::path authorityFile = AuthorityFileOf(xvfb);
+    ASSERT_FALSE(authorityFile.empty());
+    fs::remove(authorityFile);
+    EXPECT_EQ(ShownWindowsOf(display, (root() / "no-cookie").string(), 0), -1)
+        << "the display takes anyone once its authority file is gone";
+    ASSERT_EQ(kill(script->pid(), SIGCONT), 0);
+    ASSERT_NO_FATAL_FAILURE(waitForChildren());
+
+    EXPECT_EQ(EnvironmentOf(client, "DISPLAY"), display);
     const std::string authority = EnvironmentOf(client, "XAUTHORITY");
-    ASSERT_FALSE(display.empty());
-    EXPECT_TRUE(WaitUntil([&] { return ShownWindows(display, authority) > 0; })) << "no window of the client";
-    EXPECT_EQ(ShownWindows(display, (root() / "no-cookie").string()), -1) << "the display takes anyone";
+    EXPECT_TRUE(WaitUntil([&] { return ShownWindowsOf(display, authority, client) > 0; })) << "no window of the client";
+    EXPECT_EQ(ShownWindowsOf(display, (root() / "no-cookie").string(), client), -1) << "the display takes anyone";
     ASSERT_EQ(kill(script->pid(), SIGKILL), 0);
     script->waitForExit();
     EXPECT_TRUE(WaitUntil([&] { return Ended(client); })) << "the client still runs";
