@@ -12,7 +12,8 @@
 # resource root: links to every entry of resources/, and the client
 # configuration for the server in "game/platforms/user/ClientConfig.xml",
 # which the client finds before resources/ClientConfig.xml. Its logs stay out
-# of the source tree.
+# of the source tree. One copy of the script at a time uses a run folder; a
+# second one leaves it alone and says so.
 set -euo pipefail
 # Every file the script writes in the run folder is removed first and made
 # anew (never overwritten): a link put in its place is not followed.
@@ -31,17 +32,70 @@ if [ ! -x "$client" ]; then
   exit 1
 fi
 work=${KORVANT_RUN_FOLDER:-$build/run}
-mkdir -p "$work"
-touch "$work/.skip-update"
+mkdir -p -- "$work"
+cd -P -- "$work"
+work=$PWD
 
-# The resource root: the link of older runs gives way to a folder.
-if [ -L "$work/game" ]; then
-  rm "$work/game"
+# The lock is the run folder's own, held by the script and its children, so
+# that a second copy touches nothing: it would take the first one's files
+# from under it.
+exec {run_lock}<.
+if ! flock -n "$run_lock"; then
+  echo "The run folder $work is in use by another run-client.sh; end that one first, or give this one a folder of its own in KORVANT_RUN_FOLDER." >&2
+  exit 1
 fi
-mkdir -p "$work/game/platforms/user"
-for entry in "$root"/resources/*; do
-  ln -sfn "$entry" "$work/game/$(basename "$entry")"
-done
+
+# Enters a folder below the current one, making it step by step: a link or
+# a file in the place of one is removed, never followed; one swapped in
+# meanwhile is refused.
+enter() {
+  local step
+  local steps
+  IFS=/ read -ra steps <<<"$1"
+  for step in "${steps[@]}"; do
+    if [ -L "$step" ] || { [ -e "$step" ] && [ ! -d "$step" ]; }; then
+      rm -f -- "$step"
+    fi
+    if [ ! -d "$step" ]; then
+      mkdir -- "$step"
+    fi
+    local here=$PWD
+    cd -P -- "$step"
+    if [ "$PWD" != "$here/$step" ]; then
+      echo "$here/$step became a link to $PWD while the script made it; not written." >&2
+      exit 1
+    fi
+  done
+}
+
+# Waits until the command holds, for at most the seconds given and only
+# while the process runs; fails when it does not hold.
+wait_for() {
+  local pid=$1
+  local end=$((SECONDS + $2))
+  shift 2
+  until "$@"; do
+    if ! kill -0 "$pid" 2>/dev/null || [ "$SECONDS" -ge "$end" ]; then
+      "$@"
+      return
+    fi
+    sleep 0.05
+  done
+}
+# How long a program the script starts may take to be ready; only one that
+# never gets there waits it out.
+ready_within=60
+
+rm -f -- .skip-update
+: >.skip-update
+
+# The resource root. Each entry's link is replaced, never followed into.
+(
+  enter game
+  for entry in "$root"/resources/*; do
+    ln -sfT -- "$entry" "$(basename "$entry")"
+  done
+)
 
 # Each child is started through setpriv, which gives it TERM when the
 # script dies, however it dies.
@@ -83,21 +137,25 @@ else
     exit 1
   fi
   # It prints "listening 127.0.0.1:<port>" once it takes clients, then one
-  # line per request it receives.
+  # line per request it receives. Its record is made here, before it
+  # starts, so that it is there to read at once.
   log="$work/sample-server.log"
-  rm -f -- "$log"
-  "${child[@]}" "$sample_server" --resources "$root/resources" > "$log" 2>&1 &
+  rm -f -- sample-server.log
+  exec 3>sample-server.log
+  "${child[@]}" "$sample_server" --resources "$root/resources" >&3 2>&3 3>&- &
   server_pid=$!
+  exec 3>&-
   port=
-  for _ in $(seq 200); do
-    port=$(sed -n 's/^listening 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$log")
-    if [ -n "$port" ] || ! kill -0 "$server_pid" 2>/dev/null; then
-      break
+  listening() {
+    port=$(sed -n 's/^listening 127\.0\.0\.1:\([0-9]*\)$/\1/p' sample-server.log)
+    [ -n "$port" ]
+  }
+  if ! wait_for "$server_pid" "$ready_within" listening; then
+    if kill -0 "$server_pid" 2>/dev/null; then
+      echo "The sample server took no clients within $ready_within s; see $log" >&2
+    else
+      echo "The sample server ended before it took clients; see $log" >&2
     fi
-    sleep 0.05
-  done
-  if [ -z "$port" ]; then
-    echo "The sample server did not start; see $log" >&2
     exit 1
   fi
   address=127.0.0.1
@@ -105,43 +163,45 @@ else
 fi
 
 # The shipped configuration with the server's address and port.
-rm -f -- "$work/game/platforms/user/ClientConfig.xml"
-sed -e "s|<Address Value=\"[^\"]*\"/>|<Address Value=\"$address\"/>|" \
-    -e "s|<Port Value=\"[^\"]*\"/>|<Port Value=\"$port\"/>|" \
-    "$root/resources/ClientConfig.xml" > "$work/game/platforms/user/ClientConfig.xml"
+(
+  enter game/platforms/user
+  rm -f -- ClientConfig.xml
+  sed -e "s|<Address Value=\"[^\"]*\"/>|<Address Value=\"$address\"/>|" \
+      -e "s|<Port Value=\"[^\"]*\"/>|<Port Value=\"$port\"/>|" \
+      "$root/resources/ClientConfig.xml" >ClientConfig.xml
+)
 
 # Without a display, an Xvfb of the script's own, started here rather than
 # through xvfb-run so that it goes with the script: it picks a free display
 # itself (-displayfd) and, as under xvfb-run, takes only clients that hold
-# its cookie. The server takes every cookie of its file whatever display
-# the entry names; the client needs one under the display's number.
+# its cookie. The server reads its authority file when its first client
+# comes, not at its start, and lets every local client in for good when
+# that read fails: it gets the file, complete before it starts, as a
+# descriptor of its own (4), which nothing done to the folder can take
+# away, and never resets (which would drop the cookies read). It takes
+# every cookie of its file whatever display the entry names; the client's
+# own file, written once the display is known, names it.
 if [ -z "${DISPLAY:-}" ]; then
   xvfb_dir=$(mktemp -d)
   cookie=$(mcookie)
-  touch "$xvfb_dir/auth"
-  xauth -q -f "$xvfb_dir/auth" add :0 . "$cookie"
-  "${child[@]}" Xvfb -displayfd 3 -auth "$xvfb_dir/auth" -screen 0 1280x1024x24 -nolisten tcp \
-    3>"$xvfb_dir/display" 2>"$xvfb_dir/log" &
+  : >"$xvfb_dir/server"
+  xauth -q -f "$xvfb_dir/server" add :0 . "$cookie"
+  "${child[@]}" Xvfb -displayfd 3 -auth /proc/self/fd/4 -noreset -screen 0 1280x1024x24 -nolisten tcp \
+    3>"$xvfb_dir/display" 4<"$xvfb_dir/server" 2>"$xvfb_dir/log" &
   xvfb_pid=$!
-  for _ in $(seq 200); do
-    if grep -q '^[0-9][0-9]*$' "$xvfb_dir/display" || ! kill -0 "$xvfb_pid" 2>/dev/null; then
-      break
-    fi
-    sleep 0.05
-  done
-  if ! grep -q '^[0-9][0-9]*$' "$xvfb_dir/display"; then
+  if ! wait_for "$xvfb_pid" "$ready_within" grep -q '^[0-9][0-9]*$' "$xvfb_dir/display"; then
     echo "Xvfb did not start:" >&2
     cat "$xvfb_dir/log" >&2
     exit 1
   fi
   export DISPLAY=":$(cat "$xvfb_dir/display")"
-  xauth -q -f "$xvfb_dir/auth" add "$DISPLAY" . "$cookie"
-  export XAUTHORITY="$xvfb_dir/auth"
+  : >"$xvfb_dir/client"
+  xauth -q -f "$xvfb_dir/client" add "$DISPLAY" . "$cookie"
+  export XAUTHORITY="$xvfb_dir/client"
 fi
 
 # In the background, so that a signal to the script is handled at once
 # rather than when the client ends.
-cd "$work"
 "${child[@]}" "$client" "$@" &
 client_pid=$!
 status=0

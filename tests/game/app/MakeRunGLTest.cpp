@@ -70,7 +70,8 @@ constexpr int kHeroNameBrightest = 230;
 // (README: the town round the start): grass right of the robot and above
 // the road past it, about (370, -80) of the world; the crown of the oak
 // north of the robot; the slate roofs of the cottage beyond the oak and of
-// the house south of the robot; the robot's name above it.
+// the house south of the robot; the robot's label above it, centred on the
+// window's middle.
 constexpr Area kGrassPatch{840, 265, 900, 325};
 constexpr float kGrassX = 370.0f;
 constexpr float kGrassY = -80.0f;
@@ -78,6 +79,12 @@ constexpr Area kOakCrown{502, 100, 522, 120};
 constexpr Area kCottageRoof{690, 40, 710, 60};
 constexpr Area kHouseRoof{600, 600, 660, 640};
 constexpr Area kRobotLabel{470, 340, 555, 366};
+constexpr int kWindowMiddleX = 512;
+// The columns the label's glyphs span when it says "Walker"; the robot's
+// kind, "Scout", spans 45. How far the label may lie from the middle and
+// its span from Walker's.
+constexpr int kWalkerLabelWidth = 56;
+constexpr int kLabelSlack = 4;
 // How far the mean colour of a patch of grass may lie from the texture's.
 constexpr float kGroundTolerance = 16.0f;
 
@@ -237,33 +244,44 @@ protected:
     }
 
     // The light pixels (a text's glyphs on a dark ground), at most as bright
-    // as the brightest given, of an area of a screenshot, and where their
-    // middle lies.
-    int lightPixels(const std::string& name, Area area, int* middleX = nullptr, int* middleY = nullptr,
-                    int brightest = 255)
+    // as the brightest given, of an area of a screenshot: how many (-1 when
+    // the picture does not read), their middle and the columns they span.
+    struct Glyphs {
+        int count = -1;
+        int middleX = 0;
+        int middleY = 0;
+        int left = 0;
+        int right = 0;
+        int width() const { return right - left; }
+    };
+    Glyphs glyphs(const std::string& name, Area area, int brightest = 255)
     {
+        Glyphs found;
         engine::Image picture;
         if (!picture.initWithImageFile((out / (name + ".png")).string()))
-            return -1;
+            return found;
         const size_t bytes = static_cast<size_t>(picture.getDataLen()) / (static_cast<size_t>(picture.getWidth()) * picture.getHeight());
-        int count = 0;
+        found.count = 0;
+        found.left = area.x1;
         long sumX = 0;
         long sumY = 0;
         for (int y = std::max(area.y0, 0); y < std::min(area.y1, picture.getHeight()); ++y) {
             for (int x = std::max(area.x0, 0); x < std::min(area.x1, picture.getWidth()); ++x) {
                 const unsigned char* p = picture.getData() + (static_cast<size_t>(y) * picture.getWidth() + x) * bytes;
                 if (p[0] > 150 && p[1] > 150 && p[2] > 150 && p[0] <= brightest && p[1] <= brightest && p[2] <= brightest) {
-                    ++count;
+                    ++found.count;
                     sumX += x;
                     sumY += y;
+                    found.left = std::min(found.left, x);
+                    found.right = std::max(found.right, x);
                 }
             }
         }
-        if (count > 0 && middleX && middleY) {
-            *middleX = static_cast<int>(sumX / count);
-            *middleY = static_cast<int>(sumY / count);
+        if (found.count > 0) {
+            found.middleX = static_cast<int>(sumX / found.count);
+            found.middleY = static_cast<int>(sumY / found.count);
         }
-        return count;
+        return found;
     }
 
     // The window's title, as the window manager reads it.
@@ -348,32 +366,39 @@ TEST_F(MakeRun, TheNewcomerLogsInWalksChatsAndClosesTheWindow)
     // The hero list shows the hero "Walker" in its first row (its glyphs
     // are drawn there), and a click where they are drawn chooses it; the
     // world loads.
-    int heroX = 0;
-    int heroY = 0;
+    Glyphs hero;
     // Once the login panel has slid out: the name's glyphs in the middle of
     // the row.
     ASSERT_TRUE(WaitUntil([&] {
-        return screenshot("login") && lightPixels("login", kHeroRow, &heroX, &heroY, kHeroNameBrightest) > 60 &&
-               std::abs(heroX - kHeroX) < 40 && std::abs(heroY - kHeroY) < 6;
-    })) << "no hero drawn in the list's first row: " << lightPixels("login", kHeroRow, nullptr, nullptr, kHeroNameBrightest)
-        << " pixels about " << heroX
-        << " " << heroY;
-    ASSERT_TRUE(retried([&] { return clickAt(heroX, heroY); }, "hero "));
+        if (!screenshot("login"))
+            return false;
+        hero = glyphs("login", kHeroRow, kHeroNameBrightest);
+        return hero.count > 60 && std::abs(hero.middleX - kHeroX) < 40 && std::abs(hero.middleY - kHeroY) < 6;
+    })) << "no hero drawn in the list's first row: " << hero.count << " pixels about " << hero.middleX << " "
+        << hero.middleY;
+    ASSERT_TRUE(retried([&] { return clickAt(hero.middleX, hero.middleY); }, "hero "));
     ASSERT_TRUE(serverRecords("game enter"));
 
-    // The world at the default camera, once its robot stands drawn in the
-    // middle under its name: grass round the robot in its texture's green,
-    // the oak and the roofs where the world places them, the window's title
-    // naming the hero (and its clan, which it has none of).
+    // The world at the default camera, once the robot's label is drawn in
+    // the middle, naming the hero: its glyphs centred on the window's middle
+    // and as wide as "Walker" is drawn there. Then grass round the robot
+    // in its texture's green, the oak and the roofs where the world places
+    // them, the window's title naming the hero (and its clan, which it has
+    // none of).
     const Rgb grass = GroundColour(kGrassX, kGrassY);
     const auto grassy = [&](const Rgb& c) {
         return std::fabs(c[0] - grass[0]) <= kGroundTolerance && std::fabs(c[1] - grass[1]) <= kGroundTolerance &&
                std::fabs(c[2] - grass[2]) <= kGroundTolerance;
     };
+    Glyphs label;
     ASSERT_TRUE(WaitUntil([&] {
-        return screenshot("world-before-walk") && lightPixels("world-before-walk", kRobotLabel) > 30 &&
+        if (!screenshot("world-before-walk"))
+            return false;
+        label = glyphs("world-before-walk", kRobotLabel);
+        return label.count > 60 && std::abs((label.left + label.right) / 2 - kWindowMiddleX) <= kLabelSlack &&
+               std::abs(label.width() - kWalkerLabelWidth) <= kLabelSlack &&
                grassy(meanColour("world-before-walk", kGrassPatch));
-    })) << "grass drawn " << meanColour("world-before-walk", kGrassPatch)[0] << " "
+    })) << "label: " << label.count << " pixels from " << label.left << " to " << label.right << "; grass drawn " << meanColour("world-before-walk", kGrassPatch)[0] << " "
         << meanColour("world-before-walk", kGrassPatch)[1] << " " << meanColour("world-before-walk", kGrassPatch)[2]
         << ", its texture " << grass[0] << " " << grass[1] << " " << grass[2];
     const Rgb oak = meanColour("world-before-walk", kOakCrown);
