@@ -25,7 +25,7 @@ public:
     static constexpr const char* kPassword = "secret1";
     // The hero's name, which its robot carries too: the label over the
     // robot and the hero panel show the robot's name. The robot is a
-    // Kestrel (its prototype), a scout (its class): the robot panel names
+    // Hawk (its prototype), a scout (its class): the robot panel names
     // both.
     static constexpr const char* kHeroName = "Walker";
     // The account that has no hero yet: it registers one, any name the

@@ -81,8 +81,8 @@ constexpr Area kHouseRoof{600, 600, 660, 640};
 constexpr Area kRobotLabel{470, 340, 555, 366};
 constexpr int kWindowMiddleX = 512;
 // The columns the label's glyphs span when it says "Walker"; the robot's
-// kind, "Scout", spans 45. How far the label may lie from the middle and
-// its span from Walker's.
+// model, "Hawk", and its class, "Scout", span 45 or less. How far the label
+// may lie from the middle and its span from Walker's.
 constexpr int kWalkerLabelWidth = 56;
 constexpr int kLabelSlack = 4;
 // How far the mean colour of a patch of grass may lie from the texture's.

@@ -190,7 +190,7 @@ TEST_F(GameCommands, TheUnitMenuOverAnotherPlayersRobotOffersChatAndOrders)
     other->SetName("");
     Offered(other);
     Run("chat_private_message");
-    EXPECT_EQ(g_chatInput.back().second, "/w Kestrel ");
+    EXPECT_EQ(g_chatInput.back().second, "/w Hawk ");
 
     Run("move_to");
     EXPECT_EQ(client->interface.moveTarget, other->GetHandle());

@@ -131,7 +131,7 @@ TEST_F(ParamsRobotInGame, ValuesShowPlainUntilAnItemAddsABonusThenBaseBonusAndTo
     Enter();
     OpenByHud();
     EXPECT_TRUE(Checked("RobotParams"));
-    EXPECT_EQ(Shown("Name"), "Kestrel");
+    EXPECT_EQ(Shown("Name"), "Hawk");
     EXPECT_EQ(Shown("Type"), Localised("robot_case_scout"));
 
     // Nothing installed changes the lines: a blank and the value, in the
@@ -203,7 +203,7 @@ TEST_P(ParamsRobotPrototype, ShowsTheExtraHoldOnlyWhenThereIsOneAndAnUnknownClas
         EXPECT_GT(std::stoi(capacity.substr(slash + 1)), 0) << capacity;
     }
     EXPECT_EQ(Shown("Type"), Localised(c.typeKey));
-    EXPECT_EQ(Shown("Name"), c.named ? "Kestrel" : "");
+    EXPECT_EQ(Shown("Name"), c.named ? "Hawk" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParamsRobotPrototype,

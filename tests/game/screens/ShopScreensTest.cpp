@@ -428,7 +428,7 @@ TEST_F(ShopScreens, TheHullShopStepsThroughItsHullsAndBuysTheOneShownAfterTheCon
     Attached(kHullYard);
     ScriptRobotNow(kScoutHull, game::testing::kScout, "Scout hull");
     ScriptRobotNow(kHaulerHull, kHaulerPrototype, "Hauler hull");
-    ASSERT_TRUE(FramesUntil([&] { return TextOf("LocShopBody", kRobotName) == "Kestrel"; }));
+    ASSERT_TRUE(FramesUntil([&] { return TextOf("LocShopBody", kRobotName) == "Hawk"; }));
     // The scout's price and class, and its model turning in the view.
     EXPECT_EQ(TextOf("LocShopBody", kRobotCounter), "5000");
     EXPECT_EQ(TextOf("LocShopBody", kRobotClass), "Scout");
@@ -448,7 +448,7 @@ TEST_F(ShopScreens, TheHullShopStepsThroughItsHullsAndBuysTheOneShownAfterTheCon
     EXPECT_EQ(TextOf("LocShopBody", kRobotName), "Hauler");
     Click(Local("LocShopBody", kRobotPrevious));
     Click(Local("LocShopBody", kRobotPrevious));
-    EXPECT_EQ(TextOf("LocShopBody", kRobotName), "Kestrel");
+    EXPECT_EQ(TextOf("LocShopBody", kRobotName), "Hawk");
 
     // Buying asks first; its button sends the hull shown.
     Click(Local("LocShopBody", kBuyOrUse));
@@ -534,7 +534,7 @@ TEST_F(ShopScreens, AServiceLocationTheServerDeletesClosesItsScreen)
     ASSERT_TRUE(dialogs().IsOpen("LocShopBody"));
     Attached(kHullYard);
     ScriptRobotNow(kScoutHull, game::testing::kScout, "Scout hull");
-    ASSERT_TRUE(FramesUntil([&] { return TextOf("LocShopBody", kRobotName) == "Kestrel"; }));
+    ASSERT_TRUE(FramesUntil([&] { return TextOf("LocShopBody", kRobotName) == "Hawk"; }));
     Delete(kScoutHull);
     EXPECT_EQ(TextOf("LocShopBody", kRobotCounter), "-");
     Delete(kHullYard);
