@@ -308,7 +308,9 @@ TEST_F(HostileServer, OnlyAGameEnteredCutShortIsRefusedAndTheKeyboardStillReache
         SCOPED_TRACE(test.what);
         ASSERT_TRUE(xdotool("key Escape"));
         ASSERT_TRUE(deliver({test.message}));
-        EXPECT_TRUE(chatReaches("typed" + std::to_string(++round))) << "the chat no longer takes the keyboard";
+        // Two lines: the entry is dispatched by the frame that sends the
+        // second, so its refusal, if any, is in the output by then.
+        EXPECT_TRUE(settled("typed" + std::to_string(++round))) << "the chat no longer takes the keyboard";
         const size_t said = countInOutput("Game entered refused");
         EXPECT_EQ(said, refusals + (test.refused ? 1 : 0)) << readFile(output());
         refusals = said;
