@@ -656,8 +656,10 @@ TEST_F(AssetsManagerExTest, OnlyVerifiedHttpsReachesTheUpdateAndARefusalIsAnUpda
         if (c.trusted)
             EXPECT_EQ(server.countRequests("GET", "/pkg/project.manifest"), c.code == Code::ERROR_UPDATING ? 1u : 0u)
                 << c.name;
-        else
-            EXPECT_GT(server.failedHandshakes(), failedHandshakes);
+        else // counted when the server's side of the handshake ends, maybe after the client's report
+            EXPECT_TRUE(waitPolling([&] { return server.failedHandshakes() > failedHandshakes; },
+                                    std::chrono::seconds(10)))
+                << c.name;
     }
 }
 
