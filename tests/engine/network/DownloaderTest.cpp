@@ -153,8 +153,11 @@ TEST_F(DownloaderTest, ReportsComeAtTheTickEveryTenthOfASecond)
     };
     oneAtATime.createDownloadFileTask(server.url("/a.bin"), dir.path() + "a.bin", "a");
     oneAtATime.createDownloadFileTask(server.url("/b.bin"), dir.path() + "b.bin", "b");
-    ASSERT_TRUE(waitFor([&] { return !progressOfA.empty() && progressOfA.back().second == 40'000; },
-                        [&] { frame(kFrame); }));
+    // Released only once the server waits: a release that comes before it
+    // would leave it waiting for the next one.
+    ASSERT_TRUE(waitFor(
+        [&] { return !progressOfA.empty() && progressOfA.back().second == 40'000 && server.heldCount() == 1; },
+        [&] { frame(kFrame); }));
 
     server.setHold(true);
     server.releaseHeld();
