@@ -166,24 +166,40 @@ protected:
         return WaitUntil([&] { return CountStartingWith(serverRecord(), prefix) >= count; }, bound);
     }
 
+    // The pictures the client has saved into the user's pictures.
+    std::vector<fs::path> pictures() const
+    {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::recursive_directory_iterator(out / "home"))
+            if (entry.path().extension() == ".png")
+                found.push_back(entry.path());
+        return found;
+    }
+
     // Print Screen: the client saves the window into the user's pictures;
-    // the picture is moved to the output folder under the name.
+    // the picture is moved to the output folder under the name. The client
+    // refuses a Print while it still saves the picture before, and a save
+    // queues on the input/output worker behind the models and textures the
+    // world loads there: Print again while no picture comes.
     bool screenshot(const std::string& name)
     {
-        if (!xdotool("key Print"))
-            return false;
+        // Any picture left from before this Print shows an earlier screen.
+        for (const fs::path& stale : pictures())
+            fs::remove(stale);
         fs::path taken;
-        const bool saved = WaitUntil(
-            [&] {
-                for (const auto& entry : fs::recursive_directory_iterator(out / "home")) {
-                    if (entry.path().extension() == ".png") {
-                        taken = entry.path();
-                        return true;
-                    }
-                }
+        const bool saved = WaitUntil([&] {
+            if (!xdotool("key Print"))
                 return false;
-            },
-            kAnswerWait);
+            return WaitUntil(
+                [&] {
+                    const std::vector<fs::path> now = pictures();
+                    if (now.empty())
+                        return false;
+                    taken = now.front();
+                    return true;
+                },
+                kAnswerWait);
+        });
         if (!saved)
             return false;
         // The file is complete once it reads as a picture.
