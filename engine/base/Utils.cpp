@@ -18,6 +18,8 @@
 #include <locale.h>
 #include <memory>
 #include <new>
+#include <string>
+#include <utility>
 
 namespace engine::utils {
 
@@ -49,6 +51,42 @@ CaptureState& captureState()
     static CaptureState state;
     return state;
 }
+
+void finishCapture(const CaptureCallback& afterCaptured, bool saved, const std::string& outputFile)
+{
+    if (afterCaptured)
+        afterCaptured(saved, outputFile);
+    captureState().running = false;
+}
+
+// A frame's picture until the worker has saved it. A loading screen drops
+// the queued save with its completion: the job then ends the capture as
+// failed when it goes, or every later capture would be refused as running.
+struct SaveJob {
+    Image* image = nullptr;
+    std::string outputFile;
+    CaptureCallback afterCaptured;
+    bool saved = false;
+    // Set by the worker once the save has run.
+    bool ran = false;
+
+    SaveJob(Image* picture, std::string file, CaptureCallback callback)
+        : image(picture), outputFile(std::move(file)), afterCaptured(std::move(callback))
+    {
+    }
+    SaveJob(const SaveJob&) = delete;
+    SaveJob& operator=(const SaveJob&) = delete;
+
+    ~SaveJob()
+    {
+        if (image)
+            image->release();
+        if (!ran)
+            Director::performInMainThread([callback = afterCaptured, file = outputFile] {
+                finishCapture(callback, false, file);
+            });
+    }
+};
 
 void onCaptureScreen(const CaptureCallback& afterCaptured, const std::string& filename)
 {
@@ -95,18 +133,15 @@ void onCaptureScreen(const CaptureCallback& afterCaptured, const std::string& fi
     FileUtils* files = FileUtils::getInstance();
     const std::string outputFile = files->isAbsolutePath(filename) ? filename : files->getWritablePath() + filename;
     // Written by the worker, read by the completion, which the pool runs after the task.
-    auto saved = std::make_shared<bool>(false);
+    auto job = std::make_shared<SaveJob>(image, outputFile, afterCaptured);
     AsyncTaskPool::getInstance()->enqueueTask(
-        AsyncTaskPool::TASK_IO,
-        [afterCaptured, outputFile, saved](void*) {
-            if (afterCaptured)
-                afterCaptured(*saved, outputFile);
-            captureState().running = false;
-        },
+        AsyncTaskPool::TASK_IO, [job](void*) { finishCapture(job->afterCaptured, job->saved, job->outputFile); },
         nullptr,
-        [image, outputFile, saved] {
-            *saved = image->saveToFile(outputFile);
-            image->release();
+        [job] {
+            job->saved = job->image->saveToFile(job->outputFile);
+            job->image->release();
+            job->image = nullptr;
+            job->ran = true;
         });
 }
 

@@ -221,6 +221,33 @@ TEST_F(CaptureScreenGL, AFrameReadWhileTheLastSaveRunsFailsAtOnce)
     EXPECT_TRUE(third.succeeded);
 }
 
+// A loading screen empties the input/output queue: the save dropped there
+// ends its capture as failed, and the next capture works.
+TEST_F(CaptureScreenGL, ASaveDroppedFromTheQueueFailsAndTheNextCaptureWorks)
+{
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    AsyncTaskPool::getInstance()->enqueueTask(
+        AsyncTaskPool::TASK_IO, [](void*) {}, nullptr, [opened] { opened.wait(); });
+
+    Capture dropped;
+    utils::captureScreen(dropped.callback(), "dropped.png");
+    drawPaintedFrame();
+    AsyncTaskPool::getInstance()->stopTasks(AsyncTaskPool::TASK_IO);
+    gate.set_value();
+    ASSERT_TRUE(drawUntil([&] { return dropped.calls > 0; }));
+    EXPECT_FALSE(dropped.succeeded);
+    EXPECT_EQ(dropped.path, _dir.path() + "dropped.png");
+    EXPECT_FALSE(FileUtils::getInstance()->isFileExist(_dir.path() + "dropped.png"));
+
+    Capture next;
+    utils::captureScreen(next.callback(), "next.png");
+    drawPaintedFrame();
+    ASSERT_TRUE(drawUntil([&] { return next.calls > 0; }));
+    EXPECT_TRUE(next.succeeded);
+    EXPECT_TRUE(FileUtils::getInstance()->isFileExist(_dir.path() + "next.png"));
+}
+
 TEST(CaptureScreenAfterReset, ARequestWhoseFrameNeverCameDoesNotBlockTheNext)
 {
     {
