@@ -63,7 +63,7 @@ void finishCapture(const CaptureCallback& afterCaptured, bool saved, const std::
 // the queued save with its completion: the job then ends the capture as
 // failed when it goes, or every later capture would be refused as running.
 struct SaveJob {
-    Image* image = nullptr;
+    Image* image;
     std::string outputFile;
     CaptureCallback afterCaptured;
     bool saved = false;
@@ -79,8 +79,7 @@ struct SaveJob {
 
     ~SaveJob()
     {
-        if (image)
-            image->release();
+        image->release();
         if (!ran)
             Director::performInMainThread([callback = afterCaptured, file = outputFile] {
                 finishCapture(callback, false, file);
@@ -139,8 +138,6 @@ void onCaptureScreen(const CaptureCallback& afterCaptured, const std::string& fi
         nullptr,
         [job] {
             job->saved = job->image->saveToFile(job->outputFile);
-            job->image->release();
-            job->image = nullptr;
             job->ran = true;
         });
 }

@@ -119,6 +119,32 @@ protected:
     QuadCommand _blue;
 };
 
+// Holds the input/output worker, so that a save queued behind it waits,
+// until opened (at the latest when it goes).
+class HeldWorker {
+public:
+    HeldWorker()
+    {
+        std::shared_future<void> opened = _gate.get_future().share();
+        AsyncTaskPool::getInstance()->enqueueTask(
+            AsyncTaskPool::TASK_IO, [](void*) {}, nullptr, [opened] { opened.wait(); });
+    }
+    ~HeldWorker() { open(); }
+    HeldWorker(const HeldWorker&) = delete;
+    HeldWorker& operator=(const HeldWorker&) = delete;
+
+    void open()
+    {
+        if (!_opened)
+            _gate.set_value();
+        _opened = true;
+    }
+
+private:
+    std::promise<void> _gate;
+    bool _opened = false;
+};
+
 std::vector<unsigned char> pixelOf(const Image& image, int x, int y)
 {
     const unsigned char* p = image.getData() + (static_cast<size_t>(y) * image.getWidth() + x) * 3;
@@ -192,11 +218,8 @@ TEST_F(CaptureScreenGL, TwoRequestsBeforeTheFrameGiveOneCallbackAndOneFile)
 
 TEST_F(CaptureScreenGL, AFrameReadWhileTheLastSaveRunsFailsAtOnce)
 {
-    // Hold the input/output worker so the first save waits.
-    std::promise<void> gate;
-    std::shared_future<void> opened = gate.get_future().share();
-    AsyncTaskPool::getInstance()->enqueueTask(
-        AsyncTaskPool::TASK_IO, [](void*) {}, nullptr, [opened] { opened.wait(); });
+    // The first save waits.
+    HeldWorker worker;
 
     Capture first;
     utils::captureScreen(first.callback(), "first.png");
@@ -209,7 +232,7 @@ TEST_F(CaptureScreenGL, AFrameReadWhileTheLastSaveRunsFailsAtOnce)
     EXPECT_EQ(second.path, "second.png");
     EXPECT_EQ(first.calls, 0);
 
-    gate.set_value();
+    worker.open();
     ASSERT_TRUE(drawUntil([&] { return first.calls > 0; }));
     EXPECT_TRUE(first.succeeded);
 
@@ -225,16 +248,12 @@ TEST_F(CaptureScreenGL, AFrameReadWhileTheLastSaveRunsFailsAtOnce)
 // ends its capture as failed, and the next capture works.
 TEST_F(CaptureScreenGL, ASaveDroppedFromTheQueueFailsAndTheNextCaptureWorks)
 {
-    std::promise<void> gate;
-    std::shared_future<void> opened = gate.get_future().share();
-    AsyncTaskPool::getInstance()->enqueueTask(
-        AsyncTaskPool::TASK_IO, [](void*) {}, nullptr, [opened] { opened.wait(); });
-
+    HeldWorker worker;
     Capture dropped;
     utils::captureScreen(dropped.callback(), "dropped.png");
     drawPaintedFrame();
     AsyncTaskPool::getInstance()->stopTasks(AsyncTaskPool::TASK_IO);
-    gate.set_value();
+    worker.open();
     ASSERT_TRUE(drawUntil([&] { return dropped.calls > 0; }));
     EXPECT_FALSE(dropped.succeeded);
     EXPECT_EQ(dropped.path, _dir.path() + "dropped.png");
