@@ -623,6 +623,21 @@ bool FileUtils::renameFileIfFree(const std::string&, const std::string&)
     return false;
 }
 
+bool FileUtils::writeStringToFileDurably(const std::string&, const std::string&)
+{
+    return false;
+}
+
+bool FileUtils::syncDirectory(const std::string&)
+{
+    return false;
+}
+
+bool FileUtils::syncFileSystem(const std::string&)
+{
+    return false;
+}
+
 long FileUtils::getFileSize(const std::string&)
 {
     return 0;

@@ -100,6 +100,17 @@ public:
     // Renames a file, folder, link or fifo only when nothing has the new
     // name: false, and nothing changed, when something has.
     virtual bool renameFileIfFree(const std::string& oldfullpath, const std::string& newfullpath);
+    // Replaces the file so that a crash or a power loss leaves either its
+    // old bytes or all the new ones: they are written under the name
+    // followed by ".tmp" (a link there is replaced, never followed), flushed,
+    // renamed over the file, and the folder flushed.
+    virtual bool writeStringToFileDurably(const std::string& dataStr, const std::string& fullPath);
+    // Flushes a folder's entries, so that the renames and removals made in
+    // it survive a power loss.
+    virtual bool syncDirectory(const std::string& dirPath);
+    // Flushes everything written on the file system that holds the path:
+    // one call for many files, where flushing each would cost a disk wait.
+    virtual bool syncFileSystem(const std::string& path);
     // The size of the file at exactly this path (no search); 0 when it is
     // missing or not a file.
     virtual long getFileSize(const std::string& filepath);

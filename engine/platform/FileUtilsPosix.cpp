@@ -276,6 +276,56 @@ bool FileUtilsPosix::renameFileIfFree(const std::string& oldfullpath, const std:
     return rename(oldfullpath.c_str(), newfullpath.c_str()) == 0;
 }
 
+bool FileUtilsPosix::writeStringToFileDurably(const std::string& dataStr, const std::string& fullPath)
+{
+    const size_t slash = fullPath.find_last_of('/');
+    if (fullPath.empty() || fullPath.back() == '/')
+        return false;
+    const std::string temporary = fullPath + ".tmp";
+    // Exclusive and not through a link: the temporary name is ours alone.
+    if (unlink(temporary.c_str()) != 0 && errno != ENOENT)
+        return false;
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    bool ok = true;
+    for (size_t written = 0; ok && written < dataStr.size();) {
+        const ssize_t n = write(fd, dataStr.data() + written, dataStr.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+            written += static_cast<size_t>(n);
+    }
+    ok = ok && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (!ok || rename(temporary.c_str(), fullPath.c_str()) != 0) {
+        unlink(temporary.c_str());
+        return false;
+    }
+    return syncDirectory(slash == std::string::npos ? "." : fullPath.substr(0, slash + 1));
+}
+
+bool FileUtilsPosix::syncDirectory(const std::string& dirPath)
+{
+    const int fd = open(dirPath.empty() ? "." : dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = fsync(fd) == 0;
+    close(fd);
+    return synced;
+}
+
+bool FileUtilsPosix::syncFileSystem(const std::string& path)
+{
+    const int fd = open(path.empty() ? "." : path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = syncfs(fd) == 0;
+    close(fd);
+    return synced;
+}
+
 long FileUtilsPosix::getFileSize(const std::string& filepath)
 {
     struct stat st {};

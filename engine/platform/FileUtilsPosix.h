@@ -26,6 +26,10 @@ public:
     // renameat2 without replacing; where the file system cannot do that,
     // a look for the name before rename(2).
     bool renameFileIfFree(const std::string& oldfullpath, const std::string& newfullpath) override;
+    bool writeStringToFileDurably(const std::string& dataStr, const std::string& fullPath) override;
+    bool syncDirectory(const std::string& dirPath) override;
+    // syncfs(2).
+    bool syncFileSystem(const std::string& path) override;
     long getFileSize(const std::string& filepath) override;
 
 protected:

@@ -483,6 +483,24 @@ TEST_F(FileUtilsTest, RemoveAndRenameFiles)
     EXPECT_FALSE(files->renameFileIfFree(root.path() + "missing", root.path() + "missing.moved"));
 }
 
+// The durable write replaces the file whole through its temporary name; a
+// link planted at that name is replaced, never written through.
+TEST_F(FileUtilsTest, DurableWriteReplacesTheFileWholeAndNeverThroughALink)
+{
+    const std::string target = root.write("record", "old");
+    const std::string outside = root.write("outside", "outside");
+    std::filesystem::create_symlink(outside, target + ".tmp");
+    EXPECT_TRUE(files->writeStringToFileDurably("new", target));
+    EXPECT_EQ(readFile(target), "new");
+    EXPECT_EQ(readFile(outside), "outside");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(target + ".tmp")));
+
+    EXPECT_FALSE(files->writeStringToFileDurably("lost", root.path() + "missing/record"));
+    EXPECT_TRUE(files->syncDirectory(root.path()));
+    EXPECT_FALSE(files->syncDirectory(root.path() + "missing/"));
+    EXPECT_TRUE(files->syncFileSystem(target));
+}
+
 TEST_F(FileUtilsTest, FileSizeLooksAtThePathOnly)
 {
     root.write("pack/sized.bin", std::string(1234, 'x'));
