@@ -95,6 +95,16 @@ bool isUpdateOwnPath(const std::string& resolvedPath)
     return false;
 }
 
+std::string printablePath(const std::string& path)
+{
+    std::string shown = path;
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '?';
+    }
+    return shown;
+}
+
 bool unpackAssetArchive(const std::string& zip, const std::string& archivePath, const std::string& intoFolder)
 {
     FileUtils* files = FileUtils::getInstance();

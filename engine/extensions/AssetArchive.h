@@ -19,6 +19,10 @@ std::string resolveAssetPath(const std::string& relativePath);
 // and the staging folder. No asset and no archive entry may name them.
 bool isUpdateOwnPath(const std::string& resolvedPath);
 
+// A path or name from a manifest as a log line shows it: every control
+// character as '?', so that none reaches the terminal.
+std::string printablePath(const std::string& path);
+
 // Unpacks an update's ZIP archive. archivePath is where the archive belongs
 // in the storage folder (resolved); its entries keep their folders below
 // the archive's folder and are written at intoFolder followed by their

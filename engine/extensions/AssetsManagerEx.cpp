@@ -61,6 +61,9 @@ AssetsManagerEx::AssetsManagerEx(const std::string& manifestUrl, const std::stri
         onSuccess(task.requestURL, task.storagePath, task.identifier);
     };
     setStoragePath(storagePath);
+    // Before anything reads the installed manifest: an update that a run
+    // ended while it moved its files into place is put back or finished.
+    _staging->recover();
     initManifests(manifestUrl);
 }
 
@@ -136,6 +139,8 @@ void AssetsManagerEx::update()
         dispatchUpdateEvent(Code::ERROR_NO_LOCAL_MANIFEST);
         return;
     }
+    if (refuseWhileCommitStands())
+        return;
     _waitToUpdate = true;
     switch (_updateState) {
     case State::UNCHECKED:
@@ -268,6 +273,7 @@ void AssetsManagerEx::startUpdate()
 
     const bool resuming =
         _tempManifest && _tempManifest->isLoaded() && _tempManifest->versionEquals(_remoteManifest);
+    _stagedFetchedAgain = false;
     if (!resuming) {
         // What another update staged is of no use to this one.
         _staging->clear();
@@ -288,7 +294,7 @@ void AssetsManagerEx::startUpdate()
         if (entry.type == Manifest::DiffType::DELETED)
             _droppedPaths.push_back(path);
         else
-            changed[key] = DownloadUnit{packageUrl + entry.asset.path, _staging->stagedPath(path), key};
+            changed[key] = DownloadUnit{packageUrl + entry.asset.path, _staging->stagedPath(path, entry.asset.compressed), key};
     }
     if (resuming) {
         DownloadUnits unfinished;
@@ -345,6 +351,7 @@ std::string AssetsManagerEx::checkedAssetPath(const std::string& key, const std:
     }
     if (resolved.empty()) {
         _pathsRefused = true;
+        log("AssetsManagerEx: asset %s: %s\n", printablePath(key).c_str(), printablePath(refusal).c_str());
         dispatchUpdateEvent(Code::ERROR_UPDATING, key, refusal);
     }
     return resolved;
@@ -358,7 +365,9 @@ bool AssetsManagerEx::stageUnit(DownloadUnit* unit)
     const std::string path = checkedAssetPath(unit->customId, relative);
     if (path.empty())
         return false;
-    unit->storagePath = _staging->stagedPath(path);
+    const auto& assets = _tempManifest->getAssets();
+    const auto asset = assets.find(unit->customId);
+    unit->storagePath = _staging->stagedPath(path, asset != assets.end() && asset->second.compressed);
     return true;
 }
 
@@ -368,8 +377,10 @@ void AssetsManagerEx::refuseSearchPathsOutsideStorage()
         if (Manifest::isSearchPathInside(searchPath))
             continue;
         _pathsRefused = true;
+        const std::string refusal = refusedPathText(searchPath);
+        log("AssetsManagerEx: %s: %s\n", kSearchPathsId, printablePath(refusal).c_str());
         // Named by the manifest's member, as an asset by its key.
-        dispatchUpdateEvent(Code::ERROR_UPDATING, kSearchPathsId, refusedPathText(searchPath));
+        dispatchUpdateEvent(Code::ERROR_UPDATING, kSearchPathsId, refusal);
     }
 }
 
@@ -380,7 +391,7 @@ void AssetsManagerEx::updateAssets(const DownloadUnits& units)
         return;
     }
     if (_updateState == State::UPDATING || _updateState == State::UNZIPPING || !_localManifest->isLoaded()
-        || !_remoteManifest->isLoaded())
+        || !_remoteManifest->isLoaded() || refuseWhileCommitStands())
         return;
     if (!units.empty()) {
         _updateState = State::UPDATING;
@@ -407,6 +418,8 @@ void AssetsManagerEx::batchDownload()
     // A refused address fails its unit at once, and the retry that a failed
     // batch may start replaces the units.
     const DownloadUnits units = _downloadUnits;
+    // Nothing is written through a link planted at the staging folder.
+    _staging->prepare();
     std::string folder;
     for (const auto& [key, unit] : units) {
         // The staging may have gone since a unit first failed.
@@ -567,7 +580,7 @@ void AssetsManagerEx::decompressDownloadedZip()
     for (const std::string& path : _compressedFiles) {
         if (!_staging->unpackArchive(path)) {
             markArchiveUnfinished(path);
-            dispatchUpdateEvent(Code::ERROR_DECOMPRESS, {}, "Unable to decompress file " + _staging->stagedPath(path));
+            dispatchUpdateEvent(Code::ERROR_DECOMPRESS, {}, "Unable to decompress file " + _staging->stagedPath(path, true));
         }
     }
     _compressedFiles.clear();
@@ -580,7 +593,8 @@ void AssetsManagerEx::markArchiveUnfinished(const std::string& path)
             continue;
         if (_tempManifest)
             _tempManifest->setAssetDownloadState(key, Manifest::UNSTARTED);
-        _failedUnits[key] = DownloadUnit{_remoteManifest->getPackageUrl() + asset.path, _staging->stagedPath(path), key};
+        _failedUnits[key] =
+            DownloadUnit{_remoteManifest->getPackageUrl() + asset.path, _staging->stagedPath(path, true), key};
         return;
     }
 }
@@ -589,14 +603,48 @@ void AssetsManagerEx::updateSucceed()
 {
     _updateState = State::UNZIPPING;
 
+    struct Staged {
+        std::string key;
+        std::string path;
+        std::string md5;
+    };
     struct Unpacking {
+        // Every archive of the update, unpacked afresh from its checked
+        // copy, whatever an earlier unpacking left among the staged files.
         std::vector<std::string> archives;
         std::vector<std::string> dropped;
+        // The staged files and archives the manifest gives a digest for;
+        // an archive's entries have none of their own.
+        std::vector<Staged> staged;
+        FileDigest digest;
+        std::string version;
+        std::string manifest;
+        std::string tempManifest;
+        std::string tempManifestPath;
         std::string failedArchive;
-        bool committed = false;
+        // Staged files gone or unlike their digest since they arrived.
+        std::vector<std::string> changedKeys;
+        UpdateStaging::CommitResult result = UpdateStaging::CommitResult::Failed;
     };
-    auto* unpacking = new Unpacking{std::move(_compressedFiles), _droppedPaths, {}, false};
+    auto* unpacking = new Unpacking;
     _compressedFiles.clear();
+    unpacking->dropped = _droppedPaths;
+    const auto& assets = _remoteManifest->getAssets();
+    for (const auto& [key, unit] : _updateUnits) {
+        const auto asset = assets.find(key);
+        if (asset == assets.end())
+            continue;
+        unpacking->staged.push_back({key, unit.storagePath, asset->second.md5});
+        if (asset->second.compressed)
+            unpacking->archives.push_back(resolveAssetPath(asset->second.path));
+    }
+    unpacking->digest = _fileDigest;
+    unpacking->version = _remoteManifest->getVersion();
+    unpacking->manifest = _remoteManifest->toText();
+    for (const auto& [key, unit] : _updateUnits)
+        _tempManifest->setAssetDownloadState(key, Manifest::SUCCESSED);
+    unpacking->tempManifest = _tempManifest->toText();
+    unpacking->tempManifestPath = _tempManifestPath;
     // The main thread leaves the staging alone while the state is UNZIPPING.
     UpdateStaging* staging = _staging.get();
     // Alive until the result is reported, whoever lets go of it meanwhile.
@@ -604,38 +652,95 @@ void AssetsManagerEx::updateSucceed()
     AsyncTaskPool::getInstance()->enqueueTask(
         AsyncTaskPool::TASK_OTHER,
         [this, unpacking](void*) {
+            using Result = UpdateStaging::CommitResult;
+            const std::string path = _staging->failedPath();
             if (!unpacking->failedArchive.empty()) {
-                const std::string zip = _staging->stagedPath(unpacking->failedArchive);
+                const std::string zip = _staging->stagedPath(unpacking->failedArchive, true);
                 abandonUpdate();
                 dispatchUpdateEvent(Code::ERROR_DECOMPRESS, {}, "Unable to decompress file " + zip);
-            } else if (!unpacking->committed) {
-                const std::string path = _staging->failedPath();
-                abandonUpdate();
-                dispatchUpdateEvent(Code::ERROR_UPDATING, path, "Unable to put the file in place: " + path);
-            } else if (!installRemoteManifest()) {
-                _staging->rollBack();
+            } else if (!unpacking->changedKeys.empty()) {
+                fetchChangedAgain(unpacking->changedKeys);
+            } else if (unpacking->result == Result::Installed) {
+                adoptRemoteManifest();
+                _updateState = State::UP_TO_DATE;
+                dispatchUpdateEvent(Code::UPDATE_FINISHED);
+            } else if (unpacking->result == Result::Stuck) {
+                // The record keeps what was set aside for the next start.
+                _failedUnits.clear();
+                _updateState = State::FAIL_TO_UPDATE;
+                dispatchUpdateEvent(Code::ERROR_UPDATING, path,
+                                    "Unable to put the installed file back; the next start tries again: " + path);
+            } else if (path == MANIFEST_FILENAME) {
                 abandonUpdate();
                 dispatchUpdateEvent(Code::ERROR_UPDATING, MANIFEST_ID,
                                     "Unable to install the manifest " + _cacheManifestPath);
             } else {
-                // What the new version replaced or dropped goes now.
-                _staging->clear();
-                _updateState = State::UP_TO_DATE;
-                dispatchUpdateEvent(Code::UPDATE_FINISHED);
+                abandonUpdate();
+                dispatchUpdateEvent(Code::ERROR_UPDATING, path, "Unable to put the file in place: " + path);
             }
             delete unpacking;
             release();
         },
         nullptr,
         [unpacking, staging] {
+            for (const Staged& file : unpacking->staged) {
+                if (!unpacking->digest
+                    || !StringUtils::equalsIgnoreCase(unpacking->digest(file.path), file.md5))
+                    unpacking->changedKeys.push_back(file.key);
+            }
+            if (!unpacking->changedKeys.empty())
+                return;
             for (const std::string& archive : unpacking->archives) {
                 if (!staging->unpackArchive(archive)) {
                     unpacking->failedArchive = archive;
                     return;
                 }
             }
-            unpacking->committed = staging->commit(unpacking->dropped);
+            // Every file marked done: a start that puts this commit back
+            // resumes it without fetching anything again.
+            FileUtils::getInstance()->writeStringToFile(unpacking->tempManifest, unpacking->tempManifestPath);
+            unpacking->result = staging->commit(unpacking->version, unpacking->manifest, unpacking->dropped);
         });
+}
+
+void AssetsManagerEx::fetchChangedAgain(const std::vector<std::string>& keys)
+{
+    if (_stagedFetchedAgain) {
+        // Changed again after arriving anew: something else writes there.
+        const std::string path = _updateUnits[keys.front()].storagePath;
+        abandonUpdate();
+        dispatchUpdateEvent(Code::ERROR_UPDATING, keys.front(), "The staged file changed after it arrived: " + path);
+        return;
+    }
+    _stagedFetchedAgain = true;
+    _downloadUnits.clear();
+    for (const std::string& key : keys) {
+        const DownloadUnit& unit = _updateUnits[key];
+        log("AssetsManagerEx: the staged file %s is gone or unlike its digest; it is fetched again\n",
+            printablePath(unit.storagePath).c_str());
+        _fileUtils->removeFile(unit.storagePath);
+        _tempManifest->setAssetDownloadState(key, Manifest::UNSTARTED);
+        _downloadUnits[key] = unit;
+    }
+    _updateState = State::UPDATING;
+    _downloadedSize.clear();
+    _downloadedSum = 0;
+    _sizeCollected = 0;
+    _totalSize = 0;
+    _totalEnabled = false;
+    _totalUnknown = false;
+    _totalWaitToDownload = _totalToDownload = static_cast<int>(_downloadUnits.size());
+    batchDownload();
+}
+
+bool AssetsManagerEx::refuseWhileCommitStands()
+{
+    if (!_staging->hasRecord())
+        return false;
+    _updateState = State::FAIL_TO_UPDATE;
+    dispatchUpdateEvent(Code::ERROR_UPDATING, MANIFEST_ID,
+                        "Unable to put back the files of an update cut short; the next start tries again");
+    return true;
 }
 
 void AssetsManagerEx::forgetUnfinishedUpdate()
@@ -657,12 +762,8 @@ void AssetsManagerEx::abandonUpdate()
     _updateState = State::FAIL_TO_UPDATE;
 }
 
-bool AssetsManagerEx::installRemoteManifest()
+void AssetsManagerEx::adoptRemoteManifest()
 {
-    // The temporary file is gone when an earlier try of this update failed.
-    if (!_fileUtils->renameFile(_storagePath, TEMP_MANIFEST_FILENAME, MANIFEST_FILENAME)
-        && !_remoteManifest->saveToFile(_cacheManifestPath))
-        return false;
     // The remote manifest becomes the installed one; a temporary manifest
     // that was the same object goes with it, and an empty remote one keeps
     // a later check from finding none.
@@ -673,7 +774,6 @@ bool AssetsManagerEx::installRemoteManifest()
     _remoteManifest = new Manifest();
     _assets = &_localManifest->getAssets();
     _localManifest->prependSearchPaths();
-    return true;
 }
 
 void AssetsManagerEx::dispatchUpdateEvent(Code code, const std::string& assetId, const std::string& message,

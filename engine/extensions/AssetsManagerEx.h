@@ -122,10 +122,17 @@ private:
     void checkBatchEnd();
     // A unit that failed counts as finished.
     void fileFailed(const std::string& customId, const std::string& message, int curleCode, int curlmCode);
-    // Unpacks the archives and moves the staged files into place on a
-    // worker, then installs the remote manifest.
+    // On a worker: unpacks the archives, checks every staged file against
+    // its digest again and commits the update, the remote manifest with it.
     void updateSucceed();
-    bool installRemoteManifest();
+    // The staged files of these keys changed after they arrived (between
+    // two runs, say): fetched again once, else the update fails.
+    void fetchChangedAgain(const std::vector<std::string>& keys);
+    // After the commit: the remote manifest is the installed one.
+    void adoptRemoteManifest();
+    // While a commit cut short could not be completed, nothing else is
+    // installed: ERROR_UPDATING, and true.
+    bool refuseWhileCommitStands();
     // An update that cannot be installed: nothing of it is kept, and a try
     // again fetches all of it anew. State FAIL_TO_UPDATE.
     void abandonUpdate();
@@ -190,6 +197,8 @@ private:
     // The remote manifest names a path outside the storage folder: the
     // update fails whatever else arrives.
     bool _pathsRefused = false;
+    // The staged files that changed were fetched again once in this update.
+    bool _stagedFetchedAgain = false;
     FileDigest _fileDigest;
 };
 

@@ -233,13 +233,19 @@ bool Manifest::isSearchPathInside(const std::string& searchPath)
     return searchPath.empty() || isAssetPathInStorage(kStandInManifestFolder, searchPath);
 }
 
-bool Manifest::saveToFile(const std::string& path) const
+std::string Manifest::toText() const
 {
     rapidjson::StringBuffer buffer;
     JsonWriter writer(buffer);
     if (!_json.Accept(writer))
-        return false;
-    return FileUtils::getInstance()->writeStringToFile(std::string(buffer.GetString(), buffer.GetSize()) + "\n", path);
+        return {};
+    return std::string(buffer.GetString(), buffer.GetSize()) + "\n";
+}
+
+bool Manifest::saveToFile(const std::string& path) const
+{
+    const std::string text = toText();
+    return !text.empty() && FileUtils::getInstance()->writeStringToFile(text, path);
 }
 
 } // namespace engine::extension

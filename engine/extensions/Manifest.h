@@ -94,8 +94,9 @@ public:
     // A search path that stays inside the manifest's folder: relative, with
     // no way out through "..", no backslash or control character.
     static bool isSearchPathInside(const std::string& searchPath);
-    // The kept document as compact JSON and a line break; false when it
-    // cannot be written.
+    // The kept document as compact JSON and a line break, as saved.
+    std::string toText() const;
+    // toText() in the file; false when it cannot be written.
     bool saveToFile(const std::string& path) const;
 
 private:

@@ -6,6 +6,8 @@
 #include "engine/platform/FileUtils.h"
 
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <system_error>
 
 namespace engine::extension {
@@ -14,24 +16,46 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What lies below a folder, relative to it, each folder before its content
-// and ending in '/'; links are listed as files, never followed.
-std::vector<std::string> entriesBelow(const std::string& folder)
+constexpr char kRecordHeader[] = "update commit 1";
+constexpr char kRecordEnd[] = "end";
+
+UpdateStaging::StepHook& stepHook()
 {
-    std::vector<std::string> entries;
+    static UpdateStaging::StepHook hook;
+    return hook;
+}
+
+void step(const std::string& name)
+{
+    if (stepHook())
+        stepHook()(name);
+}
+
+// What lies below a folder, relative to it, each folder before its content
+// and ending in '/'; links are listed as files, never followed. False when
+// the folder could not be listed whole.
+bool entriesBelow(const std::string& folder, std::vector<std::string>* entries)
+{
     std::error_code error;
-    if (!fs::is_directory(fs::symlink_status(folder, error)))
-        return entries;
+    if (!fs::is_directory(fs::symlink_status(folder, error))) {
+        log("Update staging: %s is not a folder\n", folder.c_str());
+        return false;
+    }
     fs::recursive_directory_iterator it(folder, error);
     for (const fs::recursive_directory_iterator end; !error && it != end; it.increment(error)) {
+        const fs::file_status status = it->symlink_status(error);
+        if (error)
+            break;
         std::string relative = it->path().lexically_relative(folder).generic_string();
-        if (it->is_directory(error) && !it->is_symlink(error))
+        if (fs::is_directory(status))
             relative += '/';
-        entries.push_back(std::move(relative));
+        entries->push_back(std::move(relative));
     }
-    if (error)
+    if (error) {
         log("Update staging: could not list %s: %s\n", folder.c_str(), error.message().c_str());
-    return entries;
+        return false;
+    }
+    return true;
 }
 
 // Anything at the path, a dangling link too.
@@ -47,6 +71,43 @@ bool isFolder(const std::string& path)
     return fs::is_directory(fs::symlink_status(path, error));
 }
 
+std::string folderOf(const std::string& path)
+{
+    return path.substr(0, path.find_last_of('/') + 1);
+}
+
+bool makeFolderOf(const std::string& path)
+{
+    return FileUtils::getInstance()->createDirectory(folderOf(path));
+}
+
+// A folder of the update's own: a link or anything else at its place is
+// removed, never followed; the folder is made when asked.
+bool ownFolder(const std::string& folder, bool make)
+{
+    const std::string path = folder.substr(0, folder.size() - 1);
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(path, error);
+    if (fs::exists(status) && !fs::is_directory(status)) {
+        const bool link = fs::is_symlink(status);
+        if (!fs::remove(path, error)) {
+            log("Update staging: could not remove the %s in the place of the folder %s: %s\n", link ? "link" : "file",
+                folder.c_str(), error.message().c_str());
+            return false;
+        }
+        log("Update staging: removed the %s in the place of the folder %s\n", link ? "link" : "file", folder.c_str());
+    }
+    return !make || FileUtils::getInstance()->createDirectory(folder);
+}
+
+// A path of the record as the commit wrote it: resolved, in the storage
+// folder, none of the update's own files.
+bool isRecordedPath(const std::string& storagePath, const std::string& path, bool folder)
+{
+    return !path.empty() && (path.back() == '/') == folder && isAssetPathInStorage(storagePath, path)
+           && resolveAssetPath(path) == path && !isUpdateOwnPath(path);
+}
+
 } // namespace
 
 UpdateStaging::UpdateStaging(const std::string& storagePath)
@@ -54,26 +115,48 @@ UpdateStaging::UpdateStaging(const std::string& storagePath)
     , _folder(storagePath + AssetsManagerEx::STAGING_FOLDERNAME + "/")
     , _newFolder(_folder + "new/")
     , _unpackFolder(_folder + "unpack/")
+    , _archiveFolder(_folder + "archives/")
     , _asideFolder(_folder + "aside/")
+    , _recordPath(_folder + "commit")
+    , _manifestCopy(_folder + AssetsManagerEx::MANIFEST_FILENAME)
 {
 }
 
-void UpdateStaging::clear()
+void UpdateStaging::setStepHook(StepHook hook)
 {
-    FileUtils::getInstance()->removeDirectory(_folder);
-    _moves.clear();
-    _madeFolders.clear();
+    stepHook() = std::move(hook);
+}
+
+bool UpdateStaging::prepare()
+{
+    return ownFolder(_folder, true) && ownFolder(_newFolder, true) && ownFolder(_archiveFolder, true)
+           && ownFolder(_asideFolder, true);
+}
+
+bool UpdateStaging::clear()
+{
+    if (hasRecord()) {
+        log("Update staging: %s stands; the staging folder is kept\n", _recordPath.c_str());
+        return false;
+    }
+    FileUtils* files = FileUtils::getInstance();
+    // A file or a link at the folder's name is not followed either.
+    return files->removeDirectory(_folder) || (ownFolder(_folder, false) && !occupied(_folder));
 }
 
 bool UpdateStaging::unpackArchive(const std::string& archivePath)
 {
     FileUtils* files = FileUtils::getInstance();
-    const std::string zip = stagedPath(archivePath);
+    const std::string zip = stagedPath(archivePath, true);
+    bool ok = prepare();
     // Left by a run that ended while it unpacked.
-    files->removeDirectory(_unpackFolder);
-    bool ok = files->createDirectory(_unpackFolder) && unpackAssetArchive(zip, archivePath, _unpackFolder);
+    if (ok)
+        files->removeDirectory(_unpackFolder);
+    std::vector<std::string> entries;
+    ok = ok && ownFolder(_unpackFolder, true) && unpackAssetArchive(zip, archivePath, _unpackFolder)
+         && entriesBelow(_unpackFolder, &entries);
     if (ok) {
-        for (const std::string& entry : entriesBelow(_unpackFolder)) {
+        for (const std::string& entry : entries) {
             const std::string staged = _newFolder + entry;
             if (entry.back() == '/')
                 ok = files->createDirectory(staged);
@@ -85,82 +168,271 @@ bool UpdateStaging::unpackArchive(const std::string& archivePath)
             }
         }
     }
-    files->removeDirectory(_unpackFolder);
-    files->removeFile(zip);
+    // Never through a link that could not be removed.
+    if (isFolder(_folder)) {
+        files->removeDirectory(_unpackFolder);
+        if (!ok)
+            files->removeFile(zip);
+    }
     return ok;
 }
 
-bool UpdateStaging::commit(const std::vector<std::string>& droppedPaths)
+UpdateStaging::CommitResult UpdateStaging::commit(const std::string& version, const std::string& manifest,
+                                                  const std::vector<std::string>& droppedPaths)
 {
-    _moves.clear();
-    _madeFolders.clear();
+    FileUtils* files = FileUtils::getInstance();
     _failedPath.clear();
-    const auto fail = [this](const std::string& path) {
-        log("Update staging: could not put %s in place; the installed files are put back\n", path.c_str());
+    const auto refuse = [this](const std::string& path, const char* why) {
+        log("Update staging: %s %s; nothing is installed\n", why, path.c_str());
         _failedPath = path;
-        rollBack();
-        return false;
+        return CommitResult::Failed;
     };
+    if (hasRecord())
+        return refuse(_recordPath, "the record of an earlier commit stands at");
+    if (!prepare())
+        return refuse(_folder, "could not make the folders of");
+    // Set aside by a commit whose record is gone: of no use to anyone.
+    files->removeDirectory(_asideFolder);
+    std::vector<std::string> staged;
+    if (!ownFolder(_asideFolder, true) || !entriesBelow(_newFolder, &staged))
+        return refuse(_newFolder, "could not list the staged files in");
+
     // Dropped files go aside first: a folder of the new version may take
-    // the place of one.
-    for (const std::string& path : droppedPaths) {
-        if (!path.empty() && path.back() != '/' && occupied(_storagePath + path) && !isFolder(_storagePath + path)
-            && !moveFile(_storagePath + path, _asideFolder + path))
-            return fail(path);
+    // the place of one. A staged file of the same path replaces it instead.
+    std::set<std::string> stagedFiles;
+    for (const std::string& entry : staged) {
+        if (entry.back() != '/')
+            stagedFiles.insert(entry);
     }
-    for (const std::string& entry : entriesBelow(_newFolder)) {
+    std::vector<Entry> entries;
+    for (const std::string& path : droppedPaths) {
+        const std::string target = _storagePath + path;
+        if (!path.empty() && path.back() != '/' && stagedFiles.count(path) == 0 && occupied(target) && !isFolder(target))
+            entries.push_back({Kind::Drop, path});
+    }
+    for (const std::string& entry : staged) {
         const std::string target = _storagePath + entry;
         if (entry.back() == '/') {
-            if (!makeFolder(target))
-                return fail(entry);
-            continue;
+            if (!isFolder(target))
+                entries.push_back({Kind::Folder, entry});
+        } else if (isFolder(target)) {
+            return refuse(entry, "a folder is in the place of the staged file");
+        } else {
+            entries.push_back({occupied(target) ? Kind::Replace : Kind::Add, entry});
         }
-        if (occupied(target) && (isFolder(target) || !moveFile(target, _asideFolder + entry)))
-            return fail(entry);
-        if (!makeFolder(target.substr(0, target.find_last_of('/') + 1)) || !moveFile(_newFolder + entry, target))
-            return fail(entry);
     }
-    return true;
+
+    // What a start after a power loss rolls forward or back must be on the
+    // disk before the record that sends it there.
+    if (!files->writeStringToFileDurably(manifest, _manifestCopy) || !files->syncFileSystem(_storagePath))
+        return refuse(_manifestCopy, "could not write and flush");
+    if (!writeRecord(version, entries))
+        return refuse(_recordPath, "could not write and flush");
+    step("record");
+
+    for (const Entry& entry : entries) {
+        if (!moveIn(entry)) {
+            _failedPath = entry.path;
+            log("Update staging: could not put %s in place; the installed files are put back\n", entry.path.c_str());
+            return rollBack(entries) ? CommitResult::Failed : CommitResult::Stuck;
+        }
+    }
+    // The moves reach the disk before the manifest that vouches for them.
+    const std::string installed = _storagePath + AssetsManagerEx::MANIFEST_FILENAME;
+    if (!files->syncFileSystem(_storagePath) || !files->renameFile(_manifestCopy, installed)) {
+        _failedPath = AssetsManagerEx::MANIFEST_FILENAME;
+        log("Update staging: could not install %s; the installed files are put back\n", installed.c_str());
+        return rollBack(entries) ? CommitResult::Failed : CommitResult::Stuck;
+    }
+    // Installed from here on, whatever the flush says: the next start
+    // finishes the commit rather than putting files under the new manifest
+    // back.
+    if (!files->syncDirectory(_storagePath))
+        log("Update staging: could not flush %s\n", _storagePath.c_str());
+    step("manifest");
+    finish();
+    return CommitResult::Installed;
 }
 
-void UpdateStaging::rollBack()
+bool UpdateStaging::hasRecord() const
 {
-    FileUtils* files = FileUtils::getInstance();
-    for (auto move = _moves.rbegin(); move != _moves.rend(); ++move) {
-        if (!files->renameFile(move->to, move->from))
-            log("Update staging: could not put %s back\n", move->from.c_str());
-    }
-    for (auto folder = _madeFolders.rbegin(); folder != _madeFolders.rend(); ++folder)
-        files->removeDirectory(*folder);
-    _moves.clear();
-    _madeFolders.clear();
+    return occupied(_recordPath);
 }
 
-bool UpdateStaging::moveFile(const std::string& from, const std::string& to)
+bool UpdateStaging::recover()
 {
-    FileUtils* files = FileUtils::getInstance();
-    if (!files->createDirectory(to.substr(0, to.find_last_of('/') + 1)) || !files->renameFile(from, to))
+    // Only a folder of the update's own holds a record.
+    if (!ownFolder(_folder, false))
         return false;
-    _moves.push_back({from, to});
+    if (!isFolder(_folder))
+        return true;
+    FileUtils::getInstance()->removeFile(_recordPath + ".tmp");
+    if (!hasRecord())
+        return true;
+    // A link at one of its folders is nothing the commit set aside or staged.
+    if (!ownFolder(_newFolder, false) || !ownFolder(_asideFolder, false))
+        return false;
+    std::string version;
+    std::vector<Entry> entries;
+    if (!readRecord(&version, &entries)) {
+        log("Update staging: the record %s of an update cut short cannot be read; it is kept, and no update is "
+            "installed until it is removed\n",
+            _recordPath.c_str());
+        return false;
+    }
+    if (occupied(_manifestCopy)) {
+        log("Update staging: the last run ended while it installed version %s; the installed version is put back\n",
+            version.c_str());
+        return rollBack(entries);
+    }
+    log("Update staging: the last run ended after it installed version %s; its installation is finished\n",
+        version.c_str());
+    return finish();
+}
+
+bool UpdateStaging::moveIn(const Entry& entry)
+{
+    FileUtils* files = FileUtils::getInstance();
+    const std::string target = _storagePath + entry.path;
+    const std::string aside = _asideFolder + entry.path;
+    switch (entry.kind) {
+    case Kind::Folder:
+        if (!files->createDirectory(target))
+            return false;
+        step("folder " + entry.path);
+        return true;
+    case Kind::Drop:
+    case Kind::Replace:
+        if (!makeFolderOf(aside) || !files->renameFileIfFree(target, aside))
+            return false;
+        step("aside " + entry.path);
+        if (entry.kind == Kind::Drop)
+            return true;
+        break;
+    case Kind::Add:
+        break;
+    }
+    if (!makeFolderOf(target) || !files->renameFileIfFree(_newFolder + entry.path, target))
+        return false;
+    step("in " + entry.path);
     return true;
 }
 
-bool UpdateStaging::makeFolder(const std::string& folder)
+bool UpdateStaging::rollBack(const std::vector<Entry>& entries)
 {
-    if (isFolder(folder))
+    bool whole = true;
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry)
+        whole = putBack(*entry) && whole;
+    FileUtils* files = FileUtils::getInstance();
+    // The record goes only once every put-back is on the disk.
+    if (!whole || !files->syncFileSystem(_storagePath) || !removeRecord())
+        return false;
+    step("rolled back");
+    files->removeDirectory(_asideFolder);
+    files->removeFile(_manifestCopy);
+    return true;
+}
+
+bool UpdateStaging::putBack(const Entry& entry)
+{
+    FileUtils* files = FileUtils::getInstance();
+    const std::string target = _storagePath + entry.path;
+    const std::string staged = _newFolder + entry.path;
+    const std::string aside = _asideFolder + entry.path;
+    if (entry.kind == Kind::Folder) {
+        // Only when empty: anything else in it is not the commit's.
+        std::error_code error;
+        if (isFolder(target) && fs::remove(target, error))
+            step("unfolder " + entry.path);
         return true;
-    // The highest missing folder: removing it takes the ones below along.
-    std::string highest = folder;
-    while (highest.size() > _storagePath.size()) {
-        const size_t slash = highest.find_last_of('/', highest.size() - 2);
-        if (slash == std::string::npos || slash + 1 <= _storagePath.size() || isFolder(highest.substr(0, slash + 1)))
-            break;
-        highest = highest.substr(0, slash + 1);
     }
-    const bool made = FileUtils::getInstance()->createDirectory(folder);
-    if (isFolder(highest))
-        _madeFolders.push_back(highest);
-    return made;
+    // A replaced file not yet set aside is still in place.
+    if (entry.kind == Kind::Replace && !occupied(aside))
+        return true;
+    if (entry.kind != Kind::Drop && occupied(target) && !occupied(staged)) {
+        // Back among the staged files, for a resume.
+        if (!makeFolderOf(staged) || !files->renameFileIfFree(target, staged)) {
+            log("Update staging: could not take %s back out; the next start tries again\n", entry.path.c_str());
+            return false;
+        }
+        step("out " + entry.path);
+    }
+    if (entry.kind == Kind::Add || !occupied(aside))
+        return true;
+    if (!makeFolderOf(target) || !files->renameFileIfFree(aside, target)) {
+        log("Update staging: could not put %s back; its copy stays in %s and the next start tries again\n",
+            entry.path.c_str(), aside.c_str());
+        return false;
+    }
+    step("back " + entry.path);
+    return true;
+}
+
+bool UpdateStaging::writeRecord(const std::string& version, const std::vector<Entry>& entries)
+{
+    static const char* const kNames[] = {"drop", "folder", "replace", "add"};
+    std::string text = std::string(kRecordHeader) + "\nversion " + printablePath(version) + "\n";
+    for (const Entry& entry : entries)
+        text += std::string(kNames[static_cast<int>(entry.kind)]) + " " + entry.path + "\n";
+    text += std::string(kRecordEnd) + "\n";
+    return FileUtils::getInstance()->writeStringToFileDurably(text, _recordPath);
+}
+
+bool UpdateStaging::readRecord(std::string* version, std::vector<Entry>* entries) const
+{
+    static const struct {
+        const char* name;
+        Kind kind;
+    } kKinds[] = {{"drop ", Kind::Drop}, {"folder ", Kind::Folder}, {"replace ", Kind::Replace}, {"add ", Kind::Add}};
+    std::ifstream in(_recordPath, std::ios::binary);
+    std::string line;
+    if (!in || !std::getline(in, line) || line != kRecordHeader || !std::getline(in, line)
+        || line.compare(0, 8, "version ") != 0)
+        return false;
+    *version = printablePath(line.substr(8));
+    while (std::getline(in, line)) {
+        if (line == kRecordEnd)
+            return true;
+        bool known = false;
+        for (const auto& kind : kKinds) {
+            const size_t length = std::char_traits<char>::length(kind.name);
+            if (line.compare(0, length, kind.name) != 0)
+                continue;
+            const Entry entry{kind.kind, line.substr(length)};
+            if (!isRecordedPath(_storagePath, entry.path, entry.kind == Kind::Folder))
+                return false;
+            entries->push_back(entry);
+            known = true;
+            break;
+        }
+        if (!known)
+            return false;
+    }
+    // Cut short: no end line.
+    return false;
+}
+
+bool UpdateStaging::removeRecord()
+{
+    FileUtils* files = FileUtils::getInstance();
+    if (!files->removeFile(_recordPath) && occupied(_recordPath)) {
+        log("Update staging: could not remove %s\n", _recordPath.c_str());
+        return false;
+    }
+    return files->syncDirectory(_folder);
+}
+
+bool UpdateStaging::finish()
+{
+    FileUtils* files = FileUtils::getInstance();
+    files->removeFile(_storagePath + AssetsManagerEx::TEMP_MANIFEST_FILENAME);
+    step("temporary manifest");
+    if (!removeRecord())
+        return false;
+    step("unrecord");
+    files->removeDirectory(_folder);
+    step("cleared");
+    return true;
 }
 
 } // namespace engine::extension

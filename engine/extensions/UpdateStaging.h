@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,54 +10,111 @@ namespace engine::extension {
 // folder, so that nothing installed changes before all of them are there.
 // Downloads and unpacked archives wait under it at their asset paths; the
 // commit moves them into place together, setting aside every installed file
-// they replace and every file the new version drops, so that a commit that
-// fails, or a manifest that cannot be installed after it, puts back exactly
-// what it moved. Everything is renamed within the storage folder's file
+// they replace and every file the new version drops, and installs the new
+// manifest last. Everything is renamed within the storage folder's file
 // system, so no step needs more room than the staged files already take.
 //
-// Used by one thread at a time: the main thread while files arrive, the
-// unpacking worker while it unpacks and commits.
+// A commit that a run does not finish (a kill, a crash, a power loss) is
+// completed by the next start: before the first move a record names every
+// move, and recover() finds it. Until the new manifest is installed, the
+// record is rolled back: every file moved in goes back among the staged
+// files and every file set aside back into place, which leaves the
+// installed version whole and the new one staged for a resume. Once the
+// manifest is installed, the commit is finished instead. Nothing set aside
+// is overwritten or removed while the record stands.
+//
+// Used by one thread at a time: the main thread while files arrive and at a
+// start, the unpacking worker while it unpacks and commits.
 class UpdateStaging {
 public:
+    enum class CommitResult {
+        // The new version and its manifest are in place.
+        Installed,
+        // Nothing was installed; the installed version is as it was.
+        Failed,
+        // A move failed and a file could not be put back: the record stays,
+        // and the next recover() tries again.
+        Stuck,
+    };
+
     // The storage folder, ending in '/'.
     explicit UpdateStaging(const std::string& storagePath);
 
-    // Where the file of a resolved asset path waits.
-    std::string stagedPath(const std::string& assetPath) const { return _newFolder + assetPath; }
+    // Where the file of a resolved asset path waits; an archive waits apart
+    // from the files it unpacks to, and stays until the update is
+    // installed, so that they can be checked and unpacked again.
+    std::string stagedPath(const std::string& assetPath, bool archive = false) const
+    {
+        return (archive ? _archiveFolder : _newFolder) + assetPath;
+    }
+
+    // The staging folder and its own folders are made real folders before
+    // anything is written in them: a link or a file in the place of one is
+    // removed, never followed, with a log line. False when one cannot be.
+    bool prepare();
     // Removes everything staged and set aside; the installed files stay.
-    void clear();
+    // Refused while a commit record stands: what it set aside may be the
+    // only copy of an installed file.
+    bool clear();
 
     // Unpacks the staged archive of that asset path among the staged files:
     // the entries unpack into a folder of their own first and join the
     // staged files, replacing those of their names, only when the whole
-    // archive unpacked. The archive itself goes either way.
+    // archive unpacked. An archive that fails is removed.
     bool unpackArchive(const std::string& archivePath);
 
-    // Moves the staged files into place, the installed ones they replace and
-    // the dropped ones (resolved asset paths) aside. False when one could
-    // not move: every move is undone and failedPath() names it.
-    bool commit(const std::vector<std::string>& droppedPaths);
-    // Undoes a commit, for a new manifest that could not be installed.
-    void rollBack();
+    // Installs the staged files and the new manifest (its text): writes the
+    // manifest among the staged files and flushes them all, records the
+    // commit, moves the dropped files (resolved asset paths) and the
+    // installed files the staged ones replace aside and the staged ones
+    // into place, installs the manifest over "project.manifest", removes
+    // the temporary manifest and then the record and the staging folder.
+    // A move that fails rolls the commit back; failedPath() names it.
+    CommitResult commit(const std::string& version, const std::string& manifest,
+                        const std::vector<std::string>& droppedPaths);
     const std::string& failedPath() const { return _failedPath; }
 
+    // A commit has begun and is not complete.
+    bool hasRecord() const;
+    // Completes the commit that an earlier run left, whatever it got to:
+    // rolled back before its manifest was installed, finished after. True
+    // when no record is left; false, with a log line per file, when a file
+    // could not be put back or the record cannot be read: the record stays
+    // for the next call.
+    bool recover();
+
+    // Called after each step of a commit or of its completion with the
+    // step's name ("record", "aside <path>", "in <path>", "manifest", ...):
+    // a seam for tests that end the process there.
+    using StepHook = std::function<void(const std::string& step)>;
+    static void setStepHook(StepHook hook);
+
 private:
-    struct Move {
-        std::string from;
-        std::string to;
+    enum class Kind { Drop, Folder, Replace, Add };
+    struct Entry {
+        Kind kind;
+        std::string path;
     };
 
-    bool moveFile(const std::string& from, const std::string& to);
-    // Creates the folder with its parents, noting the highest one it made.
-    bool makeFolder(const std::string& folder);
+    bool moveIn(const Entry& entry);
+    // Takes every recorded move back, the last first; true when all were.
+    bool rollBack(const std::vector<Entry>& entries);
+    bool putBack(const Entry& entry);
+    // The record, once the staged files and the manifest are on the disk.
+    bool writeRecord(const std::string& version, const std::vector<Entry>& entries);
+    bool readRecord(std::string* version, std::vector<Entry>* entries) const;
+    bool removeRecord();
+    // The manifest is in place: what is left of the commit goes.
+    bool finish();
 
     std::string _storagePath;
     std::string _folder;
     std::string _newFolder;
     std::string _unpackFolder;
+    std::string _archiveFolder;
     std::string _asideFolder;
-    std::vector<Move> _moves;
-    std::vector<std::string> _madeFolders;
+    std::string _recordPath;
+    std::string _manifestCopy;
     std::string _failedPath;
 };
 

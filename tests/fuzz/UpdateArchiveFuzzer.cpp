@@ -1,6 +1,6 @@
 // An update's ZIP archive staged in a storage folder of the scratch folder,
-// unpacked among the staged files and committed over an installed file, the
-// commit then undone; the folder is emptied again afterwards.
+// unpacked among the staged files and committed over an installed file; the
+// folder is emptied again afterwards.
 
 #include "tests/fuzz/FuzzEngine.h"
 
@@ -26,13 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     files->writeStringToFile(kInstalled, storage + "kept.txt");
     files->writeStringToFile(kInstalled, storage + "dropped.txt");
     extension::UpdateStaging staging(storage);
-    const std::string archive = staging.stagedPath("sub/update.zip");
+    const std::string archive = staging.stagedPath("sub/update.zip", true);
     files->createDirectory(archive.substr(0, archive.find_last_of('/') + 1));
     Data bytes;
     bytes.copy(data, static_cast<ssize_t>(size));
     files->writeDataToFile(bytes, archive);
-    if (staging.unpackArchive("sub/update.zip") && staging.commit({"dropped.txt"}))
-        staging.rollBack();
+    if (staging.unpackArchive("sub/update.zip"))
+        staging.commit("2", "{}\n", {"dropped.txt"});
+    staging.recover();
     staging.clear();
     files->removeDirectory(storage);
     return 0;

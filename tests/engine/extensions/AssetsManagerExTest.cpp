@@ -1,20 +1,15 @@
 #include "engine/extensions/AssetsManagerEx.h"
 
-#include "engine/base/AutoreleasePool.h"
-#include "engine/base/Director.h"
-#include "engine/platform/FileUtils.h"
-#include "engine/base/EventDispatcher.h"
-#include "engine/base/PoolManager.h"
-#include "engine/base/Scheduler.h"
 #include "engine/extensions/EventListenerAssetsManagerEx.h"
 #include "engine/network/Downloader.h"
+#include "engine/platform/FileUtils.h"
+#include "tests/engine/extensions/AssetsManagerExFixture.h"
 #include "tests/support/AssetFixtures.h"
 #include "tests/support/HttpsTestServer.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/StandInDigest.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -41,171 +36,6 @@ using Code = EventAssetsManagerEx::EventCode;
 using State = AssetsManagerEx::State;
 
 namespace {
-
-struct Seen {
-    Code code;
-    std::string assetId;
-    std::string message;
-    float percent;
-    float percentByFile;
-};
-
-// An update server on loopback with a storage folder to keep in step, and
-// the events of every manager made here.
-class AssetsManagerExTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        Director* director = Director::getInstance();
-        director->getEventDispatcher()->setEnabled(true);
-        scheduler = director->getScheduler();
-        ASSERT_TRUE(server.ok());
-        network::Downloader::setSSLVerification(HttpsTestServer::certificateFile());
-        storage = dir.path() + "game/";
-    }
-
-    void TearDown() override
-    {
-        for (EventListenerAssetsManagerEx* listener : listeners)
-            Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
-        for (AssetsManagerEx* manager : managers)
-            manager->release();
-        PoolManager::getInstance()->getCurrentPool()->clear();
-        network::Downloader::setSSLVerification("");
-    }
-
-    // A manifest of the server's package, at the given version.
-    FixtureManifest published(const std::string& version) const
-    {
-        FixtureManifest manifest;
-        manifest.version = version;
-        manifest.packageUrl = server.url("/pkg/");
-        manifest.remoteManifestUrl = server.url("/pkg/project.manifest");
-        return manifest;
-    }
-
-    // The manifest at its usual place, the files below its package URL.
-    void publish(const FixtureManifest& manifest)
-    {
-        server.setFile("/pkg/project.manifest", manifestJson(manifest));
-        const std::string package = manifest.packageUrl.substr(server.url("").size());
-        for (const auto& [key, asset] : manifest.assets)
-            server.setFile(package + (asset.path.empty() ? key : asset.path), asset.content);
-    }
-
-    // The manifest and its files as a finished earlier update left them.
-    void install(const FixtureManifest& manifest, const std::string& folder)
-    {
-        std::filesystem::create_directories(folder);
-        writeAt(folder + "project.manifest", manifestJson(manifest));
-        for (const auto& [key, asset] : manifest.assets) {
-            const std::string path = asset.path.empty() ? key : asset.path;
-            if (path.find("..") == std::string::npos)
-                writeAt(folder + path, asset.content);
-        }
-    }
-
-    static void writeAt(const std::string& path, const std::string& content)
-    {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        FILE* file = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(file, nullptr) << path;
-        std::fwrite(content.data(), 1, content.size(), file);
-        std::fclose(file);
-    }
-
-    AssetsManagerEx* makeManager(const std::string& folder, const std::string& manifestUrl = {})
-    {
-        AssetsManagerEx* manager =
-            AssetsManagerEx::create(manifestUrl.empty() ? folder + "project.manifest" : manifestUrl, folder);
-        manager->retain();
-        manager->setFileDigest(standInFileDigest);
-        managers.push_back(manager);
-        auto* listener = EventListenerAssetsManagerEx::create(manager, [this](EventAssetsManagerEx* event) {
-            events.push_back({event->getEventCode(), event->getAssetId(), event->getMessage(), event->getPercent(),
-                              event->getPercentByFile()});
-        });
-        Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
-        listeners.push_back(listener);
-        return manager;
-    }
-
-    size_t count(Code code) const
-    {
-        return static_cast<size_t>(
-            std::count_if(events.begin(), events.end(), [code](const Seen& seen) { return seen.code == code; }));
-    }
-
-    std::vector<std::string> assetIds(Code code) const
-    {
-        std::vector<std::string> ids;
-        for (const Seen& seen : events) {
-            if (seen.code == code)
-                ids.push_back(seen.assetId);
-        }
-        return ids;
-    }
-
-    // Pumps the main thread until one of the codes arrives.
-    bool runUntil(std::set<Code> codes)
-    {
-        return waitFor(
-            [&] {
-                return std::any_of(events.begin(), events.end(),
-                                   [&](const Seen& seen) { return codes.count(seen.code) != 0; });
-            },
-            [&] {
-                scheduler->update(0.1f);
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            });
-    }
-
-    // Until the manager has installed the update or given it up.
-    bool runUntilSettled(AssetsManagerEx* manager)
-    {
-        return waitFor([&] { return manager->getState() == State::UP_TO_DATE || manager->getState() == State::FAIL_TO_UPDATE; },
-                       [&] {
-                           scheduler->update(0.1f);
-                           std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                       });
-    }
-
-    // The manager goes as a run that ends does, with what it has not finished.
-    void dropManager(AssetsManagerEx* manager)
-    {
-        PoolManager::getInstance()->getCurrentPool()->clear();
-        const auto at = std::find(managers.begin(), managers.end(), manager);
-        ASSERT_NE(at, managers.end());
-        Director::getInstance()->getEventDispatcher()->removeEventListener(listeners[at - managers.begin()]);
-        listeners.erase(listeners.begin() + (at - managers.begin()));
-        managers.erase(at);
-        manager->release();
-    }
-
-    bool runToEnd()
-    {
-        return runUntil({Code::UPDATE_FINISHED, Code::UPDATE_FAILED, Code::ALREADY_UP_TO_DATE,
-                         Code::ERROR_DECOMPRESS, Code::ERROR_DOWNLOAD_MANIFEST, Code::ERROR_PARSE_MANIFEST});
-    }
-
-    size_t fileRequests() const
-    {
-        size_t files = 0;
-        for (const auto& request : server.requests()) {
-            if (request.method == "GET" && request.path != "/pkg/project.manifest" && request.path != "/version")
-                ++files;
-        }
-        return files;
-    }
-
-    Scheduler* scheduler = nullptr;
-    HttpsTestServer server;
-    TempDir dir;
-    std::string storage;
-    std::vector<Seen> events;
-    std::vector<AssetsManagerEx*> managers;
-    std::vector<EventListenerAssetsManagerEx*> listeners;
-};
 
 // Bytes that do not compress.
 std::string noise(size_t size)
@@ -246,48 +76,6 @@ private:
     bool _mounted = false;
     std::string _error;
 };
-
-// The files below a folder, relative to it, folders ending in '/'.
-std::set<std::string> filesBelow(const std::string& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        const std::string name = std::filesystem::relative(entry.path(), folder).string();
-        names.insert(entry.is_directory() ? name + "/" : name);
-    }
-    return names;
-}
-
-// What filesBelow lists for these files and their folders.
-std::set<std::string> withFolders(const std::map<std::string, std::string>& files)
-{
-    std::set<std::string> names;
-    for (const auto& [path, content] : files) {
-        names.insert(path);
-        for (size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1))
-            names.insert(path.substr(0, slash + 1));
-    }
-    return names;
-}
-
-// The files below a folder that are not the manager's own.
-std::set<std::string> assetFilesBelow(const std::string& folder)
-{
-    std::set<std::string> names = filesBelow(folder);
-    const std::string staging = std::string(AssetsManagerEx::STAGING_FOLDERNAME) + "/";
-    std::erase_if(names, [&](const std::string& name) {
-        return name == AssetsManagerEx::TEMP_MANIFEST_FILENAME || name.compare(0, staging.size(), staging) == 0;
-    });
-    return names;
-}
-
-std::string versionOf(const std::string& manifestPath)
-{
-    Manifest* manifest = new Manifest(manifestPath);
-    const std::string version = manifest->isLoaded() ? manifest->getVersion() : "(not loaded)";
-    manifest->release();
-    return version;
-}
 
 } // namespace
 
@@ -412,9 +200,10 @@ TEST_F(AssetsManagerExTest, SavedTemporaryManifestResumesWithTheFilesNotYetDone)
         v2.assets["f" + std::to_string(i)] = {"file " + std::to_string(i)};
     publish(v2);
     FixtureManifest temp = v2;
+    // Where the earlier run staged them.
     for (int i = 0; i < 3; ++i) {
         temp.assets["f" + std::to_string(i)].downloadState = Manifest::SUCCESSED;
-        writeAt(storage + "f" + std::to_string(i), "file " + std::to_string(i));
+        writeAt(staged(storage, "f" + std::to_string(i)), "file " + std::to_string(i));
     }
     writeAt(storage + "project.manifest.temp", manifestJson(temp));
 
@@ -430,6 +219,8 @@ TEST_F(AssetsManagerExTest, SavedTemporaryManifestResumesWithTheFilesNotYetDone)
     for (int i = 3; i < 10; ++i)
         EXPECT_EQ(server.countRequests("GET", "/pkg/f" + std::to_string(i)), 1u) << i;
     EXPECT_EQ(versionOf(storage + "project.manifest"), "2");
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(readFile(storage + "f" + std::to_string(i)), "file " + std::to_string(i)) << i;
 }
 
 TEST_F(AssetsManagerExTest, FailedFilesEndTheBatchAndAreFetchedAgainOnRequest)
@@ -517,11 +308,26 @@ TEST_F(AssetsManagerExTest, ManifestPathsOutsideTheStorageFolderTouchNothing)
     publish(v2);
     server.setFile("/pkg/ok", "fine");
 
+    LogCapture log;
     makeManager(storage)->update();
     ASSERT_TRUE(runUntil({Code::UPDATE_FINISHED, Code::UPDATE_FAILED, Code::ERROR_DECOMPRESS}));
     std::vector<std::string> refused = assetIds(Code::ERROR_UPDATING);
     std::sort(refused.begin(), refused.end());
     EXPECT_EQ(refused, (std::vector<std::string>{"abs", "added", "cut", "tab", "victim", "x"}));
+    // One log line each, naming the asset, its path and why; a control
+    // character shows as '?'.
+    for (const char* line : {"asset abs: Refused a path outside the storage folder: /tmp/korvant-absolute-asset",
+                             "asset added: Refused a path outside the storage folder: ../added?/../game/added",
+                             "asset tab: Refused a path outside the storage folder: a?b",
+                             "asset x: Refused a path outside the storage folder: ../../x"}) {
+        const std::string expected = std::string("AssetsManagerEx: ") + line;
+        EXPECT_EQ(std::count_if(log.lines().begin(), log.lines().end(),
+                                [&](const std::string& logged) {
+                                    return logged.substr(0, logged.find_last_not_of('\n') + 1) == expected;
+                                }),
+                  1)
+            << line;
+    }
     EXPECT_EQ(readFile(dir.path() + "victim"), "beside the storage folder");
     EXPECT_FALSE(std::filesystem::exists(dir.path() + "added"));
     EXPECT_FALSE(std::filesystem::exists(storage + "a\tb"));

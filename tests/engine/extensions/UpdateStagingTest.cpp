@@ -1,0 +1,415 @@
+#include "engine/extensions/UpdateStaging.h"
+
+#include "engine/extensions/AssetsManagerEx.h"
+#include "tests/engine/extensions/AssetsManagerExFixture.h"
+#include "tests/support/AssetFixtures.h"
+#include "tests/support/HttpsTestServer.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/ReadFile.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#ifndef UPDATE_RUN_CHILD_PATH
+#error "UPDATE_RUN_CHILD_PATH names the program that runs one start of the manager"
+#endif
+
+extern char** environ;
+
+using namespace engine;
+using namespace engine::extension;
+using namespace engine::testing;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kStaging = AssetsManagerEx::STAGING_FOLDERNAME;
+
+// Version 2 changes a file, adds two in new folders and an archive, and
+// drops two, one of them the only file of its folder; version 3 is version
+// 1's files again, with version 2's archive (whose entries no manifest
+// lists, so that no later version removes them), under a version of its own.
+struct Versions {
+    FixtureManifest v1;
+    FixtureManifest v2;
+    FixtureManifest v3;
+    std::map<std::string, std::string> v1Files;
+    std::map<std::string, std::string> v2Files;
+    std::map<std::string, std::string> v3Files;
+};
+
+// One start of the manager in a process of its own, as it ended.
+struct ChildStart {
+    // Ended by the SIGKILL it sent itself after the step asked for.
+    bool killed = false;
+    // Ran to its end.
+    bool ran = false;
+    // The steps of a commit, or of its completion, that it passed.
+    std::vector<std::string> steps;
+};
+
+// Runs update_run_child on the storage folder; kill is a step's number or
+// name, or "none". Its output goes to the file given.
+ChildStart startInChild(const std::string& storage, const std::string& kill, bool startOnly,
+                        const std::string& output)
+{
+    std::vector<std::string> arguments = {UPDATE_RUN_CHILD_PATH, storage, HttpsTestServer::certificateFile(), kill};
+    if (startOnly)
+        arguments.emplace_back("start-only");
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ChildStart start;
+    if (spawned != 0)
+        return start;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    start.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    start.ran = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::istringstream lines(readFile(output));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.compare(0, 5, "step ") == 0)
+            start.steps.push_back(line.substr(5));
+    }
+    return start;
+}
+
+void copyFolder(const std::string& from, const std::string& to)
+{
+    fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+}
+
+// The asset files below a storage folder with their bytes: none of the
+// manager's own, the installed manifest neither.
+std::map<std::string, std::string> assetBytesBelow(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const std::string& name : assetFilesBelow(folder)) {
+        if (name.back() != '/' && name != AssetsManagerEx::MANIFEST_FILENAME)
+            files[name] = readFile(folder + name);
+    }
+    return files;
+}
+
+// The version a storage folder holds whole, its files and its manifest
+// alike, with no commit left to complete; otherwise what it holds.
+std::string heldWhole(const std::string& folder, const Versions& versions)
+{
+    const std::map<std::string, std::string> files = assetBytesBelow(folder);
+    const std::string manifest = folder + AssetsManagerEx::MANIFEST_FILENAME;
+    const std::string version = versionOf(manifest);
+    const bool recorded = fs::exists(fs::symlink_status(folder + kStaging + "/commit"));
+    if (!recorded && version == "1" && files == versions.v1Files && readFile(manifest) == manifestJson(versions.v1))
+        return "1";
+    if (!recorded && version == "2" && files == versions.v2Files)
+        return "2";
+    if (!recorded && version == "3" && files == versions.v3Files)
+        return "3";
+    std::string held = std::string(recorded ? "a commit record, " : "") + "manifest " + version + " over";
+    for (const auto& [path, bytes] : files)
+        held += " " + path + "=\"" + bytes + "\"";
+    return held;
+}
+
+class UpdateStagingTest : public AssetsManagerExTest {
+protected:
+    Versions versionsOn(const HttpsTestServer* on = nullptr) const
+    {
+        Versions versions;
+        versions.v1 = published("1", on);
+        versions.v1Files = {{"keep.txt", "kept"},
+                            {"change.txt", "before"},
+                            {"drop.txt", "dropped by 2"},
+                            {"sub/old.txt", "the only file of sub"}};
+        for (const auto& [path, bytes] : versions.v1Files)
+            versions.v1.assets[path] = {bytes};
+        versions.v2 = published("2", on);
+        versions.v2Files = {{"keep.txt", "kept"},
+                            {"change.txt", "after"},
+                            {"new.txt", "new in 2"},
+                            {"deep/er/new.txt", "deep in 2"},
+                            {"inner/a.txt", "A"}};
+        for (const auto& [path, bytes] : versions.v2Files) {
+            if (path != "inner/a.txt")
+                versions.v2.assets[path] = {bytes};
+        }
+        versions.v2.assets["pack.zip"] = {makeZip({{"inner/a.txt", "A"}}), "", true};
+        versions.v3 = versions.v1;
+        versions.v3.version = "3";
+        versions.v3.assets["pack.zip"] = versions.v2.assets["pack.zip"];
+        versions.v3Files = versions.v1Files;
+        versions.v3Files["inner/a.txt"] = "A";
+        return versions;
+    }
+
+    std::string recordOf(const std::string& folder) const { return folder + kStaging + "/commit"; }
+};
+
+// The files the server was asked for, its manifest aside, in order.
+std::vector<std::string> fetchedFiles(const HttpTestServer& server)
+{
+    std::vector<std::string> fetched;
+    for (const auto& request : server.requests()) {
+        if (request.method == "GET" && request.path != "/pkg/project.manifest")
+            fetched.push_back(request.path);
+    }
+    std::sort(fetched.begin(), fetched.end());
+    return fetched;
+}
+
+bool contains(const std::vector<std::string>& lines, const std::string& part)
+{
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line.find(part) != std::string::npos; });
+}
+
+} // namespace
+
+// A commit ended by SIGKILL after each of its steps in turn (the record,
+// every move, the manifest's install, the record's removal, the clean-up)
+// leaves, after the next start, version 1 or version 2 whole under its own
+// manifest, whether that start finds version 2 offered again (then 2, from
+// what was staged, fetching no file again), finds no update server, or finds
+// a version 3 that lists version 1's files (then 3 whole).
+TEST_F(UpdateStagingTest, ACommitCutAfterAnyOfItsStepsIsPutBackOrFinishedByTheNextStart)
+{
+    bool ranWhole = false;
+    for (size_t cut = 1; cut < 100 && !ranWhole; ++cut) {
+        SCOPED_TRACE("cut after step " + std::to_string(cut));
+        auto updates = std::make_unique<HttpsTestServer>();
+        ASSERT_TRUE(updates->ok());
+        const Versions versions = versionsOn(updates.get());
+        const std::string base = dir.path() + std::to_string(cut) + "/";
+        const std::string cutStorage = base + "cut/";
+        install(versions.v1, cutStorage);
+        publish(versions.v2, updates.get());
+        const ChildStart child = startInChild(cutStorage, std::to_string(cut), false, base + "child.txt");
+        if (!child.killed) {
+            // Past its last step: the commit ran whole.
+            ASSERT_TRUE(child.ran) << readFile(base + "child.txt");
+            EXPECT_GT(cut, 10u) << "too few steps";
+            EXPECT_EQ(heldWhole(cutStorage, versions), "2");
+            ranWhole = true;
+            break;
+        }
+        ASSERT_EQ(child.steps.size(), cut) << readFile(base + "child.txt");
+        SCOPED_TRACE("the step " + child.steps.back());
+        const bool installed = std::count(child.steps.begin(), child.steps.end(), "manifest") > 0;
+        for (const char* offer : {"same", "other", "gone"})
+            copyFolder(cutStorage, base + offer + "/");
+
+        events.clear();
+        updates->clearLog();
+        AssetsManagerEx* same = makeManager(base + "same/");
+        same->update();
+        ASSERT_TRUE(runUntilSettled(same));
+        EXPECT_EQ(heldWhole(base + "same/", versions), "2");
+        EXPECT_EQ(fetchedFiles(*updates), std::vector<std::string>{});
+        dropManager(same);
+
+        publish(versions.v3, updates.get());
+        events.clear();
+        AssetsManagerEx* other = makeManager(base + "other/");
+        other->update();
+        ASSERT_TRUE(runUntilSettled(other));
+        EXPECT_EQ(heldWhole(base + "other/", versions), "3");
+        dropManager(other);
+
+        updates.reset();
+        events.clear();
+        AssetsManagerEx* gone = makeManager(base + "gone/");
+        gone->update();
+        ASSERT_TRUE(runUntil({Code::ERROR_DOWNLOAD_MANIFEST}));
+        EXPECT_EQ(heldWhole(base + "gone/", versions), installed ? "2" : "1");
+        dropManager(gone);
+    }
+    EXPECT_TRUE(ranWhole);
+}
+
+// A start that puts a cut commit back, itself ended after each of its steps
+// in turn: the start after it completes the job, and version 1 is whole.
+TEST_F(UpdateStagingTest, AStartCutWhileItPutsACommitBackIsCompletedByTheNext)
+{
+    const Versions versions = versionsOn();
+    const std::string cutStorage = dir.path() + "cut/";
+    install(versions.v1, cutStorage);
+    publish(versions.v2);
+    // Midway: a file set aside and its successor moved in, others not yet.
+    ASSERT_TRUE(startInChild(cutStorage, "in change.txt", false, dir.path() + "commit.txt").killed);
+
+    bool ranWhole = false;
+    for (size_t cut = 1; cut < 100 && !ranWhole; ++cut) {
+        SCOPED_TRACE("start cut after step " + std::to_string(cut));
+        const std::string folder = dir.path() + std::to_string(cut) + "/";
+        copyFolder(cutStorage, folder);
+        const ChildStart start = startInChild(folder, std::to_string(cut), true, folder + "../child.txt");
+        if (!start.killed) {
+            ASSERT_TRUE(start.ran);
+            EXPECT_GT(cut, 3u) << "too few steps";
+            ranWhole = true;
+        } else {
+            ASSERT_EQ(start.steps.size(), cut);
+            SCOPED_TRACE("the step " + start.steps.back());
+        }
+        AssetsManagerEx* next = makeManager(folder);
+        EXPECT_EQ(heldWhole(folder, versions), "1");
+        dropManager(next);
+    }
+    EXPECT_TRUE(ranWhole);
+}
+
+// A file set aside that cannot be put back (a file stands where its folder
+// was) keeps the record: the copy survives, nothing is installed meanwhile,
+// and the next start, once the way is clear, puts it back.
+TEST_F(UpdateStagingTest, ASetAsideFileThatCannotBePutBackWaitsForTheNextStart)
+{
+    const Versions versions = versionsOn();
+    install(versions.v1, storage);
+    publish(versions.v2);
+    ASSERT_TRUE(startInChild(storage, "aside sub/old.txt", false, dir.path() + "commit.txt").killed);
+    const std::string copy = storage + kStaging + "/aside/sub/old.txt";
+    ASSERT_EQ(readFile(copy), "the only file of sub");
+    fs::remove(storage + "sub");
+    writeAt(storage + "sub", "in the way");
+
+    {
+        LogCapture log;
+        AssetsManagerEx* blocked = makeManager(storage);
+        EXPECT_EQ(readFile(copy), "the only file of sub");
+        EXPECT_TRUE(fs::exists(recordOf(storage)));
+        EXPECT_TRUE(contains(log.lines(), "could not put sub/old.txt back"));
+        // The other file set aside is back in place.
+        EXPECT_EQ(readFile(storage + "drop.txt"), "dropped by 2");
+        server.clearLog();
+        blocked->update();
+        EXPECT_EQ(blocked->getState(), State::FAIL_TO_UPDATE);
+        EXPECT_EQ(assetIds(Code::ERROR_UPDATING), std::vector<std::string>{AssetsManagerEx::MANIFEST_ID});
+        EXPECT_EQ(server.requests().size(), 0u);
+        EXPECT_EQ(readFile(copy), "the only file of sub");
+        dropManager(blocked);
+    }
+
+    fs::remove(storage + "sub");
+    events.clear();
+    AssetsManagerEx* next = makeManager(storage);
+    EXPECT_EQ(heldWhole(storage, versions), "1");
+    next->update();
+    ASSERT_TRUE(runUntilSettled(next));
+    EXPECT_EQ(heldWhole(storage, versions), "2");
+}
+
+// Files staged by a run whose batch failed, one of them altered and one
+// removed before the next start, and an entry of an archive altered: the
+// resume fetches the two files again, with a log line each, unpacks the
+// archive again from its checked copy, and installs the new version whole.
+TEST_F(UpdateStagingTest, AResumeFetchesAgainTheStagedFilesThatChangedOrWent)
+{
+    const Versions versions = versionsOn();
+    install(versions.v1, storage);
+    publish(versions.v2);
+    server.removeFile("/pkg/new.txt");
+    AssetsManagerEx* first = makeManager(storage);
+    first->update();
+    ASSERT_TRUE(runUntil({Code::UPDATE_FAILED, Code::UPDATE_FINISHED}));
+    ASSERT_EQ(count(Code::UPDATE_FAILED), 1u);
+    dropManager(first);
+    writeAt(staged(storage, "change.txt"), "altered between the runs");
+    ASSERT_TRUE(fs::remove(staged(storage, "deep/er/new.txt")));
+    ASSERT_EQ(readFile(staged(storage, "inner/a.txt")), "A");
+    writeAt(staged(storage, "inner/a.txt"), "an altered entry");
+
+    publish(versions.v2);
+    server.clearLog();
+    events.clear();
+    LogCapture log;
+    AssetsManagerEx* next = makeManager(storage);
+    next->update();
+    ASSERT_TRUE(runUntilSettled(next));
+    EXPECT_EQ(heldWhole(storage, versions), "2");
+    EXPECT_EQ(fetchedFiles(server),
+              (std::vector<std::string>{"/pkg/change.txt", "/pkg/deep/er/new.txt", "/pkg/new.txt"}));
+    EXPECT_EQ(std::count_if(log.lines().begin(), log.lines().end(),
+                            [](const std::string& line) { return line.find("is gone or unlike its digest") != std::string::npos; }),
+              2);
+}
+
+// The staging folder, or one of its own folders left by an earlier run,
+// planted as a link or a file, is removed, never followed, with a log line;
+// the update installs whole and nothing outside the storage folder changes.
+TEST_F(UpdateStagingTest, ALinkOrFileInThePlaceOfTheStagingFoldersIsRemovedNeverFollowed)
+{
+    struct Case {
+        std::string name;
+        // Below the staging folder; empty for the folder itself.
+        std::string planted;
+        bool link;
+        // Planted in what a failed batch left for a resume.
+        bool resume;
+    };
+    const std::vector<Case> cases = {
+        {"staging folder as a link", "", true, false},
+        {"staging folder as a file", "", false, false},
+        {"set-aside folder as a link on a resume", "aside", true, true},
+        {"staged folder as a link on a resume", "new", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = dir.path() + std::to_string(&c - cases.data()) + "/";
+        const std::string folder = base + "game/";
+        const std::string outside = base + "outside/";
+        writeAt(outside + "canary", "outside");
+        const Versions versions = versionsOn();
+        install(versions.v1, folder);
+        publish(versions.v2);
+        events.clear();
+        if (c.resume) {
+            server.removeFile("/pkg/new.txt");
+            AssetsManagerEx* first = makeManager(folder);
+            first->update();
+            ASSERT_TRUE(runUntil({Code::UPDATE_FAILED, Code::UPDATE_FINISHED}));
+            dropManager(first);
+            publish(versions.v2);
+            events.clear();
+        }
+        const std::string planted = folder + kStaging + (c.planted.empty() ? "" : "/" + c.planted);
+        fs::remove_all(planted);
+        if (c.link)
+            fs::create_directory_symlink(outside, planted);
+        else
+            writeAt(planted, "not a folder");
+
+        LogCapture log;
+        AssetsManagerEx* manager = makeManager(folder);
+        manager->update();
+        ASSERT_TRUE(runUntilSettled(manager));
+        EXPECT_EQ(heldWhole(folder, versions), "2");
+        EXPECT_EQ(filesBelow(outside), std::set<std::string>{"canary"});
+        EXPECT_EQ(readFile(outside + "canary"), "outside");
+        EXPECT_TRUE(contains(log.lines(), std::string("removed the ") + (c.link ? "link" : "file")
+                                              + " in the place of the folder " + planted + "/"));
+        dropManager(manager);
+    }
+}
