@@ -36,9 +36,11 @@ mkdir -p -- "$work"
 cd -P -- "$work"
 work=$PWD
 
-# The lock is the run folder's own, held by the script and its children, so
-# that a second copy touches nothing: it would take the first one's files
-# from under it.
+# The lock is the run folder's own, held by the script alone, so that a
+# second copy touches nothing: it would take the first one's files from
+# under it. The programs it starts get no copy of its descriptor, which
+# would hold the lock for as long as anything they start runs (a browser
+# the game opens outlives the script).
 exec {run_lock}<.
 if ! flock -n "$run_lock"; then
   echo "The run folder $work is in use by another run-client.sh; end that one first, or give this one a folder of its own in KORVANT_RUN_FOLDER." >&2
@@ -142,7 +144,7 @@ else
   log="$work/sample-server.log"
   rm -f -- sample-server.log
   exec 3>sample-server.log
-  "${child[@]}" "$sample_server" --resources "$root/resources" >&3 2>&3 3>&- &
+  "${child[@]}" "$sample_server" --resources "$root/resources" >&3 2>&3 3>&- {run_lock}<&- &
   server_pid=$!
   exec 3>&-
   port=
@@ -187,7 +189,7 @@ if [ -z "${DISPLAY:-}" ]; then
   : >"$xvfb_dir/server"
   xauth -q -f "$xvfb_dir/server" add :0 . "$cookie"
   "${child[@]}" Xvfb -displayfd 3 -auth /proc/self/fd/4 -noreset -screen 0 1280x1024x24 -nolisten tcp \
-    3>"$xvfb_dir/display" 4<"$xvfb_dir/server" 2>"$xvfb_dir/log" &
+    3>"$xvfb_dir/display" 4<"$xvfb_dir/server" 2>"$xvfb_dir/log" {run_lock}<&- &
   xvfb_pid=$!
   if ! wait_for "$xvfb_pid" "$ready_within" grep -q '^[0-9][0-9]*$' "$xvfb_dir/display"; then
     echo "Xvfb did not start:" >&2
@@ -202,7 +204,7 @@ fi
 
 # In the background, so that a signal to the script is handled at once
 # rather than when the client ends.
-"${child[@]}" "$client" "$@" &
+"${child[@]}" "$client" "$@" {run_lock}<&- &
 client_pid=$!
 status=0
 wait "$client_pid" || status=$?

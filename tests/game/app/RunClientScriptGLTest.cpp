@@ -186,6 +186,18 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder)
     return entries;
 }
 
+// Whether the process holds a descriptor of the folder, as the script's
+// lock on the run folder is held.
+bool HoldsFolder(pid_t pid, const fs::path& folder)
+{
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ignored)) {
+        if (fs::read_symlink(entry.path(), ignored) == folder)
+            return true;
+    }
+    return false;
+}
+
 // Which file the path names now (0 when none).
 ino_t Inode(const fs::path& path)
 {
@@ -430,6 +442,20 @@ TEST_F(RunClientScript, ASecondCopyOnARunFolderInUseRefusesAndTouchesNothing)
     }
 }
 
+// The run folder's lock is the script's alone: neither the client nor the
+// sample server holds a descriptor of the folder, so nothing they start (a
+// browser the game opens, say) keeps the folder in use once the script
+// ends.
+TEST_F(RunClientScript, TheLockOnTheRunFolderIsTheScriptsAlone)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    const fs::path folder = fs::canonical(run());
+    EXPECT_TRUE(HoldsFolder(script->pid(), folder));
+    EXPECT_FALSE(HoldsFolder(client, folder));
+    EXPECT_FALSE(HoldsFolder(server, folder));
+    stop();
+}
+
 // The sample server's record may be made late, as on a loaded machine where
 // the process that makes it runs last (the fixture preloaded holds back
 // every opening that creates it): the script still finds the server's port
@@ -475,6 +501,7 @@ TEST_F(RunClientScript, WithoutADisplayTheClientRunsOnAnXvfbThatEndsWithTheScrip
     const std::string authority = EnvironmentOf(client, "XAUTHORITY");
     EXPECT_TRUE(WaitUntil([&] { return ShownWindowsOf(display, authority, client) > 0; })) << "no window of the client";
     EXPECT_EQ(ShownWindowsOf(display, (root() / "no-cookie").string(), client), -1) << "the display takes anyone";
+    EXPECT_FALSE(HoldsFolder(xvfb, fs::canonical(run()))) << "the Xvfb holds the run folder's lock";
     ASSERT_EQ(kill(script->pid(), SIGKILL), 0);
     script->waitForExit();
     EXPECT_TRUE(WaitUntil([&] { return Ended(client); })) << "the client still runs";
