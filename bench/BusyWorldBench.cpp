@@ -15,6 +15,12 @@
 // besides, and "queued", the walks waiting at the end). Target: median at
 // most 16 ms with 1,000 robots; reported at 200, 500 and 1,000. Run under
 // Xvfb with LP_NUM_THREADS=2.
+//
+// The robots stand on the inner cells of the world's layer grid and walk a
+// cell a tick, from a cell's centre to the next one's, so that a square from
+// any of them stays on the grid; a robot whose walks the client dropped (its
+// queue is bounded) strays from its square, but the client keeps every step
+// on the grid. A repetition fails if a robot stands off the grid at its end.
 
 #include "game/base/StartupValues.h"
 #include "game/app/UserDefaultData.h"
@@ -29,6 +35,9 @@
 #include "game/render3d/Render3D.h"
 #include "game/render3d/RenderLayers.h"
 #include "game/render3d/SpriteSheetManager.h"
+#include "game/model/Entity.h"
+#include "game/model/LayerGrid.h"
+#include "game/model/Object.h"
 #include "game/world/Terrain.h"
 #include "game/world/World.h"
 #include "game/world/WorldManager.h"
@@ -98,12 +107,9 @@ constexpr int kFramesPerRepetition = 120;
 constexpr uint32_t kPlayerRobot = 7;
 constexpr uint32_t kPlayerHero = 1007;
 constexpr uint32_t kFirstRobot = 20000;
-// The town's layer grid: 30 x 20 cells; the robots stand one or two to a cell.
-constexpr uint16_t kGridColumns = 30;
-constexpr uint16_t kGridRows = 20;
-// A small square: east, north, west, south.
+// A small square: east, north, west, south. A robot starts it at any of
+// the four, so it reaches a cell to either side of where it stands.
 constexpr uint8_t kSquare[4] = {2, 0, 6, 4};
-constexpr int32_t kWalkSpeed = 300;
 
 // Draws the client's dialogs (and through the game panel the world) in the
 // scene, as the main screen's draw does.
@@ -118,6 +124,8 @@ struct Bench {
     std::unique_ptr<GameTestServer> server;
     netkit::SystemAddress address;
     std::vector<uint32_t> robots;
+    // The layer grid the client loaded for the world.
+    LayerGrid* grid = nullptr;
     double serverClock = 0.0;
     double nextTick = 0.0;
     double nextChat = 0.0;
@@ -198,7 +206,9 @@ size_t ServerFrame(bool busy)
             RobotWalkMessage walk;
             walk.entityId = b.robots[i];
             walk.direction = kSquare[(static_cast<size_t>(b.serverTicks) + i) % 4];
-            walk.speed = kWalkSpeed;
+            // A cell a tick: the step ends on the next cell's centre, where
+            // a longer one would pass it and leave the grid from its edge.
+            walk.speed = static_cast<int32_t>(b.grid->GetCellSize());
             b.server->Send(Stream(walk), b.address);
             ++sent;
         }
@@ -320,7 +330,30 @@ bool EnterGame()
         b.error = "the game is not entered";
         return false;
     }
+    World* world = client().worldManager.GetCurrentWorld();
+    // Inner cells are needed for the squares.
+    if (!world || world->GetLayerGrid().GetCellsX() < 3 || world->GetLayerGrid().GetCellsY() < 3) {
+        b.error = "the world has no layer grid to walk on";
+        return false;
+    }
+    b.grid = &world->GetLayerGrid();
     return true;
+}
+
+// The robots whose position lies outside the layer grid.
+size_t RobotsOffGrid()
+{
+    Bench& b = bench();
+    size_t off = 0;
+    for (uint32_t id : b.robots) {
+        const Entity* robot = client().worldManager.FindEntityById(static_cast<int32_t>(id));
+        if (!robot || !robot->IsObject())
+            continue;
+        const engine::Vec3& at = static_cast<const Object*>(robot)->GetPosition();
+        if (!b.grid->GetCellAtWorld(Entity::ParamToInt(at.x), Entity::ParamToInt(at.y)))
+            ++off;
+    }
+    return off;
 }
 
 // Frames without walks until every model, texture and the terrain are in.
@@ -345,17 +378,20 @@ bool Settle()
     return true;
 }
 
-// Robots created by the server up to the count, each on the next cell.
+// Robots created by the server up to the count, each on the next inner cell
+// of the grid (the sample town's has 28 x 18: one or two robots a cell).
 bool AddRobots(size_t count)
 {
     Bench& b = bench();
     if (!b.error.empty())
         return false;
+    const uint32_t columns = b.grid->GetCellsX() - 2;
+    const uint32_t rows = b.grid->GetCellsY() - 2;
     size_t sent = 0;
     for (size_t i = b.robots.size(); i < count; ++i) {
         const uint32_t id = kFirstRobot + static_cast<uint32_t>(i);
-        const auto x = static_cast<uint16_t>(i % kGridColumns);
-        const auto y = static_cast<uint16_t>((i / kGridColumns) % kGridRows);
+        const auto x = static_cast<uint16_t>(1 + i % columns);
+        const auto y = static_cast<uint16_t>(1 + (i / columns) % rows);
         const std::string name = "Robot " + std::to_string(i + 1);
         b.server->Send(Stream(Created(id, game::testing::kScout,
                                       [&](netkit::BitStream& out) { game::testing::WriteRobotState(out, name, At(x, y)); })),
@@ -392,6 +428,12 @@ void BM_BusyWorld(benchmark::State& state)
     const size_t queued = client().receiveQueue.size();
     if (!b.error.empty() || frames.empty()) {
         state.SkipWithError(b.error.empty() ? "no frame" : b.error.c_str());
+        return;
+    }
+    // A robot off the grid takes no walk: the frames would measure fewer.
+    if (const size_t off = RobotsOffGrid()) {
+        b.error = std::to_string(off) + " robots stand off the layer grid";
+        state.SkipWithError(b.error.c_str());
         return;
     }
     std::vector<double> sorted = frames;
