@@ -139,7 +139,8 @@ void AssetsManagerEx::update()
         dispatchUpdateEvent(Code::ERROR_NO_LOCAL_MANIFEST);
         return;
     }
-    if (refuseWhileCommitStands())
+    // While unpacking, the record is the commit's own, not one cut short.
+    if (_updateState != State::UNZIPPING && refuseWhileCommitStands())
         return;
     _waitToUpdate = true;
     switch (_updateState) {
@@ -641,9 +642,11 @@ void AssetsManagerEx::updateSucceed()
     unpacking->digest = _fileDigest;
     unpacking->version = _remoteManifest->getVersion();
     unpacking->manifest = _remoteManifest->toText();
-    for (const auto& [key, unit] : _updateUnits)
-        _tempManifest->setAssetDownloadState(key, Manifest::SUCCESSED);
-    unpacking->tempManifest = _tempManifest->toText();
+    if (_tempManifest) {
+        for (const auto& [key, unit] : _updateUnits)
+            _tempManifest->setAssetDownloadState(key, Manifest::SUCCESSED);
+        unpacking->tempManifest = _tempManifest->toText();
+    }
     unpacking->tempManifestPath = _tempManifestPath;
     // The main thread leaves the staging alone while the state is UNZIPPING.
     UpdateStaging* staging = _staging.get();
@@ -698,7 +701,8 @@ void AssetsManagerEx::updateSucceed()
             }
             // Every file marked done: a start that puts this commit back
             // resumes it without fetching anything again.
-            FileUtils::getInstance()->writeStringToFile(unpacking->tempManifest, unpacking->tempManifestPath);
+            if (!unpacking->tempManifest.empty())
+                FileUtils::getInstance()->writeStringToFile(unpacking->tempManifest, unpacking->tempManifestPath);
             unpacking->result = staging->commit(unpacking->version, unpacking->manifest, unpacking->dropped);
         });
 }
@@ -719,7 +723,8 @@ void AssetsManagerEx::fetchChangedAgain(const std::vector<std::string>& keys)
         log("AssetsManagerEx: the staged file %s is gone or unlike its digest; it is fetched again\n",
             printablePath(unit.storagePath).c_str());
         _fileUtils->removeFile(unit.storagePath);
-        _tempManifest->setAssetDownloadState(key, Manifest::UNSTARTED);
+        if (_tempManifest)
+            _tempManifest->setAssetDownloadState(key, Manifest::UNSTARTED);
         _downloadUnits[key] = unit;
     }
     _updateState = State::UPDATING;
