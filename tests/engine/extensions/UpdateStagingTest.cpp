@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifndef UPDATE_RUN_CHILD_PATH
@@ -412,4 +414,40 @@ TEST_F(UpdateStagingTest, ALinkOrFileInThePlaceOfTheStagingFoldersIsRemovedNever
                                               + " in the place of the folder " + planted + "/"));
         dropManager(manager);
     }
+}
+
+// An update call while the commit runs (its record written) leaves it alone:
+// the record is the commit's own, not one cut short.
+TEST_F(UpdateStagingTest, AnUpdateCallDuringTheCommitLeavesItAlone)
+{
+    const Versions versions = versionsOn();
+    install(versions.v1, storage);
+    publish(versions.v2);
+    std::atomic<bool> recorded{false};
+    std::atomic<bool> goOn{false};
+    UpdateStaging::setStepHook([&](const std::string& step) {
+        if (step != "record")
+            return;
+        recorded = true;
+        while (!goOn)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    AssetsManagerEx* manager = makeManager(storage);
+    manager->update();
+    const bool held = waitFor([&] { return recorded.load(); },
+                              [&] {
+                                  scheduler->update(0.1f);
+                                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                              });
+    manager->update();
+    const State during = manager->getState();
+    goOn = true;
+    const bool settled = runUntilSettled(manager);
+    UpdateStaging::setStepHook(nullptr);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(during, State::UNZIPPING);
+    ASSERT_TRUE(settled);
+    EXPECT_EQ(count(Code::ERROR_UPDATING), 0u);
+    EXPECT_EQ(count(Code::UPDATE_FINISHED), 1u);
+    EXPECT_EQ(heldWhole(storage, versions), "2");
 }
