@@ -48,6 +48,18 @@ bool makeDirectories(const std::string& path)
     return isDirectory(path);
 }
 
+// Opens the path (the working folder when empty) read-only and flushes
+// through the descriptor; false when either fails.
+bool flushOpened(const std::string& path, int flags, int (*flush)(int))
+{
+    const int fd = open(path.empty() ? "." : path.c_str(), O_RDONLY | O_CLOEXEC | flags);
+    if (fd < 0)
+        return false;
+    const bool flushed = flush(fd) == 0;
+    close(fd);
+    return flushed;
+}
+
 // Empties the folder `name` below parentFd. Each level is opened without
 // following a link, and links are unlinked as entries, so nothing outside
 // the tree is touched.
@@ -308,22 +320,12 @@ bool FileUtilsPosix::writeStringToFileDurably(const std::string& dataStr, const 
 
 bool FileUtilsPosix::syncDirectory(const std::string& dirPath)
 {
-    const int fd = open(dirPath.empty() ? "." : dirPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = fsync(fd) == 0;
-    close(fd);
-    return synced;
+    return flushOpened(dirPath, O_DIRECTORY, fsync);
 }
 
 bool FileUtilsPosix::syncFileSystem(const std::string& path)
 {
-    const int fd = open(path.empty() ? "." : path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = syncfs(fd) == 0;
-    close(fd);
-    return synced;
+    return flushOpened(path, 0, syncfs);
 }
 
 long FileUtilsPosix::getFileSize(const std::string& filepath)
