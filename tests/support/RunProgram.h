@@ -5,18 +5,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
 extern char** environ;
 
-namespace game::testing {
+namespace engine::testing {
 
 // Runs a program to its end in the folder with the test's environment,
 // less the variables named in `removed` (as "NAME=") and plus `added`
 // ("NAME=value"); its standard output and error are appended to the output
-// file. The exit status, or -1.
-inline int runProgram(const std::string& program, const std::vector<std::string>& arguments,
+// file. The status waitpid gives (WIFSIGNALED tells a killed one), or -1
+// when it could not start.
+inline int runProgramStatus(const std::string& program, const std::vector<std::string>& arguments,
                       const std::string& folder, const std::string& outputFile,
                       const std::vector<std::string>& removed = {}, const std::vector<std::string>& added = {})
 {
@@ -54,9 +56,20 @@ inline int runProgram(const std::string& program, const std::vector<std::string>
     if (error != 0)
         return -1;
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
+    while (waitpid(pid, &status, 0) != pid) {
+        if (errno != EINTR)
+            return -1;
+    }
+    return status;
 }
 
-} // namespace game::testing
+// runProgramStatus's exit status, or -1 when it did not exit.
+inline int runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::string& folder, const std::string& outputFile,
+                      const std::vector<std::string>& removed = {}, const std::vector<std::string>& added = {})
+{
+    const int status = runProgramStatus(program, arguments, folder, outputFile, removed, added);
+    return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace engine::testing

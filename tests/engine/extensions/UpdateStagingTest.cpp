@@ -6,17 +6,14 @@
 #include "tests/support/HttpsTestServer.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ReadFile.h"
+#include "tests/support/RunProgram.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <map>
@@ -29,8 +26,6 @@
 #ifndef UPDATE_RUN_CHILD_PATH
 #error "UPDATE_RUN_CHILD_PATH names the program that runs one start of the manager"
 #endif
-
-extern char** environ;
 
 using namespace engine;
 using namespace engine::extension;
@@ -66,31 +61,19 @@ struct ChildStart {
 };
 
 // Runs update_run_child on the storage folder; kill is a step's number or
-// name, or "none". Its output goes to the file given.
+// name, or "none". Its output goes to the file given, made anew.
 ChildStart startInChild(const std::string& storage, const std::string& kill, bool startOnly,
                         const std::string& output)
 {
-    std::vector<std::string> arguments = {UPDATE_RUN_CHILD_PATH, storage, HttpsTestServer::certificateFile(), kill};
+    std::vector<std::string> arguments = {storage, HttpsTestServer::certificateFile(), kill};
     if (startOnly)
         arguments.emplace_back("start-only");
-    std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    std::error_code ignored;
+    fs::remove(output, ignored);
+    const int status = runProgramStatus(UPDATE_RUN_CHILD_PATH, arguments, storage, output);
     ChildStart start;
-    if (spawned != 0)
-        return start;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    start.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-    start.ran = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    start.killed = status >= 0 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    start.ran = status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     std::istringstream lines(readFile(output));
     for (std::string line; std::getline(lines, line);) {
         if (line.compare(0, 5, "step ") == 0)

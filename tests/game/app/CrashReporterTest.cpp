@@ -1,7 +1,7 @@
 #include "game/base/CrashReporter.h"
 
 #include "tests/game/app/CrashReporterFixture.h"
-#include "tests/game/app/RunProgram.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/TempDir.h"
@@ -117,7 +117,7 @@ class CrashReporterAtExit : public ::testing::Test {
 protected:
     int runClient(const std::vector<std::string>& added)
     {
-        return game::testing::runProgram(KORVANT_CLIENT_PATH, {"replace"}, dir.path(), dir.path() + "output.txt",
+        return engine::testing::runProgram(KORVANT_CLIENT_PATH, {"replace"}, dir.path(), dir.path() + "output.txt",
                                          {"KORVANT_CRASH_REPORTER=", "CRASH_FIXTURE_NOT_READY="}, added);
     }
     std::vector<std::string> output() const { return lines(readFile(dir.path() + "output.txt")); }

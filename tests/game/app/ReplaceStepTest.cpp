@@ -1,4 +1,4 @@
-#include "tests/game/app/RunProgram.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestTime.h"
@@ -75,7 +75,7 @@ protected:
     // starts) goes to output.txt. The exit status, or -1.
     int run(const std::string& program, const std::vector<std::string>& arguments) const
     {
-        return game::testing::runProgram(program, arguments, dir.path(), dir.path() + "output.txt",
+        return engine::testing::runProgram(program, arguments, dir.path(), dir.path() + "output.txt",
                                          {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_DATA_HOME="},
                                          {"XDG_DATA_HOME=" + dir.path() + "data"});
     }
