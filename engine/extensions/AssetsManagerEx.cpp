@@ -9,16 +9,21 @@
 #include "engine/extensions/UpdateStaging.h"
 #include "engine/network/Downloader.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/FolderLock.h"
 
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace engine::extension {
 
 namespace {
 
 constexpr char kSearchPathsId[] = "searchPaths";
+// What a file is called while it downloads.
+constexpr char kTempSuffix[] = ".tmp";
 
 std::string refusedPathText(const std::string& path)
 {
@@ -29,6 +34,11 @@ std::string ownPathText(const std::string& path)
 {
     return "Refused a path of the update's own files: " + path;
 }
+
+// Shown as "@manifest : <text>"; true whether the other update is another
+// copy's or an earlier try's of this one, still committing.
+constexpr char kStorageBusyText[] = "Another copy of the game, or an earlier try of this update, is updating the "
+                                    "game's files; try again once it has finished";
 
 } // namespace
 
@@ -45,7 +55,7 @@ AssetsManagerEx::AssetsManagerEx(const std::string& manifestUrl, const std::stri
     , _fileUtils(FileUtils::getInstance())
     // What an update installs, the executable among it, and the manifests
     // that vouch for it come only over verified https.
-    , _downloader(std::make_shared<network::Downloader>(network::DownloaderHints{6, 45, ".tmp", true, {}}))
+    , _downloader(std::make_shared<network::Downloader>(network::DownloaderHints{6, 45, kTempSuffix, true, {}}))
     , _manifestUrl(manifestUrl)
 {
     _downloader->onTaskError = [this](const network::DownloadTask& task, int errorCode, int errorCodeInternal,
@@ -61,9 +71,17 @@ AssetsManagerEx::AssetsManagerEx(const std::string& manifestUrl, const std::stri
         onSuccess(task.requestURL, task.storagePath, task.identifier);
     };
     setStoragePath(storagePath);
+    _storageLock = std::make_unique<FolderLock>(_storagePath);
+    const FolderLock::Result lock = _storageLock->tryLock();
+    _lockedOut = lock != FolderLock::Result::Taken;
+    if (lock == FolderLock::Result::Failed)
+        log("AssetsManagerEx: cannot lock the storage folder %s: %s\n", _storagePath.c_str(),
+            _storageLock->error().c_str());
     // Before anything reads the installed manifest: an update that a run
-    // ended while it moved its files into place is put back or finished.
-    _staging->recover();
+    // ended while it moved its files into place is put back or finished,
+    // unless that update may still be running in another's hands.
+    if (!_lockedOut)
+        _staging->recover();
     initManifests(manifestUrl);
 }
 
@@ -78,6 +96,8 @@ AssetsManagerEx::~AssetsManagerEx()
     safeRelease(_localManifest);
     safeRelease(_remoteManifest);
     _downloader.reset();
+    // Only once the downloads have stopped writing.
+    _storageLock.reset();
 }
 
 void AssetsManagerEx::setStoragePath(const std::string& storagePath)
@@ -98,7 +118,7 @@ void AssetsManagerEx::initManifests(const std::string& manifestUrl)
     _localManifest = new Manifest();
     loadLocalManifest(manifestUrl);
     _tempManifest = new Manifest(_tempManifestPath);
-    if (!_tempManifest->isLoaded() && _fileUtils->isFileExist(_tempManifestPath))
+    if (!_tempManifest->isLoaded() && _fileUtils->isFileExist(_tempManifestPath) && !_lockedOut)
         _fileUtils->removeFile(_tempManifestPath);
     _remoteManifest = new Manifest();
 }
@@ -109,7 +129,8 @@ void AssetsManagerEx::loadLocalManifest(const std::string& manifestUrl)
     if (_fileUtils->isFileExist(_cacheManifestPath)) {
         cached = new Manifest(_cacheManifestPath);
         if (!cached->isLoaded()) {
-            _fileUtils->removeFile(_cacheManifestPath);
+            if (!_lockedOut)
+                _fileUtils->removeFile(_cacheManifestPath);
             safeRelease(cached);
         }
     }
@@ -118,8 +139,8 @@ void AssetsManagerEx::loadLocalManifest(const std::string& manifestUrl)
         if (cached) {
             if (std::strcmp(_localManifest->getVersion().c_str(), cached->getVersion().c_str()) > 0) {
                 // The shipped manifest is newer than what was downloaded: start afresh.
-                _fileUtils->removeDirectory(_storagePath);
-                _fileUtils->createDirectory(_storagePath);
+                if (!_lockedOut)
+                    emptyStorage();
             } else {
                 std::swap(_localManifest, cached);
             }
@@ -139,9 +160,15 @@ void AssetsManagerEx::update()
         dispatchUpdateEvent(Code::ERROR_NO_LOCAL_MANIFEST);
         return;
     }
-    // While unpacking, the record is the commit's own, not one cut short.
-    if (_updateState != State::UNZIPPING && refuseWhileCommitStands())
+    // Running, or done: nothing to start, and while unpacking the record is
+    // the commit's own, not one cut short.
+    const bool running = _updateState == State::DOWNLOADING_VERSION || _updateState == State::DOWNLOADING_MANIFEST
+                         || _updateState == State::UPDATING || _updateState == State::UNZIPPING
+                         || _updateState == State::UP_TO_DATE;
+    if (!running && (!holdStorage() || refuseWhileCommitStands())) {
+        releaseStorageIfIdle();
         return;
+    }
     _waitToUpdate = true;
     switch (_updateState) {
     case State::UNCHECKED:
@@ -177,6 +204,7 @@ void AssetsManagerEx::update()
     default:
         break;
     }
+    releaseStorageIfIdle();
 }
 
 void AssetsManagerEx::downloadVersion()
@@ -186,7 +214,7 @@ void AssetsManagerEx::downloadVersion()
     const std::string& url = _localManifest->getVersionFileUrl();
     if (!url.empty()) {
         _updateState = State::DOWNLOADING_VERSION;
-        _downloader->createDownloadFileTask(url, _cacheVersionPath, VERSION_ID);
+        startTask(url, _cacheVersionPath, VERSION_ID);
     } else {
         _updateState = State::PREDOWNLOAD_MANIFEST;
         downloadManifest();
@@ -222,7 +250,7 @@ void AssetsManagerEx::downloadManifest()
     const std::string& url = _localManifest->getManifestFileUrl();
     if (!url.empty()) {
         _updateState = State::DOWNLOADING_MANIFEST;
-        _downloader->createDownloadFileTask(url, _tempManifestPath, MANIFEST_ID);
+        startTask(url, _tempManifestPath, MANIFEST_ID);
     } else {
         dispatchUpdateEvent(Code::ERROR_DOWNLOAD_MANIFEST);
         _updateState = State::UNCHECKED;
@@ -392,8 +420,12 @@ void AssetsManagerEx::updateAssets(const DownloadUnits& units)
         return;
     }
     if (_updateState == State::UPDATING || _updateState == State::UNZIPPING || !_localManifest->isLoaded()
-        || !_remoteManifest->isLoaded() || refuseWhileCommitStands())
+        || !_remoteManifest->isLoaded())
         return;
+    if (!holdStorage() || refuseWhileCommitStands()) {
+        releaseStorageIfIdle();
+        return;
+    }
     if (!units.empty()) {
         _updateState = State::UPDATING;
         _downloadUnits = units;
@@ -406,6 +438,7 @@ void AssetsManagerEx::updateAssets(const DownloadUnits& units)
         else
             updateSucceed();
     }
+    releaseStorageIfIdle();
 }
 
 void AssetsManagerEx::downloadFailedAssets()
@@ -419,23 +452,28 @@ void AssetsManagerEx::batchDownload()
     // A refused address fails its unit at once, and the retry that a failed
     // batch may start replaces the units.
     const DownloadUnits units = _downloadUnits;
-    // Nothing is written through a link planted at the staging folder.
+    // Nothing is written through a link planted at the staging folder or
+    // below it, nor through one at a partial download; the staging may
+    // have gone since a unit first failed.
     _staging->prepare();
-    std::string folder;
     for (const auto& [key, unit] : units) {
-        // The staging may have gone since a unit first failed.
-        const std::string unitFolder = unit.storagePath.substr(0, unit.storagePath.find_last_of('/') + 1);
-        if (unitFolder != folder) {
-            folder = unitFolder;
-            _fileUtils->createDirectory(folder);
-        }
-        _downloader->createDownloadFileTask(unit.srcUrl, unit.storagePath, unit.customId);
+        _staging->makeWayFor(unit.storagePath);
+        _staging->makeWayFor(unit.storagePath + kTempSuffix);
+        startTask(unit.srcUrl, unit.storagePath, unit.customId);
     }
+}
+
+void AssetsManagerEx::startTask(const std::string& url, const std::string& storagePath, const std::string& identifier)
+{
+    // Before the task: a refused one may end at once.
+    ++_tasksInFlight;
+    _downloader->createDownloadFileTask(url, storagePath, identifier);
 }
 
 void AssetsManagerEx::onError(const network::DownloadTask& task, int errorCode, int errorCodeInternal,
                               const std::string& errorStr)
 {
+    --_tasksInFlight;
     if (task.identifier == VERSION_ID) {
         // The version file is optional.
         _updateState = State::PREDOWNLOAD_MANIFEST;
@@ -445,6 +483,7 @@ void AssetsManagerEx::onError(const network::DownloadTask& task, int errorCode, 
     } else {
         fileFailed(task.identifier, errorStr, errorCodeInternal, errorCode);
     }
+    releaseStorageIfIdle();
 }
 
 void AssetsManagerEx::fileFailed(const std::string& customId, const std::string& message, int curleCode,
@@ -518,16 +557,21 @@ bool AssetsManagerEx::digestMatches(const std::string& path, const std::string& 
 
 void AssetsManagerEx::onSuccess(const std::string&, const std::string& storagePath, const std::string& customId)
 {
+    --_tasksInFlight;
     if (customId == VERSION_ID) {
         _updateState = State::VERSION_LOADED;
         parseVersion();
-        return;
-    }
-    if (customId == MANIFEST_ID) {
+    } else if (customId == MANIFEST_ID) {
         _updateState = State::MANIFEST_LOADED;
         parseManifest();
-        return;
+    } else {
+        fileArrived(storagePath, customId);
     }
+    releaseStorageIfIdle();
+}
+
+void AssetsManagerEx::fileArrived(const std::string& storagePath, const std::string& customId)
+{
     if (!digestMatches(storagePath, customId)) {
         _fileUtils->removeFile(storagePath);
         fileFailed(customId, "The file's digest differs from the manifest: " + storagePath, 0, 0);
@@ -578,8 +622,9 @@ void AssetsManagerEx::failBatch()
 
 void AssetsManagerEx::decompressDownloadedZip()
 {
+    std::vector<std::string> entries;
     for (const std::string& path : _compressedFiles) {
-        if (!_staging->unpackArchive(path)) {
+        if (!_staging->unpackArchive(path, &entries)) {
             markArchiveUnfinished(path);
             dispatchUpdateEvent(Code::ERROR_DECOMPRESS, {}, "Unable to decompress file " + _staging->stagedPath(path, true));
         }
@@ -617,6 +662,9 @@ void AssetsManagerEx::updateSucceed()
         // The staged files and archives the manifest gives a digest for;
         // an archive's entries have none of their own.
         std::vector<Staged> staged;
+        // What the commit installs: the asset paths of the staged files,
+        // and the entries of the archives as they unpack.
+        std::vector<std::string> stagedPaths;
         FileDigest digest;
         std::string version;
         std::string manifest;
@@ -636,8 +684,8 @@ void AssetsManagerEx::updateSucceed()
         if (asset == assets.end())
             continue;
         unpacking->staged.push_back({key, unit.storagePath, asset->second.md5});
-        if (asset->second.compressed)
-            unpacking->archives.push_back(resolveAssetPath(asset->second.path));
+        (asset->second.compressed ? unpacking->archives : unpacking->stagedPaths)
+            .push_back(resolveAssetPath(asset->second.path));
     }
     unpacking->digest = _fileDigest;
     unpacking->version = _remoteManifest->getVersion();
@@ -682,28 +730,33 @@ void AssetsManagerEx::updateSucceed()
                 dispatchUpdateEvent(Code::ERROR_UPDATING, path, "Unable to put the file in place: " + path);
             }
             delete unpacking;
+            releaseStorageIfIdle();
             release();
         },
         nullptr,
         [unpacking, staging] {
             for (const Staged& file : unpacking->staged) {
-                if (!unpacking->digest
+                // A link in the place of a staged file is removed, never read.
+                if (!staging->isStagedFile(file.path) || !unpacking->digest
                     || !StringUtils::equalsIgnoreCase(unpacking->digest(file.path), file.md5))
                     unpacking->changedKeys.push_back(file.key);
             }
             if (!unpacking->changedKeys.empty())
                 return;
+            std::vector<std::string> entries;
             for (const std::string& archive : unpacking->archives) {
-                if (!staging->unpackArchive(archive)) {
+                if (!staging->unpackArchive(archive, &entries)) {
                     unpacking->failedArchive = archive;
                     return;
                 }
+                unpacking->stagedPaths.insert(unpacking->stagedPaths.end(), entries.begin(), entries.end());
             }
             // Every file marked done: a start that puts this commit back
             // resumes it without fetching anything again.
             if (!unpacking->tempManifest.empty())
                 FileUtils::getInstance()->writeStringToFile(unpacking->tempManifest, unpacking->tempManifestPath);
-            unpacking->result = staging->commit(unpacking->version, unpacking->manifest, unpacking->dropped);
+            unpacking->result =
+                staging->commit(unpacking->version, unpacking->manifest, unpacking->stagedPaths, unpacking->dropped);
         });
 }
 
@@ -742,10 +795,76 @@ bool AssetsManagerEx::refuseWhileCommitStands()
 {
     if (!_staging->hasRecord())
         return false;
-    _updateState = State::FAIL_TO_UPDATE;
-    dispatchUpdateEvent(Code::ERROR_UPDATING, MANIFEST_ID,
-                        "Unable to put back the files of an update cut short; the next start tries again");
+    if (_staging->hasUnreadableRecord())
+        refuseUpdate("The record of an update cut short cannot be read, so no update can be installed; a full "
+                     "installation installs the game anew");
+    else
+        refuseUpdate("Unable to put back the files of an update cut short; the next start tries again");
     return true;
+}
+
+void AssetsManagerEx::refuseUpdate(const std::string& message)
+{
+    _updateState = State::FAIL_TO_UPDATE;
+    dispatchUpdateEvent(Code::ERROR_UPDATING, MANIFEST_ID, message);
+}
+
+bool AssetsManagerEx::holdStorage()
+{
+    if (_storageLock->isLocked())
+        return true;
+    if (_lockedOut) {
+        if (_storageLock->error().empty())
+            refuseUpdate(kStorageBusyText);
+        else
+            refuseUpdate("Unable to lock the storage folder " + _storagePath + ": " + _storageLock->error());
+        return false;
+    }
+    // Let go when the last update ended: another may have had it since.
+    const FolderLock::Result lock = _storageLock->tryLock();
+    if (lock != FolderLock::Result::Taken) {
+        refuseUpdate(lock == FolderLock::Result::Busy
+                         ? std::string(kStorageBusyText)
+                         : "Unable to lock the storage folder " + _storagePath + ": " + _storageLock->error());
+        return false;
+    }
+    // A commit another copy left cut short is completed, as at a start.
+    _staging->recover();
+    if (installedManifest() != _manifestAtRelease) {
+        refuseUpdate("The game's files changed while this update waited; try the update again");
+        _storageLock->unlock();
+        return false;
+    }
+    return true;
+}
+
+void AssetsManagerEx::releaseStorageIfIdle()
+{
+    if (!_storageLock->isLocked() || _tasksInFlight > 0 || _updateState == State::UPDATING
+        || _updateState == State::UNZIPPING)
+        return;
+    _manifestAtRelease = installedManifest();
+    _storageLock->unlock();
+}
+
+std::optional<std::string> AssetsManagerEx::installedManifest() const
+{
+    if (!_fileUtils->isFileExist(_cacheManifestPath))
+        return std::nullopt;
+    return _fileUtils->getStringFromFile(_cacheManifestPath);
+}
+
+void AssetsManagerEx::emptyStorage()
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    for (fs::directory_iterator it(_storagePath, error), end; !error && it != end; it.increment(error)) {
+        const std::string path = it->path().string();
+        if (fs::is_directory(it->symlink_status(error)))
+            _fileUtils->removeDirectory(path);
+        else
+            _fileUtils->removeFile(path);
+    }
 }
 
 void AssetsManagerEx::forgetUnfinishedUpdate()

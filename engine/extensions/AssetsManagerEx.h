@@ -7,12 +7,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace engine {
 class EventDispatcher;
 class FileUtils;
+class FolderLock;
 } // namespace engine
 
 namespace engine::network {
@@ -42,6 +44,14 @@ class UpdateStaging;
 // was. Paths from manifests and archives never leave the storage folder nor
 // name the manager's own files (one that would fails the update), and a
 // file is staged only when its digest matches the manifest's "md5".
+//
+// One update at a time on a storage folder: a manager takes the folder's
+// lock when it is made, before it completes a commit an earlier run left,
+// and holds it while its update runs; it lets go once the update has
+// ended (installed, found current, failed) and takes it again when asked
+// to go on. A manager that finds the lock another's (another copy of the
+// game, another manager of this one) touches nothing in the folder, and its
+// update reports ERROR_UPDATING until a new manager is made.
 class AssetsManagerEx : public Ref {
 public:
     enum class State : int {
@@ -120,6 +130,9 @@ private:
     // A batch without outstanding files ends: UPDATE_FAILED with failed
     // ones, else the update succeeded.
     void checkBatchEnd();
+    // A file downloaded: installed among the staged files when its digest
+    // matches.
+    void fileArrived(const std::string& storagePath, const std::string& customId);
     // A unit that failed counts as finished.
     void fileFailed(const std::string& customId, const std::string& message, int curleCode, int curlmCode);
     // On a worker: unpacks the archives, checks every staged file against
@@ -133,6 +146,21 @@ private:
     // While a commit cut short could not be completed, nothing else is
     // installed: ERROR_UPDATING, and true.
     bool refuseWhileCommitStands();
+    // The storage folder's lock for the next step of the update, taken
+    // again when an earlier update let it go; false, with ERROR_UPDATING,
+    // when another holds it or the folder changed meanwhile.
+    bool holdStorage();
+    // Lets the lock go once nothing of the update runs: no download, no
+    // batch, no unpacking.
+    void releaseStorageIfIdle();
+    // FAIL_TO_UPDATE and ERROR_UPDATING for the installed manifest.
+    void refuseUpdate(const std::string& message);
+    // The installed manifest's bytes, none when there is none.
+    std::optional<std::string> installedManifest() const;
+    // Empties the storage folder, keeping the folder itself (and so its
+    // lock).
+    void emptyStorage();
+    void startTask(const std::string& url, const std::string& storagePath, const std::string& identifier);
     // An update that cannot be installed: nothing of it is kept, and a try
     // again fetches all of it anew. State FAIL_TO_UPDATE.
     void abandonUpdate();
@@ -182,6 +210,14 @@ private:
     std::vector<std::string> _compressedFiles;
     std::vector<std::string> _droppedPaths;
     std::unique_ptr<UpdateStaging> _staging;
+    std::unique_ptr<FolderLock> _storageLock;
+    // The lock was another's when the manager was made.
+    bool _lockedOut = false;
+    // The installed manifest when the lock was let go: a manager that
+    // takes it again goes on only when it is still so.
+    std::optional<std::string> _manifestAtRelease;
+    // Download tasks whose end has not been reported yet.
+    int _tasksInFlight = 0;
     float _percent = 0;
     float _percentByFile = 0;
     bool _totalEnabled = false;

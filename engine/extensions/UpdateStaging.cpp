@@ -5,7 +5,9 @@
 #include "engine/extensions/AssetsManagerEx.h"
 #include "engine/platform/FileUtils.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <set>
 #include <system_error>
@@ -18,6 +20,9 @@ namespace fs = std::filesystem;
 
 constexpr char kRecordHeader[] = "update commit 1";
 constexpr char kRecordEnd[] = "end";
+// A line of the record per move: the kind's name, a blank and the path.
+// The order is that of UpdateStaging::Kind.
+const std::string kKindNames[] = {"drop", "folder", "replace", "add"};
 
 UpdateStaging::StepHook& stepHook()
 {
@@ -100,12 +105,51 @@ bool ownFolder(const std::string& folder, bool make)
     return !make || FileUtils::getInstance()->createDirectory(folder);
 }
 
-// A path of the record as the commit wrote it: resolved, in the storage
-// folder, none of the update's own files.
+// Every folder of the relative folder path below root (a real folder,
+// ending in '/') made a real folder, one step at a time, so that nothing
+// below root is reached through a link.
+bool realFolders(const std::string& root, const std::string& relativeFolder)
+{
+    std::string folder = root;
+    for (size_t start = 0; start < relativeFolder.size();) {
+        const size_t slash = relativeFolder.find('/', start);
+        const size_t end = slash == std::string::npos ? relativeFolder.size() : slash;
+        folder.append(relativeFolder, start, end - start).push_back('/');
+        start = end + 1;
+        if (!ownFolder(folder, true))
+            return false;
+    }
+    return true;
+}
+
+// Removes a link at the path, never what it points to, with a log line.
+bool removeLinkAt(const std::string& path)
+{
+    std::error_code error;
+    if (!fs::is_symlink(fs::symlink_status(path, error)))
+        return true;
+    if (!fs::remove(path, error)) {
+        log("Update staging: could not remove the link %s: %s\n", printablePath(path).c_str(), error.message().c_str());
+        return false;
+    }
+    log("Update staging: removed the link %s\n", printablePath(path).c_str());
+    return true;
+}
+
+// A path of the record, as the commit writes it and a start reads it back:
+// resolved, in the storage folder, none of the update's own files; so no
+// control character either, and no line break.
 bool isRecordedPath(const std::string& storagePath, const std::string& path, bool folder)
 {
     return !path.empty() && (path.back() == '/') == folder && isAssetPathInStorage(storagePath, path)
            && resolveAssetPath(path) == path && !isUpdateOwnPath(path);
+}
+
+// The folders of a relative file or folder path, each ending in '/'.
+void addFoldersOf(const std::string& path, std::set<std::string>* folders)
+{
+    for (size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1))
+        folders->insert(path.substr(0, slash + 1));
 }
 
 } // namespace
@@ -133,6 +177,20 @@ bool UpdateStaging::prepare()
            && ownFolder(_asideFolder, true);
 }
 
+bool UpdateStaging::makeWayFor(const std::string& path)
+{
+    if (path.compare(0, _folder.size(), _folder) != 0 || path.size() == _folder.size())
+        return false;
+    const std::string relative = path.substr(_folder.size());
+    return realFolders(_folder, folderOf(relative)) && removeLinkAt(path);
+}
+
+bool UpdateStaging::isStagedFile(const std::string& path)
+{
+    std::error_code error;
+    return makeWayFor(path) && fs::is_regular_file(fs::symlink_status(path, error));
+}
+
 bool UpdateStaging::clear()
 {
     if (hasRecord()) {
@@ -144,24 +202,25 @@ bool UpdateStaging::clear()
     return files->removeDirectory(_folder) || (ownFolder(_folder, false) && !occupied(_folder));
 }
 
-bool UpdateStaging::unpackArchive(const std::string& archivePath)
+bool UpdateStaging::unpackArchive(const std::string& archivePath, std::vector<std::string>* entries)
 {
     FileUtils* files = FileUtils::getInstance();
     const std::string zip = stagedPath(archivePath, true);
+    entries->clear();
     bool ok = prepare();
     // Left by a run that ended while it unpacked.
     if (ok)
         files->removeDirectory(_unpackFolder);
-    std::vector<std::string> entries;
     ok = ok && ownFolder(_unpackFolder, true) && unpackAssetArchive(zip, archivePath, _unpackFolder)
-         && entriesBelow(_unpackFolder, &entries);
+         && entriesBelow(_unpackFolder, entries);
     if (ok) {
-        for (const std::string& entry : entries) {
+        for (const std::string& entry : *entries) {
             const std::string staged = _newFolder + entry;
             if (entry.back() == '/')
-                ok = files->createDirectory(staged);
+                ok = realFolders(_newFolder, entry);
             else
-                ok = !isFolder(staged) && files->renameFile(_unpackFolder + entry, staged);
+                ok = realFolders(_newFolder, folderOf(entry)) && !isFolder(staged)
+                     && files->renameFile(_unpackFolder + entry, staged);
             if (!ok) {
                 log("Update staging: could not stage %s of %s\n", entry.c_str(), archivePath.c_str());
                 break;
@@ -178,12 +237,13 @@ bool UpdateStaging::unpackArchive(const std::string& archivePath)
 }
 
 UpdateStaging::CommitResult UpdateStaging::commit(const std::string& version, const std::string& manifest,
+                                                  const std::vector<std::string>& stagedPaths,
                                                   const std::vector<std::string>& droppedPaths)
 {
     FileUtils* files = FileUtils::getInstance();
     _failedPath.clear();
     const auto refuse = [this](const std::string& path, const char* why) {
-        log("Update staging: %s %s; nothing is installed\n", why, path.c_str());
+        log("Update staging: %s %s; nothing is installed\n", why, printablePath(path).c_str());
         _failedPath = path;
         return CommitResult::Failed;
     };
@@ -193,33 +253,49 @@ UpdateStaging::CommitResult UpdateStaging::commit(const std::string& version, co
         return refuse(_folder, "could not make the folders of");
     // Set aside by a commit whose record is gone: of no use to anyone.
     files->removeDirectory(_asideFolder);
-    std::vector<std::string> staged;
-    if (!ownFolder(_asideFolder, true) || !entriesBelow(_newFolder, &staged))
-        return refuse(_newFolder, "could not list the staged files in");
+    if (!ownFolder(_asideFolder, true))
+        return refuse(_asideFolder, "could not make");
+
+    // What the update staged, and the folders that hold it.
+    std::set<std::string> stagedFiles;
+    std::set<std::string> stagedFolders;
+    for (const std::string& path : stagedPaths) {
+        if (path.empty())
+            continue;
+        if (path.back() == '/')
+            stagedFolders.insert(path);
+        else
+            stagedFiles.insert(path);
+        addFoldersOf(path, &stagedFolders);
+    }
+    if (!removeForeignEntries(stagedFiles, stagedFolders))
+        return refuse(_newFolder, "could not clear what the update did not stage from");
 
     // Dropped files go aside first: a folder of the new version may take
     // the place of one. A staged file of the same path replaces it instead.
-    std::set<std::string> stagedFiles;
-    for (const std::string& entry : staged) {
-        if (entry.back() != '/')
-            stagedFiles.insert(entry);
-    }
+    // Several keys of one file drop it once.
     std::vector<Entry> entries;
-    for (const std::string& path : droppedPaths) {
+    for (const std::string& path : std::set<std::string>(droppedPaths.begin(), droppedPaths.end())) {
         const std::string target = _storagePath + path;
         if (!path.empty() && path.back() != '/' && stagedFiles.count(path) == 0 && occupied(target) && !isFolder(target))
             entries.push_back({Kind::Drop, path});
     }
-    for (const std::string& entry : staged) {
-        const std::string target = _storagePath + entry;
-        if (entry.back() == '/') {
-            if (!isFolder(target))
-                entries.push_back({Kind::Folder, entry});
-        } else if (isFolder(target)) {
-            return refuse(entry, "a folder is in the place of the staged file");
-        } else {
-            entries.push_back({occupied(target) ? Kind::Replace : Kind::Add, entry});
-        }
+    // In order, each folder before what it holds.
+    for (const std::string& folder : stagedFolders) {
+        if (!isFolder(_storagePath + folder))
+            entries.push_back({Kind::Folder, folder});
+    }
+    for (const std::string& path : stagedFiles) {
+        const std::string target = _storagePath + path;
+        if (isFolder(target))
+            return refuse(path, "a folder is in the place of the staged file");
+        entries.push_back({occupied(target) ? Kind::Replace : Kind::Add, path});
+    }
+    // The record holds only what a start reads back: the rule readRecord
+    // applies.
+    for (const Entry& entry : entries) {
+        if (!isRecordedPath(_storagePath, entry.path, entry.kind == Kind::Folder))
+            return refuse(entry.path, "the record cannot name");
     }
 
     // What a start after a power loss rolls forward or back must be on the
@@ -254,9 +330,54 @@ UpdateStaging::CommitResult UpdateStaging::commit(const std::string& version, co
     return CommitResult::Installed;
 }
 
+bool UpdateStaging::removeForeignEntries(const std::set<std::string>& stagedFiles,
+                                         const std::set<std::string>& stagedFolders)
+{
+    std::vector<std::string> listed;
+    if (!entriesBelow(_newFolder, &listed))
+        return false;
+    FileUtils* files = FileUtils::getInstance();
+    std::string removedFolder;
+    for (const std::string& entry : listed) {
+        // Gone with a folder removed before.
+        if (!removedFolder.empty() && entry.compare(0, removedFolder.size(), removedFolder) == 0)
+            continue;
+        const std::string path = _newFolder + entry;
+        std::error_code error;
+        const fs::file_status status = fs::symlink_status(path, error);
+        if (entry.back() == '/' ? stagedFolders.count(entry) != 0
+                                : stagedFiles.count(entry) != 0 && fs::is_regular_file(status))
+            continue;
+        const bool removed = entry.back() == '/' ? files->removeDirectory(path) : fs::remove(path, error);
+        if (!removed) {
+            log("Update staging: could not remove %s, which the update did not stage\n", printablePath(path).c_str());
+            return false;
+        }
+        log("Update staging: removed %s, which the update did not stage; it is not installed\n",
+            printablePath(path).c_str());
+        if (entry.back() == '/')
+            removedFolder = entry;
+    }
+    for (const std::string& file : stagedFiles) {
+        std::error_code error;
+        if (!fs::is_regular_file(fs::symlink_status(_newFolder + file, error))) {
+            log("Update staging: the staged file %s is missing\n", printablePath(_newFolder + file).c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
 bool UpdateStaging::hasRecord() const
 {
     return occupied(_recordPath);
+}
+
+bool UpdateStaging::hasUnreadableRecord() const
+{
+    std::string version;
+    std::vector<Entry> entries;
+    return hasRecord() && !readRecord(&version, &entries);
 }
 
 bool UpdateStaging::recover()
@@ -266,9 +387,10 @@ bool UpdateStaging::recover()
         return false;
     if (!isFolder(_folder))
         return true;
-    FileUtils::getInstance()->removeFile(_recordPath + ".tmp");
+    FileUtils* files = FileUtils::getInstance();
+    files->removeFile(_recordPath + ".tmp");
     if (!hasRecord())
-        return true;
+        return removeLeftovers();
     // A link at one of its folders is nothing the commit set aside or staged.
     if (!ownFolder(_newFolder, false) || !ownFolder(_asideFolder, false))
         return false;
@@ -290,6 +412,29 @@ bool UpdateStaging::recover()
     return finish();
 }
 
+bool UpdateStaging::removeLeftovers()
+{
+    FileUtils* files = FileUtils::getInstance();
+    // Without a temporary manifest nothing resumes what is staged: a
+    // finished commit cut while it removed the folder, or an update given up.
+    if (!files->isFileExist(_storagePath + AssetsManagerEx::TEMP_MANIFEST_FILENAME)) {
+        if (!clear())
+            return false;
+        step("leftovers");
+        return true;
+    }
+    // Only a record gives the files set aside a use, and only a running
+    // unpacking its folder.
+    for (const std::string& folder : {_asideFolder, _unpackFolder}) {
+        if (isFolder(folder) && !files->removeDirectory(folder))
+            return false;
+        if (!ownFolder(folder, false))
+            return false;
+    }
+    step("leftovers");
+    return true;
+}
+
 bool UpdateStaging::moveIn(const Entry& entry)
 {
     FileUtils* files = FileUtils::getInstance();
@@ -303,7 +448,7 @@ bool UpdateStaging::moveIn(const Entry& entry)
         return true;
     case Kind::Drop:
     case Kind::Replace:
-        if (!makeFolderOf(aside) || !files->renameFileIfFree(target, aside))
+        if (!realFolders(_asideFolder, folderOf(entry.path)) || !files->renameFileIfFree(target, aside))
             return false;
         step("aside " + entry.path);
         if (entry.kind == Kind::Drop)
@@ -329,7 +474,9 @@ bool UpdateStaging::rollBack(const std::vector<Entry>& entries)
         return false;
     step("rolled back");
     files->removeDirectory(_asideFolder);
+    step("aside removed");
     files->removeFile(_manifestCopy);
+    step("staged manifest removed");
     return true;
 }
 
@@ -346,12 +493,18 @@ bool UpdateStaging::putBack(const Entry& entry)
             step("unfolder " + entry.path);
         return true;
     }
+    // Nothing is reached through a link below the staging folder.
+    if ((entry.kind != Kind::Add && !realFolders(_asideFolder, folderOf(entry.path)))
+        || (entry.kind != Kind::Drop && !realFolders(_newFolder, folderOf(entry.path)))) {
+        log("Update staging: could not make the folders of %s; the next start tries again\n", entry.path.c_str());
+        return false;
+    }
     // A replaced file not yet set aside is still in place.
     if (entry.kind == Kind::Replace && !occupied(aside))
         return true;
     if (entry.kind != Kind::Drop && occupied(target) && !occupied(staged)) {
         // Back among the staged files, for a resume.
-        if (!makeFolderOf(staged) || !files->renameFileIfFree(target, staged)) {
+        if (!files->renameFileIfFree(target, staged)) {
             log("Update staging: could not take %s back out; the next start tries again\n", entry.path.c_str());
             return false;
         }
@@ -370,20 +523,16 @@ bool UpdateStaging::putBack(const Entry& entry)
 
 bool UpdateStaging::writeRecord(const std::string& version, const std::vector<Entry>& entries)
 {
-    static const char* const kNames[] = {"drop", "folder", "replace", "add"};
     std::string text = std::string(kRecordHeader) + "\nversion " + printablePath(version) + "\n";
+    // The commit has checked every path with readRecord's rule.
     for (const Entry& entry : entries)
-        text += std::string(kNames[static_cast<int>(entry.kind)]) + " " + entry.path + "\n";
+        text += kKindNames[static_cast<int>(entry.kind)] + " " + entry.path + "\n";
     text += std::string(kRecordEnd) + "\n";
     return FileUtils::getInstance()->writeStringToFileDurably(text, _recordPath);
 }
 
 bool UpdateStaging::readRecord(std::string* version, std::vector<Entry>* entries) const
 {
-    static const struct {
-        const char* name;
-        Kind kind;
-    } kKinds[] = {{"drop ", Kind::Drop}, {"folder ", Kind::Folder}, {"replace ", Kind::Replace}, {"add ", Kind::Add}};
     std::ifstream in(_recordPath, std::ios::binary);
     std::string line;
     if (!in || !std::getline(in, line) || line != kRecordHeader || !std::getline(in, line)
@@ -393,20 +542,14 @@ bool UpdateStaging::readRecord(std::string* version, std::vector<Entry>* entries
     while (std::getline(in, line)) {
         if (line == kRecordEnd)
             return true;
-        bool known = false;
-        for (const auto& kind : kKinds) {
-            const size_t length = std::char_traits<char>::length(kind.name);
-            if (line.compare(0, length, kind.name) != 0)
-                continue;
-            const Entry entry{kind.kind, line.substr(length)};
-            if (!isRecordedPath(_storagePath, entry.path, entry.kind == Kind::Folder))
-                return false;
-            entries->push_back(entry);
-            known = true;
-            break;
-        }
-        if (!known)
+        const size_t space = line.find(' ');
+        const auto name = std::find(std::begin(kKindNames), std::end(kKindNames), line.substr(0, space));
+        if (space == std::string::npos || name == std::end(kKindNames))
             return false;
+        const Entry entry{static_cast<Kind>(name - std::begin(kKindNames)), line.substr(space + 1)};
+        if (!isRecordedPath(_storagePath, entry.path, entry.kind == Kind::Folder))
+            return false;
+        entries->push_back(entry);
     }
     // Cut short: no end line.
     return false;
@@ -430,6 +573,11 @@ bool UpdateStaging::finish()
     if (!removeRecord())
         return false;
     step("unrecord");
+    // The old copies first, the largest part, then the archives.
+    files->removeDirectory(_asideFolder);
+    step("aside removed");
+    files->removeDirectory(_archiveFolder);
+    step("archives removed");
     files->removeDirectory(_folder);
     step("cleared");
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,8 @@ namespace engine::extension {
 // is overwritten or removed while the record stands.
 //
 // Used by one thread at a time: the main thread while files arrive and at a
-// start, the unpacking worker while it unpacks and commits.
+// start, the unpacking worker while it unpacks and commits; and by one
+// manager at a time, the one that holds the storage folder's lock.
 class UpdateStaging {
 public:
     enum class CommitResult {
@@ -57,30 +59,50 @@ public:
     // only copy of an installed file.
     bool clear();
 
+    // Makes ready the place of a file that is to arrive below the staging
+    // folder: every folder on its way there is made a real folder and a
+    // link at the place itself is removed, each with a log line; a link is
+    // never followed. False when the path is not below the staging folder
+    // or a folder cannot be made.
+    bool makeWayFor(const std::string& path);
+    // A regular file below the staging folder, reached through real
+    // folders; a link at it or on its way is removed, with a log line.
+    bool isStagedFile(const std::string& path);
+
     // Unpacks the staged archive of that asset path among the staged files:
     // the entries unpack into a folder of their own first and join the
     // staged files, replacing those of their names, only when the whole
-    // archive unpacked. An archive that fails is removed.
-    bool unpackArchive(const std::string& archivePath);
+    // archive unpacked; entries then lists them (resolved asset paths,
+    // folders ending in '/'). An archive that fails is removed.
+    bool unpackArchive(const std::string& archivePath, std::vector<std::string>* entries);
 
-    // Installs the staged files and the new manifest (its text): writes the
-    // manifest among the staged files and flushes them all, records the
-    // commit, moves the dropped files (resolved asset paths) and the
-    // installed files the staged ones replace aside and the staged ones
-    // into place, installs the manifest over "project.manifest", removes
-    // the temporary manifest and then the record and the staging folder.
-    // A move that fails rolls the commit back; failedPath() names it.
+    // Installs the staged files of the update and the new manifest (its
+    // text). stagedPaths names what the update staged (resolved asset
+    // paths, folders ending in '/'): anything else below the staged files
+    // is removed, never installed, with a log line, and a staged file that
+    // is missing fails the commit. Writes the manifest beside the staged
+    // files and flushes them all, records the commit, moves the dropped
+    // files (resolved asset paths, each once) and the installed files the
+    // staged ones replace aside and the staged ones into place, installs
+    // the manifest over "project.manifest", removes the temporary manifest
+    // and then the record and the staging folder. A move that fails rolls
+    // the commit back; failedPath() names it.
     CommitResult commit(const std::string& version, const std::string& manifest,
-                        const std::vector<std::string>& droppedPaths);
+                        const std::vector<std::string>& stagedPaths, const std::vector<std::string>& droppedPaths);
     const std::string& failedPath() const { return _failedPath; }
 
     // A commit has begun and is not complete.
     bool hasRecord() const;
+    // A record stands that no start can read (a hand edit, a damaged disk):
+    // nothing is guessed from it, and no update installs while it stands.
+    bool hasUnreadableRecord() const;
     // Completes the commit that an earlier run left, whatever it got to:
     // rolled back before its manifest was installed, finished after. True
     // when no record is left; false, with a log line per file, when a file
     // could not be put back or the record cannot be read: the record stays
-    // for the next call.
+    // for the next call. Without a record, what a finished commit may have
+    // left (the files set aside, an unpacking) goes, and so does all of the
+    // staging folder when no temporary manifest could resume it.
     bool recover();
 
     // Called after each step of a commit or of its completion with the
@@ -96,6 +118,9 @@ private:
         std::string path;
     };
 
+    // Below the staged files, removes everything but these (with a log
+    // line each) and checks that each of the files is there.
+    bool removeForeignEntries(const std::set<std::string>& stagedFiles, const std::set<std::string>& stagedFolders);
     bool moveIn(const Entry& entry);
     // Takes every recorded move back, the last first; true when all were.
     bool rollBack(const std::vector<Entry>& entries);
@@ -106,6 +131,8 @@ private:
     bool removeRecord();
     // The manifest is in place: what is left of the commit goes.
     bool finish();
+    // No record stands: what no commit or resume has a use for goes.
+    bool removeLeftovers();
 
     std::string _storagePath;
     std::string _folder;

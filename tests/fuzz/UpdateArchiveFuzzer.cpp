@@ -8,6 +8,7 @@
 #include "engine/platform/FileUtils.h"
 
 #include <string>
+#include <vector>
 
 using namespace engine;
 
@@ -31,8 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Data bytes;
     bytes.copy(data, static_cast<ssize_t>(size));
     files->writeDataToFile(bytes, archive);
-    if (staging.unpackArchive("sub/update.zip"))
-        staging.commit("2", "{}\n", {"dropped.txt"});
+    std::vector<std::string> entries;
+    if (staging.unpackArchive("sub/update.zip", &entries))
+        staging.commit("2", "{}\n", entries, {"dropped.txt"});
     staging.recover();
     staging.clear();
     files->removeDirectory(storage);

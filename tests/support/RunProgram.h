@@ -13,14 +13,14 @@ extern char** environ;
 
 namespace engine::testing {
 
-// Runs a program to its end in the folder with the test's environment,
-// less the variables named in `removed` (as "NAME=") and plus `added`
+// Starts a program in the folder with the test's environment, less the
+// variables named in `removed` (as "NAME=") and plus `added`
 // ("NAME=value"); its standard output and error are appended to the output
-// file. The status waitpid gives (WIFSIGNALED tells a killed one), or -1
-// when it could not start.
-inline int runProgramStatus(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::string& folder, const std::string& outputFile,
-                      const std::vector<std::string>& removed = {}, const std::vector<std::string>& added = {})
+// file. Its process identifier, or -1 when it could not start; the caller
+// waits for it.
+inline pid_t startProgram(const std::string& program, const std::vector<std::string>& arguments,
+                          const std::string& folder, const std::string& outputFile,
+                          const std::vector<std::string>& removed = {}, const std::vector<std::string>& added = {})
 {
     std::vector<std::string> env;
     for (char** entry = environ; *entry; ++entry) {
@@ -53,14 +53,29 @@ inline int runProgramStatus(const std::string& program, const std::vector<std::s
     pid_t pid = 0;
     const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (error != 0)
-        return -1;
+    return error == 0 ? pid : -1;
+}
+
+// The status waitpid gives for the program once it changes as the options
+// ask (0: once it ends), or -1.
+inline int waitForProgram(pid_t pid, int options = 0)
+{
     int status = 0;
-    while (waitpid(pid, &status, 0) != pid) {
+    while (waitpid(pid, &status, options) != pid) {
         if (errno != EINTR)
             return -1;
     }
     return status;
+}
+
+// Runs a program as startProgram does, to its end. The status waitpid
+// gives (WIFSIGNALED tells a killed one), or -1 when it could not start.
+inline int runProgramStatus(const std::string& program, const std::vector<std::string>& arguments,
+                            const std::string& folder, const std::string& outputFile,
+                            const std::vector<std::string>& removed = {}, const std::vector<std::string>& added = {})
+{
+    const pid_t pid = startProgram(program, arguments, folder, outputFile, removed, added);
+    return pid < 0 ? -1 : waitForProgram(pid);
 }
 
 // runProgramStatus's exit status, or -1 when it did not exit.

@@ -6,10 +6,14 @@
 //   update_run_child <storage folder> <certificates> <kill> [start-only]
 //
 // <kill> is the number of the step after which the process kills itself,
-// or a step's name ("in keep.txt"), or "none". Each step is printed as
-// "step <name>" as it passes. With "start-only" the manager is only made
-// (which completes a cut commit); otherwise it updates until it settles and
-// prints "state <number>". Exit 0 unless it could not run.
+// or a step's name ("in keep.txt"), or "none"; "stop:<start of a name>"
+// stops the process instead (SIGSTOP) after the first step whose name
+// starts so, for a test to start another copy meanwhile and let this one
+// go on with SIGCONT. Each step is printed as "step <name>" as it passes,
+// each event of the update as "event <code> <asset id> : <message>". With
+// "start-only" the manager is only made (which completes a cut commit);
+// otherwise it updates until it settles and prints "state <number>". Exit 0
+// unless it could not run.
 
 #include "engine/base/AutoreleasePool.h"
 #include "engine/base/Director.h"
@@ -17,6 +21,7 @@
 #include "engine/base/PoolManager.h"
 #include "engine/base/Scheduler.h"
 #include "engine/extensions/AssetsManagerEx.h"
+#include "engine/extensions/EventListenerAssetsManagerEx.h"
 #include "engine/extensions/UpdateStaging.h"
 #include "engine/network/Downloader.h"
 #include "tests/support/EngineTestEnvironment.h"
@@ -43,12 +48,19 @@ int main(int argc, char** argv)
     const std::string kill = argv[3];
     const bool startOnly = argc > 4 && std::string(argv[4]) == "start-only";
     const long killAt = std::strtol(kill.c_str(), nullptr, 10);
+    const std::string stopPrefix = "stop:";
+    const std::string stopAt = kill.compare(0, stopPrefix.size(), stopPrefix) == 0 ? kill.substr(stopPrefix.size()) : "";
+    bool stopped = false;
     long steps = 0;
     UpdateStaging::setStepHook([&](const std::string& step) {
         std::printf("step %s\n", step.c_str());
         std::fflush(stdout);
         if (++steps == killAt || step == kill)
             std::raise(SIGKILL);
+        if (!stopAt.empty() && !stopped && step.compare(0, stopAt.size(), stopAt) == 0) {
+            stopped = true;
+            std::raise(SIGSTOP);
+        }
     });
     network::Downloader::setSSLVerification(argv[2]);
 
@@ -57,6 +69,12 @@ int main(int argc, char** argv)
     AssetsManagerEx* manager = AssetsManagerEx::create(storage + AssetsManagerEx::MANIFEST_FILENAME, storage);
     manager->retain();
     manager->setFileDigest(testing::standInFileDigest);
+    auto* listener = EventListenerAssetsManagerEx::create(manager, [](EventAssetsManagerEx* event) {
+        std::printf("event %d %s : %s\n", static_cast<int>(event->getEventCode()), event->getAssetId().c_str(),
+                    event->getMessage().c_str());
+        std::fflush(stdout);
+    });
+    director->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
     if (!startOnly) {
         manager->update();
         testing::waitFor(
@@ -70,6 +88,7 @@ int main(int argc, char** argv)
             });
         std::printf("state %d\n", static_cast<int>(manager->getState()));
     }
+    director->getEventDispatcher()->removeEventListener(listener);
     manager->release();
     PoolManager::getInstance()->getCurrentPool()->clear();
     testing::resetEngineSingletons();

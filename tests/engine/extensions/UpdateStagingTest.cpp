@@ -171,6 +171,31 @@ bool contains(const std::vector<std::string>& lines, const std::string& part)
                        [&](const std::string& line) { return line.find(part) != std::string::npos; });
 }
 
+// Everything below a folder, the update's own files too: each file with its
+// bytes, each folder, each link with where it points.
+std::map<std::string, std::string> everythingBelow(const std::string& folder)
+{
+    std::map<std::string, std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = fs::relative(entry.path(), folder).generic_string();
+        if (entry.is_symlink())
+            found[name] = "link to " + fs::read_symlink(entry.path()).string();
+        else if (entry.is_directory())
+            found[name + "/"] = "";
+        else
+            found[name] = readFile(entry.path().string());
+    }
+    return found;
+}
+
+// The moments of a commit at which another manager comes: the record
+// written, the first file set aside, the first moved in, the manifest
+// installed, the record removed. Each is the start of a step's name.
+const std::vector<std::string> kCommitMoments = {"record", "aside ", "in ", "manifest", "unrecord"};
+
+// What the update of a manager that finds the storage folder another's says.
+const std::string kStorageBusy = "Another copy of the game, or an earlier try of this update, is updating the game's files";
+
 } // namespace
 
 // A commit ended by SIGKILL after each of its steps in turn (the record,
@@ -229,6 +254,9 @@ TEST_F(UpdateStagingTest, ACommitCutAfterAnyOfItsStepsIsPutBackOrFinishedByTheNe
         gone->update();
         ASSERT_TRUE(runUntil({Code::ERROR_DOWNLOAD_MANIFEST}));
         EXPECT_EQ(heldWhole(base + "gone/", versions), installed ? "2" : "1");
+        // What an installed update leaves goes without a server; what a put
+        // back one leaves stays for the resume.
+        EXPECT_EQ(fs::exists(base + "gone/" + kStaging), !installed);
         dropManager(gone);
     }
     EXPECT_TRUE(ranWhole);
@@ -353,12 +381,17 @@ TEST_F(UpdateStagingTest, ALinkOrFileInThePlaceOfTheStagingFoldersIsRemovedNever
         bool link;
         // Planted in what a failed batch left for a resume.
         bool resume;
+        // Found where it would be used; one among what a start clears is
+        // removed with the rest, without a line of its own.
+        bool logged = true;
     };
     const std::vector<Case> cases = {
         {"staging folder as a link", "", true, false},
         {"staging folder as a file", "", false, false},
         {"set-aside folder as a link on a resume", "aside", true, true},
         {"staged folder as a link on a resume", "new", true, true},
+        {"a staged file's folder as a link on a resume", "new/deep", true, true},
+        {"a set-aside file's folder as a link on a resume", "aside/sub", true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -393,8 +426,9 @@ TEST_F(UpdateStagingTest, ALinkOrFileInThePlaceOfTheStagingFoldersIsRemovedNever
         EXPECT_EQ(heldWhole(folder, versions), "2");
         EXPECT_EQ(filesBelow(outside), std::set<std::string>{"canary"});
         EXPECT_EQ(readFile(outside + "canary"), "outside");
-        EXPECT_TRUE(contains(log.lines(), std::string("removed the ") + (c.link ? "link" : "file")
-                                              + " in the place of the folder " + planted + "/"));
+        EXPECT_EQ(contains(log.lines(), std::string("removed the ") + (c.link ? "link" : "file")
+                                            + " in the place of the folder " + planted + "/"),
+                  c.logged);
         dropManager(manager);
     }
 }
@@ -433,4 +467,208 @@ TEST_F(UpdateStagingTest, AnUpdateCallDuringTheCommitLeavesItAlone)
     EXPECT_EQ(count(Code::ERROR_UPDATING), 0u);
     EXPECT_EQ(count(Code::UPDATE_FINISHED), 1u);
     EXPECT_EQ(heldWhole(storage, versions), "2");
+}
+
+// A second copy of the game started while the first commits, at each of
+// the commit's moments in turn (the first stopped there): it completes
+// nothing and touches nothing in the storage folder, and its update says
+// that another copy updates. Once the first goes on, the folder holds
+// version 2 whole, and a start after both finds it current.
+TEST_F(UpdateStagingTest, ASecondCopyStartedWhileTheFirstCommitsTouchesNothingAndSaysSo)
+{
+    const Versions versions = versionsOn();
+    for (const std::string& moment : kCommitMoments) {
+        SCOPED_TRACE("the first stopped at " + moment);
+        const std::string base = dir.path() + std::to_string(&moment - kCommitMoments.data()) + "/";
+        const std::string folder = base + "game/";
+        install(versions.v1, folder);
+        publish(versions.v2);
+        const pid_t first = startProgram(UPDATE_RUN_CHILD_PATH,
+                                         {folder, HttpsTestServer::certificateFile(), "stop:" + moment}, folder,
+                                         base + "first.txt");
+        ASSERT_GT(first, 0);
+        // However the test ends, the first does not stay stopped.
+        struct Reap {
+            pid_t pid;
+            ~Reap()
+            {
+                if (pid > 0) {
+                    kill(pid, SIGKILL);
+                    waitForProgram(pid);
+                }
+            }
+        } reap{first};
+        const int stopped = waitForProgram(first, WUNTRACED);
+        ASSERT_TRUE(stopped >= 0 && WIFSTOPPED(stopped)) << readFile(base + "first.txt");
+
+        const std::map<std::string, std::string> before = everythingBelow(folder);
+        const ChildStart second = startInChild(folder, "none", false, base + "second.txt");
+        EXPECT_EQ(everythingBelow(folder), before);
+        kill(first, SIGCONT);
+        const int firstEnd = waitForProgram(first);
+        reap.pid = 0;
+
+        const std::string said = readFile(base + "second.txt");
+        EXPECT_TRUE(second.ran) << said;
+        EXPECT_TRUE(second.steps.empty()) << said;
+        EXPECT_NE(said.find("event 7 @manifest : " + kStorageBusy), std::string::npos) << said;
+        EXPECT_NE(said.find("state 11"), std::string::npos) << said;
+        EXPECT_TRUE(WIFEXITED(firstEnd) && WEXITSTATUS(firstEnd) == 0) << readFile(base + "first.txt");
+        EXPECT_NE(readFile(base + "first.txt").find("state 10"), std::string::npos) << readFile(base + "first.txt");
+        EXPECT_EQ(heldWhole(folder, versions), "2");
+
+        events.clear();
+        AssetsManagerEx* later = makeManager(folder);
+        later->update();
+        ASSERT_TRUE(runUntilSettled(later));
+        EXPECT_EQ(count(Code::ALREADY_UP_TO_DATE), 1u);
+        EXPECT_EQ(heldWhole(folder, versions), "2");
+        dropManager(later);
+    }
+}
+
+// The same within one process: a second manager made on the storage folder
+// while the first one's commit runs is another copy too.
+TEST_F(UpdateStagingTest, ASecondManagerMadeWhileTheFirstCommitsTouchesNothingAndSaysSo)
+{
+    const Versions versions = versionsOn();
+    for (const std::string& moment : kCommitMoments) {
+        SCOPED_TRACE("the first held at " + moment);
+        const std::string folder = dir.path() + std::to_string(&moment - kCommitMoments.data()) + "/";
+        install(versions.v1, folder);
+        publish(versions.v2);
+        std::atomic<bool> reached{false};
+        std::atomic<bool> goOn{false};
+        UpdateStaging::setStepHook([&](const std::string& step) {
+            if (reached || step.compare(0, moment.size(), moment) != 0)
+                return;
+            reached = true;
+            while (!goOn)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        events.clear();
+        AssetsManagerEx* first = makeManager(folder);
+        first->update();
+        const bool held = waitFor([&] { return reached.load(); },
+                                  [&] {
+                                      scheduler->update(0.1f);
+                                      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                                  });
+
+        const std::map<std::string, std::string> before = everythingBelow(folder);
+        events.clear();
+        AssetsManagerEx* second = makeManager(folder);
+        second->update();
+        const std::vector<Seen> said = events;
+        const State secondState = second->getState();
+        const std::map<std::string, std::string> after = everythingBelow(folder);
+        goOn = true;
+        const bool settled = runUntilSettled(first);
+        UpdateStaging::setStepHook(nullptr);
+        ASSERT_TRUE(held);
+        ASSERT_TRUE(settled);
+
+        EXPECT_EQ(after, before);
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_EQ(said[0].code, Code::ERROR_UPDATING);
+        EXPECT_EQ(said[0].assetId, AssetsManagerEx::MANIFEST_ID);
+        EXPECT_EQ(said[0].message.rfind(kStorageBusy, 0), 0u) << said[0].message;
+        EXPECT_EQ(secondState, State::FAIL_TO_UPDATE);
+        EXPECT_EQ(first->getState(), State::UP_TO_DATE);
+        EXPECT_EQ(heldWhole(folder, versions), "2");
+        // Asked again, the second still says so: a new manager tries anew.
+        events.clear();
+        second->update();
+        EXPECT_EQ(assetIds(Code::ERROR_UPDATING), std::vector<std::string>{AssetsManagerEx::MANIFEST_ID});
+        dropManager(second);
+
+        events.clear();
+        AssetsManagerEx* later = makeManager(folder);
+        later->update();
+        ASSERT_TRUE(runUntilSettled(later));
+        EXPECT_EQ(count(Code::ALREADY_UP_TO_DATE), 1u);
+        EXPECT_EQ(heldWhole(folder, versions), "2");
+        dropManager(later);
+        dropManager(first);
+    }
+}
+
+// Two keys of the installed manifest name one file ("x.txt", "./x.txt") and
+// the new version drops both: the commit drops the file once and installs.
+TEST_F(UpdateStagingTest, AFileDroppedUnderTwoKeysIsDroppedOnce)
+{
+    FixtureManifest v1 = published("1");
+    v1.assets["a"] = {"one file", "x.txt"};
+    v1.assets["b"] = {"one file", "./x.txt"};
+    install(v1, storage);
+    FixtureManifest v2 = published("2");
+    v2.assets["new.txt"] = {"new in 2"};
+    publish(v2);
+    AssetsManagerEx* manager = makeManager(storage);
+    manager->update();
+    ASSERT_TRUE(runUntilSettled(manager));
+    EXPECT_EQ(count(Code::ERROR_UPDATING), 0u);
+    EXPECT_EQ(count(Code::UPDATE_FINISHED), 1u);
+    EXPECT_EQ(assetFilesBelow(storage), (std::set<std::string>{"new.txt", "project.manifest"}));
+    EXPECT_EQ(versionOf(storage + "project.manifest"), "2");
+}
+
+// Found among the staged files on a resume, what the update did not stage
+// (a file of something else's, a partial download of another copy's, a name
+// with a line break, one of the update's own names, a folder of another's)
+// is removed, each with a log line, and never installed. The record names
+// only the update's files, so a commit cut after it still goes back whole.
+TEST_F(UpdateStagingTest, WhatTheUpdateDidNotStageIsRemovedAndNeverInstalled)
+{
+    const Versions versions = versionsOn();
+    install(versions.v1, storage);
+    publish(versions.v2);
+    server.removeFile("/pkg/new.txt");
+    AssetsManagerEx* first = makeManager(storage);
+    first->update();
+    ASSERT_TRUE(runUntil({Code::UPDATE_FAILED, Code::UPDATE_FINISHED}));
+    ASSERT_EQ(count(Code::UPDATE_FAILED), 1u);
+    dropManager(first);
+    const std::vector<std::string> planted = {"foreign.txt", "other.txt.tmp", "u\nend", "version.manifest",
+                                              "deep/foreign/x.txt"};
+    for (const std::string& name : planted)
+        writeAt(staged(storage, name), "not the update's");
+
+    publish(versions.v2);
+    ASSERT_TRUE(startInChild(storage, "in change.txt", false, dir.path() + "commit.txt").killed);
+    const std::string commit = readFile(dir.path() + "commit.txt");
+    for (const char* shown : {"foreign.txt", "other.txt.tmp", "u?end", "version.manifest", "deep/foreign/"})
+        EXPECT_NE(commit.find("removed " + staged(storage, shown) + ", which the update did not stage"),
+                  std::string::npos)
+            << shown << "\n" << commit;
+
+    events.clear();
+    AssetsManagerEx* next = makeManager(storage);
+    EXPECT_EQ(heldWhole(storage, versions), "1");
+    next->update();
+    ASSERT_TRUE(runUntilSettled(next));
+    EXPECT_EQ(heldWhole(storage, versions), "2");
+}
+
+// A record that cannot be read (a hand edit, a damaged disk) is never
+// guessed at: nothing moves, nothing is fetched, and the update says so and
+// what the player can do.
+TEST_F(UpdateStagingTest, AnUnreadableRecordIsLeftAloneAndTheUpdateSaysWhatToDo)
+{
+    const Versions versions = versionsOn();
+    install(versions.v1, storage);
+    publish(versions.v2);
+    writeAt(recordOf(storage), "update commit 1\nversion 2\nreplace keep.txt\nmove everything\nend\n");
+    AssetsManagerEx* manager = makeManager(storage);
+    server.clearLog();
+    manager->update();
+    EXPECT_EQ(manager->getState(), State::FAIL_TO_UPDATE);
+    ASSERT_EQ(count(Code::ERROR_UPDATING), 1u);
+    EXPECT_EQ(events.back().assetId, AssetsManagerEx::MANIFEST_ID);
+    EXPECT_EQ(events.back().message,
+              "The record of an update cut short cannot be read, so no update can be installed; a full "
+              "installation installs the game anew");
+    EXPECT_EQ(server.requests().size(), 0u);
+    EXPECT_EQ(assetBytesBelow(storage), versions.v1Files);
+    EXPECT_TRUE(fs::exists(recordOf(storage)));
 }
