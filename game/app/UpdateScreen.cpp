@@ -18,11 +18,14 @@
 #include "engine/2d/Sprite.h"
 #include "engine/base/Director.h"
 #include "engine/base/EventDispatcher.h"
+#include "engine/base/Log.h"
+#include "engine/extensions/AssetArchive.h"
 #include "engine/extensions/AssetsManagerEx.h"
 #include "engine/extensions/EventAssetsManagerEx.h"
 #include "engine/extensions/EventListenerAssetsManagerEx.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/FolderLock.h"
 #include "engine/platform/GLView.h"
 #include "engine/renderer/Image.h"
 #include "engine/renderer/TextureCache.h"
@@ -289,8 +292,10 @@ bool UpdateScreen::init()
         engine::FileUtils* files = engine::FileUtils::getInstance();
         const std::string root = GetUpdateRoot();
         const std::string writable = files->getWritablePath();
-        files->removeDirectory(root);
-        files->removeFile(root + AssetsManagerEx::MANIFEST_FILENAME);
+        // Not while another copy of the game updates there; the first
+        // tick's manager then says so.
+        if (!removeUpdateRoot())
+            engine::log("Update screen: another update runs in %s; it is not repaired\n", root.c_str());
         files->removeFile(writable + kUserDefaultFileName);
         files->removeDirectory(writable + kUserDataFolder);
     }
@@ -330,8 +335,12 @@ void UpdateScreen::createManager()
     const std::string root = GetUpdateRoot();
     _setupRun = !files->isFileExist(AssetsManagerEx::MANIFEST_FILENAME);
     if (_setupRun) {
-        files->createDirectory(root);
-        files->writeStringToFile(builtInManifest(), root + AssetsManagerEx::MANIFEST_FILENAME);
+        // Not over one that another copy of the game installed meanwhile;
+        // while that one updates, the manager says so.
+        engine::FolderLock lock(root);
+        const std::string installed = root + AssetsManagerEx::MANIFEST_FILENAME;
+        if (lock.tryLock() == engine::FolderLock::Result::Taken && !files->isFileExist(installed))
+            files->writeStringToFile(builtInManifest(), installed);
     }
     _assetsManager = AssetsManagerEx::create(AssetsManagerEx::MANIFEST_FILENAME, root);
     _assetsManager->retain();
@@ -497,6 +506,7 @@ void UpdateScreen::addFloatingLabel(const std::string& text, const engine::Color
 
 void UpdateScreen::showErrorMenu(const std::string& text)
 {
+    engine::log("Update screen: %s\n", engine::extension::printablePath(text).c_str());
     addFloatingLabel(text, kRed);
     _errorLabel->setString(text);
     fitToWidth(_errorLabel, visibleRect().size.width - 2.0f * kFloatingMargin);
@@ -552,8 +562,26 @@ void UpdateScreen::onMenuClose(engine::Ref*)
 
 void UpdateScreen::onMenuSetup(engine::Ref*)
 {
-    engine::FileUtils::getInstance()->removeDirectory(GetUpdateRoot());
+    // This copy's manager lets go of the folder first. An update that still
+    // runs there (an earlier try's commit, another copy's) keeps it, and
+    // the next manager says so.
     dropManager();
+    if (!removeUpdateRoot())
+        engine::log("Update screen: another update runs in %s; the full installation waits\n", GetUpdateRoot().c_str());
+}
+
+bool UpdateScreen::removeUpdateRoot()
+{
+    const std::string root = GetUpdateRoot();
+    engine::FolderLock lock(root);
+    if (lock.tryLock() != engine::FolderLock::Result::Taken)
+        return false;
+    // removeDirectory takes the folder itself last, once its content is
+    // gone, so that no other lock is taken on it meanwhile.
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    files->removeDirectory(root);
+    files->removeFile(root + AssetsManagerEx::MANIFEST_FILENAME);
+    return true;
 }
 
 void UpdateScreen::onExit()

@@ -71,6 +71,9 @@ private:
     UpdateScreen() = default;
 
     void createManager();
+    // Removes the update root with its content, unless another update runs
+    // in it: false then, and nothing is removed.
+    bool removeUpdateRoot();
     // The manager goes, and with it its listener: a later manager may get
     // the same address and so the same event name.
     void dropManager();

@@ -502,6 +502,9 @@ TEST_F(RunClientScript, WithoutADisplayTheClientRunsOnAnXvfbThatEndsWithTheScrip
     EXPECT_TRUE(WaitUntil([&] { return ShownWindowsOf(display, authority, client) > 0; })) << "no window of the client";
     EXPECT_EQ(ShownWindowsOf(display, (root() / "no-cookie").string(), client), -1) << "the display takes anyone";
     EXPECT_FALSE(HoldsFolder(xvfb, fs::canonical(run()))) << "the Xvfb holds the run folder's lock";
+    // Its wait for the Xvfb's display number says nothing of a file that
+    // is not there yet.
+    EXPECT_EQ(readFile(root() / "script.txt").find("grep:"), std::string::npos) << readFile(root() / "script.txt");
     ASSERT_EQ(kill(script->pid(), SIGKILL), 0);
     script->waitForExit();
     EXPECT_TRUE(WaitUntil([&] { return Ended(client); })) << "the client still runs";

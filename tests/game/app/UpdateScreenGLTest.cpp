@@ -11,6 +11,7 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/GLTestContext.h"
 #include "tests/support/HttpsTestServer.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ReadFile.h"
 #include "tests/support/WaitFor.h"
 
@@ -27,8 +28,10 @@
 #include "engine/extensions/AssetsManagerEx.h"
 #include "engine/extensions/EventAssetsManagerEx.h"
 #include "engine/extensions/Manifest.h"
+#include "engine/extensions/UpdateStaging.h"
 #include "engine/network/Downloader.h"
 #include "engine/platform/FileUtils.h"
+#include "engine/platform/FolderLock.h"
 #include "engine/platform/GLViewImpl.h"
 #include "engine/renderer/TextureCache.h"
 
@@ -36,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -607,4 +611,93 @@ TEST_F(UpdateScreenGL, AnInstalledManifestThatDoesNotLoadStartsTheGameAtOnce)
     EXPECT_EQ(statuses, (std::vector<std::string>{"title_status_none"}));
     EXPECT_TRUE(screen->floatingLabels().empty());
     EXPECT_EQ(server.requests().size(), 0u);
+}
+
+// The player asks for "Повторить попытку обновления" while a silent retry's
+// commit still runs: the new manager touches nothing and says that another
+// update runs, in the log too. Once the commit ends, the update root holds
+// version 2 whole, and the next try finds it current and starts the game.
+TEST_F(UpdateScreenGL, ATryAgainWhileAnEarlierTrysCommitRunsChangesNothingAndSaysSo)
+{
+    FixtureManifest v1 = published("1");
+    v1.assets["keep.txt"] = {"kept"};
+    v1.assets["old.txt"] = {"dropped by 2"};
+    install(v1);
+    working.write("data/game/keep.txt", "kept");
+    working.write("data/game/old.txt", "dropped by 2");
+    FixtureManifest v2 = published("2");
+    v2.assets["keep.txt"] = {"kept"};
+    v2.assets["a.txt"] = {"alpha"};
+    publish(v2);
+    // The first fetch fails its digest; the silent retry gets the file.
+    server.setFile("/assets-setup/windows/a.txt", "wrong bytes");
+    server.setHold(true);
+
+    struct HeldCommit {
+        std::atomic<bool> reached{false};
+        std::atomic<bool> goOn{false};
+        HeldCommit()
+        {
+            engine::extension::UpdateStaging::setStepHook([this](const std::string& step) {
+                if (step != "record" || reached)
+                    return;
+                reached = true;
+                while (!goOn)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            });
+        }
+        ~HeldCommit()
+        {
+            goOn = true;
+            engine::extension::UpdateStaging::setStepHook(nullptr);
+        }
+    } commit;
+
+    UpdateScreen* screen = start();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(runUntil([&] {
+        if (UpdateFailureCount >= 1)
+            return true;
+        if (server.heldCount() > 0)
+            server.releaseHeld();
+        return false;
+    }));
+    EXPECT_EQ(screen->errorLabel()->getString().rfind("a.txt : ", 0), 0u) << screen->errorLabel()->getString();
+    server.setFile("/assets-setup/windows/a.txt", "alpha");
+    server.setHold(false);
+    ASSERT_TRUE(runUntil([&] { return commit.reached.load(); }));
+
+    const std::string busy = "@manifest : Another copy of the game, or an earlier try of this update, is updating "
+                             "the game's files; try again once it has finished";
+    engine::testing::LogCapture log;
+    engine::MenuItemLabel* retry = menuItem(screen, "Повторить попытку обновления");
+    ASSERT_NE(retry, nullptr);
+    click(retry);
+    frame();
+    ASSERT_NE(screen->assetsManager(), nullptr);
+    EXPECT_EQ(screen->errorLabel()->getString(), busy);
+    EXPECT_EQ(std::count_if(log.lines().begin(), log.lines().end(),
+                            [&](const std::string& line) { return line.find(busy) != std::string::npos; }),
+              1)
+        << ::testing::PrintToString(log.lines());
+    EXPECT_EQ(readFile(root + "old.txt"), "dropped by 2");
+    EXPECT_FALSE(std::filesystem::exists(root + "a.txt"));
+
+    commit.goOn = true;
+    // Until the earlier try has let go of the update root, its commit done.
+    ASSERT_TRUE(runUntil([&] {
+        engine::FolderLock probe(root);
+        return probe.tryLock() == engine::FolderLock::Result::Taken;
+    }));
+    EXPECT_FALSE(std::filesystem::exists(root + AssetsManagerEx::STAGING_FOLDERNAME));
+    EXPECT_EQ(versionOf(root + "project.manifest"), "2");
+    EXPECT_EQ(readFile(root + "a.txt"), "alpha");
+    EXPECT_EQ(readFile(root + "keep.txt"), "kept");
+    EXPECT_FALSE(std::filesystem::exists(root + "old.txt"));
+
+    retry = menuItem(screen, "Повторить попытку обновления");
+    ASSERT_NE(retry, nullptr);
+    click(retry);
+    ASSERT_TRUE(runUntil([&] { return mainScreenRuns(); }));
+    EXPECT_EQ(versionOf(root + "project.manifest"), "2");
 }
