@@ -191,7 +191,9 @@ if [ -z "${DISPLAY:-}" ]; then
   "${child[@]}" Xvfb -displayfd 3 -auth /proc/self/fd/4 -noreset -screen 0 1280x1024x24 -nolisten tcp \
     3>"$xvfb_dir/display" 4<"$xvfb_dir/server" 2>"$xvfb_dir/log" {run_lock}<&- &
   xvfb_pid=$!
-  if ! wait_for "$xvfb_pid" "$ready_within" grep -q '^[0-9][0-9]*$' "$xvfb_dir/display"; then
+  # Quiet (-s) while the file is not there yet: the Xvfb's own redirection,
+  # in the background, makes it.
+  if ! wait_for "$xvfb_pid" "$ready_within" grep -qs '^[0-9][0-9]*$' "$xvfb_dir/display"; then
     echo "Xvfb did not start:" >&2
     cat "$xvfb_dir/log" >&2
     exit 1
