@@ -9,7 +9,6 @@
 #include "engine/extensions/UpdateStaging.h"
 #include "engine/network/Downloader.h"
 #include "engine/platform/FileUtils.h"
-#include "engine/platform/FolderLock.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -72,15 +71,11 @@ AssetsManagerEx::AssetsManagerEx(const std::string& manifestUrl, const std::stri
     };
     setStoragePath(storagePath);
     _storageLock = std::make_unique<FolderLock>(_storagePath);
-    const FolderLock::Result lock = _storageLock->tryLock();
-    _lockedOut = lock != FolderLock::Result::Taken;
-    if (lock == FolderLock::Result::Failed)
-        log("AssetsManagerEx: cannot lock the storage folder %s: %s\n", _storagePath.c_str(),
-            _storageLock->error().c_str());
+    _lockAtStart = _storageLock->tryLock();
     // Before anything reads the installed manifest: an update that a run
     // ended while it moved its files into place is put back or finished,
     // unless that update may still be running in another's hands.
-    if (!_lockedOut)
+    if (!lockedOut())
         _staging->recover();
     initManifests(manifestUrl);
 }
@@ -118,7 +113,7 @@ void AssetsManagerEx::initManifests(const std::string& manifestUrl)
     _localManifest = new Manifest();
     loadLocalManifest(manifestUrl);
     _tempManifest = new Manifest(_tempManifestPath);
-    if (!_tempManifest->isLoaded() && _fileUtils->isFileExist(_tempManifestPath) && !_lockedOut)
+    if (!_tempManifest->isLoaded() && _fileUtils->isFileExist(_tempManifestPath) && !lockedOut())
         _fileUtils->removeFile(_tempManifestPath);
     _remoteManifest = new Manifest();
 }
@@ -129,7 +124,7 @@ void AssetsManagerEx::loadLocalManifest(const std::string& manifestUrl)
     if (_fileUtils->isFileExist(_cacheManifestPath)) {
         cached = new Manifest(_cacheManifestPath);
         if (!cached->isLoaded()) {
-            if (!_lockedOut)
+            if (!lockedOut())
                 _fileUtils->removeFile(_cacheManifestPath);
             safeRelease(cached);
         }
@@ -139,7 +134,7 @@ void AssetsManagerEx::loadLocalManifest(const std::string& manifestUrl)
         if (cached) {
             if (std::strcmp(_localManifest->getVersion().c_str(), cached->getVersion().c_str()) > 0) {
                 // The shipped manifest is newer than what was downloaded: start afresh.
-                if (!_lockedOut)
+                if (!lockedOut())
                     emptyStorage();
             } else {
                 std::swap(_localManifest, cached);
@@ -158,6 +153,7 @@ void AssetsManagerEx::update()
 {
     if (!_inited || !_localManifest->isLoaded()) {
         dispatchUpdateEvent(Code::ERROR_NO_LOCAL_MANIFEST);
+        releaseStorageIfIdle();
         return;
     }
     // Running, or done: nothing to start, and while unpacking the record is
@@ -813,15 +809,9 @@ bool AssetsManagerEx::holdStorage()
 {
     if (_storageLock->isLocked())
         return true;
-    if (_lockedOut) {
-        if (_storageLock->error().empty())
-            refuseUpdate(kStorageBusyText);
-        else
-            refuseUpdate("Unable to lock the storage folder " + _storagePath + ": " + _storageLock->error());
-        return false;
-    }
-    // Let go when the last update ended: another may have had it since.
-    const FolderLock::Result lock = _storageLock->tryLock();
+    // Another's when the manager was made: so for as long as it lives. Let
+    // go when the last update ended: another may have had it since.
+    const FolderLock::Result lock = lockedOut() ? _lockAtStart : _storageLock->tryLock();
     if (lock != FolderLock::Result::Taken) {
         refuseUpdate(lock == FolderLock::Result::Busy
                          ? std::string(kStorageBusyText)
@@ -860,7 +850,8 @@ void AssetsManagerEx::emptyStorage()
     std::error_code error;
     for (fs::directory_iterator it(_storagePath, error), end; !error && it != end; it.increment(error)) {
         const std::string path = it->path().string();
-        if (fs::is_directory(it->symlink_status(error)))
+        std::error_code ignored;
+        if (fs::is_directory(it->symlink_status(ignored)))
             _fileUtils->removeDirectory(path);
         else
             _fileUtils->removeFile(path);

@@ -3,6 +3,7 @@
 #include "engine/base/Ref.h"
 #include "engine/extensions/EventAssetsManagerEx.h"
 #include "engine/extensions/Manifest.h"
+#include "engine/platform/FolderLock.h"
 
 #include <functional>
 #include <map>
@@ -14,7 +15,6 @@
 namespace engine {
 class EventDispatcher;
 class FileUtils;
-class FolderLock;
 } // namespace engine
 
 namespace engine::network {
@@ -161,6 +161,7 @@ private:
     // lock).
     void emptyStorage();
     void startTask(const std::string& url, const std::string& storagePath, const std::string& identifier);
+    bool lockedOut() const { return _lockAtStart != FolderLock::Result::Taken; }
     // An update that cannot be installed: nothing of it is kept, and a try
     // again fetches all of it anew. State FAIL_TO_UPDATE.
     void abandonUpdate();
@@ -211,8 +212,9 @@ private:
     std::vector<std::string> _droppedPaths;
     std::unique_ptr<UpdateStaging> _staging;
     std::unique_ptr<FolderLock> _storageLock;
-    // The lock was another's when the manager was made.
-    bool _lockedOut = false;
+    // Not Taken: the lock was another's, or could not be taken, when the
+    // manager was made, and it stays so for the manager's life.
+    FolderLock::Result _lockAtStart = FolderLock::Result::Taken;
     // The installed manifest when the lock was let go: a manager that
     // takes it again goes on only when it is still so.
     std::optional<std::string> _manifestAtRelease;

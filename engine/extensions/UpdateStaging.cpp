@@ -269,7 +269,7 @@ UpdateStaging::CommitResult UpdateStaging::commit(const std::string& version, co
         addFoldersOf(path, &stagedFolders);
     }
     if (!removeForeignEntries(stagedFiles, stagedFolders))
-        return refuse(_newFolder, "could not clear what the update did not stage from");
+        return refuse(_newFolder, "the staged files are not the update's, or not all there, in");
 
     // Dropped files go aside first: a folder of the new version may take
     // the place of one. A staged file of the same path replaces it instead.

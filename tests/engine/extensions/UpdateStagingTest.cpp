@@ -672,3 +672,38 @@ TEST_F(UpdateStagingTest, AnUnreadableRecordIsLeftAloneAndTheUpdateSaysWhatToDo)
     EXPECT_EQ(assetBytesBelow(storage), versions.v1Files);
     EXPECT_TRUE(fs::exists(recordOf(storage)));
 }
+
+// A failed update lets the storage folder go. Asked to go on, it takes it
+// again: not while another manager holds it, and it stops when another has
+// installed something meanwhile; nothing of the other's is touched.
+TEST_F(UpdateStagingTest, AFailedUpdateAskedToGoOnTakesTheFolderAgainOnlyAsItLeftIt)
+{
+    const Versions versions = versionsOn();
+    install(versions.v1, storage);
+    publish(versions.v2);
+    server.removeFile("/pkg/new.txt");
+    AssetsManagerEx* first = makeManager(storage);
+    first->update();
+    ASSERT_TRUE(runUntil({Code::UPDATE_FAILED, Code::UPDATE_FINISHED}));
+    ASSERT_EQ(count(Code::UPDATE_FAILED), 1u);
+    publish(versions.v2);
+
+    AssetsManagerEx* second = makeManager(storage);
+    events.clear();
+    first->downloadFailedAssets();
+    ASSERT_EQ(count(Code::ERROR_UPDATING), 1u);
+    EXPECT_EQ(events.back().message.rfind(kStorageBusy, 0), 0u) << events.back().message;
+    EXPECT_EQ(first->getState(), State::FAIL_TO_UPDATE);
+
+    second->update();
+    ASSERT_TRUE(runUntilSettled(second));
+    ASSERT_EQ(heldWhole(storage, versions), "2");
+    server.clearLog();
+    events.clear();
+    first->downloadFailedAssets();
+    ASSERT_EQ(count(Code::ERROR_UPDATING), 1u);
+    EXPECT_EQ(events.back().message, "The game's files changed while this update waited; try the update again");
+    EXPECT_EQ(first->getState(), State::FAIL_TO_UPDATE);
+    EXPECT_EQ(server.requests().size(), 0u);
+    EXPECT_EQ(heldWhole(storage, versions), "2");
+}
