@@ -151,6 +151,34 @@ protected:
     }
 
     std::string recordOf(const std::string& folder) const { return folder + kStaging + "/commit"; }
+
+    // Version 1 installed and version 2 staged by a run whose batch failed
+    // (one file missing on the server), as a resume finds it; the server
+    // then has all of version 2 again. The manager of that run, still there.
+    AssetsManagerEx* stagedByAFailedBatch(const std::string& folder, const Versions& versions)
+    {
+        install(versions.v1, folder);
+        publish(versions.v2);
+        server.removeFile("/pkg/new.txt");
+        events.clear();
+        AssetsManagerEx* first = makeManager(folder);
+        first->update();
+        EXPECT_TRUE(runUntil({Code::UPDATE_FAILED, Code::UPDATE_FINISHED}));
+        EXPECT_EQ(count(Code::UPDATE_FAILED), 1u);
+        publish(versions.v2);
+        return first;
+    }
+
+    // A start finds version 1 whole, and its update installs version 2 whole.
+    void expectOneThenTwo(const std::string& folder, const Versions& versions)
+    {
+        events.clear();
+        AssetsManagerEx* next = makeManager(folder);
+        EXPECT_EQ(heldWhole(folder, versions), "1");
+        next->update();
+        ASSERT_TRUE(runUntilSettled(next));
+        EXPECT_EQ(heldWhole(folder, versions), "2");
+    }
 };
 
 // The files the server was asked for, its manifest aside, in order.
@@ -326,12 +354,7 @@ TEST_F(UpdateStagingTest, ASetAsideFileThatCannotBePutBackWaitsForTheNextStart)
     }
 
     fs::remove(storage + "sub");
-    events.clear();
-    AssetsManagerEx* next = makeManager(storage);
-    EXPECT_EQ(heldWhole(storage, versions), "1");
-    next->update();
-    ASSERT_TRUE(runUntilSettled(next));
-    EXPECT_EQ(heldWhole(storage, versions), "2");
+    expectOneThenTwo(storage, versions);
 }
 
 // Files staged by a run whose batch failed, one of them altered and one
@@ -341,20 +364,12 @@ TEST_F(UpdateStagingTest, ASetAsideFileThatCannotBePutBackWaitsForTheNextStart)
 TEST_F(UpdateStagingTest, AResumeFetchesAgainTheStagedFilesThatChangedOrWent)
 {
     const Versions versions = versionsOn();
-    install(versions.v1, storage);
-    publish(versions.v2);
-    server.removeFile("/pkg/new.txt");
-    AssetsManagerEx* first = makeManager(storage);
-    first->update();
-    ASSERT_TRUE(runUntil({Code::UPDATE_FAILED, Code::UPDATE_FINISHED}));
-    ASSERT_EQ(count(Code::UPDATE_FAILED), 1u);
-    dropManager(first);
+    dropManager(stagedByAFailedBatch(storage, versions));
     writeAt(staged(storage, "change.txt"), "altered between the runs");
     ASSERT_TRUE(fs::remove(staged(storage, "deep/er/new.txt")));
     ASSERT_EQ(readFile(staged(storage, "inner/a.txt")), "A");
     writeAt(staged(storage, "inner/a.txt"), "an altered entry");
 
-    publish(versions.v2);
     server.clearLog();
     events.clear();
     LogCapture log;
@@ -402,16 +417,9 @@ TEST_F(UpdateStagingTest, ALinkOrFileInThePlaceOfTheStagingFoldersIsRemovedNever
         const Versions versions = versionsOn();
         install(versions.v1, folder);
         publish(versions.v2);
+        if (c.resume)
+            dropManager(stagedByAFailedBatch(folder, versions));
         events.clear();
-        if (c.resume) {
-            server.removeFile("/pkg/new.txt");
-            AssetsManagerEx* first = makeManager(folder);
-            first->update();
-            ASSERT_TRUE(runUntil({Code::UPDATE_FAILED, Code::UPDATE_FINISHED}));
-            dropManager(first);
-            publish(versions.v2);
-            events.clear();
-        }
         const std::string planted = folder + kStaging + (c.planted.empty() ? "" : "/" + c.planted);
         fs::remove_all(planted);
         if (c.link)
@@ -621,33 +629,19 @@ TEST_F(UpdateStagingTest, AFileDroppedUnderTwoKeysIsDroppedOnce)
 TEST_F(UpdateStagingTest, WhatTheUpdateDidNotStageIsRemovedAndNeverInstalled)
 {
     const Versions versions = versionsOn();
-    install(versions.v1, storage);
-    publish(versions.v2);
-    server.removeFile("/pkg/new.txt");
-    AssetsManagerEx* first = makeManager(storage);
-    first->update();
-    ASSERT_TRUE(runUntil({Code::UPDATE_FAILED, Code::UPDATE_FINISHED}));
-    ASSERT_EQ(count(Code::UPDATE_FAILED), 1u);
-    dropManager(first);
+    dropManager(stagedByAFailedBatch(storage, versions));
     const std::vector<std::string> planted = {"foreign.txt", "other.txt.tmp", "u\nend", "version.manifest",
                                               "deep/foreign/x.txt"};
     for (const std::string& name : planted)
         writeAt(staged(storage, name), "not the update's");
 
-    publish(versions.v2);
     ASSERT_TRUE(startInChild(storage, "in change.txt", false, dir.path() + "commit.txt").killed);
     const std::string commit = readFile(dir.path() + "commit.txt");
     for (const char* shown : {"foreign.txt", "other.txt.tmp", "u?end", "version.manifest", "deep/foreign/"})
         EXPECT_NE(commit.find("removed " + staged(storage, shown) + ", which the update did not stage"),
                   std::string::npos)
             << shown << "\n" << commit;
-
-    events.clear();
-    AssetsManagerEx* next = makeManager(storage);
-    EXPECT_EQ(heldWhole(storage, versions), "1");
-    next->update();
-    ASSERT_TRUE(runUntilSettled(next));
-    EXPECT_EQ(heldWhole(storage, versions), "2");
+    expectOneThenTwo(storage, versions);
 }
 
 // A record that cannot be read (a hand edit, a damaged disk) is never
@@ -679,15 +673,7 @@ TEST_F(UpdateStagingTest, AnUnreadableRecordIsLeftAloneAndTheUpdateSaysWhatToDo)
 TEST_F(UpdateStagingTest, AFailedUpdateAskedToGoOnTakesTheFolderAgainOnlyAsItLeftIt)
 {
     const Versions versions = versionsOn();
-    install(versions.v1, storage);
-    publish(versions.v2);
-    server.removeFile("/pkg/new.txt");
-    AssetsManagerEx* first = makeManager(storage);
-    first->update();
-    ASSERT_TRUE(runUntil({Code::UPDATE_FAILED, Code::UPDATE_FINISHED}));
-    ASSERT_EQ(count(Code::UPDATE_FAILED), 1u);
-    publish(versions.v2);
-
+    AssetsManagerEx* first = stagedByAFailedBatch(storage, versions);
     AssetsManagerEx* second = makeManager(storage);
     events.clear();
     first->downloadFailedAssets();
