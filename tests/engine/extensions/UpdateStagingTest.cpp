@@ -169,6 +169,18 @@ protected:
         return first;
     }
 
+    // A start after the others finds version 2 whole and current.
+    void expectFoundCurrent(const std::string& folder, const Versions& versions)
+    {
+        events.clear();
+        AssetsManagerEx* later = makeManager(folder);
+        later->update();
+        ASSERT_TRUE(runUntilSettled(later));
+        EXPECT_EQ(count(Code::ALREADY_UP_TO_DATE), 1u);
+        EXPECT_EQ(heldWhole(folder, versions), "2");
+        dropManager(later);
+    }
+
     // A start finds version 1 whole, and its update installs version 2 whole.
     void expectOneThenTwo(const std::string& folder, const Versions& versions)
     {
@@ -525,13 +537,7 @@ TEST_F(UpdateStagingTest, ASecondCopyStartedWhileTheFirstCommitsTouchesNothingAn
         EXPECT_NE(readFile(base + "first.txt").find("state 10"), std::string::npos) << readFile(base + "first.txt");
         EXPECT_EQ(heldWhole(folder, versions), "2");
 
-        events.clear();
-        AssetsManagerEx* later = makeManager(folder);
-        later->update();
-        ASSERT_TRUE(runUntilSettled(later));
-        EXPECT_EQ(count(Code::ALREADY_UP_TO_DATE), 1u);
-        EXPECT_EQ(heldWhole(folder, versions), "2");
-        dropManager(later);
+        expectFoundCurrent(folder, versions);
     }
 }
 
@@ -590,13 +596,7 @@ TEST_F(UpdateStagingTest, ASecondManagerMadeWhileTheFirstCommitsTouchesNothingAn
         EXPECT_EQ(assetIds(Code::ERROR_UPDATING), std::vector<std::string>{AssetsManagerEx::MANIFEST_ID});
         dropManager(second);
 
-        events.clear();
-        AssetsManagerEx* later = makeManager(folder);
-        later->update();
-        ASSERT_TRUE(runUntilSettled(later));
-        EXPECT_EQ(count(Code::ALREADY_UP_TO_DATE), 1u);
-        EXPECT_EQ(heldWhole(folder, versions), "2");
-        dropManager(later);
+        expectFoundCurrent(folder, versions);
         dropManager(first);
     }
 }
