@@ -75,7 +75,7 @@ AssetsManagerEx::AssetsManagerEx(const std::string& manifestUrl, const std::stri
     // Before anything reads the installed manifest: an update that a run
     // ended while it moved its files into place is put back or finished,
     // unless that update may still be running in another's hands.
-    if (!lockedOut())
+    if (!isLockedOut())
         _staging->recover();
     initManifests(manifestUrl);
 }
@@ -113,7 +113,7 @@ void AssetsManagerEx::initManifests(const std::string& manifestUrl)
     _localManifest = new Manifest();
     loadLocalManifest(manifestUrl);
     _tempManifest = new Manifest(_tempManifestPath);
-    if (!_tempManifest->isLoaded() && _fileUtils->isFileExist(_tempManifestPath) && !lockedOut())
+    if (!_tempManifest->isLoaded() && _fileUtils->isFileExist(_tempManifestPath) && !isLockedOut())
         _fileUtils->removeFile(_tempManifestPath);
     _remoteManifest = new Manifest();
 }
@@ -124,7 +124,7 @@ void AssetsManagerEx::loadLocalManifest(const std::string& manifestUrl)
     if (_fileUtils->isFileExist(_cacheManifestPath)) {
         cached = new Manifest(_cacheManifestPath);
         if (!cached->isLoaded()) {
-            if (!lockedOut())
+            if (!isLockedOut())
                 _fileUtils->removeFile(_cacheManifestPath);
             safeRelease(cached);
         }
@@ -134,7 +134,7 @@ void AssetsManagerEx::loadLocalManifest(const std::string& manifestUrl)
         if (cached) {
             if (std::strcmp(_localManifest->getVersion().c_str(), cached->getVersion().c_str()) > 0) {
                 // The shipped manifest is newer than what was downloaded: start afresh.
-                if (!lockedOut())
+                if (!isLockedOut())
                     emptyStorage();
             } else {
                 std::swap(_localManifest, cached);
@@ -151,6 +151,12 @@ void AssetsManagerEx::loadLocalManifest(const std::string& manifestUrl)
 
 void AssetsManagerEx::update()
 {
+    // Another's folder may hold no manifest yet (a first installation, a
+    // full one): that, not the manifest, is what stops the update.
+    if (isLockedOut()) {
+        refuseLock(_lockAtStart);
+        return;
+    }
     if (!_inited || !_localManifest->isLoaded()) {
         dispatchUpdateEvent(Code::ERROR_NO_LOCAL_MANIFEST);
         releaseStorageIfIdle();
@@ -811,11 +817,9 @@ bool AssetsManagerEx::holdStorage()
         return true;
     // Another's when the manager was made: so for as long as it lives. Let
     // go when the last update ended: another may have had it since.
-    const FolderLock::Result lock = lockedOut() ? _lockAtStart : _storageLock->tryLock();
+    const FolderLock::Result lock = isLockedOut() ? _lockAtStart : _storageLock->tryLock();
     if (lock != FolderLock::Result::Taken) {
-        refuseUpdate(lock == FolderLock::Result::Busy
-                         ? std::string(kStorageBusyText)
-                         : "Unable to lock the storage folder " + _storagePath + ": " + _storageLock->error());
+        refuseLock(lock);
         return false;
     }
     // A commit another copy left cut short is completed, as at a start.
@@ -826,6 +830,13 @@ bool AssetsManagerEx::holdStorage()
         return false;
     }
     return true;
+}
+
+void AssetsManagerEx::refuseLock(FolderLock::Result lock)
+{
+    refuseUpdate(lock == FolderLock::Result::Busy
+                     ? std::string(kStorageBusyText)
+                     : "Unable to lock the storage folder " + _storagePath + ": " + _storageLock->error());
 }
 
 void AssetsManagerEx::releaseStorageIfIdle()

@@ -100,6 +100,10 @@ public:
 
     State getState() const { return _updateState; }
     const Manifest* getLocalManifest() const { return _localManifest; }
+    // The storage folder was another's when the manager was made (or its
+    // lock could not be taken): the manager touches nothing in it, and its
+    // update says so, whether an installed manifest loaded or not.
+    bool isLockedOut() const { return _lockAtStart != FolderLock::Result::Taken; }
     const Manifest* getRemoteManifest() const { return _remoteManifest; }
     const std::string& getStoragePath() const { return _storagePath; }
     // "__cc_assets_manager_" and the manager's address.
@@ -155,13 +159,14 @@ private:
     void releaseStorageIfIdle();
     // FAIL_TO_UPDATE and ERROR_UPDATING for the installed manifest.
     void refuseUpdate(const std::string& message);
+    // The update refused for the lock it could not take.
+    void refuseLock(FolderLock::Result lock);
     // The installed manifest's bytes, none when there is none.
     std::optional<std::string> installedManifest() const;
     // Empties the storage folder, keeping the folder itself (and so its
     // lock).
     void emptyStorage();
     void startTask(const std::string& url, const std::string& storagePath, const std::string& identifier);
-    bool lockedOut() const { return _lockAtStart != FolderLock::Result::Taken; }
     // An update that cannot be installed: nothing of it is kept, and a try
     // again fetches all of it anew. State FAIL_TO_UPDATE.
     void abandonUpdate();

@@ -364,7 +364,10 @@ void UpdateScreen::dropManager()
 
 void UpdateScreen::startUpdate()
 {
-    if (!_assetsManager->getLocalManifest()->isLoaded()) {
+    // A folder that another copy of the game updates or installs may have
+    // no manifest for now: its update says so rather than the game starting
+    // without it.
+    if (!_assetsManager->getLocalManifest()->isLoaded() && !_assetsManager->isLockedOut()) {
         runMainScreen();
         return;
     }

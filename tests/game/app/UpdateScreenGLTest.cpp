@@ -701,3 +701,45 @@ TEST_F(UpdateScreenGL, ATryAgainWhileAnEarlierTrysCommitRunsChangesNothingAndSay
     ASSERT_TRUE(runUntil([&] { return mainScreenRuns(); }));
     EXPECT_EQ(versionOf(root + "project.manifest"), "2");
 }
+
+// Another copy of the game holds the update root (it installs the game
+// anew): this one's "repair" and full installation leave the folder alone,
+// no built-in manifest is written over the other's work, and the screen
+// says that another copy updates rather than start the game without its
+// files. Once the other copy is done, a try again installs.
+TEST_F(UpdateScreenGL, WhileAnotherCopyHoldsTheUpdateRootNothingChangesItAndTheScreenSaysSo)
+{
+    FixtureManifest v1 = published("1");
+    v1.assets["a.txt"] = {"alpha"};
+    publish(v1);
+    working.write("data/game/textures/a.png", "a");
+    auto other = std::make_unique<engine::FolderLock>(root);
+    ASSERT_EQ(other->tryLock(), engine::FolderLock::Result::Taken);
+    setArguments({"korvant", "repair"});
+
+    UpdateScreen* screen = start();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(readFile(root + "textures/a.png"), "a");
+    frame();
+    const std::string busy = "@manifest : Another copy of the game, or an earlier try of this update, is updating "
+                             "the game's files; try again once it has finished";
+    EXPECT_EQ(screen->errorLabel()->getString(), busy);
+    EXPECT_FALSE(mainScreenRuns());
+    EXPECT_FALSE(std::filesystem::exists(root + "project.manifest"));
+
+    engine::MenuItemLabel* setup = menuItem(screen, "Начать полную установку");
+    ASSERT_NE(setup, nullptr);
+    click(setup);
+    frame();
+    EXPECT_EQ(readFile(root + "textures/a.png"), "a");
+    EXPECT_EQ(screen->errorLabel()->getString(), busy);
+    EXPECT_TRUE(server.requests().empty());
+
+    other.reset();
+    engine::MenuItemLabel* retry = menuItem(screen, "Повторить попытку обновления");
+    ASSERT_NE(retry, nullptr);
+    click(retry);
+    ASSERT_TRUE(runUntil([&] { return mainScreenRuns(); }));
+    EXPECT_EQ(readFile(root + "a.txt"), "alpha");
+    EXPECT_EQ(versionOf(root + "project.manifest"), "1");
+}
