@@ -13,8 +13,6 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 namespace engine::extension {
 
@@ -133,9 +131,10 @@ void AssetsManagerEx::loadLocalManifest(const std::string& manifestUrl)
     if (_localManifest->isLoaded()) {
         if (cached) {
             if (std::strcmp(_localManifest->getVersion().c_str(), cached->getVersion().c_str()) > 0) {
-                // The shipped manifest is newer than what was downloaded: start afresh.
+                // The shipped manifest is newer than what was downloaded:
+                // start afresh, in the folder this manager holds locked.
                 if (!isLockedOut())
-                    emptyStorage();
+                    _fileUtils->emptyDirectory(_storagePath);
             } else {
                 std::swap(_localManifest, cached);
             }
@@ -459,8 +458,7 @@ void AssetsManagerEx::batchDownload()
     // have gone since a unit first failed.
     _staging->prepare();
     for (const auto& [key, unit] : units) {
-        _staging->makeWayFor(unit.storagePath);
-        _staging->makeWayFor(unit.storagePath + kTempSuffix);
+        _staging->makeWayFor(unit.storagePath, kTempSuffix);
         startTask(unit.srcUrl, unit.storagePath, unit.customId);
     }
 }
@@ -855,19 +853,6 @@ std::optional<std::string> AssetsManagerEx::installedManifest() const
     return _fileUtils->getStringFromFile(_cacheManifestPath);
 }
 
-void AssetsManagerEx::emptyStorage()
-{
-    namespace fs = std::filesystem;
-    std::error_code error;
-    for (fs::directory_iterator it(_storagePath, error), end; !error && it != end; it.increment(error)) {
-        const std::string path = it->path().string();
-        std::error_code ignored;
-        if (fs::is_directory(it->symlink_status(ignored)))
-            _fileUtils->removeDirectory(path);
-        else
-            _fileUtils->removeFile(path);
-    }
-}
 
 void AssetsManagerEx::forgetUnfinishedUpdate()
 {

@@ -163,9 +163,6 @@ private:
     void refuseLock(FolderLock::Result lock);
     // The installed manifest's bytes, none when there is none.
     std::optional<std::string> installedManifest() const;
-    // Empties the storage folder, keeping the folder itself (and so its
-    // lock).
-    void emptyStorage();
     void startTask(const std::string& url, const std::string& storagePath, const std::string& identifier);
     // An update that cannot be installed: nothing of it is kept, and a try
     // again fetches all of it anew. State FAIL_TO_UPDATE.

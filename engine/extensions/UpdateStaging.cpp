@@ -177,12 +177,13 @@ bool UpdateStaging::prepare()
            && ownFolder(_asideFolder, true);
 }
 
-bool UpdateStaging::makeWayFor(const std::string& path)
+bool UpdateStaging::makeWayFor(const std::string& path, const std::string& partialSuffix)
 {
     if (path.compare(0, _folder.size(), _folder) != 0 || path.size() == _folder.size())
         return false;
     const std::string relative = path.substr(_folder.size());
-    return realFolders(_folder, folderOf(relative)) && removeLinkAt(path);
+    return realFolders(_folder, folderOf(relative)) && removeLinkAt(path)
+           && (partialSuffix.empty() || removeLinkAt(path + partialSuffix));
 }
 
 bool UpdateStaging::isStagedFile(const std::string& path)

@@ -60,11 +60,12 @@ public:
     bool clear();
 
     // Makes ready the place of a file that is to arrive below the staging
-    // folder: every folder on its way there is made a real folder and a
-    // link at the place itself is removed, each with a log line; a link is
-    // never followed. False when the path is not below the staging folder
-    // or a folder cannot be made.
-    bool makeWayFor(const std::string& path);
+    // folder: every folder on its way there is made a real folder, and a
+    // link at the place itself or at the place followed by partialSuffix
+    // (where a download keeps what it has so far) is removed, each with a
+    // log line; a link is never followed. False when the path is not below
+    // the staging folder or a folder cannot be made.
+    bool makeWayFor(const std::string& path, const std::string& partialSuffix = {});
     // A regular file below the staging folder, reached through real
     // folders; a link at it or on its way is removed, with a log line.
     bool isStagedFile(const std::string& path);

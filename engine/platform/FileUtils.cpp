@@ -603,6 +603,11 @@ bool FileUtils::removeDirectory(const std::string&)
     return false;
 }
 
+bool FileUtils::emptyDirectory(const std::string&)
+{
+    return false;
+}
+
 bool FileUtils::removeFile(const std::string&)
 {
     return false;

@@ -93,6 +93,9 @@ public:
     virtual bool createDirectory(const std::string& dirPath);
     // Removes the folder with its content.
     virtual bool removeDirectory(const std::string& dirPath);
+    // Removes the folder's content and keeps the folder (and so a lock or
+    // a descriptor held on it).
+    virtual bool emptyDirectory(const std::string& dirPath);
     virtual bool removeFile(const std::string& filepath);
     // Replaces an existing file of the new name.
     virtual bool renameFile(const std::string& oldfullpath, const std::string& newfullpath);

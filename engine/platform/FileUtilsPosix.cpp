@@ -60,6 +60,14 @@ bool flushOpened(const std::string& path, int flags, int (*flush)(int))
     return flushed;
 }
 
+// The folder's path without trailing slashes ("/" stays).
+std::string trimmedFolder(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
 // Empties the folder `name` below parentFd. Each level is opened without
 // following a link, and links are unlinked as entries, so nothing outside
 // the tree is touched.
@@ -242,16 +250,20 @@ bool FileUtilsPosix::createDirectory(const std::string& dirPath)
 
 bool FileUtilsPosix::removeDirectory(const std::string& dirPath)
 {
-    std::string path = dirPath;
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
+    const std::string path = trimmedFolder(dirPath);
+    return emptyDirectory(path) && rmdir(path.c_str()) == 0;
+}
+
+bool FileUtilsPosix::emptyDirectory(const std::string& dirPath)
+{
+    const std::string path = trimmedFolder(dirPath);
     if (path.empty() || path == "/")
         return false;
     // A link in place of the folder is not the folder: leave both alone.
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return false;
-    return removeTreeContents(AT_FDCWD, path.c_str()) && rmdir(path.c_str()) == 0;
+    return removeTreeContents(AT_FDCWD, path.c_str());
 }
 
 bool FileUtilsPosix::removeFile(const std::string& filepath)

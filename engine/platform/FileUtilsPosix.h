@@ -19,6 +19,7 @@ public:
     bool createDirectory(const std::string& dirPath) override;
     // Links inside the tree are removed, never followed.
     bool removeDirectory(const std::string& dirPath) override;
+    bool emptyDirectory(const std::string& dirPath) override;
     bool removeFile(const std::string& filepath) override;
     // One rename(2): an existing target is replaced atomically.
     bool renameFile(const std::string& oldfullpath, const std::string& newfullpath) override;
