@@ -396,9 +396,10 @@ TEST_F(UpdateStagingTest, AResumeFetchesAgainTheStagedFilesThatChangedOrWent)
               2);
 }
 
-// The staging folder, or one of its own folders left by an earlier run,
-// planted as a link or a file, is removed, never followed, with a log line;
-// the update installs whole and nothing outside the storage folder changes.
+// The staging folder, one of its own folders left by an earlier run, a
+// folder of a staged file or a partial download, planted as a link or a
+// file, is removed, never followed, with a log line; the update installs
+// whole and nothing outside the storage folder changes.
 TEST_F(UpdateStagingTest, ALinkOrFileInThePlaceOfTheStagingFoldersIsRemovedNeverFollowed)
 {
     struct Case {
@@ -411,6 +412,8 @@ TEST_F(UpdateStagingTest, ALinkOrFileInThePlaceOfTheStagingFoldersIsRemovedNever
         // Found where it would be used; one among what a start clears is
         // removed with the rest, without a line of its own.
         bool logged = true;
+        // A link to the file outside, not to the folder.
+        bool toFile = false;
     };
     const std::vector<Case> cases = {
         {"staging folder as a link", "", true, false},
@@ -419,6 +422,7 @@ TEST_F(UpdateStagingTest, ALinkOrFileInThePlaceOfTheStagingFoldersIsRemovedNever
         {"staged folder as a link on a resume", "new", true, true},
         {"a staged file's folder as a link on a resume", "new/deep", true, true},
         {"a set-aside file's folder as a link on a resume", "aside/sub", true, true, false},
+        {"a partial download as a link on a resume", "new/new.txt.tmp", true, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -434,7 +438,9 @@ TEST_F(UpdateStagingTest, ALinkOrFileInThePlaceOfTheStagingFoldersIsRemovedNever
         events.clear();
         const std::string planted = folder + kStaging + (c.planted.empty() ? "" : "/" + c.planted);
         fs::remove_all(planted);
-        if (c.link)
+        if (c.toFile)
+            fs::create_symlink(outside + "canary", planted);
+        else if (c.link)
             fs::create_directory_symlink(outside, planted);
         else
             writeAt(planted, "not a folder");
@@ -446,9 +452,10 @@ TEST_F(UpdateStagingTest, ALinkOrFileInThePlaceOfTheStagingFoldersIsRemovedNever
         EXPECT_EQ(heldWhole(folder, versions), "2");
         EXPECT_EQ(filesBelow(outside), std::set<std::string>{"canary"});
         EXPECT_EQ(readFile(outside + "canary"), "outside");
-        EXPECT_EQ(contains(log.lines(), std::string("removed the ") + (c.link ? "link" : "file")
-                                            + " in the place of the folder " + planted + "/"),
-                  c.logged);
+        const std::string line = c.toFile ? "removed the link " + planted
+                                          : std::string("removed the ") + (c.link ? "link" : "file")
+                                                + " in the place of the folder " + planted + "/";
+        EXPECT_EQ(contains(log.lines(), line), c.logged) << line;
         dropManager(manager);
     }
 }
