@@ -336,11 +336,13 @@ void UpdateScreen::createManager()
     _setupRun = !files->isFileExist(AssetsManagerEx::MANIFEST_FILENAME);
     if (_setupRun) {
         // Not over one that another copy of the game installed meanwhile;
-        // while that one updates, the manager says so.
+        // while that one updates, the manager says so. Whole or not at all:
+        // a start that finds half of it would take it for a broken
+        // manifest and start the game without any files.
         engine::FolderLock lock(root);
         const std::string installed = root + AssetsManagerEx::MANIFEST_FILENAME;
         if (lock.tryLock() == engine::FolderLock::Result::Taken && !files->isFileExist(installed))
-            files->writeStringToFile(builtInManifest(), installed);
+            files->writeStringToFileDurably(builtInManifest(), installed);
     }
     _assetsManager = AssetsManagerEx::create(AssetsManagerEx::MANIFEST_FILENAME, root);
     _assetsManager->retain();
