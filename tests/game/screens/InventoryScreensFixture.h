@@ -178,7 +178,15 @@ protected:
     }
     // The main loop's step that runs the commands buttons queued.
     void RunCommands() { ExecuteCommandBuffer(); }
-    void Key(int32_t key, bool down = true) { dialogs().OnKey(down ? kEventKeyDown : kEventKeyUp, key); }
+    // A keystroke, pressed and released: a key left down repeats once the
+    // client's time passes the repeat delay, and a held Escape closes the
+    // next dialog it finds.
+    void Key(int32_t key)
+    {
+        Hold(key, true);
+        Hold(key, false);
+    }
+    void Hold(int32_t key, bool down) { dialogs().OnKey(down ? kEventKeyDown : kEventKeyUp, key); }
 
     // --- the server's side
     size_t Count(uint8_t id) const { return server.MessagesWithId(id).size(); }

@@ -55,10 +55,9 @@ TEST_F(InventoryScreensGL, AStackOpensTheAmountChooserWhoseChoiceTheMoveCarries)
     for (int i = 0; i < 6; ++i)
         Click(Local("ItemsAmount", 10));
     EXPECT_EQ(field->GetText(), "1");
-    Key(kKeyCtrl);
+    Hold(kKeyCtrl, true);
     Key(kKeyLeft);
-    Key(kKeyLeft, false);
-    Key(kKeyCtrl, false);
+    Hold(kKeyCtrl, false);
     EXPECT_EQ(field->GetText(), "0");
     Click(Local("ItemsAmount", 4));
     // The OK button's command closes the chooser; nothing was sent for 0.
