@@ -853,7 +853,6 @@ std::optional<std::string> AssetsManagerEx::installedManifest() const
     return _fileUtils->getStringFromFile(_cacheManifestPath);
 }
 
-
 void AssetsManagerEx::forgetUnfinishedUpdate()
 {
     // The temporary manifest first: one without its staged files would
